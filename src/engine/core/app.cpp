@@ -1,0 +1,258 @@
+#include "engine/core/app.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/core/log.h"
+#include "engine/input/input_script.h"
+#include "engine/render/demo_draw.h"
+#include "engine/render/window.h"
+
+namespace engine {
+
+App::App(Args args, AppInfo info)
+    : _args(std::move(args)), _info(std::move(info)), _tree(std::make_unique<SceneTree>()) {
+    for (const char* name : {"headless", "offscreen", "dedicated", "quit-after", "screenshot",
+                             "input-script", "dump-state", "user-dir", "data-dir", "seed", "size",
+                             "log-level"})
+        _args.register_name(name);
+}
+
+App::~App() {
+    // Nodes may still hold GL objects: free the tree while the context exists.
+    _tree.reset();
+    _demo.reset();
+    _window.reset();
+}
+
+bool App::init() {
+    if (_initialised) return true;
+    _initialised = true;
+
+    if (auto lvl = _args.value("log-level")) {
+        if (*lvl == "debug") set_log_level(LogLevel::debug);
+        else if (*lvl == "warn") set_log_level(LogLevel::warn);
+        else if (*lvl == "error") set_log_level(LogLevel::error);
+        else if (*lvl != "info") log_warn("args", "bad value for --log-level: '%s'", lvl->c_str());
+    }
+
+    if (_args.has("dedicated")) _args.set("headless");
+    _headless = _args.has("headless");
+    _offscreen = !_headless && _args.has("offscreen");
+
+    if (auto s = _args.value("size")) {
+        int w = 0, h = 0;
+        char tail = 0;
+        if (std::sscanf(s->c_str(), "%dx%d%c", &w, &h, &tail) == 2 && w >= 64 && h >= 64 &&
+            w <= 8192 && h <= 8192) {
+            _size = {w, h};
+        } else {
+            log_warn("args", "bad value for --size: '%s', using 1280x720", s->c_str());
+        }
+    }
+
+    uint64_t seed = 0;
+    if (_args.value("seed")) {
+        seed = uint64_t(_args.integer("seed", 0, 0, INT64_MAX));
+    } else {
+        seed = uint64_t(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+        seed &= 0x7fffffffffffull;
+    }
+    _rng.reseed(seed);
+    log_info("app", "seed %llu (repeat with --seed=%llu)", (unsigned long long)seed,
+             (unsigned long long)seed);
+
+    std::filesystem::path user_dir = default_user_dir(_info.name);
+    if (auto u = _args.value("user-dir")) {
+        if (u->empty()) log_warn("args", "empty --user-dir, using %s", user_dir.c_str());
+        else user_dir = *u;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(user_dir, ec);
+    if (ec) log_warn("app", "cannot make the user folder '%s': %s", user_dir.c_str(),
+                     ec.message().c_str());
+    std::filesystem::path game_dir = executable_dir() / "game";
+    if (auto d = _args.value("data-dir")) game_dir = *d;
+    _files = Files(game_dir, user_dir);
+
+    double qa = _args.number("quit-after", 0, 0, 1e7);
+    _quit_after_steps = qa > 0 ? uint64_t(std::llround(qa / FIXED_DT)) : 0;
+    if (qa > 0 && _quit_after_steps == 0) _quit_after_steps = 1;
+
+    if (auto path = _args.value("input-script")) {
+        std::string why;
+        auto script = InputScript::load(*path, &why);
+        if (!script) {
+            log_error("app", "cannot read the input script '%s': %s", path->c_str(), why.c_str());
+            _exit_code = 2;
+            return false;
+        }
+        _script = std::make_unique<InputScript>(std::move(*script));
+    }
+    if (auto d = _args.value("dump-state")) _dump_path = *d;
+
+    if (auto shot = _args.value("screenshot")) {
+        if (_headless) log_warn("app", "--screenshot needs --offscreen or a window; ignored");
+        else _final_screenshot = *shot;
+    }
+
+    if (!_headless && !_open_window()) {
+        log_warn("app", "no display or GL: running headless");
+        _headless = true;
+        _offscreen = false;
+        _final_screenshot.clear();
+    }
+
+    _dump.add_section("engine", [this] {
+        return json{{"steps", _steps}, {"frames", _frames}, {"sim_time", sim_time()}};
+    });
+    _last_time = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool App::_open_window() {
+    render::WindowConfig cfg;
+    cfg.title = _info.title;
+    cfg.width = _size.x;
+    cfg.height = _size.y;
+    cfg.offscreen = _offscreen;
+    if (!_offscreen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        log_warn("app", "no display: rendering offscreen");
+        cfg.offscreen = _offscreen = true;
+    }
+    _window = render::Window::create(cfg);
+    if (!_window && !cfg.offscreen) {
+        log_warn("app", "no window: trying offscreen");
+        cfg.offscreen = _offscreen = true;
+        _window = render::Window::create(cfg);
+    }
+    return _window != nullptr;
+}
+
+void App::register_command(const std::string& name, CommandFn fn) { _commands[name] = std::move(fn); }
+
+bool App::request_screenshot(const std::string& path) {
+    if (!_window) {
+        log_warn("app", "screenshot '%s' refused: nothing is rendered", path.c_str());
+        return false;
+    }
+    _screenshots.push_back(path);
+    return true;
+}
+
+void App::set_mouse_captured(bool captured) {
+    _captured = captured;
+    if (_window) _window->set_mouse_captured(captured);
+}
+
+bool App::is_mouse_captured() const { return _captured; }
+
+void App::quit(int code) {
+    if (!_quitting) _exit_code = code;
+    _quitting = true;
+}
+
+void App::_dispatch_command(const std::string& cmd, const json& record) {
+    if (cmd == "quit") {
+        quit(0);
+    } else if (cmd == "screenshot") {
+        std::string file = js::str(record, "file");
+        if (file.empty()) log_warn("script", "screenshot without a file, skipped");
+        else request_screenshot(file);
+    } else if (cmd == "dump") {
+        std::string file = js::str(record, "file");
+        if (file.empty()) log_warn("script", "dump without a file, skipped");
+        else _dump.write(file);
+    } else if (auto it = _commands.find(cmd); it != _commands.end()) {
+        if (!it->second(record)) log_warn("script", "command '%s' cannot run now, skipped", cmd.c_str());
+    } else {
+        log_warn("script", "unknown command '%s', skipped", cmd.c_str());
+    }
+}
+
+bool App::run_frame() {
+    if (!_initialised && !init()) return false;
+    if (_quitting) return false;
+
+    // Frame length: simulated (one fixed step a frame) or real time.
+    double dt = FIXED_DT;
+    int max_steps = 1;
+    if (!is_simulated_clock()) {
+        auto now = std::chrono::steady_clock::now();
+        dt = std::chrono::duration<double>(now - _last_time).count();
+        _last_time = now;
+        dt = std::clamp(dt, 0.0, 0.25);
+        max_steps = 8;
+    }
+    _frame_dt = dt;
+
+    std::vector<InputEvent> events;
+    if (_window && !_window->poll(events)) quit(0);
+    for (const InputEvent& ev : events) input_event.emit(ev);
+    if (_script) {
+        for (auto& e : _script->take_due(sim_time())) {
+            if (e.is_command) _dispatch_command(e.cmd, e.record);
+            else input_event.emit(e.event);
+        }
+    }
+    frame_begin.emit(dt);
+
+    if (is_simulated_clock()) {
+        _accumulator = FIXED_DT;
+    } else {
+        _accumulator += dt;
+    }
+    int done = 0;
+    while (_accumulator + 1e-12 >= FIXED_DT && done < max_steps) {
+        _tree->fixed_step(FIXED_DT);
+        ++_steps;
+        ++done;
+        _accumulator -= FIXED_DT;
+        fixed_step_done.emit(FIXED_DT);
+        if (_quit_after_steps && _steps >= _quit_after_steps) quit(0);
+    }
+    if (done == max_steps && _accumulator > FIXED_DT) _accumulator = FIXED_DT * 0.5;  // drop lag
+    _alpha = std::clamp(_accumulator / FIXED_DT, 0.0, 1.0);
+    if (is_simulated_clock()) _alpha = 0.0;
+
+    _tree->frame(dt);
+    ++_frames;
+    if (_window) _render_frame(dt);
+    return !_quitting;
+}
+
+void App::_render_frame(double dt) {
+    if (render.connection_count() == 0) {
+        if (!_demo) _demo = std::make_unique<render::DemoDraw>();
+        _demo->draw(_window->size(), sim_time());
+    } else {
+        render.emit(dt);
+    }
+    if (_quitting && !_final_screenshot.empty()) {
+        _screenshots.push_back(_final_screenshot);
+        _final_screenshot.clear();
+    }
+    if (!_screenshots.empty()) {
+        render::Image img = _window->read_back_buffer();
+        for (const std::string& path : _screenshots) {
+            if (render::save_png(path, img)) log_info("app", "screenshot written: %s", path.c_str());
+            else log_error("app", "cannot write the screenshot '%s'", path.c_str());
+        }
+        _screenshots.clear();
+    }
+    _window->swap();
+}
+
+int App::run() {
+    if (!init()) return _exit_code;
+    _args.report_unknown();
+    while (run_frame()) {
+    }
+    if (!_dump_path.empty()) _dump.write(_dump_path);
+    return _exit_code;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/input_event.h"
+
+struct SDL_Window;
+
+namespace engine::render {
+
+struct WindowConfig {
+    std::string title = "VALMORA";
+    int width = 1280;
+    int height = 720;
+    bool offscreen = false;  // no visible window: SDL's offscreen driver (EGL)
+    bool vsync = true;
+};
+
+// An RGBA8 image, rows top to bottom.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool save_png(const std::filesystem::path& path, const Image& image);
+std::optional<Image> load_png(const std::filesystem::path& path);
+
+// A window (or an offscreen surface) with an OpenGL 3.3 core context, and its event pump.
+class Window {
+public:
+    // Null (with one log line) when no window or context can be made.
+    static std::unique_ptr<Window> create(const WindowConfig& config);
+    ~Window();
+
+    // Polls the window system; appends input events. False once the user asked to close.
+    bool poll(std::vector<InputEvent>& out);
+    void swap();
+    glm::ivec2 size() const;          // drawable size in pixels
+    bool is_offscreen() const { return _offscreen; }
+    void set_mouse_captured(bool captured);
+    bool is_mouse_captured() const { return _captured; }
+    void set_title(const std::string& title);
+    // The current back buffer (call after drawing, before swap).
+    Image read_back_buffer() const;
+    std::string renderer_name() const;  // GL_RENDERER
+
+private:
+    Window() = default;
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _offscreen = false;
+    bool _captured = false;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,96 @@
+#include "engine/scene/node3d.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/matrix_decompose.hpp>
+
+namespace engine {
+
+void Node3D::set_position(const glm::vec3& p) {
+    _position = p;
+    _mark_dirty();
+}
+
+void Node3D::set_rotation(const glm::quat& q) {
+    _rotation = glm::normalize(q);
+    _mark_dirty();
+}
+
+void Node3D::set_rotation_euler(const glm::vec3& r) {
+    glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    set_rotation(qy * qx * qz);
+}
+
+void Node3D::set_scale(const glm::vec3& s) {
+    _scale = s;
+    _mark_dirty();
+}
+
+void Node3D::set_transform(const glm::mat4& m) {
+    glm::vec3 skew;
+    glm::vec4 persp;
+    glm::decompose(m, _scale, _rotation, _position, skew, persp);
+    _rotation = glm::normalize(_rotation);
+    _mark_dirty();
+}
+
+glm::mat4 Node3D::transform() const {
+    glm::mat4 m = glm::mat4_cast(_rotation);
+    m[0] *= _scale.x;
+    m[1] *= _scale.y;
+    m[2] *= _scale.z;
+    m[3] = glm::vec4(_position, 1.0f);
+    return m;
+}
+
+Node3D* Node3D::parent_3d() const {
+    for (Node* n = parent(); n; n = n->parent())
+        if (auto* p = dynamic_cast<Node3D*>(n)) return p;
+    return nullptr;
+}
+
+const glm::mat4& Node3D::global_transform() const {
+    Node3D* p = parent_3d();
+    const glm::mat4* pm = p ? &p->global_transform() : nullptr;
+    uint64_t pstamp = p ? p->_global_stamp : 0;
+    if (_global_dirty || p != _cached_parent || pstamp != _cached_parent_stamp) {
+        _global = pm ? (*pm) * transform() : transform();
+        _cached_parent = p;
+        _cached_parent_stamp = pstamp;
+        _global_dirty = false;
+        ++_global_stamp;
+    }
+    return _global;
+}
+
+uint64_t Node3D::transform_version() const {
+    global_transform();
+    return _global_stamp;
+}
+
+void Node3D::set_global_transform(const glm::mat4& m) {
+    Node3D* p = parent_3d();
+    set_transform(p ? glm::inverse(p->global_transform()) * m : m);
+}
+
+void Node3D::set_global_position(const glm::vec3& pos) {
+    Node3D* p = parent_3d();
+    set_position(p ? glm::vec3(glm::inverse(p->global_transform()) * glm::vec4(pos, 1.0f)) : pos);
+}
+
+glm::quat Node3D::global_rotation() const {
+    glm::mat3 b(global_transform());
+    b[0] = glm::normalize(b[0]);
+    b[1] = glm::normalize(b[1]);
+    b[2] = glm::normalize(b[2]);
+    return glm::quat_cast(b);
+}
+
+bool Node3D::is_visible_in_tree() const {
+    for (const Node* n = this; n; n = n->parent())
+        if (auto* d = dynamic_cast<const Node3D*>(n); d && !d->_visible) return false;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/scene/node.h"
+
+namespace engine {
+
+// A node with a 3D transform: position, rotation and scale relative to the nearest Node3D
+// ancestor. The global transform is cached and recomputed when this node or an ancestor moves.
+class Node3D : public Node {
+public:
+    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) {}
+
+    const glm::vec3& position() const { return _position; }
+    const glm::quat& rotation() const { return _rotation; }
+    const glm::vec3& scale() const { return _scale; }
+    void set_position(const glm::vec3& p);
+    void set_rotation(const glm::quat& q);
+    void set_rotation_euler(const glm::vec3& radians);  // applied as Y, then X, then Z
+    void set_scale(const glm::vec3& s);
+    void set_transform(const glm::mat4& local);
+    glm::mat4 transform() const;  // local
+
+    const glm::mat4& global_transform() const;
+    glm::vec3 global_position() const { return glm::vec3(global_transform()[3]); }
+    void set_global_transform(const glm::mat4& m);
+    void set_global_position(const glm::vec3& p);
+    glm::quat global_rotation() const;
+
+    bool is_visible() const { return _visible; }
+    void set_visible(bool v) { _visible = v; }
+    bool is_visible_in_tree() const;
+
+    Node3D* parent_3d() const;  // nearest Node3D ancestor, or null
+    // Changes whenever the global transform changes (own move, an ancestor's, a reparent).
+    uint64_t transform_version() const;
+
+private:
+    void _mark_dirty() { _global_dirty = true; }
+
+    glm::vec3 _position{0.0f};
+    glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _scale{1.0f};
+    bool _visible = true;
+    mutable glm::mat4 _global{1.0f};
+    mutable bool _global_dirty = true;
+    mutable Node3D* _cached_parent = nullptr;
+    mutable uint64_t _cached_parent_stamp = 0;
+    mutable uint64_t _global_stamp = 0;
+};
+
+}  // namespace engine
