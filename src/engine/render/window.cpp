@@ -2,8 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <cstdlib>
 
@@ -11,28 +9,6 @@
 #include "engine/input/keys.h"
 
 namespace engine::render {
-
-bool save_png(const std::filesystem::path& path, const Image& image) {
-    if (image.width <= 0 || image.height <= 0 ||
-        image.rgba.size() < size_t(image.width) * size_t(image.height) * 4)
-        return false;
-    std::error_code ec;
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
-                          image.width * 4) != 0;
-}
-
-std::optional<Image> load_png(const std::filesystem::path& path) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-    if (!data) return std::nullopt;
-    Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.assign(data, data + size_t(w) * size_t(h) * 4);
-    stbi_image_free(data);
-    return img;
-}
 
 std::unique_ptr<Window> Window::create(const WindowConfig& config) {
     if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

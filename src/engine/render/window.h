@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/input/input_event.h"
+#include "engine/render/image.h"
 
 struct SDL_Window;
 
@@ -21,16 +22,6 @@ struct WindowConfig {
     bool offscreen = false;  // no visible window: SDL's offscreen driver (EGL)
     bool vsync = true;
 };
-
-// An RGBA8 image, rows top to bottom.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-bool save_png(const std::filesystem::path& path, const Image& image);
-std::optional<Image> load_png(const std::filesystem::path& path);
 
 // A window (or an offscreen surface) with an OpenGL 3.3 core context, and its event pump.
 class Window {
