@@ -206,6 +206,7 @@ bool App::run_frame() {
         _accumulator += dt;
     }
     int done = 0;
+    if (_quitting) _accumulator = 0;  // a quit from this frame's input runs no more steps
     while (_accumulator + 1e-12 >= FIXED_DT && done < max_steps) {
         _tree->fixed_step(FIXED_DT);
         ++_steps;

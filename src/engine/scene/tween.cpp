@@ -69,11 +69,9 @@ Tween& Tween::value(glm::vec4 from, glm::vec4 to, double duration, Ease ease,
 Tween& Tween::wait(double duration) { return step(duration, Ease::linear, nullptr); }
 
 Tween& Tween::then(std::function<void()> fn) {
-    return step(0, Ease::linear, [fn = std::move(fn), called = false](double) mutable {
-        if (!called && fn) {
-            called = true;
-            fn();
-        }
+    // A zero-length step is applied exactly once per pass.
+    return step(0, Ease::linear, [fn = std::move(fn)](double) {
+        if (fn) fn();
     });
 }
 
@@ -126,8 +124,8 @@ bool Tween::advance(double dt) {
                 s.done = false;
                 s.elapsed = 0;
             }
-            // A loop of zero-length steps would spin: wait for the next frame.
-            if (budget <= 0) return true;
+            // The next pass starts on the next frame (a loop of zero-length steps would spin).
+            return true;
         }
         if (budget <= 0) {
             // Zero-length steps right after a finished group still run this frame.

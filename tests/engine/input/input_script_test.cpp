@@ -1,0 +1,49 @@
+#include "engine/input/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/log.h"
+
+using namespace engine;
+
+TEST(InputScript, parses_events_in_time_order_and_skips_bad_entries) {
+    LogCapture cap;
+    json j = parse_json(R"([
+        {"t": 2.0, "cmd": "teleport", "pos": [1, 2, 3]},
+        {"t": 1.5, "key": "KeyW", "down": true},
+        {"t": 1.5, "mouse_move": [10, -4]},
+        {"t": 1.0, "button": "left", "down": true},
+        {"t": 1.0, "wheel": -1},
+        {"t": 0.5, "key": "NoSuchKey"},
+        {"key": "KeyA"},
+        {"t": 3, "button": "sideways"}
+    ])").value();
+    InputScript s = InputScript::from_json(j);
+    EXPECT_EQ(s.size(), 5u);
+    EXPECT_EQ(cap.count("skipped"), 3);
+
+    EXPECT_TRUE(s.take_due(0.99).empty());
+    auto at1 = s.take_due(1.0);
+    ASSERT_EQ(at1.size(), 2u);
+    EXPECT_EQ(at1[0].event.type, InputEvent::Type::mouse_button);
+    EXPECT_EQ(at1[0].event.button, 1);
+    EXPECT_EQ(at1[1].event.motion.y, -1.0f);
+    auto at15 = s.take_due(1.5);
+    ASSERT_EQ(at15.size(), 2u);
+    EXPECT_EQ(at15[0].event.code, "KeyW");
+    EXPECT_EQ(at15[0].event.keycode, SDLK_w);  // logical code as well as the physical one
+    EXPECT_EQ(at15[1].event.motion, glm::vec2(10, -4));
+    auto at2 = s.take_due(10);
+    ASSERT_EQ(at2.size(), 1u);
+    EXPECT_TRUE(at2[0].is_command);
+    EXPECT_EQ(at2[0].cmd, "teleport");
+    EXPECT_TRUE(s.done());
+}
+
+TEST(InputScript, unreadable_file_is_an_error) {
+    std::string why;
+    EXPECT_FALSE(InputScript::load("/nonexistent/script.json", &why).has_value());
+    EXPECT_FALSE(why.empty());
+}

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/io/json.h"
+#include "support/image_compare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+int run_game(const std::string& args) {
+    std::string cmd = std::string(VALMORA_BIN) + " " + args + " 2>/dev/null";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+}  // namespace
+
+TEST(HeadlessRun, a_minute_of_engine_time_is_3600_steps) {
+    auto dir = test_support::temp_dir("run");
+    fs::path dump = dir / "s.json";
+    ASSERT_EQ(run_game("--headless --quit-after=60 --dump-state=" + dump.string() +
+                       " --user-dir=" + (dir / "user").string()),
+              0);
+    auto j = engine::load_json_file(dump);
+    ASSERT_TRUE(j.has_value());
+    EXPECT_EQ(engine::js::integer(engine::js::obj(*j, "engine"), "steps"), 3600);
+    fs::remove_all(dir);
+}
+
+TEST(HeadlessRun, unreadable_input_script_exits_2_and_bad_values_are_not_fatal) {
+    auto dir = test_support::temp_dir("run_bad");
+    std::string user = " --user-dir=" + (dir / "user").string();
+    EXPECT_EQ(run_game("--headless --input-script=/nonexistent.json" + user), 2);
+    EXPECT_EQ(run_game("--headless --quit-after=0.5 --seed=abc --size=huge --bogus" + user), 0);
+    fs::remove_all(dir);
+}
