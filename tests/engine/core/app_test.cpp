@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/window.h"
+#include "support/gl_leaks.h"
 #include "support/image_compare.h"
 
 using namespace engine;
@@ -88,6 +89,7 @@ TEST(App, screenshot_is_refused_when_headless) {
 }
 
 TEST(App, offscreen_draw_matches_its_golden_image) {
+    test_support::GlLeakScope gl_leaks;
     auto dir = test_support::temp_dir("app_gl");
     fs::path shot = dir / "shot.png";
     App app(args_with(dir, {"--offscreen", "--size=320x180", "--quit-after=1",
