@@ -11,6 +11,9 @@ struct GlLeakScope {
 }  // namespace test_support
 #else
 namespace test_support {
-struct GlLeakScope {};
+struct GlLeakScope {
+    GlLeakScope() {}
+    ~GlLeakScope() {}
+};
 }  // namespace test_support
 #endif
