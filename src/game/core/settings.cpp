@@ -201,8 +201,12 @@ void Settings::_load() {
         std::filesystem::path p = _files.user_path(PATH);
         std::error_code ec;
         std::filesystem::rename(p, p.string() + ".bad", ec);
-        log_warn("settings", "'%s' is not valid JSON: kept aside as %s.bad, defaults loaded",
-                 p.c_str(), PATH);
+        if (ec)
+            log_warn("settings", "'%s' is not valid JSON and cannot be moved aside (%s); defaults loaded",
+                     p.c_str(), ec.message().c_str());
+        else
+            log_warn("settings", "'%s' is not valid JSON: kept aside as %s.bad, defaults loaded",
+                     p.c_str(), PATH);
         return;
     }
     if (!parsed->is_object()) return;
@@ -211,10 +215,11 @@ void Settings::_load() {
         auto d = defs.find(it.key());
         if (d == defs.end()) {
             s[it.key()] = *it;  // no default: kept as it is and written back
-        } else if (d->is_null()) {
-            if (it->is_null() || fits(kind_of_auto_key(it.key()), *it)) s[it.key()] = *it;
-        } else if (same_kind(*d, *it)) {
+        } else if (d->is_null() ? (it->is_null() || fits(kind_of_auto_key(it.key()), *it))
+                                : same_kind(*d, *it)) {
             s[it.key()] = *it;
+        } else {
+            log_warn("settings", "setting '%s' has the wrong type: using its default", it.key().c_str());
         }
     }
     if (!is_level(text("quality", ""))) s["quality"] = "medium";

@@ -77,7 +77,7 @@ std::string U::format_number(double n) {
     if (!std::isfinite(n)) n = 0;
     double r = std::round(n);  // halves away from zero
     bool negative = r < 0;
-    char digits[32];
+    char digits[400];  // the largest double has 309 digits
     std::snprintf(digits, sizeof digits, "%.0f", std::fabs(r));
     std::string d = digits;
     std::string out = negative ? "-" : "";

@@ -146,10 +146,17 @@ TEST_F(Picker, an_ownerless_wall_blocks_but_an_ownerless_trigger_does_not) {
 TEST_F(Picker, eight_passed_hits_in_a_row_give_none) {
     auto* fx = root.make_child<engine::Node3D>("Fixture");
     fx->set_meta(game::meta::OWNER_ID, std::string("fx5"));
+    // Owned but hidden props, alternating with ownerless bodies off the world layer.
     for (int i = 0; i < 8; ++i) {
-        auto* hidden = root.make_child<fakes::FakeProp>("ghost");
-        hidden->set_visible(false);
-        space.bodies.push_back({uint64_t(10 + i), hidden, 0.1f * float(i + 1), Phys::PROP});
+        engine::Node3D* n = nullptr;
+        if (i % 2 == 0) {
+            n = root.make_child<fakes::FakeProp>("ghost");
+            n->set_visible(false);
+        } else {
+            n = root.make_child<engine::Node3D>("debris");
+        }
+        uint32_t layer = i % 2 == 0 ? Phys::PROP : Phys::NPC;
+        space.bodies.push_back({uint64_t(10 + i), n, 0.1f * float(i + 1), layer});
     }
     space.bodies.push_back({99, fx, 2.0f, Phys::WORLD});
     EXPECT_FALSE(pick());
