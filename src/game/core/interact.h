@@ -119,8 +119,13 @@ struct PickResult {
 };
 
 // The crosshair picker: finds the owner of the first owned, visible hit along a ray.
-// Made once per load of the main scene; reads the hub's fixtures and physics space.
-class Interact {
+// Made once per load of the main scene and registered as `interact` of the hub; reads the
+// hub's fixtures and physics space (the hub must outlive it).
+//
+// What it needs of colliders: the space reports each hit's node, whether the body is a
+// trigger volume and its layer; the node and its ancestors carry the metas above, a prop is
+// a node that is a PropLike, and visibility is that of the 3D nodes.
+class Interact : public engine::Object {
 public:
     static constexpr uint32_t MASK = Phys::INTERACT | Phys::PROP | Phys::NPC | Phys::WORLD;
     static constexpr int MAX_CASTS = 8;
