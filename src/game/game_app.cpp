@@ -1,16 +1,69 @@
 #include "game/game_app.h"
 
+#include <thread>
+
 #include "engine/core/log.h"
+#include "engine/render/window.h"
+#include "game/core/i18n.h"
+#include "game/core/inp.h"
+#include "game/core/settings.h"
+#include "game/game.h"
+#include "game/net/net.h"
 
 namespace game {
 
 GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}) {
-    for (const char* name : {"autostart", "noprologue"}) _app.args().register_name(name);
+    // Read by the main scene ("autostart", "noprologue") and the network service.
+    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager"})
+        _app.args().register_name(name);
 }
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+    // The services hold references into the App and each other: free them newest first,
+    // before the App's tree goes.
+    _inp.reset();
+    _net.reset();
+    _game.reset();
+    _i18n.reset();
+    _settings.reset();
+}
 
-bool GameApp::init() { return _app.init(); }
+bool GameApp::init() {
+    if (_settings) return true;
+    if (!_app.init()) return false;
+    _make_services();
+    _add_dump_sections();
+    return true;
+}
+
+void GameApp::_make_services() {
+    DeviceFacts device;
+    if (auto* w = _app.window()) device.gpu = w->renderer_name();
+    device.cores = int(std::thread::hardware_concurrency());
+    device.screen_w = _app.screen_size().x;
+    device.screen_h = _app.screen_size().y;
+
+    // Settings first (the device pick may write the file); the texts take its profanity
+    // switch; the hub, the gateway and the input state need nothing else at start.
+    _settings = std::make_unique<Settings>(_app.files(), device);
+    _i18n = std::make_unique<I18n>(_app.files(), _settings->flag("profanity", true), _app.rng());
+    _game = std::make_unique<Game>(&_app.tree(), _i18n.get());
+    _net = std::make_unique<Net>(*_game);
+    _inp = std::make_unique<Inp>(*_net, *_settings);
+    _inp->attach(_app);
+}
+
+void GameApp::_add_dump_sections() {
+    engine::StateDump& dump = _app.dump();
+    Game* g = _game.get();
+    Settings* s = _settings.get();
+    const engine::Object* owner = _inp.get();  // lives exactly as long as the services
+    dump.add_section("state", [g] { return engine::json(g->state); }, owner);
+    dump.add_section("time", [g] { return engine::json(g->time); }, owner);
+    dump.add_section("stats", [g] { return g->stats.to_json(); }, owner);
+    dump.add_section("order", [g] { return g->order.to_json(); }, owner);
+    dump.add_section("settings", [s] { return s->s; }, owner);
+}
 
 int GameApp::run() {
     if (!init()) return _app.exit_code();

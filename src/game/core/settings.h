@@ -1,0 +1,103 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/io/files.h"
+#include "engine/io/json.h"
+#include "engine/scene/signal.h"
+
+namespace game {
+
+// Graphics values of one quality level; an absent value means "the reader's own default".
+struct QualityPreset {
+    std::optional<bool> shadows;
+    std::optional<int> shadow_size;     // "shadowSize"
+    std::optional<double> shadow_dist;  // "shadowDist"
+    std::optional<bool> soft_shadows;   // "softShadows"
+    std::optional<int> lights;
+    std::optional<bool> ssao;
+    std::optional<bool> bloom;
+    std::optional<bool> mirror;
+    std::optional<double> particles;
+    std::optional<double> draw_fog;     // "drawFog"
+    std::optional<double> far;          // camera far plane, metres
+    std::optional<double> scale;        // 3D render scale
+    std::optional<int> msaa;            // 0 off, 1 2x, 2 4x, 3 8x
+    std::optional<bool> fxaa;
+    std::optional<double> lod_bias;     // "lodBias"
+    std::optional<double> grass_k;      // "grassK"
+
+    // The value under its data key ("shadowSize", ...), null when absent or unknown.
+    engine::json get(const std::string& key) const;
+    engine::json to_json() const;  // present keys only
+    // Every present value of `over` replaces this one's.
+    void overlay(const QualityPreset& over);
+};
+
+// What the device reports; the graphics detection picks the quality from it.
+// Headless runs report the adapter "none".
+struct DeviceFacts {
+    std::string gpu = "none";
+    bool mobile_platform = false;  // Android, iOS, or a web build on them
+    int cores = 0;
+    double ram_gib = -1.0;
+    int screen_w = 0, screen_h = 0;
+};
+
+// The player's settings: one dictionary (null means automatic), loaded from and saved whole
+// to "settings.json" in the user folder on every change, with the quality presets derived
+// from it. Keys found in the file without a default are kept and written back.
+// Bad files never crash: a value of the wrong type takes the key's default, a file that is
+// not JSON is set aside as "settings.json.bad" (one log line) and the defaults load.
+class Settings {
+public:
+    static constexpr const char* PATH = "settings.json";
+    // The automatic first-run pick: writes the device keys and the level, may save.
+    using AutoPick = std::function<void(Settings&, const DeviceFacts&)>;
+
+    // Loads the file and runs the automatic pick when the device needs one (the first run,
+    // or a changed adapter while quality is automatic). A null `auto_pick` uses the built-in
+    // stand-in (quality "medium", the device keys as detected).
+    Settings(const engine::Files& files, DeviceFacts device, AutoPick auto_pick = nullptr);
+
+    static const engine::json& defaults();
+    static bool is_level(const std::string& name);  // "low", "medium", "high", "ultra"
+    static QualityPreset desktop_preset(const std::string& level);  // "medium" for others
+    static std::optional<QualityPreset> mobile_overrides(const std::string& level);
+
+    // The stored value, null when absent (or automatic).
+    const engine::json& g(const std::string& key) const;
+    // Typed readers of the stored value; the default for null or a wrong type.
+    double number(const std::string& key, double def) const;
+    bool flag(const std::string& key, bool def) const;
+    std::string text(const std::string& key, const std::string& def) const;
+
+    // Stores the value ("quality" also resets "ssao" and "bloom" to automatic), saves, then
+    // notifies `changed` with the key.
+    void set_value(const std::string& key, const engine::json& value);
+    // Writes the whole dictionary; false (silently) when it cannot be written.
+    bool save() const;
+
+    bool is_mobile_mode() const;
+    QualityPreset quality_preset() const;  // a fresh copy each call
+    // A graphics setting as in force now: the stored value, else the preset's; "ssao" and
+    // "bloom" are false while "postOn" is false.
+    engine::json effective(const std::string& name) const;
+
+    // The whole dictionary; the settings screen may write keys directly, then call save().
+    engine::json s = engine::json::object();
+    const DeviceFacts& device() const { return _device; }
+
+    // After a change: the key, or "*" when any setting may have changed.
+    engine::Signal<const std::string&> changed;
+
+private:
+    void _load();
+    static void _stand_in_pick(Settings& s, const DeviceFacts& device);
+
+    const engine::Files& _files;
+    DeviceFacts _device;
+};
+
+}  // namespace game

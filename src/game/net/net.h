@@ -1,0 +1,118 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/io/json.h"
+#include "game/core/interact.h"
+#include "game/core/var.h"
+#include "game/game.h"
+
+namespace game {
+
+class Game;
+class SoundSink;
+
+// The network gateway: the one network service of the game, made before the main scene and
+// living for the whole run. Every other subsystem reaches the network only through these
+// calls. This class is the offline behaviour (no connection open): actions run at once and
+// locally, the local game owns every prop, broadcasts send nothing. A multiplayer session
+// derives from it, overrides the virtual calls to route and replicate while connected, and
+// falls back on these bodies while it is not.
+class Net {
+public:
+    static constexpr double DAY_SECS = 1200.0;  // the default day: 20 minutes
+
+    // `game` must outlive the gateway; the hub reads `replaying` through it.
+    explicit Net(Game& game);
+    virtual ~Net();
+    Net(const Net&) = delete;
+    Net& operator=(const Net&) = delete;
+
+    // The audio service, for `sfx` (null: silence). Must outlive the gateway or be detached.
+    void attach_audio(SoundSink* audio) { _audio = audio; }
+
+    // State.
+    virtual bool active() const { return false; }
+    virtual bool is_host() const { return false; }
+    virtual bool dedicated() const { return false; }
+    virtual int my_id() const { return 1; }
+    virtual bool mp() const { return false; }      // a network game is running
+    virtual bool client() const { return false; }  // connected as a client
+    virtual const engine::json& run() const { return _run; }  // the room's fixed settings
+    bool replaying = false;       // another peer's change is being re-enacted here
+    bool from_net = false;        // a network message is removing or breaking props
+    bool explicit_spawn = false;  // raised by callers around a spawn; no effect offline
+    bool typing = false;          // an overlay holds the keyboard
+    std::string ctx;              // the action context in force ("" none)
+    int ctx_owner = 1;
+    int ctx_k = 0;
+
+    // Routing. `act` calls the target's hook by name (see call_hook) and returns its flag,
+    // or nothing; nothing for no target.
+    virtual std::optional<bool> act(Interactable* target, const std::string& method,
+                                    const std::vector<Var>& args = {});
+    virtual bool owns(const PropLike* prop) const;
+    // Runs an owner operation on the prop: "hit" [damage, dir, point, kind], "push"
+    // [impulse, offset], "int" [kind], "ign", "ext"; any other does nothing.
+    virtual void send_owner(PropLike* prop, const std::string& op, const std::vector<Var>& args = {});
+    virtual void request_claim(PropLike* /*prop*/, const engine::json& /*opts*/) {}
+
+    // The prop registry. Offline ids are "s0", "s1", ... in build order, owner 1.
+    virtual void register_prop(PropLike& prop);
+    virtual void unregister_prop(PropLike& prop);
+    PropLike* prop_by_id(const std::string& nid) const;  // null when unknown or gone
+    size_t prop_count() const;
+    // Before every load of the main scene: the registry and its counters, the context and
+    // the flags start over.
+    virtual void reset_world();
+
+    // Broadcasts: nothing offline.
+    virtual void bcast_break(PropLike* /*prop*/, const glm::vec3& /*dir*/, const std::string& /*kind*/) {}
+    virtual void bcast_unhang(engine::Object* /*fixture*/, PropLike* /*prop*/) {}
+    virtual void bcast_water(const std::string& /*key*/, double /*amount*/, const glm::vec3& /*pos*/) {}
+    virtual void bcast_carpet(const std::string& /*nid*/, const glm::vec3& /*pos*/, double /*yaw*/,
+                              bool /*charred*/) {}
+    virtual void bcast_carpet_roll() {}
+    virtual void paint(const glm::vec3& /*point*/, const glm::vec3& /*normal*/,
+                       const std::string& /*color*/, double /*amount*/) {}
+    virtual void anim(const std::string& /*name*/) {}
+    virtual void cust_event(const std::string& /*kind*/, const engine::json& /*args*/) {}
+    virtual void town_event(const engine::json& /*ev*/) {}
+    virtual void end_all(const engine::json& /*report*/) {}
+    virtual void restart_all() {}
+    virtual void push_stats() {}
+    virtual void town_players(engine::Object* /*core*/) {}
+    virtual void prologue_arrive_all() {}
+    virtual void prologue_cargo_doors(bool /*open*/) {}
+    virtual void request_prologue_drive() {}
+    // Called only on a client: nothing offline.
+    virtual void fire_ignite(const glm::vec3& /*point*/, double /*strength*/) {}
+    virtual void fire_ext(const glm::vec3& /*origin*/, const glm::vec3& /*dir*/, double /*range*/,
+                          double /*cos_angle*/, double /*power*/, double /*dt*/) {}
+    virtual void town_input(const engine::json& /*m*/) {}
+
+    // Room values.
+    virtual double diff_k(const std::string& /*kind*/) const { return 1.0; }
+    virtual double day_secs() const { return DAY_SECS; }
+    virtual long long team_stat(const std::string& key) const;  // this peer's counter
+
+    // Shared feedback: offline it stays on this peer.
+    virtual void say(const std::string& text, const std::string& who = {}, double dur = 0.0);
+    virtual void sfx(const std::string& name, const engine::json& options = engine::json::object());
+    virtual void open_door(engine::Object* door);  // an Openable; nothing for none
+
+protected:
+    void _run_owner_op(PropLike& prop, const std::string& op, const std::vector<Var>& args);
+
+    Game& _game;
+    SoundSink* _audio = nullptr;
+    engine::json _run = engine::json::object();
+    std::map<std::string, PropRef> _props;
+    int _prop_counter = 0;
+};
+
+}  // namespace game

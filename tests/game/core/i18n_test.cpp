@@ -1,0 +1,191 @@
+#include "game/core/i18n.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "game/temp_dir.h"
+
+namespace {
+
+using engine::json;
+using game::I18n;
+
+class Texts : public ::testing::Test {
+protected:
+    TempDir dir;
+    engine::Rng rng{1};
+
+    void table(const std::string& code, const std::string& text) {
+        auto p = dir.path() / "data" / "i18n" / (code + ".json");
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+    }
+    engine::Files files() { return engine::Files(dir.path(), dir.path() / "user"); }
+
+    void SetUp() override {
+        table("ru", R"J({
+            "prompt": {"take": "Взять {name} ({kg} кг)", "hello": "Привет, {nick}!"},
+            "swear": "Ну {!ё}, {!ад} и {!падла}, {!чёрт}!",
+            "mixed": "{!блин}, {who}",
+            "list": ["один", "два", "три"],
+            "empty": [],
+            "num": 42,
+            "frac": 2.5,
+            "onlyRu": "Только по-русски"
+        })J");
+        table("en", R"J({"prompt": {"take": "Take {name}"}, "swear": "{!damn} it"})J");
+        table("npc_reactions_mature", R"J({"ru": {"punch": ["Ах ты гад!"], "bump": "Ой"}})J");
+        table("npc_reactions_clean", R"J({"ru": {"punch": ["Эй!"], "light": ["Ай"]}})J");
+    }
+};
+
+TEST_F(Texts, censoring_counts_characters_not_bytes) {
+    EXPECT_EQ(I18n::censor("сука"), "с***");
+    EXPECT_EQ(I18n::censor("блин"), "б***");
+    EXPECT_EQ(I18n::censor("чёрт"), "ч***");
+    EXPECT_EQ(I18n::censor("сволочь"), "с******");
+    EXPECT_EQ(I18n::censor("гадко"), "г****");  // five letters: first and four asterisks
+    EXPECT_EQ(I18n::censor("ад"), "а**");       // two letters: at least two asterisks
+    EXPECT_EQ(I18n::censor("ё"), "ё");          // one letter stays
+    EXPECT_EQ(I18n::censor("ab"), "a**");
+}
+
+TEST_F(Texts, profanity_tokens_show_or_censor_by_the_switch_and_language) {
+    auto f = files();
+    I18n on(f, true, rng);
+    EXPECT_EQ(on.ts("swear"), "Ну ё, ад и падла, чёрт!");
+    I18n off(f, false, rng);
+    // One letter stays, two get two asterisks, five get four.
+    EXPECT_EQ(off.ts("swear"), "Ну ё, а** и п****, ч***!");
+    on.set_lang("en");
+    EXPECT_EQ(on.ts("swear"), "d*** it");  // English always censors
+}
+
+TEST_F(Texts, variables_fill_by_name_and_missing_ones_stay) {
+    auto f = files();
+    I18n t(f, true, rng);
+    EXPECT_EQ(t.ts("prompt.take", {{"name", "Коробка"}, {"kg", 12}}), "Взять Коробка (12 кг)");
+    EXPECT_EQ(t.ts("prompt.take", {{"name", "Ваза"}}), "Взять Ваза ({kg} кг)");
+    EXPECT_EQ(t.ts("prompt.take"), "Взять {name} ({kg} кг)");
+    EXPECT_EQ(t.ts("prompt.take", {{"name", 1.5}, {"kg", 2.0}}), "Взять 1.5 (2 кг)");
+}
+
+TEST_F(Texts, inserted_values_are_never_scanned_again) {
+    auto f = files();
+    I18n t(f, false, rng);
+    EXPECT_EQ(t.ts("prompt.hello", {{"nick", "{!сука}{nick}"}}), "Привет, {!сука}{nick}!");
+    EXPECT_EQ(t.ts("mixed", {{"who", "{!гад}"}}), "б***, {!гад}");
+}
+
+TEST_F(Texts, missing_keys_show_themselves_and_ru_backs_up_en) {
+    auto f = files();
+    I18n t(f, true, rng);
+    EXPECT_EQ(t.ts("prompt.nothing"), "prompt.nothing");
+    EXPECT_EQ(t.ts("prompt.take.deeper"), "prompt.take.deeper");
+    EXPECT_FALSE(t.has("prompt.nothing"));
+    t.set_lang("en");
+    EXPECT_EQ(t.ts("prompt.take", {{"name", "box"}}), "Take box");
+    EXPECT_EQ(t.ts("onlyRu"), "Только по-русски");
+    EXPECT_TRUE(t.has("onlyRu"));
+    t.set_lang("de");
+    EXPECT_EQ(t.lang(), "ru");
+}
+
+TEST_F(Texts, lists_numbers_and_overrides) {
+    auto f = files();
+    I18n t(f, true, rng);
+    std::set<std::string> seen;
+    for (int i = 0; i < 60; ++i) seen.insert(t.ts("list"));
+    EXPECT_EQ(seen, (std::set<std::string>{"один", "два", "три"}));
+    EXPECT_EQ(t.ts("empty"), "");
+    EXPECT_EQ(t.ts("num"), "42");
+    EXPECT_EQ(t.ts("frac"), "2.5");
+    EXPECT_EQ(t.t("num"), json(42));
+    EXPECT_EQ(t.t_list("list").size(), 3u);
+    EXPECT_EQ(t.t_list("onlyRu"), std::vector<std::string>{"Только по-русски"});
+    EXPECT_TRUE(t.t_list("nope").empty());
+    t.set_override("onlyRu", "Замена {x}");
+    EXPECT_EQ(t.ts("onlyRu", {{"x", 1}}), "Замена 1");
+    EXPECT_EQ(t.t_list("onlyRu"), std::vector<std::string>{"Только по-русски"});
+    t.set_override("onlyRu");
+    EXPECT_EQ(t.ts("onlyRu"), "Только по-русски");
+}
+
+TEST_F(Texts, reaction_lines_follow_the_switch_with_fallbacks) {
+    auto f = files();
+    I18n t(f, true, rng);
+    EXPECT_EQ(t.npc_line("punch"), "Ах ты гад!");
+    EXPECT_EQ(t.npc_line("bump"), "Ой");
+    EXPECT_EQ(t.npc_line("light"), "Ай");  // from the clean set
+    EXPECT_EQ(t.npc_line("heavy"), "");
+    t.set_profanity(false);
+    EXPECT_EQ(t.npc_line("punch"), "Эй!");
+    t.set_lang("en");
+    EXPECT_EQ(t.npc_line("punch"), "Эй!");
+}
+
+TEST_F(Texts, missing_and_malformed_tables_are_empty) {
+    table("ru", "{ broken");
+    std::filesystem::remove(dir.path() / "data" / "i18n" / "en.json");
+    auto f = files();
+    I18n t(f, true, rng);
+    EXPECT_EQ(t.ts("prompt.take"), "prompt.take");
+    EXPECT_EQ(t.npc_line("punch"), "Ах ты гад!");
+}
+
+// Every key that the game's sources look up, in "ru" of the real tables.
+TEST(TextTables, every_key_used_by_the_code_exists_in_ru) {
+    std::filesystem::path src = std::filesystem::path(VALMORA_SOURCE_DIR);
+    engine::Files f(src, src / "no_user");
+    engine::Rng rng(1);
+    I18n t(f, true, rng);
+    ASSERT_TRUE(t.has("keys.lmb"));
+    std::regex call(R"J(\b(?:t|ts|t_list|has)\(\s*"([A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)\")J");
+    std::vector<std::string> missing;
+    int found = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(src / "src" / "game")) {
+        auto ext = e.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string text = ss.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+            std::string key = (*it)[1];
+            if (key.ends_with(".json")) continue;  // a file name, not a text
+            ++found;
+            if (!t.has(key)) missing.push_back(key + " (" + e.path().filename().string() + ")J");
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << [&] {
+        std::string s;
+        for (auto& m : missing) s += m + "\n";
+        return s;
+    }();
+    RecordProperty("keys_checked", found);
+}
+
+TEST(TextTables, both_languages_and_reaction_sets_parse_with_every_client_kind) {
+    std::filesystem::path dir = std::filesystem::path(VALMORA_SOURCE_DIR) / "data" / "i18n";
+    for (const char* name : {"ru", "en", "npc_reactions_mature", "npc_reactions_clean"}) {
+        auto text = engine::read_text_file(dir / (std::string(name) + ".json"));
+        ASSERT_TRUE(text) << name;
+        auto j = engine::parse_json(*text);
+        ASSERT_TRUE(j && j->is_object()) << name;
+    }
+    engine::Files f(std::filesystem::path(VALMORA_SOURCE_DIR), "/nonexistent");
+    engine::Rng rng(3);
+    for (bool profanity : {true, false}) {
+        I18n t(f, profanity, rng);
+        for (const char* kind : {"punch", "heavy", "heavyCut", "repeated", "medium", "light",
+                                 "getUp", "dustOff", "bump"})
+            EXPECT_NE(t.npc_line(kind), "") << kind << " profanity " << profanity;
+    }
+}
+
+}  // namespace
