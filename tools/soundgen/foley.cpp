@@ -182,7 +182,7 @@ void add_foley(SoundTable& t) {
         Mono m = siren_tone(dur, [](double x) { return 950 + 550 * std::sin(dsp::TAU * x / 3.0 - dsp::PI / 2); });
         dsp::shape(m, [dur](double x) { return std::min({1.0, x / 0.4, (dur - x) / 0.8}); });
         return Sound(dsp::reverb(m, {.size = 0.7, .damp = 0.5, .wet = 0.25, .predelay = 0.03}, 1.0));
-    }).reference(15.0);
+    }).reference(15.0).peak_level(-4);
     t.add("siren/fire", [](Rng&, int) {
         // Two-tone, alternating each 0.6 s.
         double dur = 6.0;
@@ -190,7 +190,7 @@ void add_foley(SoundTable& t) {
         dsp::lowpass(m, 5000);
         dsp::shape(m, [dur](double x) { return std::min({1.0, x / 0.05, (dur - x) / 0.5}); });
         return Sound(dsp::reverb(m, {.size = 0.7, .damp = 0.5, .wet = 0.25, .predelay = 0.03}, 1.0));
-    }).reference(15.0);
+    }).reference(15.0).peak_level(-4);
     t.add("siren/car_alarm", [](Rng&, int) {
         // Fast whoops, then pulsed beeps; periodic over the loop.
         const double L = 4.0;

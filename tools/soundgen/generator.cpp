@@ -74,7 +74,8 @@ Sound render(const SoundDef& d, int variant) {
     double p = peak_of(s);
     if (p <= 0) return s;
     double g = d.level == Level::peak ? dsp::db_to_gain(d.level_db) / p : dsp::db_to_gain(d.level_db) / std::max(1e-9, rms_of(s));
-    g = std::min(g, dsp::db_to_gain(-1.0) / p);
+    // The encoder overshoots sharp peaks a little: keep headroom below full scale.
+    g = std::min(g, dsp::db_to_gain(-1.5) / p);
     each_channel(s, [&](dsp::Mono& m) { dsp::scale(m, g); });
     return s;
 }

@@ -133,12 +133,12 @@ void add_household(SoundTable& t) {
         dsp::shape(m, [](double t) { return dsp::perc(t, 0.001, 0.12); });
         return Sound(m);
     });
-    t.add("elec/beep", [](Rng&, int) { return Sound(beep(1150, 0.22, 0.6)); }).reference(2.0);
+    t.add("elec/beep", [](Rng&, int) { return Sound(beep(1150, 0.22, 0.6)); }).reference(2.0).peak_level(-9);
     t.add("elec/tick", [](Rng& r, int) {
         Mono m = dsp::modal({{r.range(3000, 3400), 1.0, 0.004}, {5200, 0.5, 0.003}, {1200, 0.3, 0.006}}, 0.03, r);
         return Sound(m);
     }).reference(2.0).spread(0.02);
-    t.add("elec/alarm_beep", [](Rng&, int) { return Sound(beep(3150, 0.32, 1.0)); }).reference(2.0);
+    t.add("elec/alarm_beep", [](Rng&, int) { return Sound(beep(3150, 0.32, 1.0)); }).reference(2.0).peak_level(-8);
 
     // ---- water
     t.add("water/tap", [](Rng& r, int) { return Sound(stream(r, 4.0, 2500, 400, 25, 700, 2500)); })
@@ -254,7 +254,7 @@ void add_household(SoundTable& t) {
     });
 
     // ---- petrol station
-    t.add("station/scanner", [](Rng&, int) { return Sound(beep(2730, 0.12)); });
+    t.add("station/scanner", [](Rng&, int) { return Sound(beep(2730, 0.12)); }).peak_level(-10);
     t.add("station/register", [](Rng& r, int) {
         Mono m = knock(r, 600, {1.0, 2.76, 5.4, 8.9}, 0.05, 0.4, 0.6, 3000);  // the keys
         dsp::mix(m, rolling_slide_drawer(r), 0.1, 0.6);
@@ -274,7 +274,7 @@ void add_household(SoundTable& t) {
         Mono m = beep(1800, 0.1);
         dsp::mix(m, beep(2400, 0.16), 0.14);
         return Sound(m);
-    });
+    }).peak_level(-9);
     t.add("station/counter", [](Rng& r, int) {
         Mono m = knock(r, r.range(200, 260), {1.0, 2.4, 3.9}, 0.03, 0.2, 0.4, 2000);
         dsp::mix(m, burst(r, 0.2, 0.01, 0.05, 3000, 600), 0.02, 0.15);  // slid across the top

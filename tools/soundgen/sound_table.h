@@ -21,7 +21,7 @@ struct Sound {
 };
 
 // How a finished variant is levelled: to a peak, or to an RMS (continuous beds and loops),
-// never above -1 dBFS in either case.
+// never above -1.5 dBFS in either case.
 enum class Level { peak, rms };
 
 // A recipe gets a generator seeded from the id and the variant, and the variant index.
@@ -36,7 +36,7 @@ struct SoundDef {
     double ref = 1.5;       // reference-distance factor
     double pitch = 0.0;     // random rate spread
     Level level = Level::peak;
-    double level_db = -1.0;  // peak or RMS target in dBFS
+    double level_db = -2.0;  // peak or RMS target in dBFS
     Recipe make;
 
     // Chainable setters for the family files.

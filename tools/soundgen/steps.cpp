@@ -57,12 +57,12 @@ Mono metal(Rng& rng, double w) {
 }
 
 Mono grass(Rng& rng, double w) {
-    // Blades crushing: many tiny dry crackles over a soft low press.
-    Mono m = dsp::dust(rng, 0.16, 3500);
-    dsp::highpass(m, 2200);
+    // Blades crushing: many tiny dry crackles over a soft low press of the sod.
+    Mono m = dsp::dust(rng, 0.16, 2500);
+    dsp::bandpass(m, 2200, 0.7);
     dsp::shape(m, [](double t) { return dsp::perc(t, 0.01, 0.04); });
-    Mono press = burst(rng, 0.12, 0.006, 0.03, 350);
-    dsp::mix(m, press, 0, 0.8 * w);
+    Mono press = burst(rng, 0.12, 0.006, 0.035, 500);
+    dsp::mix(m, press, 0, 1.6 * w);
     return m;
 }
 

@@ -187,7 +187,9 @@ inline Mono creak(Rng& rng, double dur, RATEF rate, AMP amp, const std::vector<d
         next += (1.0 / std::max(5.0, rate(next))) * (1.0 + 0.15 * dsp::bipolar(rng));
     }
     Mono out = dsp::resonate(ex, body);
-    dsp::mix(out, ex, 0, 0.15);
+    // A little of the raw rasp, kept below the panel's resonances.
+    dsp::lowpass2(ex, 1500);
+    dsp::mix(out, ex, 0, 0.3);
     return out;
 }
 

@@ -216,7 +216,7 @@ void add_vehicles(SoundTable& t) {
         dsp::mix(m, burst(r, 0.2, 0.005, 0.05, 0, 2000), 0, 0.15);
         dsp::shape(m, [dur](double x) { return std::min({1.0, x / 0.025, (dur - x) / 0.06}); });
         return Sound(dsp::reverb(m, {.size = 0.6, .damp = 0.5, .wet = 0.2, .predelay = 0.02}, 0.6));
-    }).reference(10.0);
+    }).reference(10.0).peak_level(-4);
     t.add("sfx/phone_ring", [](Rng&, int) {
         // An old handset's ringer: two bursts of a fast two-tone trill.
         Mono m = dsp::silence(1.05);
@@ -231,7 +231,7 @@ void add_vehicles(SoundTable& t) {
         dsp::highpass(m, 500);
         dsp::filter(m, dsp::Biquad::peak(2500, 1.0, 6));
         return Sound(m);
-    }).reference(2.0);
+    }).reference(2.0).peak_level(-8);
 }
 
 }  // namespace soundgen
