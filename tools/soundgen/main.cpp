@@ -1,0 +1,43 @@
+// Synthesises every sound of the game and its manifest into the game folder:
+//   soundgen --out=<game folder> [--src=<source dir>] [--force]
+// The output is the same bytes on every run; a stamp skips the work when nothing changed.
+#include <chrono>
+
+#include "engine/core/args.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "generator.h"
+
+namespace {
+
+// Identity of this build of the generator: any change of a recipe changes the binary.
+std::string own_version() {
+    auto bytes = engine::read_text_file("/proc/self/exe");
+    return bytes ? std::to_string(soundgen::fnv1a(*bytes)) : std::string("unknown");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    engine::Args args(argc, argv);
+    for (const char* n : {"out", "src", "force"}) args.register_name(n);
+    args.report_unknown();
+    auto out = args.value("out");
+    if (!out || out->empty()) {
+        log_error("soundgen", "usage: soundgen --out=<game folder> [--force]");
+        return 2;
+    }
+    auto t0 = std::chrono::steady_clock::now();
+    soundgen::SoundTable table = soundgen::build_table();
+    soundgen::GenerateResult r = soundgen::generate(table, *out, own_version(), args.has("force"));
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!r.ok) {
+        log_error("soundgen", "failed");
+        return 1;
+    }
+    if (r.skipped)
+        log_info("soundgen", "%zu sounds up to date", table.defs().size());
+    else
+        log_info("soundgen", "wrote %d files for %zu sounds in %.2f s", r.files, table.defs().size(), secs);
+    return 0;
+}
