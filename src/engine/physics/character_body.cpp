@@ -12,14 +12,19 @@ namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
 
-bool finite3(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite3(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
-CharacterBody::CharacterBody(PhysicsWorld& world, const CharacterDesc& desc) : _world(world), _desc(desc) {
+CharacterBody::CharacterBody(PhysicsWorld& world, const CharacterDesc& desc)
+    : _world(world), _desc(desc) {
     if (!(_desc.radius > 0.0f) || !std::isfinite(_desc.radius)) _desc.radius = 0.3f;
-    if (!(_desc.half_height >= 0.0f) || !std::isfinite(_desc.half_height)) _desc.half_height = 0.55f;
-    if (!(_desc.safe_margin >= 0.0f) || !std::isfinite(_desc.safe_margin)) _desc.safe_margin = 0.02f;
+    if (!(_desc.half_height >= 0.0f) || !std::isfinite(_desc.half_height))
+        _desc.half_height = 0.55f;
+    if (!(_desc.safe_margin >= 0.0f) || !std::isfinite(_desc.safe_margin))
+        _desc.safe_margin = 0.02f;
     _desc.max_slides = std::clamp(_desc.max_slides, 1, 16);
     _position = finite3(desc.position) ? desc.position : glm::vec3(0.0f);
     BodyDesc b;
@@ -34,7 +39,9 @@ CharacterBody::CharacterBody(PhysicsWorld& world, const CharacterDesc& desc) : _
     _body = _world.add_body(b);
 }
 
-CharacterBody::~CharacterBody() { _world.remove_body(_body); }
+CharacterBody::~CharacterBody() {
+    _world.remove_body(_body);
+}
 
 glm::vec3 CharacterBody::_center(const glm::vec3& feet) const {
     return feet + UP * (_desc.half_height + _desc.radius);
@@ -89,7 +96,8 @@ void CharacterBody::_recover(glm::vec3& pos) {
             if (h.depth > 0.0005f && (!deepest || h.depth > deepest->depth)) deepest = &h;
         if (!deepest) return;
         pos += deepest->normal * deepest->depth;
-        _collisions.push_back({deepest->body, deepest->shape, deepest->normal, deepest->point, deepest->depth});
+        _collisions.push_back(
+            {deepest->body, deepest->shape, deepest->normal, deepest->point, deepest->depth});
     }
 }
 
@@ -148,7 +156,9 @@ glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
         if (!r.collided) break;
         glm::vec3 n = r.collision.normal;
         _collisions.push_back(r.collision);
-        glm::vec3 rem = motion - motion * std::clamp(glm::dot(r.travel, motion) / glm::dot(motion, motion), 0.0f, 1.0f);
+        glm::vec3 rem =
+            motion -
+            motion * std::clamp(glm::dot(r.travel, motion) / glm::dot(motion, motion), 0.0f, 1.0f);
         if (n.y >= cos_floor) {
             _on_floor = true;
             _floor_normal = n;

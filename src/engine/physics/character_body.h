@@ -15,9 +15,9 @@ struct CharacterDesc {
     uint32_t layer = 2;
     uint32_t mask = 0xFFFFFFFFu;  // what the slide meets; bodies meet it by the world's pair rule
     float floor_max_angle = 0.87266463f;  // radians from horizontal (50 degrees)
-    float floor_snap = 0.3f;    // metres it drops to stay on a floor it stood on
-    float safe_margin = 0.02f;  // gap kept to surfaces
-    bool stop_on_slope = true;  // a push into a floor never turns into sliding down it
+    float floor_snap = 0.3f;              // metres it drops to stay on a floor it stood on
+    float safe_margin = 0.02f;            // gap kept to surfaces
+    bool stop_on_slope = true;            // a push into a floor never turns into sliding down it
     bool block_on_wall = true;  // walls too steep to stand on are never climbed by sliding
     int max_slides = 4;
     // Options, off by default (the player does these in its own code):
@@ -60,13 +60,15 @@ public:
     MotionResult test_move(const glm::vec3& from, const glm::vec3& motion) const;
 
     glm::vec3 position() const { return _position; }  // feet
-    void set_position(const glm::vec3& feet);          // a teleport
+    void set_position(const glm::vec3& feet);         // a teleport
     bool is_on_floor() const { return _on_floor; }
     bool is_on_wall() const { return _on_wall; }
     bool is_on_ceiling() const { return _on_ceiling; }
     glm::vec3 floor_normal() const { return _floor_normal; }
     BodyId floor_body() const { return _floor_body; }
-    const std::vector<SlideCollision>& slide_collisions() const { return _collisions; }  // last move
+    const std::vector<SlideCollision>& slide_collisions() const {
+        return _collisions;
+    }  // last move
     BodyId body() const { return _body; }
     const CharacterDesc& desc() const { return _desc; }
     void set_collision(uint32_t layer, uint32_t mask);

@@ -17,15 +17,16 @@ namespace {
 btTransform joint_frame(const glm::vec3& anchor, glm::vec3 axis, int axis_column) {
     float len = glm::length(axis);
     axis = len > 1e-6f ? axis / len : glm::vec3(0.0f, 1.0f, 0.0f);
-    glm::vec3 ref = std::abs(axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
+    glm::vec3 ref =
+        std::abs(axis.y) < 0.9f ? glm::vec3(0.0f, 1.0f, 0.0f) : glm::vec3(1.0f, 0.0f, 0.0f);
     glm::vec3 u = glm::normalize(glm::cross(ref, axis));
     glm::vec3 v = glm::cross(axis, u);
     glm::vec3 cols[3];
     cols[axis_column] = axis;
     cols[(axis_column + 1) % 3] = u;
     cols[(axis_column + 2) % 3] = v;
-    btMatrix3x3 basis(cols[0].x, cols[1].x, cols[2].x, cols[0].y, cols[1].y, cols[2].y, cols[0].z, cols[1].z,
-                      cols[2].z);
+    btMatrix3x3 basis(cols[0].x, cols[1].x, cols[2].x, cols[0].y, cols[1].y, cols[2].y, cols[0].z,
+                      cols[1].z, cols[2].z);
     return btTransform(basis, to_bt(anchor));
 }
 
@@ -55,7 +56,9 @@ JointId PhysicsWorld::add_joint(const JointDesc& in) {
 
     std::unique_ptr<btTypedConstraint> c;
     switch (d.type) {
-        case JointType::fixed: c = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;
+        case JointType::fixed:
+            c = std::make_unique<btFixedConstraint>(ra, rb, fa, fb);
+            break;
         case JointType::hinge: {
             auto h = std::make_unique<btHingeConstraint>(ra, rb, fa, fb);
             if (d.lower <= d.upper) h->setLimit(d.lower, d.upper);
@@ -107,9 +110,13 @@ JointId PhysicsWorld::add_joint(const JointDesc& in) {
     return id;
 }
 
-void PhysicsWorld::remove_joint(JointId id) { _impl->remove_joint(id); }
+void PhysicsWorld::remove_joint(JointId id) {
+    _impl->remove_joint(id);
+}
 
-bool PhysicsWorld::has_joint(JointId id) const { return _impl->joints.count(static_cast<uint32_t>(id)) != 0; }
+bool PhysicsWorld::has_joint(JointId id) const {
+    return _impl->joints.count(static_cast<uint32_t>(id)) != 0;
+}
 
 void PhysicsWorld::set_hinge_motor(JointId id, bool on, float speed, float max_impulse) {
     auto it = _impl->joints.find(static_cast<uint32_t>(id));

@@ -19,7 +19,9 @@ struct Transform {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 
     glm::vec3 apply(const glm::vec3& p) const { return position + rotation * p; }
-    Transform operator*(const Transform& o) const { return {apply(o.position), rotation * o.rotation}; }
+    Transform operator*(const Transform& o) const {
+        return {apply(o.position), rotation * o.rotation};
+    }
     Transform inverse() const {
         glm::quat inv = glm::inverse(rotation);
         return {inv * -position, inv};
@@ -60,10 +62,10 @@ struct BodySettings {
     float linear_damping = 0.0f;   // per second
     float angular_damping = 0.0f;  // per second
     float gravity_scale = 1.0f;
-    bool ccd = false;              // continuous collision for fast bodies
+    bool ccd = false;  // continuous collision for fast bodies
     bool can_sleep = true;
-    float sleep_linear = 0.1f;     // m/s below which a body may fall asleep
-    float sleep_angular = 0.1f;    // rad/s
+    float sleep_linear = 0.1f;       // m/s below which a body may fall asleep
+    float sleep_angular = 0.1f;      // rad/s
     glm::vec3 angular_factor{1.0f};  // 0 on an axis locks turning about it
 };
 
@@ -118,11 +120,11 @@ struct RayQuery {
 
 struct RayHit {
     BodyId body = BodyId::none;
-    int shape = -1;          // index of the hit shape in its body (as `add_shape` numbered it)
+    int shape = -1;  // index of the hit shape in its body (as `add_shape` numbered it)
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
-    float distance = 0.0f;   // metres from the ray's start
-    float fraction = 0.0f;   // 0..1 along the ray
+    float distance = 0.0f;  // metres from the ray's start
+    float fraction = 0.0f;  // 0..1 along the ray
     uint64_t user_id = 0;
     bool is_area = false;
 };

@@ -15,7 +15,9 @@ using detail::to_glm;
 
 namespace {
 
-float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finite_or(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
 
 BodySettings sanitize(const BodySettings& in) {
     BodySettings s = in;
@@ -30,7 +32,9 @@ BodySettings sanitize(const BodySettings& in) {
     return s;
 }
 
-Transform normalized(const Transform& t) { return {t.position, glm::normalize(t.rotation)}; }
+Transform normalized(const Transform& t) {
+    return {t.position, glm::normalize(t.rotation)};
+}
 
 const std::vector<ContactReport> NO_CONTACTS;
 
@@ -50,7 +54,8 @@ bool add_shape_entry(BodyRec& r, const ShapeDesc& d) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(const WorldConfig& config) : _impl(std::make_unique<detail::WorldImpl>(config)) {}
+PhysicsWorld::PhysicsWorld(const WorldConfig& config)
+    : _impl(std::make_unique<detail::WorldImpl>(config)) {}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -70,15 +75,20 @@ void PhysicsWorld::step(double dt) {
     w.collect_contacts();
 }
 
-uint64_t PhysicsWorld::step_count() const { return _impl->steps; }
+uint64_t PhysicsWorld::step_count() const {
+    return _impl->steps;
+}
 
-glm::vec3 PhysicsWorld::gravity() const { return to_glm(_impl->world->getGravity()); }
+glm::vec3 PhysicsWorld::gravity() const {
+    return to_glm(_impl->world->getGravity());
+}
 
 void PhysicsWorld::set_gravity(const glm::vec3& g) {
     if (!detail::is_finite(g)) return;
     _impl->world->setGravity(to_bt(g));
     for (auto& [key, r] : _impl->bodies)
-        if (r->motion == Motion::dynamic && !r->area) r->body->setGravity(to_bt(g * r->settings.gravity_scale));
+        if (r->motion == Motion::dynamic && !r->area)
+            r->body->setGravity(to_bt(g * r->settings.gravity_scale));
 }
 
 uint64_t PhysicsWorld::state_hash() const {
@@ -96,16 +106,27 @@ uint64_t PhysicsWorld::state_hash() const {
         mix(&m, sizeof(m));
         const btTransform& t = r->body->getWorldTransform();
         btQuaternion q = t.getRotation();
-        float v[13] = {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), q.x(), q.y(), q.z(), q.w(),
-                       r->body->getLinearVelocity().x(), r->body->getLinearVelocity().y(),
-                       r->body->getLinearVelocity().z(), r->body->getAngularVelocity().x(),
-                       r->body->getAngularVelocity().y(), r->body->getAngularVelocity().z()};
+        float v[13] = {t.getOrigin().x(),
+                       t.getOrigin().y(),
+                       t.getOrigin().z(),
+                       q.x(),
+                       q.y(),
+                       q.z(),
+                       q.w(),
+                       r->body->getLinearVelocity().x(),
+                       r->body->getLinearVelocity().y(),
+                       r->body->getLinearVelocity().z(),
+                       r->body->getAngularVelocity().x(),
+                       r->body->getAngularVelocity().y(),
+                       r->body->getAngularVelocity().z()};
         mix(v, sizeof(v));
     }
     return h;
 }
 
-int PhysicsWorld::body_count() const { return static_cast<int>(_impl->bodies.size()); }
+int PhysicsWorld::body_count() const {
+    return static_cast<int>(_impl->bodies.size());
+}
 
 BodyId PhysicsWorld::add_body(const BodyDesc& d) {
     auto& w = *_impl;
@@ -189,7 +210,9 @@ void PhysicsWorld::remove_body(BodyId id) {
     w.bodies.erase(static_cast<uint32_t>(id));
 }
 
-bool PhysicsWorld::has_body(BodyId id) const { return _impl->find(id) != nullptr; }
+bool PhysicsWorld::has_body(BodyId id) const {
+    return _impl->find(id) != nullptr;
+}
 
 bool PhysicsWorld::is_area(BodyId id) const {
     const BodyRec* r = _impl->find(id);
@@ -207,7 +230,8 @@ int PhysicsWorld::add_shape(BodyId id, const ShapeDesc& shape) {
         // Static and kinematic bodies keep their frame: append without rebuilding, so a
         // world of thousands of shapes loads in linear time.
         Transform to_com{-r->com, glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
-        r->compound->addChildShape(to_bt(to_com * r->shapes[index].local), r->shapes[index].shape.get());
+        r->compound->addChildShape(to_bt(to_com * r->shapes[index].local),
+                                   r->shapes[index].shape.get());
         r->child_shape.push_back(index);
         if (r->in_world) w.world->updateSingleAabb(r->body.get());
     } else {
@@ -382,7 +406,8 @@ void PhysicsWorld::set_angular_velocity(BodyId id, const glm::vec3& w) {
 
 void PhysicsWorld::apply_impulse(BodyId id, const glm::vec3& impulse, const glm::vec3& offset) {
     BodyRec* r = _impl->find(id);
-    if (!r || r->motion != Motion::dynamic || r->area || !detail::is_finite(impulse) || !detail::is_finite(offset))
+    if (!r || r->motion != Motion::dynamic || r->area || !detail::is_finite(impulse) ||
+        !detail::is_finite(offset))
         return;
     r->body->activate(true);
     r->body->applyImpulse(to_bt(impulse), to_bt(offset));
@@ -390,7 +415,8 @@ void PhysicsWorld::apply_impulse(BodyId id, const glm::vec3& impulse, const glm:
 
 void PhysicsWorld::apply_force(BodyId id, const glm::vec3& force, const glm::vec3& offset) {
     BodyRec* r = _impl->find(id);
-    if (!r || r->motion != Motion::dynamic || r->area || !detail::is_finite(force) || !detail::is_finite(offset))
+    if (!r || r->motion != Motion::dynamic || r->area || !detail::is_finite(force) ||
+        !detail::is_finite(offset))
         return;
     r->body->activate(true);
     r->body->applyForce(to_bt(force), to_bt(offset));
@@ -418,7 +444,9 @@ const std::vector<ContactReport>& PhysicsWorld::contacts(BodyId id) const {
     return r ? r->contacts : NO_CONTACTS;
 }
 
-const std::vector<AreaEvent>& PhysicsWorld::area_events() const { return _impl->area_events; }
+const std::vector<AreaEvent>& PhysicsWorld::area_events() const {
+    return _impl->area_events;
+}
 
 std::vector<BodyId> PhysicsWorld::overlapping_bodies(BodyId area) const {
     const BodyRec* r = _impl->find(area);

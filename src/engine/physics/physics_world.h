@@ -48,7 +48,7 @@ public:
     void set_shape_enabled(BodyId id, int shape, bool enabled);
     bool is_shape_enabled(BodyId id, int shape) const;
 
-    Transform transform(BodyId id) const;  // of the body's origin
+    Transform transform(BodyId id) const;                // of the body's origin
     void set_transform(BodyId id, const Transform& xf);  // a teleport: gives no velocity
     // Kinematic bodies: reach xf during the next step, with the velocity that move implies,
     // so that dynamic bodies they touch are pushed or carried. Queries see the current
@@ -63,7 +63,7 @@ public:
     void set_collision(BodyId id, uint32_t layer, uint32_t mask);
     BodySettings settings(BodyId id) const;
     void set_settings(BodyId id, const BodySettings& settings);
-    float mass(BodyId id) const;  // 0 unless dynamic
+    float mass(BodyId id) const;                // 0 unless dynamic
     glm::vec3 center_of_mass(BodyId id) const;  // world position
     uint64_t user_id(BodyId id) const;
     void* user_ptr(BodyId id) const;
@@ -74,7 +74,8 @@ public:
     void set_linear_velocity(BodyId id, const glm::vec3& v);
     void set_angular_velocity(BodyId id, const glm::vec3& w);
     // Dynamic bodies only; offset: from the centre of mass, in world axes. Wakes the body.
-    void apply_impulse(BodyId id, const glm::vec3& impulse, const glm::vec3& offset = glm::vec3(0.0f));
+    void apply_impulse(BodyId id, const glm::vec3& impulse,
+                       const glm::vec3& offset = glm::vec3(0.0f));
     // Acts during the next step only.
     void apply_force(BodyId id, const glm::vec3& force, const glm::vec3& offset = glm::vec3(0.0f));
     bool is_sleeping(BodyId id) const;
@@ -84,11 +85,11 @@ public:
     void set_contact_reports(BodyId id, int max_contacts);
     const std::vector<ContactReport>& contacts(BodyId id) const;  // of the last step
     const std::vector<AreaEvent>& area_events() const;            // of the last step
-    std::vector<BodyId> overlapping_bodies(BodyId area) const;     // as of the last step
+    std::vector<BodyId> overlapping_bodies(BodyId area) const;    // as of the last step
     bool point_in_area(BodyId area, const glm::vec3& point) const;
 
-    std::optional<RayHit> ray_cast(const RayQuery& q) const;  // closest hit
-    std::vector<RayHit> ray_cast_all(const RayQuery& q) const;  // every hit, nearest first
+    std::optional<RayHit> ray_cast(const RayQuery& q) const;        // closest hit
+    std::vector<RayHit> ray_cast_all(const RayQuery& q) const;      // every hit, nearest first
     std::optional<SweepHit> cast_shape(const ShapeQuery& q) const;  // first hit along motion
     std::vector<OverlapHit> overlap(const ShapeQuery& q) const;
 

@@ -10,12 +10,24 @@
 
 namespace engine::physics::detail {
 
-inline btVector3 to_bt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 to_glm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion to_bt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat to_glm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform to_bt(const Transform& t) { return btTransform(to_bt(t.rotation), to_bt(t.position)); }
-inline Transform to_glm(const btTransform& t) { return {to_glm(t.getOrigin()), to_glm(t.getRotation())}; }
+inline btVector3 to_bt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 to_glm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion to_bt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat to_glm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform to_bt(const Transform& t) {
+    return btTransform(to_bt(t.rotation), to_bt(t.position));
+}
+inline Transform to_glm(const btTransform& t) {
+    return {to_glm(t.getOrigin()), to_glm(t.getRotation())};
+}
 
 bool is_finite(const glm::vec3& v);
 bool is_finite(const Transform& t);
@@ -30,8 +42,8 @@ struct ShapeEntry {
 };
 
 // Builds a Bullet shape from a checked description; null (with a warning) when refused.
-std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& desc, std::unique_ptr<btTriangleMesh>& mesh,
-                                             float& volume);
+std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& desc,
+                                             std::unique_ptr<btTriangleMesh>& mesh, float& volume);
 bool check_shape(const ShapeDesc& desc);
 
 struct BodyRec {
@@ -111,7 +123,7 @@ struct WorldImpl {
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<PairFilter> filter;
-    std::unique_ptr<btRigidBody> fixed_body;  // the world side of joints to no body
+    std::unique_ptr<btRigidBody> fixed_body;         // the world side of joints to no body
     std::unique_ptr<btDiscreteDynamicsWorld> world;  // after what it uses: destroyed first
     std::map<uint32_t, std::unique_ptr<BodyRec>> bodies;
     std::map<uint32_t, std::unique_ptr<JointRec>> joints;

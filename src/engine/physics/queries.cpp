@@ -44,8 +44,8 @@ int shape_index(const BodyRec& r, int child) {
     return found;
 }
 
-RayHit make_hit(const BodyRec& r, int child, const btVector3& from, const btVector3& to, float fraction,
-                const btVector3& normal) {
+RayHit make_hit(const BodyRec& r, int child, const btVector3& from, const btVector3& to,
+                float fraction, const btVector3& normal) {
     RayHit h;
     h.body = r.id;
     h.shape = shape_index(r, child);
@@ -64,7 +64,8 @@ struct ClosestRay : public btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     std::optional<RayHit> hit;
 
-    ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {}
+    ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b)
+        : filter(f), from(a), to(b) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
@@ -73,9 +74,10 @@ struct ClosestRay : public btCollisionWorld::RayResultCallback {
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hit = make_hit(*WorldImpl::rec_of(r.m_collisionObject), child_of(r.m_localShapeInfo), from, to,
-                       r.m_hitFraction, n);
+                                      : r.m_collisionObject->getWorldTransform().getBasis() *
+                                            r.m_hitNormalLocal;
+        hit = make_hit(*WorldImpl::rec_of(r.m_collisionObject), child_of(r.m_localShapeInfo), from,
+                       to, r.m_hitFraction, n);
         return r.m_hitFraction;
     }
 };
@@ -85,16 +87,18 @@ struct AllRays : public btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     std::vector<RayHit> hits;
 
-    AllRays(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {}
+    AllRays(const QueryFilter& f, const btVector3& a, const btVector3& b)
+        : filter(f), from(a), to(b) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
         m_collisionObject = r.m_collisionObject;
         btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        hits.push_back(make_hit(*WorldImpl::rec_of(r.m_collisionObject), child_of(r.m_localShapeInfo), from, to,
-                                r.m_hitFraction, n));
+                                      : r.m_collisionObject->getWorldTransform().getBasis() *
+                                            r.m_hitNormalLocal;
+        hits.push_back(make_hit(*WorldImpl::rec_of(r.m_collisionObject),
+                                child_of(r.m_localShapeInfo), from, to, r.m_hitFraction, n));
         return m_closestHitFraction;  // keep every hit
     }
 };
@@ -110,13 +114,16 @@ struct ClosestSweep : public btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normal_in_world) override {
         if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
         btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                            r.m_hitNormalLocal;
         if (n.length2() < 1e-12f) return m_closestHitFraction;
         n.normalize();
-        if (only_approaching && n.dot(motion) >= -1e-6f * motion.length()) return m_closestHitFraction;
+        if (only_approaching && n.dot(motion) >= -1e-6f * motion.length())
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         const BodyRec& rec = *WorldImpl::rec_of(r.m_hitCollisionObject);
         SweepHit h;
@@ -139,10 +146,12 @@ struct OverlapCollector : public btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
-                             const btCollisionObjectWrapper* w1, int part1, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0,
+                             int index0, const btCollisionObjectWrapper* w1, int part1,
+                             int index1) override {
         bool self_is_a = w0->getCollisionObject() == self;
-        const btCollisionObject* other = self_is_a ? w1->getCollisionObject() : w0->getCollisionObject();
+        const btCollisionObject* other =
+            self_is_a ? w1->getCollisionObject() : w0->getCollisionObject();
         const BodyRec* rec = WorldImpl::rec_of(other);
         if (!rec) return 0.0f;
         int part = self_is_a ? part1 : part0;
@@ -175,7 +184,8 @@ std::unique_ptr<btConvexShape> query_shape(const ShapeDesc& d) {
 }  // namespace
 
 std::optional<RayHit> PhysicsWorld::ray_cast(const RayQuery& q) const {
-    if (!detail::is_finite(q.from) || !detail::is_finite(q.to) || q.from == q.to) return std::nullopt;
+    if (!detail::is_finite(q.from) || !detail::is_finite(q.to) || q.from == q.to)
+        return std::nullopt;
     btVector3 a = to_bt(q.from), b = to_bt(q.to);
     ClosestRay cb({q.mask, &q.exclude, q.hit_areas}, a, b);
     _impl->world->rayTest(a, b, cb);
@@ -226,8 +236,10 @@ bool PhysicsWorld::point_in_area(BodyId area, const glm::vec3& point) const {
         glm::vec3 l = s.local.inverse().apply(p);
         switch (s.type) {
             case ShapeType::box: {
-                glm::vec3 h = to_glm(static_cast<const btBoxShape*>(s.shape.get())->getHalfExtentsWithMargin());
-                if (std::abs(l.x) <= h.x && std::abs(l.y) <= h.y && std::abs(l.z) <= h.z) return true;
+                glm::vec3 h = to_glm(
+                    static_cast<const btBoxShape*>(s.shape.get())->getHalfExtentsWithMargin());
+                if (std::abs(l.x) <= h.x && std::abs(l.y) <= h.y && std::abs(l.z) <= h.z)
+                    return true;
                 break;
             }
             case ShapeType::sphere: {
@@ -243,7 +255,8 @@ bool PhysicsWorld::point_in_area(BodyId area, const glm::vec3& point) const {
                 break;
             }
             case ShapeType::cylinder: {
-                btVector3 h = static_cast<const btCylinderShape*>(s.shape.get())->getHalfExtentsWithMargin();
+                btVector3 h =
+                    static_cast<const btCylinderShape*>(s.shape.get())->getHalfExtentsWithMargin();
                 if (std::abs(l.y) <= h.y() && l.x * l.x + l.z * l.z <= h.x() * h.x()) return true;
                 break;
             }

@@ -12,7 +12,9 @@ namespace engine::physics {
 
 namespace {
 
-bool finite3(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite3(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -32,7 +34,8 @@ Ragdoll::Ragdoll(PhysicsWorld& world, const RagdollDesc& desc) : _world(world), 
         float height = std::max(len, b.radius * 2.05f);
         BodyDesc bd;
         bd.motion = Motion::dynamic;
-        bd.transform = {b.head + dir * (len * 0.5f), glm::rotation(glm::vec3(0.0f, 1.0f, 0.0f), dir)};
+        bd.transform = {b.head + dir * (len * 0.5f),
+                        glm::rotation(glm::vec3(0.0f, 1.0f, 0.0f), dir)};
         bd.shapes.push_back(ShapeDesc::capsule(b.radius, std::max(0.0f, height * 0.5f - b.radius)));
         bd.mass = std::max(0.05f, b.mass);
         bd.layer = 0;
@@ -108,7 +111,8 @@ void Ragdoll::follow(const std::vector<Transform>& bone_poses) {
     size_t n = std::min(bone_poses.size(), _bones.size());
     for (size_t i = 0; i < n; ++i)
         if (_bones[i].body != BodyId::none)
-            _world.set_kinematic_target(_bones[i].body, bone_poses[i] * _bones[i].bone_in_body.inverse());
+            _world.set_kinematic_target(_bones[i].body,
+                                        bone_poses[i] * _bones[i].bone_in_body.inverse());
 }
 
 void Ragdoll::set_collide(bool on) {
@@ -137,13 +141,15 @@ Transform Ragdoll::bone_transform(int bone) const {
 Transform Ragdoll::blended_bone_transform(int bone, const Transform& animated, float weight) const {
     Transform sim = bone_transform(bone);
     float t = std::clamp(std::isfinite(weight) ? weight : 0.0f, 0.0f, 1.0f);
-    return {glm::mix(sim.position, animated.position, t), glm::slerp(sim.rotation, animated.rotation, t)};
+    return {glm::mix(sim.position, animated.position, t),
+            glm::slerp(sim.rotation, animated.rotation, t)};
 }
 
 float Ragdoll::max_speed() const {
     float best = 0.0f;
     for (const Bone& b : _bones)
-        if (b.body != BodyId::none) best = std::max(best, glm::length(_world.linear_velocity(b.body)));
+        if (b.body != BodyId::none)
+            best = std::max(best, glm::length(_world.linear_velocity(b.body)));
     return best;
 }
 

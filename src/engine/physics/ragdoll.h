@@ -11,7 +11,7 @@ class PhysicsWorld;
 // One bone of a ragdoll, in its pose at build time (world space).
 struct RagdollBone {
     std::string name;
-    int parent = -1;  // index of an earlier bone, or -1 for the root
+    int parent = -1;       // index of an earlier bone, or -1 for the root
     glm::vec3 head{0.0f};  // the joint to the parent sits here
     glm::vec3 tail{0.0f, 0.25f, 0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // the skeleton bone's world rotation

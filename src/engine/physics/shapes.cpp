@@ -59,12 +59,14 @@ ShapeDesc ShapeDesc::triangle_mesh(std::vector<glm::vec3> vertices, std::vector<
 
 namespace detail {
 
-bool is_finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool is_finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool is_finite(const Transform& t) {
     const glm::quat& q = t.rotation;
-    if (!is_finite(t.position) || !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) ||
-        !std::isfinite(q.w))
+    if (!is_finite(t.position) || !std::isfinite(q.x) || !std::isfinite(q.y) ||
+        !std::isfinite(q.z) || !std::isfinite(q.w))
         return false;
     float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     return len2 > 1e-8f;
@@ -76,16 +78,24 @@ namespace {
 constexpr float MIN_SIZE = 1e-4f;
 constexpr float MAX_SIZE = 1e5f;
 
-bool good_size(float v) { return std::isfinite(v) && v >= MIN_SIZE && v <= MAX_SIZE; }
+bool good_size(float v) {
+    return std::isfinite(v) && v >= MIN_SIZE && v <= MAX_SIZE;
+}
 
 const char* type_name(ShapeType t) {
     switch (t) {
-        case ShapeType::box: return "box";
-        case ShapeType::sphere: return "sphere";
-        case ShapeType::capsule: return "capsule";
-        case ShapeType::cylinder: return "cylinder";
-        case ShapeType::convex_hull: return "convex hull";
-        case ShapeType::triangle_mesh: return "triangle mesh";
+        case ShapeType::box:
+            return "box";
+        case ShapeType::sphere:
+            return "sphere";
+        case ShapeType::capsule:
+            return "capsule";
+        case ShapeType::cylinder:
+            return "cylinder";
+        case ShapeType::convex_hull:
+            return "convex hull";
+        case ShapeType::triangle_mesh:
+            return "triangle mesh";
     }
     return "shape";
 }
@@ -111,14 +121,19 @@ bool check_shape(const ShapeDesc& d) {
     bool ok = true;
     switch (d.type) {
         case ShapeType::box:
-            ok = good_size(d.half_extents.x) && good_size(d.half_extents.y) && good_size(d.half_extents.z);
+            ok = good_size(d.half_extents.x) && good_size(d.half_extents.y) &&
+                 good_size(d.half_extents.z);
             break;
-        case ShapeType::sphere: ok = good_size(d.radius); break;
+        case ShapeType::sphere:
+            ok = good_size(d.radius);
+            break;
         case ShapeType::capsule:
             ok = good_size(d.radius) && std::isfinite(d.half_height) && d.half_height >= 0.0f &&
                  d.half_height <= MAX_SIZE;
             break;
-        case ShapeType::cylinder: ok = good_size(d.radius) && good_size(d.half_height); break;
+        case ShapeType::cylinder:
+            ok = good_size(d.radius) && good_size(d.half_height);
+            break;
         case ShapeType::convex_hull: {
             ok = d.points.size() >= 4;
             for (const glm::vec3& p : d.points) ok = ok && is_finite(p);
@@ -131,7 +146,8 @@ bool check_shape(const ShapeDesc& d) {
             for (uint32_t i : d.indices) ok = ok && i < d.points.size();
             bool any_area = false;
             for (size_t i = 0; ok && !any_area && i + 2 < d.indices.size(); i += 3) {
-                glm::vec3 a = d.points[d.indices[i]], b = d.points[d.indices[i + 1]], c = d.points[d.indices[i + 2]];
+                glm::vec3 a = d.points[d.indices[i]], b = d.points[d.indices[i + 1]],
+                          c = d.points[d.indices[i + 2]];
                 any_area = glm::length(glm::cross(b - a, c - a)) > 1e-8f;
             }
             ok = ok && any_area;
@@ -142,8 +158,8 @@ bool check_shape(const ShapeDesc& d) {
     return ok;
 }
 
-std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& d, std::unique_ptr<btTriangleMesh>& mesh,
-                                             float& volume) {
+std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& d,
+                                             std::unique_ptr<btTriangleMesh>& mesh, float& volume) {
     if (!check_shape(d)) return nullptr;
     constexpr float PI = 3.14159265358979f;
     switch (d.type) {
@@ -160,12 +176,14 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& d, std::unique_ptr
             volume = 4.0f / 3.0f * PI * d.radius * d.radius * d.radius;
             return std::make_unique<btSphereShape>(d.radius);
         case ShapeType::capsule:
-            volume = PI * d.radius * d.radius * 2.0f * d.half_height + 4.0f / 3.0f * PI * d.radius * d.radius * d.radius;
+            volume = PI * d.radius * d.radius * 2.0f * d.half_height +
+                     4.0f / 3.0f * PI * d.radius * d.radius * d.radius;
             // btCapsuleShape stands along Y, like ours; its height argument is the straight part.
             return std::make_unique<btCapsuleShape>(d.radius, 2.0f * d.half_height);
         case ShapeType::cylinder: {
             volume = PI * d.radius * d.radius * 2.0f * d.half_height;
-            auto s = std::make_unique<btCylinderShape>(btVector3(d.radius, d.half_height, d.radius));
+            auto s =
+                std::make_unique<btCylinderShape>(btVector3(d.radius, d.half_height, d.radius));
             float smallest = std::min(d.radius, d.half_height);
             if (smallest * 0.2f < s->getMargin()) s->setMargin(smallest * 0.2f);
             return s;

@@ -34,8 +34,8 @@ WorldImpl::WorldImpl(const WorldConfig& cfg) : config(cfg) {
     filter = std::make_unique<PairFilter>();
     filter->rule = cfg.pair_rule;
     fixed_body = std::make_unique<btRigidBody>(0.0f, nullptr, nullptr);
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
-                                                      collision_config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                      solver.get(), collision_config.get());
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     world->setGravity(to_bt(cfg.gravity));
     world->getSolverInfo().m_numIterations = std::clamp(cfg.solver_iterations, 1, 100);
@@ -152,8 +152,10 @@ void WorldImpl::apply_motion_flags(BodyRec& r) {
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT |
                   btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (r.area) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    if (r.motion == Motion::kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    else if (r.motion == Motion::fixed || r.area) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (r.motion == Motion::kinematic)
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    else if (r.motion == Motion::fixed || r.area)
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
     b->setCollisionFlags(flags);
     b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
 }
@@ -221,11 +223,12 @@ void WorldImpl::collect_contacts() {
             glm::vec3 pa = to_glm(p.getPositionWorldOnA());
             glm::vec3 pb = to_glm(p.getPositionWorldOnB());
             glm::vec3 nb = to_glm(p.m_normalWorldOnB);  // from B toward A
-            glm::vec3 va = to_glm(a->body->getVelocityInLocalPoint(p.getPositionWorldOnA() -
-                                                                     a->body->getCenterOfMassPosition()));
-            glm::vec3 vb = to_glm(b->body->getVelocityInLocalPoint(p.getPositionWorldOnB() -
-                                                                     b->body->getCenterOfMassPosition()));
-            auto add = [&](BodyRec* self, BodyRec* other, glm::vec3 point, glm::vec3 normal, glm::vec3 rel) {
+            glm::vec3 va = to_glm(a->body->getVelocityInLocalPoint(
+                p.getPositionWorldOnA() - a->body->getCenterOfMassPosition()));
+            glm::vec3 vb = to_glm(b->body->getVelocityInLocalPoint(
+                p.getPositionWorldOnB() - b->body->getCenterOfMassPosition()));
+            auto add = [&](BodyRec* self, BodyRec* other, glm::vec3 point, glm::vec3 normal,
+                           glm::vec3 rel) {
                 if (static_cast<int>(self->contacts.size()) >= self->max_contacts) return;
                 if (self->contacts.empty()) touched_reports.push_back(self->id);
                 self->contacts.push_back({other->id, point, normal, p.getAppliedImpulse(), rel});
@@ -246,7 +249,8 @@ void WorldImpl::collect_contacts() {
             if (!std::binary_search(r->overlapping.begin(), r->overlapping.end(), id))
                 area_events.push_back({r->id, id, true});
         for (BodyId id : r->overlapping)
-            if (!std::binary_search(now.begin(), now.end(), id)) area_events.push_back({r->id, id, false});
+            if (!std::binary_search(now.begin(), now.end(), id))
+                area_events.push_back({r->id, id, false});
         r->overlapping = std::move(now);
     }
 }

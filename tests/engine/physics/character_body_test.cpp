@@ -48,7 +48,8 @@ struct Walker {
         if (fwd.collided) return;
         glm::vec3 ahead = raised + fwd.travel;
         MotionResult down = body.test_move(ahead, {0.0f, -0.37f, 0.0f});
-        if (down.collided && down.collision.normal.y > COS_FLOOR) body.set_position(ahead + down.travel);
+        if (down.collided && down.collision.normal.y > COS_FLOOR)
+            body.set_position(ahead + down.travel);
     }
 };
 
@@ -62,7 +63,8 @@ CharacterDesc player_desc(glm::vec3 feet) {
     return d;
 }
 
-BodyId add_static_box(PhysicsWorld& w, glm::vec3 center, glm::vec3 half, glm::quat rot = glm::quat(1, 0, 0, 0)) {
+BodyId add_static_box(PhysicsWorld& w, glm::vec3 center, glm::vec3 half,
+                      glm::quat rot = glm::quat(1, 0, 0, 0)) {
     BodyDesc d;
     d.transform = {center, rot};
     d.shapes.push_back(ShapeDesc::box(half));
@@ -140,8 +142,8 @@ TEST_P(SlopeTest, climbs_floors_and_stops_at_slopes_steeper_than_its_floor_angle
 }
 
 INSTANTIATE_TEST_SUITE_P(Angles, SlopeTest,
-                         ::testing::Values(SlopeCase{30.0f, true}, SlopeCase{45.0f, true}, SlopeCase{55.0f, false},
-                                           SlopeCase{70.0f, false}));
+                         ::testing::Values(SlopeCase{30.0f, true}, SlopeCase{45.0f, true},
+                                           SlopeCase{55.0f, false}, SlopeCase{70.0f, false}));
 
 TEST_F(CharacterTest, stands_still_on_a_walkable_slope) {
     float a = glm::radians(30.0f);
@@ -162,10 +164,12 @@ TEST_P(StairsTest, climbs_a_flight_of_steps_with_an_auto_step) {
     // Ten steps of 0.17 m with 0.3 m treads from x = 1, and a landing on top.
     for (int i = 0; i < 10; ++i) {
         float top = 0.17f * (i + 1);
-        float x0 = 1.0f + 0.3f * i, x1 = 7.0f;
-        add_static_box(w, {(x0 + x1) * 0.5f, top * 0.5f, 0.0f}, {(x1 - x0) * 0.5f, top * 0.5f, 1.5f});
+        float x0 = 1.0f + 0.3f * i, x1 = 12.0f;
+        add_static_box(w, {(x0 + x1) * 0.5f, top * 0.5f, 0.0f},
+                       {(x1 - x0) * 0.5f, top * 0.5f, 1.5f});
     }
-    int mode = GetParam();  // 0: no auto-step, 1: the game's rule from motion tests, 2: the built-in option
+    int mode = GetParam();  // 0: no auto-step, 1: the game's rule from motion tests, 2: the
+                            // built-in option
     CharacterDesc d = player_desc({0.0f, 0.0f, 0.0f});
     if (mode == 2) d.step_height = 0.32f;
     CharacterBody c(w, d);
@@ -236,7 +240,8 @@ TEST_F(CharacterTest, slide_collisions_give_what_a_push_rule_needs) {
             EXPECT_LT(s.normal.x, -0.9f);
             float into = -glm::dot(walk.vel, s.normal);
             if (into > 0.0f)
-                w.apply_impulse(s.collider, -s.normal * into * std::min(75.0f, w.mass(s.collider)) * 0.1f,
+                w.apply_impulse(s.collider,
+                                -s.normal * into * std::min(75.0f, w.mass(s.collider)) * 0.1f,
                                 s.point - w.center_of_mass(s.collider));
         }
         w.step(H);

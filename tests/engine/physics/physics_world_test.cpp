@@ -29,7 +29,8 @@ BodyId add_floor(PhysicsWorld& w) {
     return w.add_body(d);
 }
 
-BodyId add_box(PhysicsWorld& w, glm::vec3 pos, glm::vec3 half = glm::vec3(0.25f), float mass = 5.0f) {
+BodyId add_box(PhysicsWorld& w, glm::vec3 pos, glm::vec3 half = glm::vec3(0.25f),
+               float mass = 5.0f) {
     BodyDesc d;
     d.motion = Motion::dynamic;
     d.transform.position = pos;
@@ -80,8 +81,11 @@ TEST(PhysicsWorld, areas_are_found_by_rays_only_when_asked_and_report_entering_a
     PhysicsWorld w;
     add_floor(w);
     // An interaction area: on its layer with no mask (it watches nothing).
-    AreaDesc hit_area{.transform = {{0.0f, 3.0f, 0.0f}}, .shapes = {ShapeDesc::box({0.5f, 0.5f, 0.5f})},
-                      .layer = INTERACT, .mask = 0, .user_id = 71};
+    AreaDesc hit_area{.transform = {{0.0f, 3.0f, 0.0f}},
+                      .shapes = {ShapeDesc::box({0.5f, 0.5f, 0.5f})},
+                      .layer = INTERACT,
+                      .mask = 0,
+                      .user_id = 71};
     BodyId area = w.add_area(hit_area);
     ASSERT_NE(area, BodyId::none);
 
@@ -97,21 +101,26 @@ TEST(PhysicsWorld, areas_are_found_by_rays_only_when_asked_and_report_entering_a
     EXPECT_EQ(hit->user_id, 71u);
     EXPECT_NEAR(hit->point.y, 3.5f, 1e-3f);
     // From inside the area, with nothing else on the mask: no hit.
-    EXPECT_FALSE(w.ray_cast({.from = {0.0f, 3.0f, 0.0f}, .to = {0.0f, 3.0f, 5.0f}, .mask = 549, .hit_areas = true}));
+    EXPECT_FALSE(w.ray_cast(
+        {.from = {0.0f, 3.0f, 0.0f}, .to = {0.0f, 3.0f, 5.0f}, .mask = 549, .hit_areas = true}));
     EXPECT_TRUE(w.point_in_area(area, {0.2f, 3.3f, -0.4f}));
     EXPECT_FALSE(w.point_in_area(area, {0.0f, 3.6f, 0.0f}));
 
     // A watching area on the floor sees a falling prop go through it.
-    BodyId watch = w.add_area({.transform = {{0.0f, 1.5f, 0.0f}}, .shapes = {ShapeDesc::box({1.0f, 0.3f, 1.0f})},
-                               .layer = 0, .mask = PROP});
+    BodyId watch = w.add_area({.transform = {{0.0f, 1.5f, 0.0f}},
+                               .shapes = {ShapeDesc::box({1.0f, 0.3f, 1.0f})},
+                               .layer = 0,
+                               .mask = PROP});
     BodyId box = add_box(w, {0.0f, 2.5f, 0.0f});
     bool entered = false, left = false;
     for (int i = 0; i < 120; ++i) {
         w.step(PhysicsWorld::FIXED_DT);
         for (const AreaEvent& e : w.area_events()) {
             if (e.area != watch || e.body != box) continue;
-            if (e.entered) entered = true;
-            else left = entered;
+            if (e.entered)
+                entered = true;
+            else
+                left = entered;
         }
     }
     EXPECT_TRUE(entered);
@@ -171,7 +180,8 @@ TEST(PhysicsWorld, centre_of_mass_follows_offset_shapes_while_the_origin_stays) 
     EXPECT_NEAR(glm::length(w.center_of_mass(sym) - d.transform.position), 0.0f, 1e-5f);
 
     // A ray names the child it hits.
-    std::optional<RayHit> hit = w.ray_cast({.from = {1.5f, 5.0f, 3.0f}, .to = {1.5f, -5.0f, 3.0f}, .exclude = {up}});
+    std::optional<RayHit> hit =
+        w.ray_cast({.from = {1.5f, 5.0f, 3.0f}, .to = {1.5f, -5.0f, 3.0f}, .exclude = {up}});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->body, sym);
     EXPECT_EQ(hit->shape, 1);
@@ -271,7 +281,8 @@ TEST(PhysicsWorld, kinematic_door_leaf_turned_each_step_pushes_a_box_aside) {
     float angle = 0.0f;
     for (int i = 0; i < 90; ++i) {
         angle = std::min(1.5f, angle + 1.5f / 60.0f);
-        w.set_kinematic_target(door, {glm::vec3(0.0f), glm::angleAxis(-angle, glm::vec3(0.0f, 1.0f, 0.0f))});
+        w.set_kinematic_target(
+            door, {glm::vec3(0.0f), glm::angleAxis(-angle, glm::vec3(0.0f, 1.0f, 0.0f))});
         w.step(PhysicsWorld::FIXED_DT);
         if (i == 20) {
             EXPECT_GT(glm::length(w.angular_velocity(door)), 1.0f);  // derived from the move
@@ -315,7 +326,8 @@ TEST(PhysicsWorld, identical_runs_give_identical_state_hashes) {
         PhysicsWorld w;
         add_floor(w);
         for (int i = 0; i < 30; ++i) {
-            BodyId b = add_box(w, {0.3f * (i % 5), 0.5f + 0.6f * i, 0.2f * (i % 3) + seed_offset * 0.0f});
+            BodyId b =
+                add_box(w, {0.3f * (i % 5), 0.5f + 0.6f * i, 0.2f * (i % 3) + seed_offset * 0.0f});
             w.set_angular_velocity(b, {0.1f * i, 0.0f, 0.05f});
         }
         run(w, 240);
@@ -390,7 +402,8 @@ TEST(PhysicsWorld, bad_input_is_refused_and_unknown_ids_are_harmless) {
     EXPECT_FALSE(w.has_body(box));
     EXPECT_TRUE(w.contacts(ghost).empty());
     EXPECT_EQ(w.add_joint({.type = JointType::hinge, .a = ghost}), JointId::none);
-    EXPECT_FALSE(w.cast_shape({.shape = ShapeDesc::triangle_mesh({{0, 0, 0}}, {0, 0, 0}), .motion = {1, 0, 0}}));
+    EXPECT_FALSE(w.cast_shape(
+        {.shape = ShapeDesc::triangle_mesh({{0, 0, 0}}, {0, 0, 0}), .motion = {1, 0, 0}}));
     run(w, 5);
 }
 
@@ -399,8 +412,13 @@ TEST(PhysicsWorld, teardown_with_live_joints_bodies_and_areas_is_safe) {
     add_floor(*w);
     BodyId a = add_box(*w, {0.0f, 2.0f, 0.0f});
     BodyId b = add_box(*w, {0.6f, 2.0f, 0.0f});
-    JointId hinge = w->add_joint({.type = JointType::hinge, .a = a, .b = b, .anchor = {0.3f, 2.0f, 0.0f},
-                                  .axis = {0.0f, 0.0f, 1.0f}, .lower = -0.5f, .upper = 0.5f});
+    JointId hinge = w->add_joint({.type = JointType::hinge,
+                                  .a = a,
+                                  .b = b,
+                                  .anchor = {0.3f, 2.0f, 0.0f},
+                                  .axis = {0.0f, 0.0f, 1.0f},
+                                  .lower = -0.5f,
+                                  .upper = 0.5f});
     JointId fixed = w->add_joint({.type = JointType::fixed, .a = a, .anchor = {0.0f, 2.0f, 0.0f}});
     EXPECT_NE(hinge, JointId::none);
     EXPECT_NE(fixed, JointId::none);
@@ -417,16 +435,22 @@ TEST(PhysicsWorld, teardown_with_live_joints_bodies_and_areas_is_safe) {
 TEST(PhysicsWorld, hinge_motor_and_six_dof_spring_drive_their_bodies) {
     PhysicsWorld w({.gravity = glm::vec3(0.0f)});
     BodyId wheel = add_box(w, {0.0f, 1.0f, 0.0f});
-    JointId hinge = w.add_joint({.type = JointType::hinge, .a = wheel, .anchor = {0.0f, 1.0f, 0.0f},
+    JointId hinge = w.add_joint({.type = JointType::hinge,
+                                 .a = wheel,
+                                 .anchor = {0.0f, 1.0f, 0.0f},
                                  .axis = {0.0f, 1.0f, 0.0f}});
     w.set_hinge_motor(hinge, true, 2.0f, 50.0f);
     run(w, 60);
     EXPECT_NEAR(w.angular_velocity(wheel).y, 2.0f, 0.05f);
-    EXPECT_NEAR(glm::length(w.transform(wheel).position - glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f, 0.01f);
+    EXPECT_NEAR(glm::length(w.transform(wheel).position - glm::vec3(0.0f, 1.0f, 0.0f)), 0.0f,
+                0.01f);
 
     BodyId bob = add_box(w, {3.0f, 1.0f, 0.0f});
-    JointDesc spring{.type = JointType::six_dof, .a = bob, .anchor = {3.0f, 1.0f, 0.0f},
-                     .axis = {1.0f, 0.0f, 0.0f}, .linear_lower = {-1.0f, 0.0f, 0.0f},
+    JointDesc spring{.type = JointType::six_dof,
+                     .a = bob,
+                     .anchor = {3.0f, 1.0f, 0.0f},
+                     .axis = {1.0f, 0.0f, 0.0f},
+                     .linear_lower = {-1.0f, 0.0f, 0.0f},
                      .linear_upper = {1.0f, 0.0f, 0.0f}};
     spring.linear_stiffness = {200.0f, 0.0f, 0.0f};
     spring.linear_spring_damping = {5.0f, 0.0f, 0.0f};
@@ -434,7 +458,7 @@ TEST(PhysicsWorld, hinge_motor_and_six_dof_spring_drive_their_bodies) {
     w.apply_impulse(bob, {10.0f, 5.0f, 0.0f});
     run(w, 240);
     glm::vec3 p = w.transform(bob).position;
-    EXPECT_NEAR(p.x, 3.0f, 0.1f);  // pulled back by the spring
+    EXPECT_NEAR(p.x, 3.0f, 0.1f);   // pulled back by the spring
     EXPECT_NEAR(p.y, 1.0f, 0.01f);  // y is locked
 }
 

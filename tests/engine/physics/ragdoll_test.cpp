@@ -44,7 +44,8 @@ RagdollDesc humanoid(float total_mass, glm::vec3 at) {
         b.mass = std::max(0.5f, total_mass * r.share);
         b.joint = r.hinge ? JointType::hinge : JointType::cone_twist;
         b.hinge_axis = glm::vec3(1.0f, 0.0f, 0.0f);
-        if (std::string(r.name).find("ForeArm") != std::string::npos) b.hinge_axis = glm::vec3(0.0f, 1.0f, 0.0f);
+        if (std::string(r.name).find("ForeArm") != std::string::npos)
+            b.hinge_axis = glm::vec3(0.0f, 1.0f, 0.0f);
         d.bones.push_back(b);
     }
     return d;
@@ -96,8 +97,10 @@ TEST_F(RagdollTest, twelve_bones_fall_settle_and_stay_together) {
     Transform s2 = doll.bone_transform(spine);
     EXPECT_LT(glm::length(h.position - s2.position), 0.3f);
     Transform anim{{0.0f, 1.6f, 0.0f}};
-    EXPECT_NEAR(glm::length(doll.blended_bone_transform(head, anim, 1.0f).position - anim.position), 0.0f, 1e-5f);
-    EXPECT_NEAR(glm::length(doll.blended_bone_transform(head, anim, 0.0f).position - h.position), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(doll.blended_bone_transform(head, anim, 1.0f).position - anim.position),
+                0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(doll.blended_bone_transform(head, anim, 0.0f).position - h.position),
+                0.0f, 1e-5f);
 
     doll.deactivate();
     doll.activate({});
@@ -114,11 +117,13 @@ TEST_F(RagdollTest, inactive_bones_follow_the_animation_and_missing_bones_are_sk
     EXPECT_NE(doll.body(2), BodyId::none);
 
     std::vector<Transform> poses;
-    for (const RagdollBone& b : d.bones) poses.push_back({b.head + glm::vec3(0.0f, 0.0f, 1.0f), b.rotation});
+    for (const RagdollBone& b : d.bones)
+        poses.push_back({b.head + glm::vec3(0.0f, 0.0f, 1.0f), b.rotation});
     doll.follow(poses);
     run(1);
     EXPECT_NEAR(doll.bone_transform(0).position.z, 1.0f, 1e-4f);
-    EXPECT_NEAR(glm::length(w.linear_velocity(doll.body(0)) - glm::vec3(0.0f, 0.0f, 60.0f)), 0.0f, 0.1f);
+    EXPECT_NEAR(glm::length(w.linear_velocity(doll.body(0)) - glm::vec3(0.0f, 0.0f, 60.0f)), 0.0f,
+                0.1f);
 }
 
 }  // namespace
