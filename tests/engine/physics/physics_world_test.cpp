@@ -193,6 +193,40 @@ TEST(PhysicsWorld, centre_of_mass_follows_offset_shapes_while_the_origin_stays) 
     EXPECT_NEAR(w.transform(up).position.y, 2.4f, 1e-2f);
 }
 
+TEST(PhysicsWorld, shape_sweeps_and_overlaps_report_contact_details) {
+    PhysicsWorld w;
+    BodyId floor = add_floor(w);
+    BodyId crate = add_box(w, {3.0f, 0.25f, 0.0f});
+    ShapeQuery q{.shape = ShapeDesc::sphere(0.2f),
+                 .from = {{0.0f, 0.25f, 0.0f}},
+                 .motion = {5.0f, 0.0f, 0.0f},
+                 .mask = PROP};
+    std::optional<SweepHit> hit = w.cast_shape(q);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, crate);
+    EXPECT_NEAR(hit->fraction * 5.0f, 3.0f - 0.25f - 0.2f, 0.01f);
+    EXPECT_NEAR(hit->normal.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(hit->point.x, 2.75f, 0.01f);
+    q.exclude = {crate};
+    EXPECT_FALSE(w.cast_shape(q));
+
+    // A box sunk 0.1 m into the floor is pushed out upward by 0.1 m.
+    std::vector<OverlapHit> over = w.overlap(
+        {.shape = ShapeDesc::box(glm::vec3(0.2f)), .from = {{-3.0f, 0.1f, 0.0f}}, .mask = WORLD});
+    ASSERT_FALSE(over.empty());
+    float deepest = 0.0f;
+    for (const OverlapHit& o : over) {
+        EXPECT_EQ(o.body, floor);
+        EXPECT_NEAR(o.normal.y, 1.0f, 1e-3f);
+        deepest = std::max(deepest, o.depth);
+    }
+    EXPECT_NEAR(deepest, 0.1f, 0.01f);
+    EXPECT_TRUE(w.overlap({.shape = ShapeDesc::box(glm::vec3(0.2f)),
+                           .from = {{-3.0f, 0.1f, 0.0f}},
+                           .mask = PROP})
+                    .empty());
+}
+
 TEST(PhysicsWorld, disabled_shapes_drop_out_of_collisions_and_rays_and_come_back) {
     PhysicsWorld w;
     BodyDesc statics;
