@@ -7,7 +7,7 @@
 namespace engine::assets {
 
 struct TestCharacterOptions {
-    bool fingers = false;  // four joints per finger: 65 bones in all instead of 25
+    bool fingers = false;  // four joints per finger: 65 bones in all instead of 23
     int segments = 1;      // rows per box side, for denser meshes in benchmarks
 };
 
