@@ -59,7 +59,7 @@ struct ModelAsset {
     const anim::AnimationClip* find_clip(const std::string& clip_name) const;
     // The node's transform relative to the model root (the product of its ancestors).
     glm::mat4 node_global_transform(int node) const;
-    // Every distinct material and texture used by the meshes, in first-use order.
+    // Every distinct material used by the meshes, in first-use order.
     std::vector<render::MaterialRef> collect_materials() const;
 };
 using ModelAssetRef = std::shared_ptr<const ModelAsset>;

@@ -312,3 +312,20 @@ TEST_F(GltfFiles, out_of_range_indices_are_refused_not_read) {
     EXPECT_TRUE(m->meshes[0]->surfaces.empty());
     EXPECT_TRUE(log.contains("refused"));
 }
+
+TEST_F(GltfFiles, flipped_bytes_never_crash_the_loader) {
+    std::vector<uint8_t> good = encode_glb(build_test_character());
+    std::mt19937 rng(1234);
+    LogLevel old = log_level();
+    set_log_level(LogLevel::error);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<uint8_t> b = good;
+        int flips = 1 + int(rng() % 8);
+        for (int f = 0; f < flips; ++f) b[rng() % b.size()] ^= uint8_t(1u << (rng() % 8));
+        if (ModelAssetRef m = load_model_from_memory(b.data(), b.size(), "flipped")) {
+            std::unique_ptr<Node3D> root = instantiate_model(*m);
+            bake_posed_mesh(*root);
+        }
+    }
+    set_log_level(old);
+}
