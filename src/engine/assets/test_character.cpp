@@ -13,14 +13,14 @@ namespace {
 
 constexpr const char* P = "mixamorig";
 
-struct BoneSpec {
+struct BoneDef {
     std::string name;
     std::string parent;  // "" for the root bone
     glm::vec3 offset;
 };
 
-std::vector<BoneSpec> bone_specs(bool fingers) {
-    std::vector<BoneSpec> b = {
+std::vector<BoneDef> bone_defs(bool fingers) {
+    std::vector<BoneDef> b = {
         {"Hips", "", {0, 0.95f, 0}},
         {"Spine", "Hips", {0, 0.10f, 0}},
         {"Spine1", "Spine", {0, 0.12f, 0}},
@@ -125,12 +125,12 @@ ModelAsset build_test_character(const TestCharacterOptions& options) {
     ModelAsset a;
     a.name = "test_character";
     int armature = a.add_node("Armature");
-    std::vector<BoneSpec> specs = bone_specs(options.fingers);
+    std::vector<BoneDef> defs = bone_defs(options.fingers);
     std::map<std::string, int> node_of;
     std::map<std::string, glm::vec3> global_of;
     SkinDesc skin;
     skin.name = "Armature";
-    for (const BoneSpec& b : specs) {
+    for (const BoneDef& b : defs) {
         int parent = b.parent.empty() ? armature : node_of.at(b.parent);
         anim::BonePose rest;
         rest.position = b.offset;
@@ -142,8 +142,8 @@ ModelAsset build_test_character(const TestCharacterOptions& options) {
         skin.inverse_bind.push_back(glm::inverse(glm::translate(glm::mat4(1.0f), g)));
     }
     auto joint = [&](const std::string& bone) {
-        for (size_t j = 0; j < specs.size(); ++j)
-            if (specs[j].name == bone) return int(j);
+        for (size_t j = 0; j < defs.size(); ++j)
+            if (defs[j].name == bone) return int(j);
         return 0;
     };
     auto at = [&](const std::string& bone) { return global_of.at(bone); };
