@@ -257,14 +257,18 @@ void Audio::at(double time, std::function<void()> fn, const engine::Object* owne
 }
 
 void Audio::_run_scheduled(double t) {
-    // In list order; calls added during the walk are compared with the same t.
+    // In list order. Calls added during the walk are compared with the same t, but only an
+    // earlier time runs them now: a call added for "now" waits for the next frame step.
+    size_t original = _scheduled.size();
     for (size_t i = 0; i < _scheduled.size();) {
-        if (_scheduled[i].at > t) {
+        bool due = i < original ? _scheduled[i].at <= t : _scheduled[i].at < t;
+        if (!due) {
             ++i;
             continue;
         }
         Scheduled rec = std::move(_scheduled[i]);
         _scheduled.erase(_scheduled.begin() + long(i));
+        if (i < original) --original;
         if (rec.owner.alive()) rec.fn();
     }
 }
