@@ -244,8 +244,7 @@ SoundHandleRef Audio::_sampled_loop(const std::string& id, const SoundOptions& o
 }
 
 SoundHandleRef Audio::_ticker(const std::string& id, double interval, double level, const SoundOptions& o) {
-    auto h = std::make_shared<SoundHandle>(*this, ea::VoiceId{}, level, true, id, false);
-    h->ticker = SoundHandle::Ticker{id, interval, interval, o.pos};
+    auto h = SoundHandle::make_ticker(*this, SoundHandle::Ticker{id, interval, interval, o.pos}, level);
     _tickers.push_back(h);
     return h;
 }

@@ -26,6 +26,15 @@ std::shared_ptr<SoundHandle> SoundHandle::dummy(Audio& audio) {
     return std::shared_ptr<SoundHandle>(new SoundHandle(audio));
 }
 
+std::shared_ptr<SoundHandle> SoundHandle::make_ticker(Audio& audio, Ticker t, double level) {
+    auto h = std::shared_ptr<SoundHandle>(new SoundHandle(audio));
+    h->vol = level;
+    h->id = t.id;
+    h->ticker = std::move(t);
+    h->_ended = false;
+    return h;
+}
+
 ea::Mixer* SoundHandle::_mixer() const {
     Audio* a = _audio.get();
     return a ? &a->mixer() : nullptr;

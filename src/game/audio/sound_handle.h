@@ -29,6 +29,8 @@ public:
                 bool positional);
     virtual ~SoundHandle() = default;
     static std::shared_ptr<SoundHandle> dummy(Audio& audio);
+    // A handle without a voice that repeats a one-shot every interval until stopped.
+    static std::shared_ptr<SoundHandle> make_ticker(Audio& audio, Ticker ticker, double level);
 
     // Level v (times the entry's gain) reached over 3·tc seconds; a ticker takes 3·v, a
     // noise loop its gain at once.
