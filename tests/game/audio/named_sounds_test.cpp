@@ -14,14 +14,14 @@ const glm::vec3 P{1, 0, 0};
 
 // One fixture for the whole table: every id the tables name, each its own short tone.
 AudioFixture& shared() {
-    static AudioFixture* f = [] {
+    static AudioFixture f([] {
         engine::json sounds = engine::json::object();
         for (const std::string& id : Audio::named_sound_ids()) sounds[id] = entry(id);
         for (const char* id : {"step/wood", "foley/briefcase", "amb/yard"}) sounds[id] = entry(id);
         sounds["amb/yard"]["loop"] = true;
-        return new AudioFixture(sounds, 2.0);
-    }();
-    return *f;
+        return sounds;
+    }(), 2.0);
+    return f;  // its folder goes at exit
 }
 
 struct Expect {
@@ -441,4 +441,56 @@ TEST(NamedLoops, stop_all_stops_loops_and_tickers_but_not_sampled_beds) {
     EXPECT_TRUE(f.voices_of("water/tap").empty());
     EXPECT_EQ(f.voices_of("amb/yard").size(), 1u);
     yard->stop();
+}
+
+TEST(NamedLoops, paint_noise_is_silent_until_its_owner_raises_the_gain) {
+    AudioFixture f(engine::json::object());
+    auto h = f.audio->loop("paint");
+    auto loudness = [&] {
+        f.audio->update(0.0);
+        std::vector<float> buf(2 * 4800);
+        f.mixer.render(buf);
+        float p = 0;
+        for (float v : buf) p = std::max(p, std::fabs(v));
+        return p;
+    };
+    loudness();
+    EXPECT_EQ(loudness(), 0.0f);
+    h->set_volume(0.8);
+    loudness();  // the buffer already queued at gain 0 plays out first
+    loudness();
+    loudness();
+    EXPECT_GT(loudness(), 0.01f);
+}
+
+TEST(BodySounds, breathing_follows_fatigue_and_stops_while_paused) {
+    engine::json sounds = engine::json::object();
+    for (const char* id : {"voice/breath_run", "voice/breath_calm", "voice/breath_gasp", "voice/cough"})
+        sounds[id] = entry(id);
+    AudioFixture f(sounds, 0.1);
+    game::LocalPlayerState p;
+    p.game_playing = true;
+    p.running = true;
+    p.fatigue = 30;
+    f.audio->player_audio().set_player_source([&] { return std::optional(p); });
+    int runs = 0;
+    for (int i = 0; i < 600; ++i) {  // 10 s
+        f.audio->update(1.0 / 60.0);
+        for (auto& v : f.voices_of("voice/breath_run")) {
+            EXPECT_NEAR(v.target_db, ea::linear_to_db(0.25f), 1e-3);
+            EXPECT_EQ(f.bus_name(v.bus), "Voice");
+        }
+        if (!f.voices_of("voice/breath_run").empty()) {
+            ++runs;
+            f.mixer.stop_all();
+        }
+    }
+    EXPECT_GE(runs, 9);  // first at 2 s, then every 0.8..1.0 s
+    EXPECT_LE(runs, 11);
+
+    p.game_playing = false;
+    double timer = f.audio->player_audio().breath_timer();
+    for (int i = 0; i < 300; ++i) f.audio->update(1.0 / 60.0);
+    EXPECT_EQ(f.audio->player_audio().breath_timer(), timer);
+    EXPECT_EQ(f.mixer.voice_count(), 0);
 }
