@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/window.h"
+#include "game/audio/audio.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/settings.h"
@@ -21,6 +22,8 @@ GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"val
 GameApp::~GameApp() {
     // The services hold references into the App and each other: free them newest first,
     // before the App's tree goes.
+    _services.reset();
+    _audio.reset();
     _inp.reset();
     _net.reset();
     _game.reset();
@@ -51,6 +54,19 @@ void GameApp::_make_services() {
     _net = std::make_unique<Net>(*_game);
     _inp = std::make_unique<Inp>(*_net, *_settings);
     _inp->attach(_app);
+
+    // The audio service reads the volumes at start and follows every change of them; it
+    // runs on every frame, also while the game is paused.
+    Settings* settings = _settings.get();
+    _audio = std::make_unique<Audio>(_app.files(), _app.rng(), _app.mixer(), [settings](const std::string& key) {
+        return settings->number(key, 1.0);
+    });
+    Audio* audio = _audio.get();
+    _settings->changed.connect(audio, [audio](const std::string& key) { audio->on_setting_changed(key); });
+    _app.frame_begin.connect(audio, [audio](double dt) { audio->update(dt); });
+    _net->attach_audio(audio);
+
+    _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio});
 }
 
 void GameApp::_add_dump_sections() {

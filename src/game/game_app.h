@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "engine/core/app.h"
+#include "game/services.h"
 
 namespace game {
 
+class Audio;
 class Game;
 class I18n;
 class Inp;
@@ -29,6 +31,8 @@ public:
     Game* game() { return _game.get(); }
     Net* net() { return _net.get(); }
     Inp* inp() { return _inp.get(); }
+    Audio* audio() { return _audio.get(); }
+    Services& services() { return *_services; }  // valid after init()
 
 private:
     void _make_services();
@@ -41,6 +45,8 @@ private:
     std::unique_ptr<Game> _game;
     std::unique_ptr<Net> _net;
     std::unique_ptr<Inp> _inp;
+    std::unique_ptr<Audio> _audio;
+    std::unique_ptr<Services> _services;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/render/demo_draw.h"
@@ -14,7 +15,10 @@
 namespace engine {
 
 App::App(Args args, AppInfo info)
-    : _args(std::move(args)), _info(std::move(info)), _tree(std::make_unique<SceneTree>()) {
+    : _args(std::move(args)),
+      _info(std::move(info)),
+      _mixer(std::make_unique<audio::Mixer>()),
+      _tree(std::make_unique<SceneTree>()) {
     for (const char* name : {"headless", "offscreen", "dedicated", "quit-after", "screenshot",
                              "input-script", "dump-state", "user-dir", "data-dir", "seed", "size",
                              "log-level"})
@@ -105,6 +109,8 @@ bool App::init() {
         _offscreen = false;
         _final_screenshot.clear();
     }
+
+    if (!_headless && !_mixer->open_device()) log_info("app", "no sound device: sound off");
 
     _dump.add_section("engine", [this] {
         return json{{"steps", _steps}, {"frames", _frames}, {"sim_time", sim_time()}};

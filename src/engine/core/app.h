@@ -25,6 +25,9 @@ namespace render {
 class Window;
 class DemoDraw;
 }  // namespace render
+namespace audio {
+class Mixer;
+}  // namespace audio
 class InputScript;
 
 struct AppInfo {
@@ -65,6 +68,9 @@ public:
     SceneTree& tree() { return *_tree; }
     StateDump& dump() { return _dump; }
     render::Window* window() { return _window.get(); }
+    // The sound mixer: plays through the sound device, or renders into nothing when there is
+    // none (headless runs never open one). Always present after init().
+    audio::Mixer& mixer() { return *_mixer; }
     const AppInfo& info() const { return _info; }
 
     bool is_headless() const { return _headless; }
@@ -106,6 +112,7 @@ private:
     Files _files;
     Rng _rng;
     StateDump _dump;
+    std::unique_ptr<audio::Mixer> _mixer;  // before the tree: nodes may hold voices
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<render::Window> _window;
     std::unique_ptr<render::DemoDraw> _demo;

@@ -1,4 +1,5 @@
 #pragma once
+#include "game/core/sinks.h"
 #include <functional>
 #include <limits>
 #include <map>
@@ -37,7 +38,7 @@ namespace game {
 // "ui"; linear 0..1, 1 when none is given); call on_setting_changed after a change.
 // Bad content plays nothing: a missing or malformed manifest leaves it empty (one log line),
 // a missing id or file gives no handle, and with no sound device the mixer runs silently.
-class Audio : public engine::Object {
+class Audio : public engine::Object, public SoundSink {
 public:
     static constexpr int MAX_VOICES = 56;
     static constexpr float BUS_FLOOR_DB = -80.0f;
@@ -96,6 +97,9 @@ public:
 
     // Named sounds: fire and forget, behind a repeat guard. Names containing "/" are ids.
     void play(const std::string& name, const SoundOptions& o = {});
+    void play(const std::string& name, const engine::json& options) override {
+        play(name, SoundOptions::from_json(options));
+    }
     // A named continuous sound; never null (a dead handle when nothing can be made).
     SoundHandleRef loop(const std::string& name, const SoundOptions& o = {});
     // Stops every handle made by `loop`; the main scene calls it on restart.

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/io/json.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ struct SoundOptions {
     bool lighter = false;              // "ignite"
     bool stop = false;                 // "elevCreak"
     bool car = false;                  // "alarm"
+
+    // From a JSON record with the same key names ("pos" as any position form); unknown keys
+    // and wrong types are ignored.
+    static SoundOptions from_json(const engine::json& j);
 };
 
 // A ducking request: buses of the categories not in `except` drop by `amount` until `until`.
