@@ -1,18 +1,48 @@
 #include "game/core/i18n.h"
 
+#include "engine/core/log.h"
+
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 
 namespace game {
 
 namespace {
 
-engine::json load_table(const engine::Files& files, const std::string& code) {
-    auto text = files.read_game_file("data/i18n/" + code + ".json");
+engine::json read_table_file(const engine::Files& files, const std::string& rel) {
+    auto text = files.read_game_file(rel);
     if (!text) return engine::json::object();
     auto j = engine::parse_json(*text);
-    if (!j || !j->is_object()) return engine::json::object();
+    if (!j || !j->is_object()) {
+        log_warn("i18n", "text table '%s' is not a JSON object; ignored", rel.c_str());
+        return engine::json::object();
+    }
     return *j;
+}
+
+// A table is its main file "<code>.json" plus, folded in by key in name order, the parts
+// "<code>_<area>.json" that each area of the game keeps beside it. The main file wins.
+engine::json load_table(const engine::Files& files, const std::string& code) {
+    engine::json table = engine::json::object();
+    std::vector<std::string> parts;
+    std::error_code ec;
+    std::filesystem::path dir = files.game_path("data/i18n");
+    if (!dir.empty()) {
+        for (auto it = std::filesystem::directory_iterator(dir, ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.size() > code.size() + 6 && name.rfind(code + "_", 0) == 0 &&
+                name.ends_with(".json") && !name.ends_with(".json.json"))
+                parts.push_back(name);
+        }
+    }
+    std::sort(parts.begin(), parts.end());
+    for (const std::string& part : parts)
+        table.update(read_table_file(files, "data/i18n/" + part), true);
+    table.update(read_table_file(files, "data/i18n/" + code + ".json"), true);
+    return table;
 }
 
 bool is_utf8_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
