@@ -114,6 +114,7 @@ void UiSystem::update(double dt) {
 }
 
 void UiSystem::layout() {
+    _free_closed_popups();
     glm::vec2 size = interface_size();
     for (UiLayer* l : layers_in_order()) l->_layout(size);
 }
@@ -147,11 +148,15 @@ void UiSystem::_set_hover(Control* c) {
 }
 
 void UiSystem::close_popups() {
-    for (auto& c : _popups->children()) {
+    // Hidden now, freed at the next layout: the popup may be inside its own handler.
+    for (auto& c : _popups->children())
         if (auto* ctl = dynamic_cast<Control*>(c.get())) ctl->hide();
-        c->queue_free();
-    }
-    // Outside a scene tree queue_free does nothing: detach what is left.
+    _popups_closing = true;
+}
+
+void UiSystem::_free_closed_popups() {
+    if (!_popups_closing) return;
+    _popups_closing = false;
     while (_popups->child_count() > 0) _popups->detach_child(_popups->child(0));
 }
 
@@ -316,7 +321,7 @@ bool UiSystem::_pointer(const InputEvent& ev, UiEvent ue) {
     }
     if (press) {
         // A press outside the open popups closes them and is used up.
-        if (_popups->child_count() > 0) {
+        if (_popups->child_count() > 0 && !_popups_closing) {
             Control* t = target;
             bool inside = t && t->layer() == _popups.get();
             if (!inside) {
@@ -362,7 +367,7 @@ bool UiSystem::_key(const InputEvent& ev, UiEvent ue) {
     ue.down = ev.down;
     ue.repeat = ev.repeat;
     ue.shift = _shift, ue.ctrl = _ctrl, ue.alt = _alt;
-    if (ev.down && code == "Escape" && _popups->child_count() > 0) {
+    if (ev.down && code == "Escape" && _popups->child_count() > 0 && !_popups_closing) {
         close_popups();
         return true;
     }

@@ -118,12 +118,14 @@ private:
     void _set_hover(Control* c);
     bool _move_focus(const std::string& dir);
     void _update_scale();
+    void _free_closed_popups();
     void _draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod, const glm::ivec4& clip);
 
     FontLibrary _fonts;
     IconCache _icons;
     ThemeRef _theme;
     std::unique_ptr<UiLayer> _popups;
+    bool _popups_closing = false;
     std::vector<UiLayer*> _layers;
     std::vector<UiLayer*> _sorted;
     bool _order_dirty = true;
