@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const std::vector<FontJob> jobs = {
-        // The handwriting marker: Klee One (fonts-klee), a pen-written face with Cyrillic.
-        {"Caveat.ttf", {"/usr/share/fonts/truetype/klee/KleeOne-SemiBold.ttf", "/usr/share/fonts/truetype/klee/KleeOne-Regular.ttf"},
-         "/usr/share/doc/fonts-klee/copyright", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        // The handwriting marker: Comfortaa Bold (fonts-comfortaa), a round felt-pen face with Cyrillic.
+        {"Caveat.ttf", {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"},
+         "/usr/share/doc/fonts-comfortaa/copyright", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
         // The rough stamp face: Bebas Neue Bold (fonts-bebas-neue), condensed capitals with Cyrillic.
         {"RubikDirt.ttf", {"/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf"},
          "/usr/share/doc/fonts-bebas-neue/copyright", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},

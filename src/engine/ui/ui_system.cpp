@@ -154,10 +154,19 @@ void UiSystem::close_popups() {
     _popups_closing = true;
 }
 
+bool UiSystem::_has_open_popup() const {
+    for (auto& c : _popups->children())
+        if (auto* ctl = dynamic_cast<Control*>(c.get()); ctl && ctl->is_visible()) return true;
+    return false;
+}
+
 void UiSystem::_free_closed_popups() {
     if (!_popups_closing) return;
     _popups_closing = false;
-    while (_popups->child_count() > 0) _popups->detach_child(_popups->child(0));
+    for (size_t i = _popups->child_count(); i-- > 0;) {
+        auto* c = dynamic_cast<Control*>(_popups->child(i));
+        if (!c || !c->is_visible()) _popups->detach_child(_popups->child(i));
+    }
 }
 
 namespace {
@@ -321,7 +330,7 @@ bool UiSystem::_pointer(const InputEvent& ev, UiEvent ue) {
     }
     if (press) {
         // A press outside the open popups closes them and is used up.
-        if (_popups->child_count() > 0 && !_popups_closing) {
+        if (_has_open_popup()) {
             Control* t = target;
             bool inside = t && t->layer() == _popups.get();
             if (!inside) {
@@ -367,7 +376,7 @@ bool UiSystem::_key(const InputEvent& ev, UiEvent ue) {
     ue.down = ev.down;
     ue.repeat = ev.repeat;
     ue.shift = _shift, ue.ctrl = _ctrl, ue.alt = _alt;
-    if (ev.down && code == "Escape" && _popups->child_count() > 0 && !_popups_closing) {
+    if (ev.down && code == "Escape" && _has_open_popup()) {
         close_popups();
         return true;
     }

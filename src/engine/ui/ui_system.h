@@ -119,6 +119,7 @@ private:
     bool _move_focus(const std::string& dir);
     void _update_scale();
     void _free_closed_popups();
+    bool _has_open_popup() const;
     void _draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod, const glm::ivec4& clip);
 
     FontLibrary _fonts;
