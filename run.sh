@@ -11,7 +11,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   libenet-dev nlohmann-json3-dev libcpp-httplib-dev libtinygltf-dev libstb-dev
   libfreetype-dev librsvg2-dev libgtest-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl-dev
-  fonts-dejavu-core fonts-noto-color-emoji)
+  fonts-dejavu-core fonts-noto-color-emoji fonts-comfortaa fonts-bebas-neue)
 
 setup() {
   local missing=()
