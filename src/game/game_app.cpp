@@ -21,7 +21,10 @@ GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"val
 
 GameApp::~GameApp() {
     // The services hold references into the App and each other: free them newest first,
-    // before the App's tree goes.
+    // before the App's tree goes; the scene goes first of all.
+    if (Main* m = _main.get()) {
+        if (auto* parent = m->parent()) parent->detach_child(m).reset();
+    }
     _services.reset();
     _audio.reset();
     _inp.reset();
@@ -34,9 +37,42 @@ GameApp::~GameApp() {
 bool GameApp::init() {
     if (_settings) return true;
     if (!_app.init()) return false;
+    if (!_check_required_files()) {
+        _app.quit(1);
+        return false;
+    }
     _make_services();
     _add_dump_sections();
+    _make_main();
     return true;
+}
+
+bool GameApp::_check_required_files() {
+    // The world, its colliders, the items and the yard's props: without any of them there is
+    // no game to play, so say which one and stop.
+    bool ok = true;
+    for (const char* rel : {"data/fixtures.json", "data/colliders.json", "data/item_defs.json",
+                            "data/spawned_props.json"}) {
+        std::string why;
+        if (!engine::load_json_file(_app.files().game_path(rel), &why)) {
+            log_error("game", "required game file '%s' %s (game folder: %s)", rel,
+                      why == "cannot read" ? "is missing" : "is not valid JSON",
+                      _app.files().game_dir().c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void GameApp::_make_main() {
+    _main = engine::WeakRef<Main>(_app.tree().root()->make_child<Main>(*_services, *this));
+}
+
+void GameApp::reload_main() {
+    // The old scene goes at the end of this frame and the new one is built at the start of
+    // the next, so the two never live together.
+    if (Main* old = _main.get()) old->queue_free();
+    _reload_pending = true;
 }
 
 void GameApp::_make_services() {
@@ -66,6 +102,12 @@ void GameApp::_make_services() {
     _app.frame_begin.connect(audio, [audio](double dt) { audio->update(dt); });
     _net->attach_audio(audio);
 
+    _app.frame_begin.connect(nullptr, [this](double) {
+        if (_reload_pending && !_main.get()) {
+            _reload_pending = false;
+            _make_main();
+        }
+    });
     _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio});
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "engine/core/app.h"
+#include "game/main_scene.h"
 #include "game/services.h"
 
 namespace game {
@@ -15,7 +16,9 @@ class Settings;
 
 // The game program: the engine App with the game's global services on top.
 // main() makes one; tests may make several.
-class GameApp {
+class Main;
+
+class GameApp : public SceneHost {
 public:
     explicit GameApp(engine::Args args);
     ~GameApp();
@@ -33,9 +36,15 @@ public:
     Inp* inp() { return _inp.get(); }
     Audio* audio() { return _audio.get(); }
     Services& services() { return *_services; }  // valid after init()
+    Main* main_scene() { return _main.get(); }
+
+    // Frees the main scene at the end of this frame and builds a new one.
+    void reload_main() override;
 
 private:
     void _make_services();
+    bool _check_required_files();
+    void _make_main();
     void _add_dump_sections();
 
     engine::App _app;
@@ -47,6 +56,8 @@ private:
     std::unique_ptr<Inp> _inp;
     std::unique_ptr<Audio> _audio;
     std::unique_ptr<Services> _services;
+    engine::WeakRef<Main> _main;
+    bool _reload_pending = false;
 };
 
 }  // namespace game

@@ -31,6 +31,8 @@ public:
     // other kind of value) gives the zero vector.
     static glm::vec3 v3(const engine::json& value);
     static glm::vec3 v3(const glm::vec3& value) { return value; }
+    // A 3-vector as the [x, y, z] array of the data files and the state dump.
+    static engine::json to_json(const glm::vec3& v) { return engine::json::array({v.x, v.y, v.z}); }
 
     // An angle wrapped into (-pi, pi].
     static double wrap_angle(double a);
