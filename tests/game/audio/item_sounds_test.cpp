@@ -14,13 +14,16 @@ TEST(ItemSounds, every_item_sound_is_in_the_generated_manifest) {
     auto manifest = engine::load_json_file(manifest_path);
     auto defs = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "data/item_defs.json");
     ASSERT_TRUE(manifest && defs);
+    const engine::json& sounds = js::obj(*manifest, "sounds");
     for (auto it = defs->begin(); it != defs->end(); ++it) {
         const engine::json& d = it.value();
         std::string material = js::str(d, "sound");
-        if (!material.empty())
-            EXPECT_TRUE(manifest->contains("impact/" + material)) << it.key() << ": impact/" << material;
+        if (!material.empty()) {
+            EXPECT_TRUE(sounds.contains("impact/" + material)) << it.key() << ": impact/" << material;
+        }
         std::string brk = js::str(d, "breakSound");
-        if (brk.find('/') != std::string::npos)
-            EXPECT_TRUE(manifest->contains(brk)) << it.key() << ": " << brk;
+        if (brk.find('/') != std::string::npos) {
+            EXPECT_TRUE(sounds.contains(brk)) << it.key() << ": " << brk;
+        }
     }
 }
