@@ -9,7 +9,8 @@ static void BM_WholeIdleDay(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();  // the text tables are read once per run, not per day
         fakes::DayHarness day(VALMORA_GAME_DIR);
-        for (int i = 0; i < 7; ++i) day.world.add("box_" + std::to_string(i), "box", "box", "hall", {0.0f, 0.5f, -10.0f});
+        for (int i = 0; i < 7; ++i)
+            day.world.add("box_" + std::to_string(i), "box", "box", "hall", {0.0f, 0.5f, -10.0f});
         day.world.water = 0.0;
         day.world.fire_sim = game::FireView{};
         day.world.cov = day.world.wrong = 0.0;

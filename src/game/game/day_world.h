@@ -46,7 +46,7 @@ struct FireView {
 };
 
 struct PlayerView {
-    glm::vec3 pos{0.0f};  // feet
+    glm::vec3 pos{0.0f};   // feet
     bool holding = false;  // something is in the hands
 };
 
@@ -59,9 +59,9 @@ struct DoorView {
 // One stop of the client's walk. Walked at the apartment's floor height.
 struct CustomerWaypoint {
     float x = 0.0f, z = 0.0f;
-    std::optional<double> wait;            // seconds to stay; none: he goes straight on
-    std::optional<glm::vec2> face;         // (x, z) he turns to while he waits
-    std::function<void()> on_arrive;       // run once when he arrives; may be empty
+    std::optional<double> wait;       // seconds to stay; none: he goes straight on
+    std::optional<glm::vec2> face;    // (x, z) he turns to while he waits
+    std::function<void()> on_arrive;  // run once when he arrives; may be empty
 };
 
 class DayWorld {
@@ -82,8 +82,12 @@ public:
     // Intact beers inside the fridge ("fridge", `beers_inside`); none without a fridge.
     virtual std::optional<int> fridge_beers() const { return std::nullopt; }
     // Hall wall shares (0..1) in the colour, and in any colour but it; none without paint.
-    virtual std::optional<double> paint_coverage(const std::string& /*color*/) const { return std::nullopt; }
-    virtual std::optional<double> wrong_coverage(const std::string& /*color*/) const { return std::nullopt; }
+    virtual std::optional<double> paint_coverage(const std::string& /*color*/) const {
+        return std::nullopt;
+    }
+    virtual std::optional<double> wrong_coverage(const std::string& /*color*/) const {
+        return std::nullopt;
+    }
     virtual std::optional<FireView> fire() const { return std::nullopt; }
     // Total wet floor area in square metres; none without a water simulation.
     virtual std::optional<double> water_area() const { return std::nullopt; }
@@ -111,7 +115,8 @@ public:
 
     // This peer's HUD: whether it exists, a spoken line, a notice, a banner hint.
     virtual bool has_hud() const { return false; }
-    virtual void hud_say(const std::string& /*text*/, const std::string& /*speaker*/, double /*dur*/) {}
+    virtual void hud_say(const std::string& /*text*/, const std::string& /*speaker*/,
+                         double /*dur*/) {}
     virtual void hud_toast(const std::string& /*text*/, const std::string& /*kind*/) {}
     virtual void hud_hint(const std::string& /*text*/, double /*dur*/) {}
     // Touch controls are in use (the start hint differs).

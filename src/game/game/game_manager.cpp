@@ -53,9 +53,13 @@ GameManager::GameManager(const DayServices& services, DayWorld& world)
 
 GameManager::~GameManager() = default;
 
-void GameManager::enter_tree() { _register_jokes(); }
+void GameManager::enter_tree() {
+    _register_jokes();
+}
 
-bool GameManager::_host() const { return !_net.client(); }
+bool GameManager::_host() const {
+    return !_net.client();
+}
 
 std::string GameManager::_color_name(const std::string& id) const {
     return _i18n.ts("colors." + id);
@@ -101,8 +105,10 @@ void GameManager::update(double dt) {
             start_customer(true);
         }
         if (auto fire = _world.fire()) {
-            if (fire->total > FIRE_STRONG) _fire_t += dt;
-            else _fire_t = std::max(0.0, _fire_t - dt / 2.0);
+            if (fire->total > FIRE_STRONG)
+                _fire_t += dt;
+            else
+                _fire_t = std::max(0.0, _fire_t - dt / 2.0);
             if (_fire_t > FIRE_HOLD + EPS || fire->burnt >= FIRE_SPOTS) disaster("fire");
         }
         if (auto area = _world.water_area())
@@ -175,7 +181,9 @@ void GameManager::sync_clock(double t0, double deadline, bool customer_called, b
     if (started) _started = true;
 }
 
-TaskState GameManager::tasks() const { return count_tasks(_world, _game.order.color); }
+TaskState GameManager::tasks() const {
+    return count_tasks(_world, _game.order.color);
+}
 
 std::vector<TaskRow> GameManager::task_view() {
     TaskState t = tasks();
@@ -212,7 +220,9 @@ RoundReport GameManager::evaluate(const std::string& forced,
     return evaluate_report(in, _i18n, forced);
 }
 
-long long GameManager::estimate() const { return evaluate({}, _snapshot).total; }
+long long GameManager::estimate() const {
+    return evaluate({}, _snapshot).total;
+}
 
 engine::json GameManager::dump_state() const {
     engine::json rows = engine::json::array();
@@ -222,8 +232,10 @@ engine::json GameManager::dump_state() const {
 }
 
 void GameManager::add_dump_sections(engine::StateDump& dump) const {
-    dump.add_section("tasks", [this] { return dump_state()["tasks"]; }, this);
-    dump.add_section("report", [this] { return _final ? _final->to_json() : engine::json(nullptr); }, this);
+    dump.add_section(
+        "tasks", [this] { return dump_state()["tasks"]; }, this);
+    dump.add_section(
+        "report", [this] { return _final ? _final->to_json() : engine::json(nullptr); }, this);
 }
 
 }  // namespace game

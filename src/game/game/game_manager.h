@@ -48,16 +48,16 @@ struct DayServices {
 // survives a restart.
 class GameManager : public engine::Node {
 public:
-    static constexpr double DEADLINE = 1200.0;       // default day, s
-    static constexpr double CONFIRM_WINDOW = 6.0;    // two presses of the done button, s
-    static constexpr double TOAST_GRACE = 3.0;       // no task-done toasts at the start, s
-    static constexpr double FIRE_HOLD = 25.0;        // strong fire this long: disaster, s
-    static constexpr double FIRE_STRONG = 5.0;       // total fire counted as strong
-    static constexpr int FIRE_SPOTS = 38;            // burnt spots: disaster at once
-    static constexpr double FLOOD_LIMIT = 45.0;      // wet area for the disaster, m²
-    static constexpr double DISASTER_DELAY = 5.5;    // from the neighbours' call to the end, s
-    static constexpr double VERDICT_DELAY = 5.2;     // from the verdict to the end, s
-    static constexpr double COMMENT_SECS = 3.4;      // each comment of the client, s
+    static constexpr double DEADLINE = 1200.0;     // default day, s
+    static constexpr double CONFIRM_WINDOW = 6.0;  // two presses of the done button, s
+    static constexpr double TOAST_GRACE = 3.0;     // no task-done toasts at the start, s
+    static constexpr double FIRE_HOLD = 25.0;      // strong fire this long: disaster, s
+    static constexpr double FIRE_STRONG = 5.0;     // total fire counted as strong
+    static constexpr int FIRE_SPOTS = 38;          // burnt spots: disaster at once
+    static constexpr double FLOOD_LIMIT = 45.0;    // wet area for the disaster, m²
+    static constexpr double DISASTER_DELAY = 5.5;  // from the neighbours' call to the end, s
+    static constexpr double VERDICT_DELAY = 5.2;   // from the verdict to the end, s
+    static constexpr double COMMENT_SECS = 3.4;    // each comment of the client, s
 
     GameManager(const DayServices& services, DayWorld& world);
     ~GameManager() override;

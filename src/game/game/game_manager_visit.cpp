@@ -19,7 +19,9 @@ constexpr glm::vec3 CLIENT_SPAWN{1.9f, L::APT_Y, -21.6f};
 constexpr glm::vec2 KITCHEN_DOOR{11.4f, -25.0f};
 constexpr float KITCHEN_DOOR_REACH = 0.4f;
 
-engine::json at(const glm::vec3& p) { return {{"pos", engine::json::array({p.x, p.y, p.z})}}; }
+engine::json at(const glm::vec3& p) {
+    return {{"pos", engine::json::array({p.x, p.y, p.z})}};
+}
 
 }  // namespace
 
@@ -37,8 +39,7 @@ void GameManager::_knock_and_walk() {
     _net.sfx("knock", at(ENTRANCE_DOOR));
     _game.after(this, 0.7, [this] { _net.sfx("doorbell", at(ENTRANCE_DOOR)); });
     _world.customer_spawn(CLIENT_SPAWN, L::PI / 2);
-    if (_world.apt_door())
-        _game.after(this, 0.9, [this] { _net.open_door(_world.apt_door()); });
+    if (_world.apt_door()) _game.after(this, 0.9, [this] { _net.open_door(_world.apt_door()); });
     std::vector<CustomerWaypoint> stops =
         _walk(_report ? _report->tasks : TaskState{}, _game.stats.get("broken"));
     _world.customer_walk(std::move(stops), L::APT_Y);
@@ -50,7 +51,9 @@ void GameManager::_comment(const std::vector<std::string>& lines) {
 }
 
 std::vector<CustomerWaypoint> GameManager::_walk(const TaskState& t, long long broken_at_knock) {
-    auto tx = [&](const std::string& key, const engine::json& vars = {}) { return _i18n.ts(key, vars); };
+    auto tx = [&](const std::string& key, const engine::json& vars = {}) {
+        return _i18n.ts(key, vars);
+    };
 
     std::vector<std::string> entrance;
     if (_world.apt_door_broken()) entrance.push_back(tx("customer.doorBroken"));
@@ -58,25 +61,36 @@ std::vector<CustomerWaypoint> GameManager::_walk(const TaskState& t, long long b
         entrance.push_back(tx("customer.ignoredCalls"));
 
     std::vector<std::string> hall;
-    if (!t.sofa_in) hall.push_back(tx("customer.noSofa"));
-    else if (t.sofa_torn) hall.push_back(tx("customer.sofaTorn"));
-    else if (t.sofa_ok) hall.push_back(tx("customer.sofaOk"));
-    if (t.tv_ok) hall.push_back(tx("customer.tvOk"));
-    else if (t.tv_broken) hall.push_back(tx("customer.tvBroken"));
-    else hall.push_back(tx("customer.noTv"));
+    if (!t.sofa_in)
+        hall.push_back(tx("customer.noSofa"));
+    else if (t.sofa_torn)
+        hall.push_back(tx("customer.sofaTorn"));
+    else if (t.sofa_ok)
+        hall.push_back(tx("customer.sofaOk"));
+    if (t.tv_ok)
+        hall.push_back(tx("customer.tvOk"));
+    else if (t.tv_broken)
+        hall.push_back(tx("customer.tvBroken"));
+    else
+        hall.push_back(tx("customer.noTv"));
     if (t.wrong > 0.05)
         hall.push_back(tx("customer.paintWrong", {{"color", _color_name(_game.order.wrong)}}));
-    else if (t.cov >= 0.6) hall.push_back(tx("customer.paintOk"));
-    else if (t.cov < 0.2) hall.push_back(tx("customer.paintNone"));
-    else hall.push_back(tx("customer.paintHalf"));
+    else if (t.cov >= 0.6)
+        hall.push_back(tx("customer.paintOk"));
+    else if (t.cov < 0.2)
+        hall.push_back(tx("customer.paintNone"));
+    else
+        hall.push_back(tx("customer.paintHalf"));
     if (t.boxes_right < 4) hall.push_back(tx("customer.boxesFew"));
     if (broken_at_knock > 5) hall.push_back(tx("customer.broken", {{"n", broken_at_knock}}));
 
     std::vector<std::string> kitchen;
     if (t.soot > 0 || t.fire > 0.1) kitchen.push_back(tx("customer.fire"));
     if (t.flood > 3.0) kitchen.push_back(tx("customer.flood"));
-    if (t.beers_missing > 0) kitchen.push_back(tx("customer.beer", {{"n", t.beers_missing}}));
-    else kitchen.push_back(tx("customer.beerOk"));
+    if (t.beers_missing > 0)
+        kitchen.push_back(tx("customer.beer", {{"n", t.beers_missing}}));
+    else
+        kitchen.push_back(tx("customer.beerOk"));
 
     // The stops' actions are kept by the client: each checks that the manager still lives.
     auto guarded = [this](std::function<void()> fn) {
@@ -92,21 +106,23 @@ std::vector<CustomerWaypoint> GameManager::_walk(const TaskState& t, long long b
 
     std::vector<CustomerWaypoint> w;
     w.push_back(stop(2.3f, -21.6f, 1.2));
-    w.push_back(stop(4.7f, -21.6f, per(1.5, entrance.size()), std::nullopt, guarded([this, entrance] {
-        _net.say(_i18n.ts("customer.greet"), _i18n.ts("hud.customer"), COMMENT_SECS);
-        _comment(entrance);
-    })));
+    w.push_back(
+        stop(4.7f, -21.6f, per(1.5, entrance.size()), std::nullopt, guarded([this, entrance] {
+                 _net.say(_i18n.ts("customer.greet"), _i18n.ts("hud.customer"), COMMENT_SECS);
+                 _comment(entrance);
+             })));
     w.push_back(stop(5.6f, -22.8f));
     w.push_back(stop(7.2f, -22.8f));
     w.push_back(stop(10.0f, -21.9f, per(0.5, hall.size()), glm::vec2(14.6f, -21.6f),
                      guarded([this, hall] { _comment(hall); })));
     w.push_back(stop(11.9f, -24.3f, std::nullopt, std::nullopt, guarded([this] {
-        for (const DoorView& d : _world.doors()) {
-            if (!d.door || !d.pivot) continue;
-            glm::vec2 flat(d.pivot->x, d.pivot->z);
-            if (glm::length(flat - KITCHEN_DOOR) <= KITCHEN_DOOR_REACH) _net.open_door(d.door);
-        }
-    })));
+                         for (const DoorView& d : _world.doors()) {
+                             if (!d.door || !d.pivot) continue;
+                             glm::vec2 flat(d.pivot->x, d.pivot->z);
+                             if (glm::length(flat - KITCHEN_DOOR) <= KITCHEN_DOOR_REACH)
+                                 _net.open_door(d.door);
+                         }
+                     })));
     w.push_back(stop(11.9f, -26.4f, per(0.5, kitchen.size()), glm::vec2(14.3f, -29.0f),
                      guarded([this, kitchen] { _comment(kitchen); })));
     w.push_back(stop(11.9f, -24.3f));
@@ -139,8 +155,10 @@ void GameManager::_register_jokes() {
     auto first = [this](const char* event, const char* key, double delay) {
         _game.on(this, event, [this, key = std::string(key), delay](const EventData&) {
             if (!_jokes.insert(key).second) return;
-            if (delay <= 0.0) _joke(key);
-            else _game.after(this, delay, [this, key] { _joke(key); });
+            if (delay <= 0.0)
+                _joke(key);
+            else
+                _game.after(this, delay, [this, key] { _joke(key); });
         });
     };
     first("fridge:open", "jokes.fridge", 0.0);
@@ -152,12 +170,10 @@ void GameManager::_register_jokes() {
     _game.on(this, "toilet:flush", [this](const EventData&) {
         if (_rng.chance(0.5)) _joke("jokes.flush");
     });
-    _game.on(this, "tv:mounted", [this](const EventData&) {
-        _game.toast(_i18n.ts("notify.tvMounted"), "good");
-    });
-    _game.on(this, "painting:hung", [this](const EventData&) {
-        _game.toast(_i18n.ts("notify.paintingHung"), "good");
-    });
+    _game.on(this, "tv:mounted",
+             [this](const EventData&) { _game.toast(_i18n.ts("notify.tvMounted"), "good"); });
+    _game.on(this, "painting:hung",
+             [this](const EventData&) { _game.toast(_i18n.ts("notify.paintingHung"), "good"); });
     _game.on(this, "prop:broken", [this](const EventData& d) {
         auto* prop = dynamic_cast<PropLike*>(d.as_object());
         if (!prop || (prop->prop_task() != "fragile" && prop->prop_kind() != "painting")) return;

@@ -25,9 +25,9 @@ engine::json RoundReport::to_json() const {
         list.push_back(l.to_json());
         rows.push_back(engine::json::array({l.text, l.value}));
     }
-    return {{"ending", ending}, {"lines", list},   {"rows", rows},   {"total", total},
-            {"earned", earned}, {"max", max},       {"ratio", ratio}, {"debt", debt},
-            {"T", tasks.to_json()}, {"time", time}, {"stats", stats}};
+    return {{"ending", ending},     {"lines", list}, {"rows", rows},   {"total", total},
+            {"earned", earned},     {"max", max},    {"ratio", ratio}, {"debt", debt},
+            {"T", tasks.to_json()}, {"time", time},  {"stats", stats}};
 }
 
 std::string ending_for(const TaskState& t, double ratio, long long broken) {
@@ -85,7 +85,8 @@ RoundReport evaluate_report(const EvalInput& in, const I18n& i18n, const std::st
             if (engine::js::has(line, "fine"))
                 fine(text, engine::js::num(line, "fine"));
             else if (engine::js::has(line, "max"))
-                gain(text, engine::js::num(line, "gain"), round_money(engine::js::num(line, "max")));
+                gain(text, engine::js::num(line, "gain"),
+                     round_money(engine::js::num(line, "max")));
         }
     }
 

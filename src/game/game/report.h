@@ -27,13 +27,13 @@ struct ReportLine {
 struct RoundReport {
     std::string ending;  // "perfect", "good", "poor", "fail", "fire" or "flood"
     std::vector<ReportLine> lines;
-    long long total = 0;   // paid to the player, never below 0
-    long long earned = 0;  // sum of gain values
-    long long max = 0;     // sum of gain maxima
-    double ratio = 0.0;    // earned / max, 0 when max is 0
-    long long debt = 0;    // owed after a fire or flood ending
-    TaskState tasks;       // the count the report was made from
-    double time = 0.0;     // game clock when it was made
+    long long total = 0;                          // paid to the player, never below 0
+    long long earned = 0;                         // sum of gain values
+    long long max = 0;                            // sum of gain maxima
+    double ratio = 0.0;                           // earned / max, 0 when max is 0
+    long long debt = 0;                           // owed after a fire or flood ending
+    TaskState tasks;                              // the count the report was made from
+    double time = 0.0;                            // game clock when it was made
     engine::json stats = engine::json::object();  // the day's counters at that moment
 
     // The record the receipt and the network read: "ending", "lines", "rows" ([text, value]),
@@ -44,14 +44,14 @@ struct RoundReport {
 // Everything an evaluation reads besides the task count.
 struct EvalInput {
     TaskState tasks;
-    long long broken = 0;     // counter "broken"
-    long long burned = 0;     // counter "burned"
-    long long deaths = 0;     // all players' deaths (team)
-    long long town_fines = 0; // all players' yard fines in roubles (team "fines")
-    long long hooligan = 0;   // how many yard fines (team "hooligan")
-    double fine_k = 1.0;      // difficulty factor of the fines
-    bool late = false;        // the game clock is past the deadline
-    std::string color_name;   // the ordered colour's translated name
+    long long broken = 0;      // counter "broken"
+    long long burned = 0;      // counter "burned"
+    long long deaths = 0;      // all players' deaths (team)
+    long long town_fines = 0;  // all players' yard fines in roubles (team "fines")
+    long long hooligan = 0;    // how many yard fines (team "hooligan")
+    double fine_k = 1.0;       // difficulty factor of the fines
+    bool late = false;         // the game clock is past the deadline
+    std::string color_name;    // the ordered colour's translated name
     // The prologue's lines, in their order: {"text", "fine"} or {"text", "gain", "max"}.
     engine::json prologue_lines = engine::json::array();
     double time = 0.0;

@@ -15,9 +15,13 @@ namespace {
 constexpr float UPRIGHT_MIN = 0.75f;  // tilted less than about 41.4 degrees
 constexpr const char* FRAGILE_IDS[] = {"vase", "flower"};
 
-std::optional<std::string_view> room_of(const PropView& p) { return L::room_at_v(p.pos); }
+std::optional<std::string_view> room_of(const PropView& p) {
+    return L::room_at_v(p.pos);
+}
 
-bool in_flat(const PropView& p) { return L::in_apartment(p.pos.x, p.pos.y, p.pos.z); }
+bool in_flat(const PropView& p) {
+    return L::in_apartment(p.pos.x, p.pos.y, p.pos.z);
+}
 
 const PropView* find_object(const std::vector<PropView>& props, const ObjRef& ref) {
     const engine::Object* obj = ref.get();
@@ -35,15 +39,29 @@ std::string fraction(int n, int of) {
 
 }  // namespace
 
-int percent(double share) { return int(std::lround(share * 100.0)); }
+int percent(double share) {
+    return int(std::lround(share * 100.0));
+}
 
 engine::json TaskState::to_json() const {
-    return {{"boxesIn", boxes_in},   {"boxesRight", boxes_right},     {"small", small},
-            {"fragileIn", fragile_in}, {"fragileBroken", fragile_broken}, {"sofaIn", sofa_in},
-            {"sofaOk", sofa_ok},     {"sofaTorn", sofa_torn},         {"tableOk", table_ok},
-            {"carpetOk", carpet_ok}, {"tvOk", tv_ok},                 {"tvBroken", tv_broken},
-            {"hung", hung},          {"cov", cov},                    {"wrong", wrong},
-            {"beersMissing", beers_missing}, {"fire", fire},          {"soot", soot},
+    return {{"boxesIn", boxes_in},
+            {"boxesRight", boxes_right},
+            {"small", small},
+            {"fragileIn", fragile_in},
+            {"fragileBroken", fragile_broken},
+            {"sofaIn", sofa_in},
+            {"sofaOk", sofa_ok},
+            {"sofaTorn", sofa_torn},
+            {"tableOk", table_ok},
+            {"carpetOk", carpet_ok},
+            {"tvOk", tv_ok},
+            {"tvBroken", tv_broken},
+            {"hung", hung},
+            {"cov", cov},
+            {"wrong", wrong},
+            {"beersMissing", beers_missing},
+            {"fire", fire},
+            {"soot", soot},
             {"flood", flood}};
 }
 
@@ -83,8 +101,10 @@ TaskState count_tasks(const DayWorld& world, const std::string& color) {
             any_whole = true;
             if (in_flat(p)) whole_in = true;
         }
-        if (!any_whole) ++t.fragile_broken;
-        else if (whole_in) ++t.fragile_in;
+        if (!any_whole)
+            ++t.fragile_broken;
+        else if (whole_in)
+            ++t.fragile_in;
     }
 
     if (sofa) {
@@ -121,7 +141,8 @@ TaskState count_tasks(const DayWorld& world, const std::string& color) {
     return t;
 }
 
-std::vector<TaskRow> task_rows(const TaskState& t, const I18n& i18n, const std::string& color_name) {
+std::vector<TaskRow> task_rows(const TaskState& t, const I18n& i18n,
+                               const std::string& color_name) {
     std::vector<TaskRow> rows;
     rows.reserve(11);
     auto row = [&](const char* id, const char* icon, const std::string& text,
@@ -130,8 +151,10 @@ std::vector<TaskRow> task_rows(const TaskState& t, const I18n& i18n, const std::
     };
     auto ts = [&](const char* key) { return i18n.ts(key); };
 
-    row("boxes", "📦", ts("tasks.boxes"), fraction(t.boxes_right, BOXES), t.boxes_right >= BOXES, false);
-    row("sofa", "🛋\uFE0F", ts("tasks.sofa"), std::nullopt, t.sofa_ok && !t.sofa_torn, t.sofa_torn);
+    row("boxes", "📦", ts("tasks.boxes"), fraction(t.boxes_right, BOXES), t.boxes_right >= BOXES,
+        false);
+    row("sofa", "🛋\uFE0F", ts("tasks.sofa"), std::nullopt, t.sofa_ok && !t.sofa_torn,
+        t.sofa_torn);
     row("table", "🪵", ts("tasks.table"), std::nullopt, t.table_ok, false);
     row("carpet", "🧶", ts("tasks.carpet"), std::nullopt, t.carpet_ok, false);
     row("tv", "📺", ts("tasks.tv"), std::nullopt, t.tv_ok, t.tv_broken && !t.tv_ok);

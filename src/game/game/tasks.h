@@ -16,25 +16,25 @@ inline constexpr int SMALL = 8;  // small items
 
 // One count of the day's tasks, made afresh from the world.
 struct TaskState {
-    int boxes_in = 0;       // boxes in the flat (not the balcony), not charred
-    int boxes_right = 0;    // of those, in their target room
-    int small = 0;          // small items in the flat, not destroyed
-    int fragile_in = 0;     // "vase" and "flower" whole in the flat, 0..2
-    int fragile_broken = 0; // of those two ids, the ones with no whole prop left, 0..2
+    int boxes_in = 0;        // boxes in the flat (not the balcony), not charred
+    int boxes_right = 0;     // of those, in their target room
+    int small = 0;           // small items in the flat, not destroyed
+    int fragile_in = 0;      // "vase" and "flower" whole in the flat, 0..2
+    int fragile_broken = 0;  // of those two ids, the ones with no whole prop left, 0..2
     bool sofa_in = false;
-    bool sofa_ok = false;   // in the hall, upright, not charred
-    bool sofa_torn = false; // tear stage 3 or more, or charred
+    bool sofa_ok = false;    // in the hall, upright, not charred
+    bool sofa_torn = false;  // tear stage 3 or more, or charred
     bool table_ok = false;
     bool carpet_ok = false;
-    bool tv_ok = false;     // mounted, whole
-    bool tv_broken = false; // no TV left, or one is broken
-    int hung = 0;           // paintings on hooks, whole
-    double cov = 0.0;       // hall wall share in the ordered colour
-    double wrong = 0.0;     // hall wall share in any other colour
+    bool tv_ok = false;      // mounted, whole
+    bool tv_broken = false;  // no TV left, or one is broken
+    int hung = 0;            // paintings on hooks, whole
+    double cov = 0.0;        // hall wall share in the ordered colour
+    double wrong = 0.0;      // hall wall share in any other colour
     int beers_missing = 0;
-    double fire = 0.0;      // current total fire
-    int soot = 0;           // burnt spots
-    double flood = 0.0;     // wet area, m²
+    double fire = 0.0;   // current total fire
+    int soot = 0;        // burnt spots
+    double flood = 0.0;  // wet area, m²
 
     // The record with the game's keys ("boxesIn", "sofaOk", "cov", ...).
     engine::json to_json() const;

@@ -22,8 +22,11 @@ public:
     static constexpr double H = 1.0 / 60.0;
 
     explicit DayHarness(const std::filesystem::path& game_dir, uint64_t seed = 7)
-        : files(game_dir, std::filesystem::temp_directory_path()), rng(seed), i18n(files, true, rng),
-          game(&tree, &i18n), net(game) {
+        : files(game_dir, std::filesystem::temp_directory_path()),
+          rng(seed),
+          i18n(files, true, rng),
+          game(&tree, &i18n),
+          net(game) {
         net.attach_audio(&sound);
         game.set(game::Slot::hud, &world);
         make_manager();

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "day_harness.h"
+#include "engine/core/state_dump.h"
 #include "game/core/layout.h"
 #include "game/fakes.h"
-#include "engine/core/state_dump.h"
 #include "game/temp_dir.h"
 
 namespace {
@@ -25,7 +25,8 @@ protected:
     fakes::FakeDayWorld& world() { return day.world; }
 
     void add_boxes() {
-        const char* rooms[] = {"kitchen", "kitchen", "hall", "hall", "wardrobe", "bathroom", "hall"};
+        const char* rooms[] = {"kitchen",  "kitchen",  "hall", "hall",
+                               "wardrobe", "bathroom", "hall"};
         for (int i = 0; i < 7; ++i)
             world().add("box_" + std::to_string(i), "box", "box", rooms[i], YARD);
     }
@@ -77,7 +78,8 @@ TEST(DayCall, a_call_written_as_a_list_speaks_every_line) {
 TEST_F(Day, one_box_then_the_done_button_walks_the_client_to_a_failed_day) {
     add_boxes();
     fakes::FakeDoor door;
-    fakes::FakeDoor kitchen_door(glm::vec3(11.5f, 6.0f, -25.2f)), far_door(glm::vec3(5.0f, 6.0f, -25.0f));
+    fakes::FakeDoor kitchen_door(glm::vec3(11.5f, 6.0f, -25.2f)),
+        far_door(glm::vec3(5.0f, 6.0f, -25.0f));
     world().door = &door;
     world().all_doors = {&kitchen_door, &far_door};
     mgr().begin();
@@ -140,6 +142,42 @@ TEST_F(Day, one_box_then_the_done_button_walks_the_client_to_a_failed_day) {
     day.run(10.0);
     EXPECT_EQ(world().ends.size(), 1u);
     EXPECT_EQ(day.sound.count("siren"), 0);
+}
+
+TEST_F(Day, the_client_comments_on_what_the_frozen_count_and_the_knock_show) {
+    fakes::FakeDoor door;
+    world().door = &door;
+    world().door_broken = true;
+    world().prologue = true;
+    world().pro_result = {{"ignoredOut", true}};
+    world().add("sofa", "furniture", "sofa", "hall", {10.6f, 6.5f, -21.5f}).tear = 3;
+    world().add("tv", "tv", "tv", "hall", {10.6f, 6.5f, -21.5f});
+    world().wrong = 0.2;
+    world().beers = 1;
+    world().fire_sim = game::FireView{0.2, 0};
+    world().water = 4.0;
+    day.game.order.wrong = "swamp";
+    mgr().begin();
+    day.run(1.0);
+    mgr().start_customer(false);
+    day.game.stats.add("broken", 6);  // broken after the call, before the knock
+    ASSERT_TRUE(day.run_until(120.0, [&] { return !world().ends.empty(); }));
+    for (const char* line :
+         {"Это что, моя входная дверь?!", "И почему ты не брал трубку?",
+          "Диван… весь порван. Прекрасно.", "А телевизор почему не повесил?",
+          "Я просил другой цвет! Это же болотный!", "Разбито уже 6 вещей. Ты грузчик или слон?",
+          "Почему на кухне гарью пахнет?!", "Тут что, потоп был?!",
+          "А где моё пиво? Не хватает 3!"})
+        EXPECT_EQ(world().count(CLIENT + line), 1) << line;
+    const auto& stops = world().client.stops;
+    EXPECT_NEAR(*stops[1].wait, 1.5 + 3.4 * 2, 1e-9);  // door, ignored calls
+    EXPECT_NEAR(*stops[4].wait, 0.5 + 3.4 * 5, 1e-9);  // sofa, TV, paint, boxes, breakage
+    EXPECT_NEAR(*stops[6].wait, 0.5 + 3.4 * 3, 1e-9);  // fire, flood, beer
+    EXPECT_FALSE(stops[2].wait);
+    EXPECT_EQ(*stops[4].face, glm::vec2(14.6f, -21.6f));
+    EXPECT_EQ(*stops[8].wait, 999.0);
+    // The report was frozen at the call: the later breakage does not change it.
+    EXPECT_EQ(world().ends[0].stats["broken"], 0);
 }
 
 TEST_F(Day, done_presses_six_seconds_apart_call_six_and_a_half_ask_again) {
@@ -310,7 +348,8 @@ TEST_F(Day, event_reactions_toasts_and_chances) {
     world().log.clear();
     fakes::FakeProp chair("furniture", "furniture"), vase("fragile", "fragile");
     for (int i = 0; i < 50; ++i) day.game.emit_event("prop:broken", game::Var::ref(&chair));
-    for (int i = 0; i < 50; ++i) day.game.emit_event("fixture:broken", engine::json{{"kind", "door"}});
+    for (int i = 0; i < 50; ++i)
+        day.game.emit_event("fixture:broken", engine::json{{"kind", "door"}});
     EXPECT_EQ(world().count_prefix("say::"), 0);
     for (int i = 0; i < 100; ++i) day.game.emit_event("prop:broken", game::Var::ref(&vase));
     EXPECT_GT(world().count_prefix("say::"), 50);

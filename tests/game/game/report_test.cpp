@@ -143,8 +143,11 @@ TEST_F(Report, fines_per_thing_scaled_rounded_and_dropped_at_zero) {
         {"deaths", [](EvalInput& in) { in.deaths = 2; }, {-600}},
         {"town fines", [](EvalInput& in) { in.town_fines = 750, in.hooligan = 3; }, {-750}},
         {"late", [](EvalInput& in) { in.late = true; }, {-1500}},
-        {"easy difficulty", [](EvalInput& in) { in.broken = 1, in.late = true, in.fine_k = 0.6; }, {-210, -900}},
-        {"in order", [](EvalInput& in) { in.late = true, in.broken = 1, in.tasks.beers_missing = 1; },
+        {"easy difficulty",
+         [](EvalInput& in) { in.broken = 1, in.late = true, in.fine_k = 0.6; },
+         {-210, -900}},
+        {"in order",
+         [](EvalInput& in) { in.late = true, in.broken = 1, in.tasks.beers_missing = 1; },
          {-350, -450, -1500}},
     };
     for (const Case& c : cases) {

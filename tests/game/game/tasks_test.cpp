@@ -176,41 +176,108 @@ namespace {
 
 // Every text the day's rules show exists in both tables (the main file and its parts).
 TEST(DayTexts, every_key_exists_in_russian_and_english) {
-    const std::vector<std::string> keys = {
-        "tasks.boxes", "tasks.sofa", "tasks.table", "tasks.carpet", "tasks.tv", "tasks.paintings",
-        "tasks.fragile", "tasks.paint", "tasks.small", "tasks.rules", "tasks.done",
-        "eval.boxes", "eval.sofa", "eval.table", "eval.carpet", "eval.tv", "eval.paintings",
-        "eval.fragile", "eval.paint", "eval.small", "eval.broken", "eval.burned", "eval.soot",
-        "eval.flood", "eval.beer", "eval.wrongPaint", "eval.deaths", "eval.townFines", "eval.late",
-        "eval.tips", "hints.start", "hints.startMobile", "hints.carry", "hints.elevator",
-        "hints.paint", "hints.done", "jokes.fridge", "jokes.beerOpen", "jokes.climb", "jokes.flush",
-        "jokes.toasterOn", "jokes.fire", "jokes.broke", "jokes.window", "jokes.firstDeath",
-        "notify.tvMounted", "notify.paintingHung", "intro.lines", "hud.customer",
-        "hud.customerPhone", "hud.neighbors", "customer.lateArrive", "customer.confirm",
-        "customer.autoCome", "customer.onTheWay", "customer.greet", "customer.doorBroken",
-        "customer.ignoredCalls", "customer.noSofa", "customer.sofaTorn", "customer.sofaOk",
-        "customer.tvOk", "customer.tvBroken", "customer.noTv", "customer.paintWrong",
-        "customer.paintOk", "customer.paintNone", "customer.paintHalf", "customer.boxesFew",
-        "customer.broken", "customer.fire", "customer.flood", "customer.beer", "customer.beerOk",
-        "customer.fireCall", "customer.floodCall", "colors.mint", "colors.pink", "colors.peach",
-        "colors.sky", "colors.lemon", "colors.swamp"};
+    const std::vector<std::string> keys = {"tasks.boxes",
+                                           "tasks.sofa",
+                                           "tasks.table",
+                                           "tasks.carpet",
+                                           "tasks.tv",
+                                           "tasks.paintings",
+                                           "tasks.fragile",
+                                           "tasks.paint",
+                                           "tasks.small",
+                                           "tasks.rules",
+                                           "tasks.done",
+                                           "eval.boxes",
+                                           "eval.sofa",
+                                           "eval.table",
+                                           "eval.carpet",
+                                           "eval.tv",
+                                           "eval.paintings",
+                                           "eval.fragile",
+                                           "eval.paint",
+                                           "eval.small",
+                                           "eval.broken",
+                                           "eval.burned",
+                                           "eval.soot",
+                                           "eval.flood",
+                                           "eval.beer",
+                                           "eval.wrongPaint",
+                                           "eval.deaths",
+                                           "eval.townFines",
+                                           "eval.late",
+                                           "eval.tips",
+                                           "hints.start",
+                                           "hints.startMobile",
+                                           "hints.carry",
+                                           "hints.elevator",
+                                           "hints.paint",
+                                           "hints.done",
+                                           "jokes.fridge",
+                                           "jokes.beerOpen",
+                                           "jokes.climb",
+                                           "jokes.flush",
+                                           "jokes.toasterOn",
+                                           "jokes.fire",
+                                           "jokes.broke",
+                                           "jokes.window",
+                                           "jokes.firstDeath",
+                                           "notify.tvMounted",
+                                           "notify.paintingHung",
+                                           "intro.lines",
+                                           "hud.customer",
+                                           "hud.customerPhone",
+                                           "hud.neighbors",
+                                           "customer.lateArrive",
+                                           "customer.confirm",
+                                           "customer.autoCome",
+                                           "customer.onTheWay",
+                                           "customer.greet",
+                                           "customer.doorBroken",
+                                           "customer.ignoredCalls",
+                                           "customer.noSofa",
+                                           "customer.sofaTorn",
+                                           "customer.sofaOk",
+                                           "customer.tvOk",
+                                           "customer.tvBroken",
+                                           "customer.noTv",
+                                           "customer.paintWrong",
+                                           "customer.paintOk",
+                                           "customer.paintNone",
+                                           "customer.paintHalf",
+                                           "customer.boxesFew",
+                                           "customer.broken",
+                                           "customer.fire",
+                                           "customer.flood",
+                                           "customer.beer",
+                                           "customer.beerOk",
+                                           "customer.fireCall",
+                                           "customer.floodCall",
+                                           "colors.mint",
+                                           "colors.pink",
+                                           "colors.peach",
+                                           "colors.sky",
+                                           "colors.lemon",
+                                           "colors.swamp"};
     const char* endings[] = {"perfect", "good", "poor", "fail", "fire", "flood"};
     std::vector<std::string> all = keys;
     for (const char* e : endings) all.push_back(std::string("endings.") + e + ".quote");
 
     for (const char* lang : {"ru", "en"}) {
         engine::json table = engine::json::object();
-        for (auto& entry : std::filesystem::directory_iterator(std::string(VALMORA_SOURCE_DIR) + "/data/i18n")) {
+        for (auto& entry :
+             std::filesystem::directory_iterator(std::string(VALMORA_SOURCE_DIR) + "/data/i18n")) {
             std::string name = entry.path().filename().string();
             if (name == std::string(lang) + ".json" || name.rfind(std::string(lang) + "_", 0) == 0)
-                table.merge_patch(engine::load_json_file(entry.path()).value_or(engine::json::object()));
+                table.merge_patch(
+                    engine::load_json_file(entry.path()).value_or(engine::json::object()));
         }
         for (const std::string& key : all) {
             const engine::json* v = &table;
             size_t start = 0;
             while (v && start <= key.size()) {
                 size_t dot = key.find('.', start);
-                std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+                std::string part =
+                    key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
                 v = v->is_object() && v->contains(part) ? &(*v)[part] : nullptr;
                 start = dot == std::string::npos ? key.size() + 1 : dot + 1;
             }
