@@ -200,6 +200,30 @@ void add_impacts(SoundTable& t) {
         dsp::mix(m, rubble(r, 20, 0.9), 0.03, 0.8);
         return Sound(room(m, 0.45, 0.15, 0.5));
     }).n(2);
+    t.add("break/plastic", [](Rng& r, int) {
+        // A casing cracks and its bits skitter across the floor.
+        Mono m = burst(r, 0.06, 0.0002, 0.02, 4200, 900);
+        dsp::mix(m, plastic_knock(r, 1), 0, 1.0);
+        dsp::mix(m, scatter(r, 7, 0.45, [](Rng& q) { return plastic_knock(q, 0.5); }), 0.04, 0.7);
+        return Sound(m);
+    }).n(2);
+    t.add("break/metal", [](Rng& r, int) {
+        // A sheet-metal box buckles: a heavy clank, a rattle of loose parts and a short ring.
+        Mono m = metal_hit(r, 1);
+        dsp::mix(m, heavy_thud(r, 0.6), 0, 0.6);
+        dsp::mix(m, scatter(r, 6, 0.5, [](Rng& q) { return metal_hit(q, 0.35); }), 0.06, 0.5);
+        return Sound(m);
+    }).n(2);
+    t.add("break/can", [](Rng& r, int) {
+        // A can bursts: a thin crunch, a hiss of foam and a tinny bounce.
+        Mono m = burst(r, 0.08, 0.0002, 0.03, 6000, 1500);
+        Mono hiss = dsp::pink(r, 0.6);
+        dsp::highpass(hiss, 2500);
+        dsp::shape(hiss, [](double t) { return dsp::perc(t, 0.01, 0.25); });
+        dsp::mix(m, hiss, 0.02, 0.35);
+        dsp::mix(m, metal_hit(r, 0.3), 0.12, 0.5);
+        return Sound(m);
+    }).n(2);
     t.add("break/crumble", [](Rng& r, int) { return Sound(rubble(r, 28, 1.2)); }).n(2);
     t.add("break/tv", [](Rng& r, int) {
         // The tube implodes: a low pop, a glass shatter, a dying buzz and the casing.
