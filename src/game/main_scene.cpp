@@ -16,6 +16,9 @@
 #include "game/core/settings.h"
 #include "game/core/u.h"
 #include "game/game.h"
+#include "game/game/game_manager.h"
+#include "game/game/report.h"
+#include "game/main_day_world.h"
 #include "game/net/net.h"
 #include "game/npc/customer.h"
 #include "game/npc/town_sim.h"
@@ -110,6 +113,16 @@ void Main::enter_tree() {
     _paint = make_child<PaintSystem>();
     g.set(Slot::paint, _paint);
     _water = std::make_unique<WaterSystem>();
+
+    // 17. The day's rules.
+    _day_world = std::make_unique<MainDayWorld>(_s, *this);
+    _day = make_child<GameManager>(DayServices::from(_s), *_day_world);
+    g.set(Slot::game, _day);
+    _day->add_dump_sections(_s.app.dump());
+    if (auto* b = dynamic_cast<FxButton*>(g.fixture(engine::js::str(_world_keys, "doneButton", "fx71"))))
+        b->on_press = [this] {
+            if (_day) _day->press_done();
+        };
 
     // 18. The client, 20. the town.
     _customer = make_child<Customer>(g);
@@ -215,7 +228,6 @@ void Main::_wire_buttons() {
     std::string done_id = engine::js::str(_world_keys, "doneButton", "fx71");
     if (auto* b = dynamic_cast<FxButton*>(g.fixture(done_id))) {
         b->prompt = [this] { return _s.i18n.ts("prompt.done"); };
-        b->on_press = [] {};
     }
 }
 
@@ -247,6 +259,7 @@ void Main::start_game(bool mp) {
                      : _s.settings.flag("prologue", true);
     if (wanted && !_s.app.args().has("noprologue"))
         log_info("main", "the prologue is not built yet: the day begins at once");
+    if (_day) _day->begin(false);
     _s.app.set_mouse_captured(true);
     resume_music();
 }
@@ -278,11 +291,12 @@ void Main::end_game() {
     _s.app.set_mouse_captured(false);
 }
 
-void Main::end(const engine::json& report) {
-    _report = report;
+void Main::end(const RoundReport& report) {
+    _report = report.to_json();
+    _s.net.end_all(_report);
     _s.net.typing = false;
     end_game();
-    std::string ending = engine::js::str(report, "ending");
+    std::string ending = report.ending;
     if (ending == "perfect" || ending == "good") {
         _s.audio.play("coins", engine::json::object());
     } else if (ending == "fire") {
@@ -327,17 +341,33 @@ void Main::fixed_update(double h) {
         return;
     }
     Game& g = _s.game;
+    bool trace = engine::log_enabled(engine::LogLevel::debug);
+    std::string order;
+    auto mark = [&](const char* what) {
+        if (trace) order += order.empty() ? what : std::string(", ") + what;
+    };
     g.time += h;
-    if (_elevator) _elevator->update(h);
+    mark("clock");
+    if (_elevator) _elevator->update(h), mark("elevator");
     for (Fixture* f : _fix_list)
         if (f != _elevator && !f->disabled) f->update(h);
+    mark("fixtures");
     _shards->update(h);
+    mark("shards");
     _fire->update(h);
+    mark("fire");
     _water->update(h);
+    mark("water");
     _paint->update(h);
+    mark("paint");
+    if (_day) _day->update(h), mark("rules");
     _customer->update(h);
+    mark("client");
     _town->update(h);
+    mark("town");
     g.run_tickers(h);
+    mark("tickers");
+    if (trace) log_debug("main", "step [%s]: %s", g.state.c_str(), order.c_str());
 }
 
 void Main::frame_update(double dt) {

@@ -25,6 +25,9 @@ class Elevator;
 class Customer;
 class TownSim;
 class Interact;
+class GameManager;
+class MainDayWorld;
+struct RoundReport;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -54,7 +57,7 @@ public:
     void restart();
     void pause(bool on);
     void end_game();
-    void end(const engine::json& report);
+    void end(const RoundReport& report);
     void resume_music();
     void set_interior(double k);  // 0 outdoors .. 1 indoors: the ambient light
 
@@ -64,6 +67,8 @@ public:
     const std::vector<Fixture*>& fix_list() const { return _fix_list; }
     engine::physics::PhysicsWorld& physics() { return *_physics; }
     const engine::json& last_report() const { return _report; }
+    WaterSystem* water() { return _water.get(); }
+    GameManager* day() { return _day; }
 
 private:
     void _second_half();
@@ -97,6 +102,8 @@ private:
     Elevator* _elevator = nullptr;
     std::unique_ptr<WaterSystem> _water;
     std::unique_ptr<Interact> _interact;
+    std::unique_ptr<MainDayWorld> _day_world;
+    GameManager* _day = nullptr;
 };
 
 }  // namespace game

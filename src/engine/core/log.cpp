@@ -33,8 +33,15 @@ const char* level_name(LogLevel level) {
 
 }  // namespace
 
+bool log_enabled(LogLevel level) {
+    LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return level >= s.min_level || !s.sinks.empty();
+}
+
 void log_write(LogLevel level, const char* tag, const char* fmt, ...) {
     LogState& s = state();
+    if (level < LogLevel::warn && !log_enabled(level)) return;
     char buf[2048];
     va_list args;
     va_start(args, fmt);

@@ -11,7 +11,10 @@ enum class LogLevel { debug = 0, info = 1, warn = 2, error = 3 };
 void log_write(LogLevel level, const char* tag, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 
-void set_log_level(LogLevel min_level);  // lines below it are dropped (not counted)
+void set_log_level(LogLevel min_level);
+// Whether a line of this level would reach anyone (stderr or a sink): lets callers skip
+// building costly debug lines.
+bool log_enabled(LogLevel level);  // lines below it are dropped (not counted)
 LogLevel log_level();
 long log_warning_count();  // warnings and errors written since start (or the last reset)
 void reset_log_counts();

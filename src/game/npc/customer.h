@@ -8,18 +8,11 @@
 
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
+#include "game/game/day_world.h"
 
 namespace game {
 
 class Game;
-
-// One stop of the client's walk through the flat.
-struct CustomerWaypoint {
-    float x = 0, z = 0;
-    std::optional<double> wait;             // seconds to stay; none: go straight on
-    std::optional<glm::vec2> face;          // the (x, z) point he turns to while waiting
-    std::function<void()> on_arrive;
-};
 
 // The client. For now a walker without a body: he stands where he is spawned and walks his
 // list of stops at 1.35 m/s, waiting and turning at each; hits are taken but not reacted to.

@@ -176,3 +176,14 @@ TEST(MainScene, a_missing_required_file_stops_with_its_name) {
     EXPECT_EQ(run.app->app().exit_code(), 1);
     EXPECT_TRUE(log.contains("data/spawned_props.json"));
 }
+
+TEST(MainScene, the_fixed_step_runs_in_its_order_also_in_the_menu) {
+    GameRun run;
+    ASSERT_TRUE(run.app->init());
+    run.frames(3);
+    engine::LogCapture log;
+    run.frames(1);
+    EXPECT_TRUE(log.contains(
+        "step [menu]: clock, elevator, fixtures, shards, fire, water, paint, rules, client, town, tickers"))
+        << log.text();
+}
