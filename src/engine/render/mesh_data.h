@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,12 +46,13 @@ struct MaterialDesc {
     float alpha_cutoff = 0.5f;
     CullMode cull = CullMode::back;
     bool unshaded = false;
+    bool blend_additive = false;        // with alpha_blend: added onto what lies behind
     bool vertex_colors = false;         // multiply albedo by the vertex colour
     bool depth_write = true;
     bool depth_test = true;
     bool cast_shadow = true;
     bool receive_shadow = true;
-    int render_priority = 0;            // sorts transparent surfaces of equal depth
+    int render_priority = 0;            // transparent surfaces: higher draws later, before depth order
     // Custom shader kind: a name the renderer knows ("grass", "puddle", "particles", ...),
     // with named uniforms (scalars are x of a vec4) and textures.
     std::string shader;
@@ -71,6 +73,7 @@ struct MeshSurface {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
+    std::vector<glm::vec2> uvs2;       // a second coordinate pair (custom shaders read it)
     std::vector<glm::vec4> colors;
     std::vector<glm::vec4> tangents;   // xyz + handedness
     std::vector<glm::u16vec4> joints;  // skinning: bone indices into the skin's joint list
@@ -90,7 +93,9 @@ struct MeshData {
     std::string name;
     std::vector<MeshSurface> surfaces;
     Aabb custom_aabb;  // when not empty, used for culling instead of the computed box
+    uint64_t version = 1;  // bump (touch) after editing the arrays so the renderer re-uploads
     Aabb compute_aabb() const;
+    void touch() { ++version; }
 };
 using MeshRef = std::shared_ptr<MeshData>;
 
