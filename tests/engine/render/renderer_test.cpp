@@ -95,3 +95,130 @@ TEST_P(RenderPresetTest, test_scene_matches_golden_image) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, RenderPresetTest, ::testing::Values("low", "high"));
+
+namespace {
+
+// A white unshaded box filling the middle of the view, on a black background.
+struct BoxScene {
+    RenderWorld world;
+    MeshInstanceId box;
+    CameraId cam;
+    explicit BoxScene(MaterialRef m = nullptr) {
+        Environment env;
+        env.background = Background::color;
+        env.background_color = glm::vec3(0.0f);
+        env.fog = env.glow = env.ssao = false;
+        env.tonemap = ToneMapper::linear;
+        world.set_environment(env);
+        QualitySettings q = QualitySettings::preset("medium");
+        q.fxaa = false;
+        world.set_quality(q);
+        if (!m) {
+            m = std::make_shared<MaterialDesc>();
+            m->unshaded = true;
+        }
+        box = world.add_mesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m});
+        cam = world.add_camera({.transform = glm::inverse(glm::lookAt(glm::vec3(0, 0, 2.5f), glm::vec3(0), glm::vec3(0, 1, 0)))});
+        world.set_current_camera(cam);
+    }
+};
+
+glm::u8vec4 centre(const Image& img) { return img.pixel(img.width / 2, img.height / 2); }
+
+}  // namespace
+
+TEST_F(RendererTest, camera_cull_mask_hides_other_layers) {
+    BoxScene s;
+    EXPECT_GT(centre(frame(s.world)).r, 200);
+    MeshInstanceDesc d = *s.world.mesh(s.box);
+    d.layers = 2;
+    s.world.update_mesh(s.box, d);
+    CameraDesc c = *s.world.camera(s.cam);
+    c.cull_mask = ~2u;
+    s.world.update_camera(s.cam, c);
+    EXPECT_LT(centre(frame(s.world)).r, 10);
+}
+
+TEST_F(RendererTest, unknown_shader_and_missing_texture_draw_visible_fallbacks) {
+    engine::LogCapture cap;
+    auto m = std::make_shared<MaterialDesc>();
+    m->unshaded = true;
+    m->shader = "no_such_shader";
+    m->albedo_texture = std::make_shared<CpuTexture>();  // no pixels
+    BoxScene s(m);
+    frame(s.world);
+    Image img = frame(s.world);
+    glm::u8vec4 c = centre(img);
+    EXPECT_TRUE(c.r > 10 || c.b > 10);  // the magenta placeholder, never black
+    EXPECT_EQ(cap.count("no_such_shader"), 1);
+    EXPECT_EQ(cap.count("placeholder"), 1);
+}
+
+TEST_F(RendererTest, offscreen_viewport_keeps_a_transparent_background) {
+    BoxScene s;
+    auto target = std::make_shared<CpuTexture>();
+    ASSERT_TRUE(renderer->render_to_texture(s.world, s.cam, target, {64, 64}, true, true));
+    ASSERT_EQ(target->image.width, 64);
+    EXPECT_EQ(target->image.pixel(0, 0).a, 0);
+    EXPECT_EQ(target->image.pixel(32, 32).a, 255);
+    EXPECT_GT(target->image.pixel(32, 32).r, 200);
+    EXPECT_FALSE(renderer->render_to_texture(s.world, CameraId{}, target, {64, 64}));
+    // The same picture, drawn by the 2D layer.
+    DrawList2D ui;
+    ui.add_rect({0, 0}, {float(W), float(H)}, {1, 1, 1, 1}, target);
+    s.world.set_current_camera({});
+    Image shown = frame(s.world, &ui);
+    EXPECT_GT(centre(shown).r, 200);
+}
+
+TEST_F(RendererTest, scissor_clips_2d_commands_and_the_final_frame_is_read_back) {
+    DrawList2D ui;
+    ui.add_rect({0, 0}, {float(W), float(H)}, {1, 0, 0, 1}, nullptr, {0, 0}, {1, 1}, {0, 0, W / 2, H});
+    renderer->render_2d_only(ui);
+    Image img = window->read_back_buffer();
+    EXPECT_GT(img.pixel(W / 4, H / 2).r, 250);
+    EXPECT_LT(img.pixel(3 * W / 4, H / 2).r, 5);
+}
+
+TEST_F(RendererTest, sixteen_point_lights_light_one_floor) {
+    RenderWorld world;
+    Environment env;
+    env.background = Background::color;
+    env.background_color = glm::vec3(0.0f);
+    env.ambient_color = glm::vec3(0.0f);
+    env.fog = env.glow = env.ssao = false;
+    world.set_environment(env);
+    world.set_quality(QualitySettings::preset("medium"));
+    world.add_mesh({.mesh = make_mesh(make_plane({16, 16}))});
+    for (int i = 0; i < 16; ++i) {
+        LightDesc l;
+        l.transform = glm::translate(glm::mat4(1.0f), glm::vec3(-7.5f + float(i), 0.5f, 0.0f));
+        l.range = 1.2f;
+        l.energy = 2.0f;
+        world.add_light(l);
+    }
+    world.set_current_camera(world.add_camera(
+        {.transform = glm::inverse(glm::lookAt(glm::vec3(0, 9, 0.01f), glm::vec3(0), glm::vec3(0, 0, -1))), .fov_y_deg = 90.0f}));
+    Image img = frame(world);
+    EXPECT_EQ(renderer->stats().lights_drawn, 16);
+    // Lit spots along the row, dark between rows far from every light.
+    int lit = 0;
+    for (int i = 0; i < 16; ++i) {
+        // 90 degrees from 9 m up: 9 m from the centre reach the frame's top edge.
+        int x = int(float(W) / 2.0f + (-7.5f + float(i)) * float(H) / 18.0f);
+        if (img.pixel(x, H / 2).r > 40) ++lit;
+    }
+    EXPECT_GE(lit, 14);
+    EXPECT_LT(img.pixel(W / 2, H / 2 + 4 * H / 18).r, 10);
+}
+
+TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
+    BoxScene s;
+    s.world.remove_mesh(s.box);
+    auto m = std::make_shared<MaterialDesc>();
+    m->unshaded = true;
+    MultiMeshId mm = s.world.add_multimesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m}, 3);
+    EXPECT_GT(centre(frame(s.world)).r, 200);
+    s.world.set_visible_instance_count(mm, 0);
+    EXPECT_LT(centre(frame(s.world)).r, 10);
+}
