@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <set>
 #include <unordered_map>
 
@@ -307,7 +308,7 @@ struct Renderer::Impl {
     double time = 0.0;
     uint64_t frame = 0;
 
-    std::map<std::pair<int, bool>, Program> scene_programs;  // (kind, depth only)
+    std::map<std::tuple<int, bool, bool>, Program> scene_programs;  // (kind, depth only, alpha scissor)
     std::set<std::string> logged;
     Program sky, tonemap, bloom_down, bloom_up, ssao, blur, fxaa, easu, rcas, blit;
     Program ui_default;
@@ -336,22 +337,24 @@ struct Renderer::Impl {
     std::vector<glm::vec4> light_spheres;  // xyz, range for this view
 
     // --- programs
-    Program* scene_program(Kind kind, bool depth) {
-        auto key = std::make_pair(int(kind), depth);
+    // Alpha scissor is its own variant: a shader that may discard turns off early depth tests.
+    Program* scene_program(Kind kind, bool depth, bool scissor = false) {
+        auto key = std::make_tuple(int(kind), depth, scissor);
         auto it = scene_programs.find(key);
-        if (it != scene_programs.end()) return it->second.id ? &it->second : fallback(kind, depth);
+        if (it != scene_programs.end()) return it->second.id ? &it->second : fallback(kind, depth, scissor);
         std::string log;
-        std::string defs = std::string(kind_define(kind)) + (depth ? "#define DEPTH_ONLY\n" : "");
+        std::string defs = std::string(kind_define(kind)) + (depth ? "#define DEPTH_ONLY\n" : "") +
+                           (scissor ? "#define ALPHA_SCISSOR\n" : "");
         Program p;
         p.id = build_program("scene", defs, SCENE_VS, SCENE_FS, true, log);
         if (!p.id) log_error("render", "shader failed, drawing a plain material instead: %s", log.c_str());
         else init_scene_samplers(p);
         Program& stored = scene_programs[key] = std::move(p);
-        return stored.id ? &stored : fallback(kind, depth);
+        return stored.id ? &stored : fallback(kind, depth, scissor);
     }
-    Program* fallback(Kind kind, bool depth) {
-        if (kind == Kind::standard) return nullptr;
-        return scene_program(Kind::standard, depth);
+    Program* fallback(Kind kind, bool depth, bool scissor) {
+        if (kind == Kind::standard) return scissor ? scene_program(Kind::standard, depth, false) : nullptr;
+        return scene_program(Kind::standard, depth, scissor);
     }
     void init_scene_samplers(Program& p) {
         glUseProgram(p.id);
@@ -903,6 +906,7 @@ struct Renderer::Impl {
                 glActiveTexture(GL_TEXTURE0 + UNIT_CUSTOM0 + GLenum(i));
                 glBindTexture(GL_TEXTURE_2D, t != m.textures.end() ? texture(t->second, tex_black) : tex_black);
             }
+            if (kind == Kind::grass) glUniform1i(p.loc("u_has_trample"), m.textures.count("trample") ? 1 : 0);
         }
         // Fixed-function state.
         if (m.cull == CullMode::none) {
@@ -1076,8 +1080,9 @@ struct Renderer::Impl {
 
     void prepare_items(std::vector<DrawItem>& items) {
         for (DrawItem& it : items) {
-            it.prog = scene_program(it.kind, false);
-            it.depth_prog = scene_program(it.kind, true);
+            bool scissor = it.mat->transparency == Transparency::alpha_scissor;
+            it.prog = scene_program(it.kind, false, scissor);
+            it.depth_prog = scene_program(it.kind, true, scissor);
         }
     }
 
@@ -1118,9 +1123,10 @@ struct Renderer::Impl {
             if (!it.in_view) continue;
             (it.mat->transparency == Transparency::alpha_blend ? blended : opaque).push_back(&it);
         }
+        // Front to back so the depth test rejects hidden fragments before shading; the
+        // program still groups first, since switching it costs the most.
         std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
             if (a->prog != b->prog) return a->prog < b->prog;
-            if (a->mat != b->mat) return a->mat < b->mat;
             return a->dist < b->dist;
         });
         std::stable_sort(blended.begin(), blended.end(), [](const DrawItem* a, const DrawItem* b) {

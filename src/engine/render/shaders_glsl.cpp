@@ -111,6 +111,7 @@ uniform vec4 u_green;
 uniform vec4 u_olive;
 uniform vec4 u_dry;
 uniform vec4 u_straw;
+uniform int u_has_trample;
 
 void grass(mat4 m, out vec3 wp) {
     float T = max(u_tile.x, 0.001);
@@ -134,6 +135,15 @@ void grass(mat4 m, out vec3 wp) {
     float view = (d < 2.8 || dot(rel, f) > -0.3 * d) ? 1.0 : 0.0;
     float s = keep * fade * view;
     float base_y = 0.15 * M.g - 0.03;
+    if (s <= 0.0) {
+        // Hidden blades collapse to a point on the ground; skip the shape and wind work.
+        wp = (m * vec4(w.x, base_y, w.y, 1.0)).xyz;
+        v_normal = vec3(0.0, 1.0, 0.0);
+        v_color = vec4(0.0);
+        v_extra = vec4(0.0);
+        v_uv = a_uv;
+        return;
+    }
     float tall = mix(0.75, 1.9, M.a);
     float h = mix(u_shape.x, u_shape.y, r2 * r2) * tall * (0.6 + 0.4 * min(1.0, 1.4 * M.r));
     bool card = u_shape.w > 0.5;
@@ -170,9 +180,13 @@ void grass(mat4 m, out vec3 wp) {
         wind = e * (0.02 + 0.03 * gust) * K + vec2(-e.y, e.x) * 0.008 * flutter * K;
     }
     wind *= bh / 0.12;
-    vec4 tr = textureLod(u_trample, mc, 0.0);
-    float a = tr.r * inl;
-    vec2 g = tr.gb * 2.0 - 1.0;
+    float a = 0.0;
+    vec2 g = vec2(0.0);
+    if (u_has_trample != 0) {
+        vec4 tr = textureLod(u_trample, mc, 0.0);
+        a = tr.r * inl;
+        g = tr.gb * 2.0 - 1.0;
+    }
     vec4 P[6] = vec4[6](u_pusher0, u_pusher1, u_pusher2, u_pusher3, u_pusher4, u_pusher5);
     for (int i = 0; i < 6; ++i) {
         if (P[i].z <= 0.0) continue;
@@ -382,7 +396,9 @@ void main() {
     }
     if ((u_flags & 16) != 0) albedo *= v_color;
 #endif
-    if ((u_flags & 64) != 0 && albedo.a < u_pbr.z) discard;
+#ifdef ALPHA_SCISSOR
+    if (albedo.a < u_pbr.z) discard;
+#endif
 #ifdef DEPTH_ONLY
     o_color = vec4(1.0);
     return;

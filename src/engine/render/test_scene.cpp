@@ -137,6 +137,21 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     probe.resolution = 64;
     out.probe = world.add_probe(probe);
 
+    // A puddle clipped to its disc and to a rectangle (its right edge is cut straight).
+    auto puddle = std::make_shared<MaterialDesc>();
+    puddle->shader = "puddle";
+    puddle->albedo = {0.36f, 0.53f, 0.62f, 0.55f};
+    puddle->roughness = 0.04f;
+    puddle->metallic = 0.1f;
+    puddle->transparency = Transparency::alpha_blend;
+    puddle->cull = CullMode::none;
+    puddle->depth_write = false;
+    puddle->cast_shadow = false;
+    puddle->uniforms["specular"] = {0.8f, 0, 0, 0};
+    puddle->uniforms["rect"] = {-3.0f, 3.0f, 3.3f, 7.0f};
+    world.add_mesh({.mesh = make_mesh(make_plane({2, 2}), puddle, "puddle"),
+                    .transform = glm::scale(at({2.6f, 0.005f, 4.6f}), {1.3f, 1.0f, 1.3f}), .cast_shadow = false});
+
     // A patch of instanced grass on the left.
     auto mask = std::make_shared<CpuTexture>();
     mask->image = Image::filled(64, 64, {0, 51, 60, 100});
@@ -163,6 +178,7 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     gm->uniforms["shape"] = {0.06f, 0.16f, 0.016f, 0.0f};
     gm->uniforms["wind"] = {1.0f, 1.0f, std::cos(0.65f), std::sin(0.65f)};
     gm->uniforms["density"] = {1.0f, 0, 0, 0};
+    gm->uniforms["wind_simple"] = {quality == "low" ? 1.0f : 0.0f, 0, 0, 0};
     gm->uniforms["root"] = glm::vec4(glm::vec3(color_from_hex("#2c3a18")), 1);
     gm->uniforms["green"] = glm::vec4(glm::vec3(color_from_hex("#5f7a2e")), 1);
     gm->uniforms["olive"] = glm::vec4(glm::vec3(color_from_hex("#86903e")), 1);
