@@ -1,5 +1,6 @@
 #include "engine/render/renderer.h"
 
+#include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -456,6 +457,37 @@ struct Renderer::Impl {
         glVertexAttrib4f(9, 1, 1, 1, 1);
         glVertexAttrib4f(10, 1, 0, 0, 0);
         return true;
+    }
+
+    void release_all() {
+        for (auto& [k, p] : scene_programs)
+            if (p.id) glDeleteProgram(p.id);
+        for (Program* p : {&sky, &tonemap, &bloom_down, &bloom_up, &ssao, &blur, &fxaa, &easu, &rcas, &blit, &ui_default})
+            if (p->id) glDeleteProgram(p->id);
+        for (auto& [k, p] : ui_programs)
+            if (p.id) glDeleteProgram(p.id);
+        for (auto& [k, g] : meshes) release_mesh(g);
+        for (auto& [k, t] : textures) {
+            if (t.id) glDeleteTextures(1, &t.id);
+            if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        }
+        for (auto& [k, b] : instance_buffers) glDeleteBuffers(1, &b.vbo);
+        for (auto& [k, pg] : probes) {
+            if (pg.cube) glDeleteTextures(1, &pg.cube);
+            if (pg.depth) glDeleteRenderbuffers(1, &pg.depth);
+            if (pg.fbo) glDeleteFramebuffers(1, &pg.fbo);
+        }
+        for (auto& [k, t] : viewport_targets) t.release();
+        for (Target* t : {&main_hdr, &prepass, &ao_raw, &ao_blur, &ldr_a, &ldr_b, &up}) t->release();
+        for (Target& t : bloom) t.release();
+        if (shadow_tex) glDeleteTextures(1, &shadow_tex);
+        if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
+        GLuint bufs[] = {frame_ubo, light_ubo, ui_vbo, ui_ibo};
+        glDeleteBuffers(4, bufs);
+        GLuint vaos[] = {empty_vao, ui_vao};
+        glDeleteVertexArrays(2, vaos);
+        GLuint texs[] = {tex_white, tex_black, tex_missing, tex_normal, cube_black};
+        glDeleteTextures(5, texs);
     }
 
     // --- resources
@@ -1521,7 +1553,8 @@ struct Renderer::Impl {
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() {
-    // The context may already be gone at process exit; GL objects die with it then.
+    // Without a current context (torn down first) the GL objects died with it.
+    if (SDL_GL_GetCurrentContext()) _impl->release_all();
 }
 
 std::unique_ptr<Renderer> Renderer::create(Window& window) {

@@ -222,3 +222,26 @@ TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
     s.world.set_visible_instance_count(mm, 0);
     EXPECT_LT(centre(frame(s.world)).r, 10);
 }
+
+TEST_F(RendererTest, custom_2d_shaders_take_their_params_and_bad_ones_fall_back) {
+    ASSERT_TRUE(renderer->register_shader_2d("tint", "vec4 shade(vec4 c, vec2 uv) { return vec4(u_params[0].rgb, 1.0); }"));
+    engine::LogCapture cap;
+    EXPECT_FALSE(renderer->register_shader_2d("broken", "vec4 shade(vec4 c, vec2 uv) { return nonsense; }"));
+    EXPECT_TRUE(cap.contains("broken"));
+    DrawList2D ui;
+    DrawCmd2D& cmd = ui.command_for(nullptr, {0, 0, -1, -1}, "tint");
+    cmd.params = {0, 1, 0, 0, 0, 0, 0, 0};
+    uint32_t base = uint32_t(ui.vertices.size());
+    ui.vertices.push_back({{0, 0}, {0, 0}, {1, 1, 1, 1}});
+    ui.vertices.push_back({{float(W), 0}, {1, 0}, {1, 1, 1, 1}});
+    ui.vertices.push_back({{float(W), float(H)}, {1, 1}, {1, 1, 1, 1}});
+    for (uint32_t i : {0u, 1u, 2u}) ui.indices.push_back(base + i);
+    cmd.index_count += 3;
+    ui.add_rect({0, float(H) / 2}, {float(W) / 4, float(H)}, {0, 0, 1, 1});
+    ui.commands.back().shader = "broken";  // drawn with the default shader: plain blue
+    renderer->render_2d_only(ui);
+    Image img = window->read_back_buffer();
+    EXPECT_GT(img.pixel(W - 4, H / 2).g, 250);
+    EXPECT_GT(img.pixel(8, H - 8).b, 250);
+    EXPECT_EQ(cap.count("unknown 2D shader 'broken'"), 1);
+}
