@@ -1,6 +1,7 @@
 // Frame time of the renderer at 1280x720 on the machine's GL (llvmpipe in CI):
 // a plain 400-cube scene, and a yard of 2000 meshes, 16 point lights, sun shadows and
-// 20000 grass tufts at the low and high presets.
+// 20000 grass tufts at the low and high presets. BENCH_NO_MESHES, BENCH_NO_LIGHTS and
+// BENCH_NO_GRASS (environment) leave that part out, to see what each costs.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -87,7 +88,7 @@ void build_yard(RenderWorld& w, const char* preset) {
                                    make_mesh(make_sphere(0.5f, 12, 6))};
     std::vector<MaterialRef> mats;
     for (int i = 0; i < 24; ++i) mats.push_back(colour(rng));
-    int nmesh = getenv("B_NOMESH") ? 0 : 2000;
+    int nmesh = getenv("BENCH_NO_MESHES") ? 0 : 2000;
     for (int i = 0; i < nmesh; ++i) {
         glm::vec3 p(float(rng.range(-50, 50)), 0.0f, float(rng.range(-60, 10)));
         glm::vec3 sc(float(rng.range(0.3, 2.0)), float(rng.range(0.3, 3.0)), float(rng.range(0.3, 2.0)));
@@ -95,7 +96,7 @@ void build_yard(RenderWorld& w, const char* preset) {
         glm::mat4 xf = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), p), float(rng.range(0, 6.28)), glm::vec3(0, 1, 0)), sc);
         w.add_mesh({.mesh = shapes[size_t(i % 3)], .material = mats[size_t(i % 24)], .transform = xf});
     }
-    for (int i = 0; i < (getenv("B_NOLIGHT") ? 0 : 16); ++i) {
+    for (int i = 0; i < (getenv("BENCH_NO_LIGHTS") ? 0 : 16); ++i) {
         LightDesc l;
         l.transform = glm::translate(glm::mat4(1.0f), glm::vec3(float(rng.range(-12, 12)), 2.0f, float(rng.range(-20, 4))));
         l.color = glm::vec3(1.0f, 0.85f, 0.6f);
@@ -106,7 +107,7 @@ void build_yard(RenderWorld& w, const char* preset) {
     }
     // 20 000 tufts with the grass material of the test scene.
     MultiMeshDesc g = grass_desc;
-    if (getenv("B_NOGRASS")) return;
+    if (getenv("BENCH_NO_GRASS")) return;
     MultiMeshId grass = w.add_multimesh(g, 20000);
     engine::Rng gr(31337);
     for (int i = 0; i < 20000; ++i)

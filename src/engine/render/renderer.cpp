@@ -676,6 +676,55 @@ struct Renderer::Impl {
         }
     }
 
+    std::vector<float> cull_scratch;
+
+    // Grass instances the vertex stage would certainly collapse to a point (beyond the fade,
+    // behind the camera, off the lawn or thinned out by the mask) are left out of the draw:
+    // the same picture for a fraction of the vertex work. Conservative margins keep every
+    // blade that might show. False when the material lacks what the test needs.
+    bool cull_grass(const RenderWorld::MultiMeshData& mm, const MaterialDesc& m, const glm::vec3& cam,
+                    const glm::vec3& fwd, int n, std::vector<float>& out) {
+        auto uni = [&](const char* k, glm::vec4 d) {
+            auto it = m.uniforms.find(k);
+            return it == m.uniforms.end() ? d : it->second;
+        };
+        auto mt = m.textures.find("lawn_mask");
+        if (mt == m.textures.end() || !mt->second) return false;
+        const Image& mask = mt->second->image;
+        if (mask.empty() || mask.rgba.size() < size_t(mask.width) * size_t(mask.height) * 4) return false;
+        glm::vec4 lawn = uni("lawn", glm::vec4(0.0f)), tile = uni("tile", glm::vec4(0.0f));
+        glm::vec4 fade = uni("fade", glm::vec4(0.0f)), dens = uni("density", glm::vec4(1.0f));
+        if (lawn.z <= 0.0f || lawn.w <= 0.0f) return false;
+        float T = std::max(tile.x, 0.001f);
+        glm::vec2 f = glm::normalize(glm::vec2(fwd.x, fwd.z) + glm::vec2(0.00001f));
+        const float margin = 0.05f;
+        auto red = [&](float u, float v) {
+            float x = u * float(mask.width) - 0.5f, y = v * float(mask.height) - 0.5f;
+            int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+            float fx = x - float(x0), fy = y - float(y0);
+            auto r = [&](int xx, int yy) { return float(mask.pixel(xx, yy).r) / 255.0f; };
+            return (r(x0, y0) * (1 - fx) + r(x0 + 1, y0) * fx) * (1 - fy) + (r(x0, y0 + 1) * (1 - fx) + r(x0 + 1, y0 + 1) * fx) * fy;
+        };
+        out.clear();
+        glm::vec2 c(cam.x, cam.z);
+        for (int i = 0; i < n; ++i) {
+            const float* d = mm.instances.data() + size_t(i) * RenderWorld::INSTANCE_FLOATS;
+            glm::vec2 p(d[16], d[17]);
+            glm::vec2 rel = p - c + T * 0.5f;
+            rel = rel - T * glm::floor(rel / T) - T * 0.5f;
+            float dist = glm::length(rel);
+            if (fade.y > 0.0f && dist >= fade.y + margin) continue;
+            if (fade.w > 0.0f && dist <= fade.z - margin) continue;
+            if (dist >= 2.8f + margin && glm::dot(rel, f) < -0.3f * dist - margin) continue;
+            glm::vec2 w = c + rel;
+            float u = (w.x - lawn.x) / lawn.z, vv = (w.y - lawn.y) / lawn.w;
+            if (u < -0.01f || u > 1.01f || vv < -0.01f || vv > 1.01f) continue;
+            if (red(u, vv) * dens.x < d[19] - 0.02f) continue;
+            out.insert(out.end(), d, d + RenderWorld::INSTANCE_FLOATS);
+        }
+        return true;
+    }
+
     void collect(const RenderWorld& world, const ViewSetup& v, const glm::vec3& cam_pos, Collected& c) {
         Frustum fr(v.proj * v.view);
         float lod_bias = std::max(world.quality().lod_bias, 0.01f);
@@ -712,6 +761,26 @@ struct Renderer::Impl {
             if (!in_view && !mm.desc.cast_shadow) return;
             GpuMesh* gm = gpu_mesh(mm.desc.mesh);
             uint64_t key = (uint64_t(id.index) << 32) | id.generation;
+            const MaterialDesc* gmat = mm.desc.material.get();
+            if (!gmat && !mm.desc.mesh->surfaces.empty()) gmat = mm.desc.mesh->surfaces[0].material.get();
+            if (gmat && kind_of(gmat->shader) == Kind::grass) {
+                if (!v.probes) return;  // grass is too fine to matter in a reflection
+                if (in_view && mm.desc.transform == glm::mat4(1.0f) &&
+                    cull_grass(mm, *gmat, cam_pos, -glm::vec3(v.cam.transform[2]), n, cull_scratch)) {
+                    int kept = int(cull_scratch.size() / RenderWorld::INSTANCE_FLOATS);
+                    if (kept == 0) return;
+                    InstanceBuffer& cb = instance_buffers[key | (1ull << 63)];
+                    cb.used = frame;
+                    if (!cb.vbo) glGenBuffers(1, &cb.vbo);
+                    glBindBuffer(GL_ARRAY_BUFFER, cb.vbo);
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cull_scratch.size() * sizeof(float)), cull_scratch.data(), GL_STREAM_DRAW);
+                    ++stats.objects_drawn;
+                    stats.instances_drawn += kept;
+                    push_items(c.items, mm.desc.mesh, gm, mm.desc.material, nullptr, mm.desc.transform, box, dist,
+                               false, true, cb.vbo, kept);
+                    return;
+                }
+            }
             InstanceBuffer& ib = instance_buffers[key];
             ib.used = frame;
             size_t bytes = mm.instances.size() * sizeof(float);

@@ -113,7 +113,7 @@ uniform vec4 u_dry;
 uniform vec4 u_straw;
 uniform int u_has_trample;
 
-void grass(mat4 m, out vec3 wp) {
+void grass(out vec3 wp) {
     float T = max(u_tile.x, 0.001);
     vec2 p = i_custom.xy;
     float ang = i_custom.z;
@@ -137,7 +137,7 @@ void grass(mat4 m, out vec3 wp) {
     float base_y = 0.15 * M.g - 0.03;
     if (s <= 0.0) {
         // Hidden blades collapse to a point on the ground; skip the shape and wind work.
-        wp = (m * vec4(w.x, base_y, w.y, 1.0)).xyz;
+        wp = (u_model * vec4(w.x, base_y, w.y, 1.0)).xyz;
         v_normal = vec3(0.0, 1.0, 0.0);
         v_color = vec4(0.0);
         v_extra = vec4(0.0);
@@ -202,7 +202,7 @@ void grass(mat4 m, out vec3 wp) {
     float b = min(0.95, length(B) / max(bh, 0.001));
     vec2 off = boff + along * sx * hw + B * t * t;
     float y = bh * t * (1.0 - 0.42 * b * b) * (1.0 - 0.55 * a);
-    wp = (m * vec4(w.x + s * off.x, base_y + s * y, w.y + s * off.y, 1.0)).xyz;
+    wp = (u_model * vec4(w.x + s * off.x, base_y + s * y, w.y + s * off.y, 1.0)).xyz;
     vec3 n = normalize(vec3(across.x, 0.0, across.y) + 2.0 * vec3(B.x, 0.0, B.y));
     v_normal = normalize(mix(n, vec3(0.0, 1.0, 0.0), 0.6));
     vec3 tip = mix(u_green.rgb, u_olive.rgb, r3);
@@ -214,7 +214,8 @@ void grass(mat4 m, out vec3 wp) {
     col *= 1.0 - 0.18 * a;
     vec3 sun = dot(u_sun.xyz, u_sun.xyz) > 0.0 ? normalize(u_sun.xyz) : u_sun_dir.xyz;
     vec3 v = normalize(wp - u_cam_pos.xyz);
-    float glow = pow(max(0.0, dot(v, sun)), 3.0) * t * 0.55;
+    float vs = max(0.0, dot(v, sun));
+    float glow = vs * vs * vs * t * 0.55;
     v_color = vec4(col, 1.0);
     v_extra = vec4(glow, 0.0, 0.0, 0.0);
     v_uv = a_uv;
@@ -222,9 +223,6 @@ void grass(mat4 m, out vec3 wp) {
 #endif
 
 void main() {
-    mat4 inst = mat4(vec4(i_row0.x, i_row1.x, i_row2.x, 0.0), vec4(i_row0.y, i_row1.y, i_row2.y, 0.0),
-                     vec4(i_row0.z, i_row1.z, i_row2.z, 0.0), vec4(i_row0.w, i_row1.w, i_row2.w, 1.0));
-    mat4 m = u_model * inst;
     v_color = a_color * i_color;
     v_uv = a_uv * u_uv.xy + u_uv.zw;
     v_local = a_pos;
@@ -232,17 +230,20 @@ void main() {
     v_tangent = vec4(1.0, 0.0, 0.0, 1.0);
     vec3 wp;
 #if defined(KIND_PARTICLES)
-    vec3 centre = (m * vec4(0.0, 0.0, 0.0, 1.0)).xyz;
+    vec3 centre = (u_model * vec4(i_row0.w, i_row1.w, i_row2.w, 1.0)).xyz;
     float size = i_custom.x;
     wp = centre + (u_cam_right.xyz * a_pos.x + u_cam_up.xyz * a_pos.y) * size;
     v_normal = -u_cam_fwd.xyz;
     v_uv = a_uv;
     v_color = i_color;
 #elif defined(KIND_GRASS)
-    grass(m, wp);
+    grass(wp);
 #else
-    wp = (m * vec4(a_pos, 1.0)).xyz;
-    mat3 nm = transpose(inverse(mat3(m)));
+    // Instance rows: the instance's affine transform, identity when not instanced.
+    vec3 ip = vec3(dot(i_row0, vec4(a_pos, 1.0)), dot(i_row1, vec4(a_pos, 1.0)), dot(i_row2, vec4(a_pos, 1.0)));
+    wp = (u_model * vec4(ip, 1.0)).xyz;
+    mat3 m = mat3(u_model) * transpose(mat3(i_row0.xyz, i_row1.xyz, i_row2.xyz));
+    mat3 nm = transpose(inverse(m));
     v_normal = normalize(nm * a_normal);
     v_tangent = vec4(normalize(mat3(m) * a_tangent.xyz), a_tangent.w);
 #endif
