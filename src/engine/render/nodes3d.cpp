@@ -5,8 +5,8 @@ namespace engine::render {
 VisualNode3D::VisualNode3D(RenderWorld& world, std::string name) : Node3D(std::move(name)), _world(world) {}
 
 VisualNode3D::~VisualNode3D() {
-    // A node freed while registered (its tree torn down without exit) still leaves the world
-    // clean; the subclass part is gone by now, so only the sync hook can be dropped here.
+    // A node freed while registered (its tree torn down without exit): the subclass has
+    // removed its entry already; the sync hook goes here.
     if (_registered) _world.remove_sync(_sync_id);
 }
 
@@ -38,6 +38,9 @@ void VisualNode3D::_sync(bool force) {
 MeshInstance3D::MeshInstance3D(RenderWorld& world, MeshInstanceDesc desc, std::string name)
     : VisualNode3D(world, std::move(name)), _desc(std::move(desc)) {}
 
+MeshInstance3D::~MeshInstance3D() {
+    if (_id.valid()) world().remove_mesh(_id);
+}
 void MeshInstance3D::_create() { _id = world().add_mesh(_desc); }
 void MeshInstance3D::_destroy() {
     world().remove_mesh(_id);
@@ -106,6 +109,9 @@ void MeshInstance3D::set_desc(const MeshInstanceDesc& desc) {
 
 Light3D::Light3D(RenderWorld& world, LightDesc desc, std::string name)
     : VisualNode3D(world, std::move(name)), _desc(desc) {}
+Light3D::~Light3D() {
+    if (_id.valid()) world().remove_light(_id);
+}
 void Light3D::_create() { _id = world().add_light(_desc); }
 void Light3D::_destroy() {
     world().remove_light(_id);
@@ -153,6 +159,9 @@ DirectionalLight3D::DirectionalLight3D(RenderWorld& world, std::string name)
 
 Camera3D::Camera3D(RenderWorld& world, CameraDesc desc, std::string name)
     : VisualNode3D(world, std::move(name)), _desc(desc) {}
+Camera3D::~Camera3D() {
+    if (_id.valid()) world().remove_camera(_id);
+}
 void Camera3D::_create() {
     _id = world().add_camera(_desc);
     if (_want_current) world().set_current_camera(_id);
@@ -194,6 +203,9 @@ void Camera3D::set_cull_mask(uint32_t mask) {
 MultiMeshInstance3D::MultiMeshInstance3D(RenderWorld& world, MultiMeshDesc desc, int instance_count, std::string name)
     : VisualNode3D(world, std::move(name)), _desc(std::move(desc)) {
     set_instance_count(instance_count);
+}
+MultiMeshInstance3D::~MultiMeshInstance3D() {
+    if (_id.valid()) world().remove_multimesh(_id);
 }
 void MultiMeshInstance3D::_create() {
     _id = world().add_multimesh(_desc, instance_count());
@@ -247,6 +259,9 @@ void MultiMeshInstance3D::set_material(MaterialRef material) {
 
 Label3D::Label3D(RenderWorld& world, LabelDesc desc, std::string name)
     : VisualNode3D(world, std::move(name)), _desc(std::move(desc)) {}
+Label3D::~Label3D() {
+    if (_id.valid()) world().remove_label(_id);
+}
 void Label3D::_create() { _id = world().add_label(_desc); }
 void Label3D::_destroy() {
     world().remove_label(_id);

@@ -8,7 +8,7 @@
 namespace engine::render {
 
 // Base of the scene nodes that show something in a RenderWorld. The node registers its entry
-// when it enters the tree and removes it when it leaves; while in the tree, every
+// when it enters the tree and removes it when it leaves (or is freed); while in the tree, every
 // RenderWorld::sync() (the renderer runs it before each frame) pushes its global transform
 // and visibility when they changed. The world must outlive the node. Subclasses that override
 // enter_tree/exit_tree must call the base versions.
@@ -39,6 +39,7 @@ private:
 class MeshInstance3D : public VisualNode3D {
 public:
     explicit MeshInstance3D(RenderWorld& world, MeshInstanceDesc desc = {}, std::string name = "MeshInstance3D");
+    ~MeshInstance3D() override;
 
     void set_mesh(MeshRef mesh);
     const MeshRef& mesh() const { return _desc.mesh; }
@@ -71,6 +72,7 @@ private:
 class Light3D : public VisualNode3D {
 public:
     explicit Light3D(RenderWorld& world, LightDesc desc = {}, std::string name = "Light3D");
+    ~Light3D() override;
     void set_color(const glm::vec3& color);
     void set_energy(float energy);
     float energy() const { return _desc.energy; }
@@ -108,6 +110,7 @@ public:
 class Camera3D : public VisualNode3D {
 public:
     explicit Camera3D(RenderWorld& world, CameraDesc desc = {}, std::string name = "Camera3D");
+    ~Camera3D() override;
     void make_current();
     bool is_current() const;
     void set_fov(float fov_y_deg);
@@ -137,6 +140,7 @@ class MultiMeshInstance3D : public VisualNode3D {
 public:
     MultiMeshInstance3D(RenderWorld& world, MultiMeshDesc desc, int instance_count,
                         std::string name = "MultiMeshInstance3D");
+    ~MultiMeshInstance3D() override;
     int instance_count() const { return int(_transforms.size()); }
     void set_instance_count(int count);  // resets every instance
     void set_instance_transform(int index, const glm::mat4& transform);
@@ -166,6 +170,7 @@ private:
 class Label3D : public VisualNode3D {
 public:
     explicit Label3D(RenderWorld& world, LabelDesc desc = {}, std::string name = "Label3D");
+    ~Label3D() override;
     void set_text(const std::string& text);
     const std::string& text() const { return _desc.text; }
     void set_color(const glm::vec4& color);

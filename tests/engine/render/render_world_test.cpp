@@ -228,3 +228,15 @@ TEST(SceneNodes, multimesh_keeps_instance_data_set_before_entering) {
     });
     EXPECT_TRUE(seen);
 }
+
+TEST(SceneNodes, a_freed_tree_leaves_the_world_empty) {
+    RenderWorld world;
+    {
+        engine::SceneTree tree;
+        tree.root()->make_child<MeshInstance3D>(world, MeshInstanceDesc{.mesh = make_mesh(make_box({1, 1, 1}))});
+        tree.root()->make_child<Label3D>(world, LabelDesc{.text = "Лифт"});
+        EXPECT_EQ(world.mesh_count() + world.label_count(), 2u);
+    }
+    EXPECT_EQ(world.mesh_count() + world.label_count(), 0u);
+    world.sync();  // no hook of a freed node is left
+}
