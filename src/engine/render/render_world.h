@@ -151,7 +151,7 @@ struct CameraDesc {
 // show it. With `read_back` the pixels are also copied into target->image.
 class RenderWorld;
 struct ViewportDesc {
-    const RenderWorld* world = nullptr;
+    RenderWorld* world = nullptr;  // synced before it is drawn; must outlive the viewport
     CameraId camera;
     CpuTextureRef target;
     glm::ivec2 size{256, 256};

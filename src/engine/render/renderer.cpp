@@ -1536,7 +1536,8 @@ struct Renderer::Impl {
     }
 
     bool render_offscreen(RenderWorld& world, CameraId camera, const CpuTextureRef& target, glm::ivec2 size,
-                          bool transparent, bool read_back, const RenderWorld* other) {
+                          bool transparent, bool read_back, RenderWorld* other) {
+        if (other && other != &world) other->sync();
         const RenderWorld& w = other ? *other : world;
         const CameraDesc* cam = w.camera(camera);
         if (!cam || !target) return false;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <epoxy/gl.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -89,8 +90,11 @@ TEST_P(RenderPresetTest, test_scene_matches_golden_image) {
     build_render_test_scene(world, GetParam());
     DrawList2D ui;
     build_render_test_overlay(ui, {W, H});
+    while (glGetError() != GL_NO_ERROR) {
+    }
     frame(world, &ui);  // first frame uploads everything
     Image img = frame(world, &ui);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     compare_golden(img, std::string("test_scene_") + GetParam());
 }
 
@@ -244,4 +248,24 @@ TEST_F(RendererTest, custom_2d_shaders_take_their_params_and_bad_ones_fall_back)
     EXPECT_GT(img.pixel(W - 4, H / 2).g, 250);
     EXPECT_GT(img.pixel(8, H - 8).b, 250);
     EXPECT_EQ(cap.count("unknown 2D shader 'broken'"), 1);
+}
+
+TEST_F(RendererTest, a_once_viewport_of_its_own_world_draws_one_time) {
+    BoxScene portrait;  // a world of its own, like the player's portrait
+    RenderWorld main;
+    auto target = std::make_shared<CpuTexture>();
+    ViewportId vp = main.add_viewport({.world = &portrait.world, .camera = portrait.cam, .target = target,
+                                       .size = {32, 32}, .update = UpdateMode::once, .transparent_background = true,
+                                       .read_back = true});
+    ASSERT_TRUE(vp.valid());
+    frame(main);
+    EXPECT_EQ(target->image.width, 32);
+    EXPECT_GT(target->image.pixel(16, 16).r, 200);
+    target->image = Image{};
+    frame(main);
+    EXPECT_TRUE(target->image.empty());  // not drawn again
+    main.request_viewport_update(vp);
+    frame(main);
+    EXPECT_FALSE(target->image.empty());
+    EXPECT_FALSE(main.add_viewport({.camera = portrait.cam}).valid());  // no target
 }
