@@ -31,7 +31,10 @@ std::u32string decode_utf8(std::string_view s) {
             ++i;
             continue;
         }
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        char32_t cp = extra == 0   ? c
+                      : extra == 1 ? (c & 0x1F)
+                      : extra == 2 ? (c & 0x0F)
+                                   : (c & 0x07);
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             if (i + size_t(k) >= s.size()) {
@@ -73,7 +76,8 @@ std::unique_ptr<FontAtlas> FontAtlas::load(const std::string& path, int base_px,
     a->_line_height = float(a->_ft->face->size->metrics.height) / 64.0f;
     a->_ascender = float(a->_ft->face->size->metrics.ascender) / 64.0f;
     a->_texture = std::make_shared<CpuTexture>();
-    a->_texture->image = Image::filled(std::clamp(atlas_size, 64, 4096), std::clamp(atlas_size, 64, 4096), {0, 0, 0, 0});
+    a->_texture->image = Image::filled(std::clamp(atlas_size, 64, 4096),
+                                       std::clamp(atlas_size, 64, 4096), {0, 0, 0, 0});
     a->_texture->srgb = false;
     a->_texture->repeat = false;
     a->_texture->mipmaps = true;
@@ -104,7 +108,9 @@ const FontAtlas::Glyph* FontAtlas::glyph(char32_t cp) {
             _row_h = 0;
         }
         if (_pen_y + bh + 1 > img.height || bw + 2 > img.width) {
-            if (!_full_logged) log_warn("font", "glyph atlas full; U+%04X and later glyphs are missing", unsigned(cp));
+            if (!_full_logged)
+                log_warn("font", "glyph atlas full; U+%04X and later glyphs are missing",
+                         unsigned(cp));
             _full_logged = true;
             return nullptr;
         }
@@ -126,7 +132,8 @@ const FontAtlas::Glyph* FontAtlas::glyph(char32_t cp) {
                         float d = std::sqrt(float(dx * dx + dy * dy));
                         if (d > float(r) + 0.5f) continue;
                         float fade = std::clamp(float(r) + 0.5f - d, 0.0f, 1.0f);
-                        best = std::max(best, int(float(cov[size_t(yy) * size_t(bw) + size_t(xx)]) * fade));
+                        best = std::max(
+                            best, int(float(cov[size_t(yy) * size_t(bw) + size_t(xx)]) * fade));
                     }
                 }
                 uint8_t a = cov[size_t(y) * size_t(bw) + size_t(x)];
@@ -144,14 +151,17 @@ const FontAtlas::Glyph* FontAtlas::glyph(char32_t cp) {
     return &(_glyphs[cp] = g);
 }
 
-MeshSurface FontAtlas::build_text(const std::string& utf8, float font_size, float pixel_size, LabelAlign align) {
+MeshSurface FontAtlas::build_text(const std::string& utf8, float font_size, float pixel_size,
+                                  LabelAlign align) {
     MeshSurface s;
     std::u32string text = decode_utf8(utf8);
     float k = font_size / float(_base_px) * pixel_size;
     std::vector<std::u32string> lines(1);
     for (char32_t c : text) {
-        if (c == U'\n') lines.emplace_back();
-        else lines.back().push_back(c);
+        if (c == U'\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(c);
     }
     float lh = _line_height;
     float total_h = lh * float(lines.size());
@@ -161,7 +171,9 @@ MeshSurface FontAtlas::build_text(const std::string& utf8, float font_size, floa
         float width = 0.0f;
         for (char32_t c : line)
             if (const Glyph* g = glyph(c)) width += g->advance;
-        float x = align == LabelAlign::left ? 0.0f : align == LabelAlign::right ? -width : -width * 0.5f;
+        float x = align == LabelAlign::left    ? 0.0f
+                  : align == LabelAlign::right ? -width
+                                               : -width * 0.5f;
         for (char32_t c : line) {
             const Glyph* g = glyph(c);
             if (!g) continue;
@@ -169,8 +181,12 @@ MeshSurface FontAtlas::build_text(const std::string& utf8, float font_size, floa
                 float x0 = (x + g->offset.x) * k, y0 = (y + g->offset.y) * k;
                 float x1 = x0 + g->size.x * k, y1 = y0 - g->size.y * k;
                 uint32_t base = uint32_t(s.positions.size());
-                s.positions.insert(s.positions.end(), {{x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}});
-                s.uvs.insert(s.uvs.end(), {{g->uv0.x, g->uv1.y}, {g->uv1.x, g->uv1.y}, {g->uv1.x, g->uv0.y}, {g->uv0.x, g->uv0.y}});
+                s.positions.insert(s.positions.end(),
+                                   {{x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}});
+                s.uvs.insert(s.uvs.end(), {{g->uv0.x, g->uv1.y},
+                                           {g->uv1.x, g->uv1.y},
+                                           {g->uv1.x, g->uv0.y},
+                                           {g->uv0.x, g->uv0.y}});
                 for (int i = 0; i < 4; ++i) s.normals.push_back({0, 0, 1});
                 for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) s.indices.push_back(base + i);
             }

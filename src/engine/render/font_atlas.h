@@ -24,12 +24,13 @@ public:
     static constexpr const char* DEFAULT_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
     // Null (one log line) when the file is missing or no font.
-    static std::unique_ptr<FontAtlas> load(const std::string& path, int base_px = 48, int atlas_size = 1024);
+    static std::unique_ptr<FontAtlas> load(const std::string& path, int base_px = 48,
+                                           int atlas_size = 1024);
     ~FontAtlas();
 
     struct Glyph {
-        glm::vec2 size{0.0f};     // pixels at the base size, padding included
-        glm::vec2 offset{0.0f};   // from the pen (baseline) to the top left of the box, y up
+        glm::vec2 size{0.0f};    // pixels at the base size, padding included
+        glm::vec2 offset{0.0f};  // from the pen (baseline) to the top left of the box, y up
         float advance = 0.0f;
         glm::vec2 uv0{0.0f}, uv1{0.0f};
         bool has_bitmap = false;
@@ -46,7 +47,8 @@ public:
 
     // Quads of the text on the x-y plane facing +z, centred on the origin; one metre per
     // (base pixel * font_size / base_px * pixel_size). uvs index the atlas.
-    MeshSurface build_text(const std::string& utf8, float font_size, float pixel_size, LabelAlign align);
+    MeshSurface build_text(const std::string& utf8, float font_size, float pixel_size,
+                           LabelAlign align);
 
 private:
     FontAtlas() = default;

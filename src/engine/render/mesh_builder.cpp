@@ -48,9 +48,12 @@ uint32_t tri_index(const MeshSurface& s, size_t t, int corner) {
     return s.indices.empty() ? uint32_t(t * 3 + size_t(corner)) : s.indices[t * 3 + size_t(corner)];
 }
 
-float cross2(const glm::vec2& a, const glm::vec2& b) { return a.x * b.y - a.y * b.x; }
+float cross2(const glm::vec2& a, const glm::vec2& b) {
+    return a.x * b.y - a.y * b.x;
+}
 
-bool point_in_triangle(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
+bool point_in_triangle(const glm::vec2& p, const glm::vec2& a, const glm::vec2& b,
+                       const glm::vec2& c) {
     float d1 = cross2(b - a, p - a), d2 = cross2(c - b, p - b), d3 = cross2(a - c, p - c);
     return d1 >= 0.0f && d2 >= 0.0f && d3 >= 0.0f;
 }
@@ -69,7 +72,8 @@ MeshSurface make_box(const glm::vec3& size, const glm::vec3& center) {
     return s;
 }
 
-MeshSurface make_cylinder(float top_radius, float bottom_radius, float height, int segments, bool caps) {
+MeshSurface make_cylinder(float top_radius, float bottom_radius, float height, int segments,
+                          bool caps) {
     MeshSurface s;
     segments = std::max(segments, 3);
     float hy = height * 0.5f;
@@ -77,7 +81,8 @@ MeshSurface make_cylinder(float top_radius, float bottom_radius, float height, i
     for (int j = 0; j <= segments; ++j) {
         float a = 2.0f * PI * float(j) / float(segments);
         float c = std::cos(a), sn = -std::sin(a);
-        glm::vec3 n = glm::normalize(glm::vec3(c * height, bottom_radius - top_radius, sn * height));
+        glm::vec3 n =
+            glm::normalize(glm::vec3(c * height, bottom_radius - top_radius, sn * height));
         s.positions.push_back({bottom_radius * c, -hy, bottom_radius * sn});
         s.positions.push_back({top_radius * c, hy, top_radius * sn});
         s.normals.push_back(n);
@@ -109,8 +114,10 @@ MeshSurface make_cylinder(float top_radius, float bottom_radius, float height, i
             }
             for (int j = 0; j < segments; ++j) {
                 uint32_t p0 = centre + 1 + uint32_t(j), p1 = p0 + 1;
-                if (side == 0) s.indices.insert(s.indices.end(), {centre, p0, p1});
-                else s.indices.insert(s.indices.end(), {centre, p1, p0});
+                if (side == 0)
+                    s.indices.insert(s.indices.end(), {centre, p0, p1});
+                else
+                    s.indices.insert(s.indices.end(), {centre, p1, p0});
             }
         }
     }
@@ -210,7 +217,8 @@ std::vector<uint32_t> triangulate_polygon(const std::vector<glm::vec2>& poly) {
             // corner when there is one, else give up on the rest.
             bool dropped = false;
             for (size_t i = 0; i < m; ++i) {
-                const glm::vec2 &a = poly[idx[(i + m - 1) % m]], &b = poly[idx[i]], &c = poly[idx[(i + 1) % m]];
+                const glm::vec2 &a = poly[idx[(i + m - 1) % m]], &b = poly[idx[i]],
+                                &c = poly[idx[(i + 1) % m]];
                 if (std::fabs(cross2(b - a, c - b)) <= 1e-12f) {
                     idx.erase(idx.begin() + long(i));
                     dropped = true;
@@ -238,7 +246,8 @@ MeshSurface make_prism(const std::vector<glm::vec2>& profile, float half_width, 
     // Triangulation keeps the polygon's winding; make it counter-clockwise for the cap rules.
     double area = 0.0;
     for (size_t i = 0; i < n; ++i)
-        area += double(profile[i].x) * profile[(i + 1) % n].y - double(profile[(i + 1) % n].x) * profile[i].y;
+        area += double(profile[i].x) * profile[(i + 1) % n].y -
+                double(profile[(i + 1) % n].x) * profile[i].y;
     bool ccw = area >= 0.0;
     auto p3 = [&](const glm::vec2& zy, float x) { return glm::vec3(x, zy.y, zy.x); };
     float xl = x0 - half_width, xr = x0 + half_width;
@@ -246,8 +255,10 @@ MeshSurface make_prism(const std::vector<glm::vec2>& profile, float half_width, 
         uint32_t a = tris[t], b = tris[t + 1], c = tris[t + 2];
         if (!ccw) std::swap(b, c);
         // Counter-clockwise in (z right, y up) faces -x.
-        s.positions.insert(s.positions.end(), {p3(profile[a], xl), p3(profile[b], xl), p3(profile[c], xl)});
-        s.positions.insert(s.positions.end(), {p3(profile[a], xr), p3(profile[c], xr), p3(profile[b], xr)});
+        s.positions.insert(s.positions.end(),
+                           {p3(profile[a], xl), p3(profile[b], xl), p3(profile[c], xl)});
+        s.positions.insert(s.positions.end(),
+                           {p3(profile[a], xr), p3(profile[c], xr), p3(profile[b], xr)});
     }
     for (size_t i = 0; i < n; ++i) {
         glm::vec2 p = profile[ccw ? i : n - 1 - i];
@@ -256,7 +267,8 @@ MeshSurface make_prism(const std::vector<glm::vec2>& profile, float half_width, 
         s.positions.insert(s.positions.end(), {A, C, B, A, D, C});
     }
     s.uvs.resize(s.positions.size());
-    for (size_t i = 0; i < s.positions.size(); ++i) s.uvs[i] = {s.positions[i].z, -s.positions[i].y};
+    for (size_t i = 0; i < s.positions.size(); ++i)
+        s.uvs[i] = {s.positions[i].z, -s.positions[i].y};
     merge_identical_vertices(s);
     compute_smooth_normals(s);
     return s;
@@ -268,8 +280,10 @@ void compute_smooth_normals(MeshSurface& s) {
     size_t tris = s.triangle_count();
     for (size_t t = 0; t < tris; ++t) {
         uint32_t i0 = tri_index(s, t, 0), i1 = tri_index(s, t, 1), i2 = tri_index(s, t, 2);
-        if (i0 >= s.positions.size() || i1 >= s.positions.size() || i2 >= s.positions.size()) continue;
-        glm::vec3 c = glm::cross(s.positions[i1] - s.positions[i0], s.positions[i2] - s.positions[i0]);
+        if (i0 >= s.positions.size() || i1 >= s.positions.size() || i2 >= s.positions.size())
+            continue;
+        glm::vec3 c =
+            glm::cross(s.positions[i1] - s.positions[i0], s.positions[i2] - s.positions[i0]);
         float len = glm::length(c);
         if (!(len > 1e-12f)) continue;  // degenerate: no direction to give
         glm::vec3 n = c / len;
@@ -291,8 +305,11 @@ void compute_flat_normals(MeshSurface& s) {
     bool has_col = s.colors.size() == s.positions.size();
     for (size_t t = 0; t < tris; ++t) {
         uint32_t id[3] = {tri_index(s, t, 0), tri_index(s, t, 1), tri_index(s, t, 2)};
-        if (id[0] >= s.positions.size() || id[1] >= s.positions.size() || id[2] >= s.positions.size()) continue;
-        glm::vec3 c = glm::cross(s.positions[id[1]] - s.positions[id[0]], s.positions[id[2]] - s.positions[id[0]]);
+        if (id[0] >= s.positions.size() || id[1] >= s.positions.size() ||
+            id[2] >= s.positions.size())
+            continue;
+        glm::vec3 c = glm::cross(s.positions[id[1]] - s.positions[id[0]],
+                                 s.positions[id[2]] - s.positions[id[0]]);
         float len = glm::length(c);
         glm::vec3 n = len > 1e-12f ? c / len : glm::vec3(0, 1, 0);
         for (uint32_t i : id) {
@@ -331,7 +348,8 @@ bool compute_tangents(MeshSurface& s) {
         glm::vec3 t = tan[i] - nn * glm::dot(nn, tan[i]);
         float len = glm::length(t);
         if (len < 1e-8f) {
-            t = std::fabs(nn.x) < 0.9f ? glm::cross(nn, glm::vec3(1, 0, 0)) : glm::cross(nn, glm::vec3(0, 1, 0));
+            t = std::fabs(nn.x) < 0.9f ? glm::cross(nn, glm::vec3(1, 0, 0))
+                                       : glm::cross(nn, glm::vec3(0, 1, 0));
             len = glm::length(t);
         }
         t /= len;
@@ -441,7 +459,8 @@ bool validate_surface(const MeshSurface& s, std::string* why) {
     if (!ok(s.uvs2.size())) return fail("uvs2 do not match the positions");
     if (!ok(s.colors.size())) return fail("colors do not match the positions");
     if (!ok(s.tangents.size())) return fail("tangents do not match the positions");
-    if (!ok(s.joints.size()) || !ok(s.weights.size())) return fail("skin arrays do not match the positions");
+    if (!ok(s.joints.size()) || !ok(s.weights.size()))
+        return fail("skin arrays do not match the positions");
     if (s.indices.empty()) {
         if (n % 3 != 0) return fail("vertex count is not a multiple of three");
     } else {
@@ -450,7 +469,8 @@ bool validate_surface(const MeshSurface& s, std::string* why) {
             if (i >= n) return fail("index out of range");
     }
     for (const MorphTarget& m : s.morphs)
-        if (m.positions.size() != n || !ok(m.normals.size())) return fail("morph target does not match");
+        if (m.positions.size() != n || !ok(m.normals.size()))
+            return fail("morph target does not match");
     return true;
 }
 
@@ -469,7 +489,8 @@ void MeshBuilder::add_triangle(const glm::vec3& a, const glm::vec3& b, const glm
     if (_has_color) _surface.colors.insert(_surface.colors.end(), {_color, _color, _color});
 }
 
-void MeshBuilder::add_quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d) {
+void MeshBuilder::add_quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
+                           const glm::vec3& d) {
     add_triangle(a, b, c, {0, 1}, {1, 1}, {1, 0});
     add_triangle(a, c, d, {0, 1}, {1, 0}, {0, 0});
 }
@@ -486,7 +507,9 @@ void MeshBuilder::add_surface(const MeshSurface& s, const glm::mat4& transform) 
         copy = std::move(flat);
     }
     for (size_t i = 0; i + 2 < copy.positions.size(); i += 3) {
-        auto P = [&](size_t k) { return glm::vec3(transform * glm::vec4(copy.positions[k], 1.0f)); };
+        auto P = [&](size_t k) {
+            return glm::vec3(transform * glm::vec4(copy.positions[k], 1.0f));
+        };
         auto U = [&](size_t k) { return k < copy.uvs.size() ? copy.uvs[k] : glm::vec2(0); };
         add_triangle(P(i), P(i + 1), P(i + 2), U(i), U(i + 1), U(i + 2));
     }

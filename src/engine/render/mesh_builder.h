@@ -46,7 +46,8 @@ bool compute_tangents(MeshSurface& surface);
 void merge_identical_vertices(MeshSurface& surface);
 // Appends `src` to `dst`, transformed (normals by the inverse transpose, renormalised).
 // Attributes missing on one side are filled with defaults so the arrays stay aligned.
-void append_surface(MeshSurface& dst, const MeshSurface& src, const glm::mat4& transform = glm::mat4(1.0f));
+void append_surface(MeshSurface& dst, const MeshSurface& src,
+                    const glm::mat4& transform = glm::mat4(1.0f));
 
 // Checks that every optional array is empty or matches the vertex count and that indices are
 // in range and come in triples. On failure `why` (when given) says what is wrong.
@@ -59,11 +60,15 @@ MeshRef make_mesh(MeshSurface surface, MaterialRef material = nullptr, std::stri
 class MeshBuilder {
 public:
     void add_triangle(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-                      const glm::vec2& ua = {0, 0}, const glm::vec2& ub = {0, 0}, const glm::vec2& uc = {0, 0});
+                      const glm::vec2& ua = {0, 0}, const glm::vec2& ub = {0, 0},
+                      const glm::vec2& uc = {0, 0});
     // Two triangles a-b-c, a-c-d.
     void add_quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d);
     void add_surface(const MeshSurface& s, const glm::mat4& transform = glm::mat4(1.0f));
-    void set_color(const glm::vec4& c) { _color = c; _has_color = true; }
+    void set_color(const glm::vec4& c) {
+        _color = c;
+        _has_color = true;
+    }
     size_t triangle_count() const { return _surface.triangle_count(); }
     // Merges identical vertices and computes smooth normals when `smooth` (else keeps flat).
     MeshSurface build(bool smooth = true);

@@ -2,7 +2,8 @@
 
 namespace engine::render {
 
-VisualNode3D::VisualNode3D(RenderWorld& world, std::string name) : Node3D(std::move(name)), _world(world) {}
+VisualNode3D::VisualNode3D(RenderWorld& world, std::string name)
+    : Node3D(std::move(name)), _world(world) {}
 
 VisualNode3D::~VisualNode3D() {
     // A node freed while registered (its tree torn down without exit): the subclass has
@@ -41,7 +42,9 @@ MeshInstance3D::MeshInstance3D(RenderWorld& world, MeshInstanceDesc desc, std::s
 MeshInstance3D::~MeshInstance3D() {
     if (_id.valid()) world().remove_mesh(_id);
 }
-void MeshInstance3D::_create() { _id = world().add_mesh(_desc); }
+void MeshInstance3D::_create() {
+    _id = world().add_mesh(_desc);
+}
 void MeshInstance3D::_destroy() {
     world().remove_mesh(_id);
     _id = {};
@@ -112,7 +115,9 @@ Light3D::Light3D(RenderWorld& world, LightDesc desc, std::string name)
 Light3D::~Light3D() {
     if (_id.valid()) world().remove_light(_id);
 }
-void Light3D::_create() { _id = world().add_light(_desc); }
+void Light3D::_create() {
+    _id = world().add_light(_desc);
+}
 void Light3D::_destroy() {
     world().remove_light(_id);
     _id = {};
@@ -153,7 +158,9 @@ void Light3D::set_desc(const LightDesc& desc) {
 OmniLight3D::OmniLight3D(RenderWorld& world, float range, std::string name)
     : Light3D(world, LightDesc{.type = LightType::point, .range = range}, std::move(name)) {}
 SpotLight3D::SpotLight3D(RenderWorld& world, float range, float angle_deg, std::string name)
-    : Light3D(world, LightDesc{.type = LightType::spot, .range = range, .spot_angle_deg = angle_deg}, std::move(name)) {}
+    : Light3D(world,
+              LightDesc{.type = LightType::spot, .range = range, .spot_angle_deg = angle_deg},
+              std::move(name)) {}
 DirectionalLight3D::DirectionalLight3D(RenderWorld& world, std::string name)
     : Light3D(world, LightDesc{.type = LightType::directional}, std::move(name)) {}
 
@@ -182,7 +189,9 @@ void Camera3D::make_current() {
     _want_current = true;
     if (_id.valid()) world().set_current_camera(_id);
 }
-bool Camera3D::is_current() const { return _id.valid() && world().current_camera() == _id; }
+bool Camera3D::is_current() const {
+    return _id.valid() && world().current_camera() == _id;
+}
 void Camera3D::set_fov(float fov_y_deg) {
     _desc.fov_y_deg = fov_y_deg;
     _push();
@@ -200,7 +209,8 @@ void Camera3D::set_cull_mask(uint32_t mask) {
     _push();
 }
 
-MultiMeshInstance3D::MultiMeshInstance3D(RenderWorld& world, MultiMeshDesc desc, int instance_count, std::string name)
+MultiMeshInstance3D::MultiMeshInstance3D(RenderWorld& world, MultiMeshDesc desc, int instance_count,
+                                         std::string name)
     : VisualNode3D(world, std::move(name)), _desc(std::move(desc)) {
     set_instance_count(instance_count);
 }
@@ -262,7 +272,9 @@ Label3D::Label3D(RenderWorld& world, LabelDesc desc, std::string name)
 Label3D::~Label3D() {
     if (_id.valid()) world().remove_label(_id);
 }
-void Label3D::_create() { _id = world().add_label(_desc); }
+void Label3D::_create() {
+    _id = world().add_label(_desc);
+}
 void Label3D::_destroy() {
     world().remove_label(_id);
     _id = {};

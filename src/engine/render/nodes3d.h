@@ -38,7 +38,8 @@ private:
 // A mesh. The description's transform and visibility are taken from the node.
 class MeshInstance3D : public VisualNode3D {
 public:
-    explicit MeshInstance3D(RenderWorld& world, MeshInstanceDesc desc = {}, std::string name = "MeshInstance3D");
+    explicit MeshInstance3D(RenderWorld& world, MeshInstanceDesc desc = {},
+                            std::string name = "MeshInstance3D");
     ~MeshInstance3D() override;
 
     void set_mesh(MeshRef mesh);
@@ -99,7 +100,8 @@ public:
 };
 class SpotLight3D : public Light3D {
 public:
-    explicit SpotLight3D(RenderWorld& world, float range = 5.0f, float angle_deg = 45.0f, std::string name = "SpotLight3D");
+    explicit SpotLight3D(RenderWorld& world, float range = 5.0f, float angle_deg = 45.0f,
+                         std::string name = "SpotLight3D");
 };
 class DirectionalLight3D : public Light3D {
 public:

@@ -26,13 +26,16 @@ glm::vec3 linear_to_srgb(const glm::vec3& c) {
 
 glm::vec4 color_from_hex(const std::string& hex) {
     std::string h = !hex.empty() && hex[0] == '#' ? hex.substr(1) : hex;
-    bool ok = (h.size() == 6 || h.size() == 8) &&
-              std::all_of(h.begin(), h.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    bool ok = (h.size() == 6 || h.size() == 8) && std::all_of(h.begin(), h.end(), [](char c) {
+                  return std::isxdigit(static_cast<unsigned char>(c));
+              });
     if (!ok) {
         log_warn("render", "not a colour: '%s'", hex.c_str());
         return {1, 0, 1, 1};
     }
-    auto byte = [&](size_t i) { return float(std::strtol(h.substr(i, 2).c_str(), nullptr, 16)) / 255.0f; };
+    auto byte = [&](size_t i) {
+        return float(std::strtol(h.substr(i, 2).c_str(), nullptr, 16)) / 255.0f;
+    };
     glm::vec3 c = srgb_to_linear({byte(0), byte(2), byte(4)});
     return {c, h.size() == 8 ? byte(6) : 1.0f};
 }
@@ -161,7 +164,8 @@ bool mesh_ok(const MeshRef& mesh, const char* what) {
     for (size_t i = 0; i < mesh->surfaces.size(); ++i) {
         std::string why;
         if (!validate_surface(mesh->surfaces[i], &why)) {
-            log_warn("render", "%s '%s' refused: surface %zu: %s", what, mesh->name.c_str(), i, why.c_str());
+            log_warn("render", "%s '%s' refused: surface %zu: %s", what, mesh->name.c_str(), i,
+                     why.c_str());
             return false;
         }
     }
@@ -199,18 +203,28 @@ bool RenderWorld::set_mesh_visible(MeshInstanceId id, bool visible) {
     return true;
 }
 
-bool RenderWorld::remove_mesh(MeshInstanceId id) { return _t->meshes.remove(id); }
-const MeshInstanceDesc* RenderWorld::mesh(MeshInstanceId id) const { return _t->meshes.get(id); }
+bool RenderWorld::remove_mesh(MeshInstanceId id) {
+    return _t->meshes.remove(id);
+}
+const MeshInstanceDesc* RenderWorld::mesh(MeshInstanceId id) const {
+    return _t->meshes.get(id);
+}
 
-LightId RenderWorld::add_light(const LightDesc& desc) { return _t->lights.add(desc); }
+LightId RenderWorld::add_light(const LightDesc& desc) {
+    return _t->lights.add(desc);
+}
 bool RenderWorld::update_light(LightId id, const LightDesc& desc) {
     LightDesc* l = _t->lights.get(id);
     if (!l) return false;
     *l = desc;
     return true;
 }
-bool RenderWorld::remove_light(LightId id) { return _t->lights.remove(id); }
-const LightDesc* RenderWorld::light(LightId id) const { return _t->lights.get(id); }
+bool RenderWorld::remove_light(LightId id) {
+    return _t->lights.remove(id);
+}
+const LightDesc* RenderWorld::light(LightId id) const {
+    return _t->lights.get(id);
+}
 
 namespace {
 
@@ -219,8 +233,8 @@ void reset_instances(RenderWorld::MultiMeshData& mm, int count) {
     mm.instances.assign(size_t(mm.count) * RenderWorld::INSTANCE_FLOATS, 0.0f);
     for (int i = 0; i < mm.count; ++i) {
         float* f = mm.instances.data() + size_t(i) * RenderWorld::INSTANCE_FLOATS;
-        f[0] = f[5] = f[10] = 1.0f;             // identity rows
-        f[12] = f[13] = f[14] = f[15] = 1.0f;   // white
+        f[0] = f[5] = f[10] = 1.0f;            // identity rows
+        f[12] = f[13] = f[14] = f[15] = 1.0f;  // white
     }
     if (mm.visible_count > mm.count) mm.visible_count = mm.count;
     ++mm.version;
@@ -288,7 +302,9 @@ bool RenderWorld::set_visible_instance_count(MultiMeshId id, int count) {
     return true;
 }
 
-bool RenderWorld::remove_multimesh(MultiMeshId id) { return _t->multimeshes.remove(id); }
+bool RenderWorld::remove_multimesh(MultiMeshId id) {
+    return _t->multimeshes.remove(id);
+}
 const MultiMeshDesc* RenderWorld::multimesh(MultiMeshId id) const {
     const MultiMeshData* mm = _t->multimeshes.get(id);
     return mm ? &mm->desc : nullptr;
@@ -348,7 +364,8 @@ void RenderWorld::_rebuild_label(LabelData& data) {
     data.mesh.reset();
     FontAtlas* atlas = font_atlas();
     if (!atlas || data.desc.text.empty()) return;
-    MeshSurface s = atlas->build_text(data.desc.text, data.desc.font_size, data.desc.pixel_size, data.desc.align);
+    MeshSurface s = atlas->build_text(data.desc.text, data.desc.font_size, data.desc.pixel_size,
+                                      data.desc.align);
     if (s.positions.empty()) return;
     if (!data.material) data.material = std::make_shared<MaterialDesc>();
     MaterialDesc& m = *data.material;
@@ -401,7 +418,9 @@ bool RenderWorld::set_label_transform(LabelId id, const glm::mat4& transform) {
     return true;
 }
 
-bool RenderWorld::remove_label(LabelId id) { return _t->labels.remove(id); }
+bool RenderWorld::remove_label(LabelId id) {
+    return _t->labels.remove(id);
+}
 const LabelDesc* RenderWorld::label(LabelId id) const {
     const LabelData* d = _t->labels.get(id);
     return d ? &d->desc : nullptr;
@@ -411,17 +430,25 @@ MeshRef RenderWorld::label_mesh(LabelId id) const {
     return d ? d->mesh : nullptr;
 }
 
-ProbeId RenderWorld::add_probe(const ReflectionProbeDesc& desc) { return _t->probes.add(desc); }
+ProbeId RenderWorld::add_probe(const ReflectionProbeDesc& desc) {
+    return _t->probes.add(desc);
+}
 bool RenderWorld::update_probe(ProbeId id, const ReflectionProbeDesc& desc) {
     ReflectionProbeDesc* p = _t->probes.get(id);
     if (!p) return false;
     *p = desc;
     return true;
 }
-bool RenderWorld::remove_probe(ProbeId id) { return _t->probes.remove(id); }
-const ReflectionProbeDesc* RenderWorld::probe(ProbeId id) const { return _t->probes.get(id); }
+bool RenderWorld::remove_probe(ProbeId id) {
+    return _t->probes.remove(id);
+}
+const ReflectionProbeDesc* RenderWorld::probe(ProbeId id) const {
+    return _t->probes.get(id);
+}
 
-CameraId RenderWorld::add_camera(const CameraDesc& desc) { return _t->cameras.add(desc); }
+CameraId RenderWorld::add_camera(const CameraDesc& desc) {
+    return _t->cameras.add(desc);
+}
 bool RenderWorld::update_camera(CameraId id, const CameraDesc& desc) {
     CameraDesc* c = _t->cameras.get(id);
     if (!c) return false;
@@ -432,7 +459,9 @@ bool RenderWorld::remove_camera(CameraId id) {
     if (id == _current_camera) _current_camera = {};
     return _t->cameras.remove(id);
 }
-const CameraDesc* RenderWorld::camera(CameraId id) const { return _t->cameras.get(id); }
+const CameraDesc* RenderWorld::camera(CameraId id) const {
+    return _t->cameras.get(id);
+}
 
 ViewportId RenderWorld::add_viewport(const ViewportDesc& desc) {
     if (!desc.target) {
@@ -452,7 +481,9 @@ bool RenderWorld::update_viewport(ViewportId id, const ViewportDesc& desc) {
     e->dirty = true;
     return true;
 }
-bool RenderWorld::remove_viewport(ViewportId id) { return _t->viewports.remove(id); }
+bool RenderWorld::remove_viewport(ViewportId id) {
+    return _t->viewports.remove(id);
+}
 const ViewportDesc* RenderWorld::viewport(ViewportId id) const {
     const ViewportEntry* e = _t->viewports.get(id);
     return e ? &e->desc : nullptr;
@@ -472,8 +503,12 @@ void RenderWorld::mark_viewport_drawn(ViewportId id) const {
     if (const ViewportEntry* e = _t->viewports.get(id)) e->dirty = false;
 }
 
-SyncId RenderWorld::add_sync(std::function<void()> fn) { return _t->syncs.add(std::move(fn)); }
-void RenderWorld::remove_sync(SyncId id) { _t->syncs.remove(id); }
+SyncId RenderWorld::add_sync(std::function<void()> fn) {
+    return _t->syncs.add(std::move(fn));
+}
+void RenderWorld::remove_sync(SyncId id) {
+    _t->syncs.remove(id);
+}
 void RenderWorld::sync() {
     // Callbacks may add or remove others: walk by index over a snapshot of the slot count.
     size_t n = _t->syncs.slots.size();
@@ -486,24 +521,36 @@ void RenderWorld::sync() {
     }
 }
 
-size_t RenderWorld::mesh_count() const { return _t->meshes.live; }
-size_t RenderWorld::light_count() const { return _t->lights.live; }
-size_t RenderWorld::multimesh_count() const { return _t->multimeshes.live; }
-size_t RenderWorld::label_count() const { return _t->labels.live; }
+size_t RenderWorld::mesh_count() const {
+    return _t->meshes.live;
+}
+size_t RenderWorld::light_count() const {
+    return _t->lights.live;
+}
+size_t RenderWorld::multimesh_count() const {
+    return _t->multimeshes.live;
+}
+size_t RenderWorld::label_count() const {
+    return _t->labels.live;
+}
 
-void RenderWorld::for_each_mesh(const std::function<void(MeshInstanceId, const MeshInstanceDesc&)>& fn) const {
+void RenderWorld::for_each_mesh(
+    const std::function<void(MeshInstanceId, const MeshInstanceDesc&)>& fn) const {
     _t->meshes.each(fn);
 }
 void RenderWorld::for_each_light(const std::function<void(LightId, const LightDesc&)>& fn) const {
     _t->lights.each(fn);
 }
-void RenderWorld::for_each_probe(const std::function<void(ProbeId, const ReflectionProbeDesc&)>& fn) const {
+void RenderWorld::for_each_probe(
+    const std::function<void(ProbeId, const ReflectionProbeDesc&)>& fn) const {
     _t->probes.each(fn);
 }
-void RenderWorld::for_each_viewport(const std::function<void(ViewportId, const ViewportDesc&)>& fn) const {
+void RenderWorld::for_each_viewport(
+    const std::function<void(ViewportId, const ViewportDesc&)>& fn) const {
     _t->viewports.each([&](ViewportId id, const ViewportEntry& e) { fn(id, e.desc); });
 }
-void RenderWorld::for_each_multimesh(const std::function<void(MultiMeshId, const MultiMeshData&)>& fn) const {
+void RenderWorld::for_each_multimesh(
+    const std::function<void(MultiMeshId, const MultiMeshData&)>& fn) const {
     _t->multimeshes.each(fn);
 }
 void RenderWorld::for_each_label(const std::function<void(LabelId, const LabelData&)>& fn) const {

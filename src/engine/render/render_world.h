@@ -21,7 +21,9 @@ struct Handle {
     uint32_t index = 0;
     uint32_t generation = 0;
     bool valid() const { return generation != 0; }
-    bool operator==(const Handle& o) const { return index == o.index && generation == o.generation; }
+    bool operator==(const Handle& o) const {
+        return index == o.index && generation == o.generation;
+    }
     bool operator!=(const Handle& o) const { return !(*this == o); }
 };
 using MeshInstanceId = Handle<struct MeshInstanceTag>;
@@ -53,13 +55,13 @@ struct MeshInstanceDesc {
     MaterialRef material;
     std::vector<MaterialRef> surface_materials;
     glm::mat4 transform{1.0f};
-    uint32_t layers = 1;          // render layer bits; a camera draws it when they meet its mask
+    uint32_t layers = 1;  // render layer bits; a camera draws it when they meet its mask
     bool visible = true;
-    bool cast_shadow = true;      // and the material's cast_shadow
-    Aabb custom_aabb;             // local box for culling; empty: the mesh's own
+    bool cast_shadow = true;        // and the material's cast_shadow
+    Aabb custom_aabb;               // local box for culling; empty: the mesh's own
     float visibility_begin = 0.0f;  // drawn only from this camera distance on
     float visibility_end = 0.0f;    // and up to this one; 0: no limit
-    std::vector<MeshLod> lods;    // sorted by distance
+    std::vector<MeshLod> lods;      // sorted by distance
 };
 
 enum class LightType { directional, point, spot };
@@ -70,15 +72,15 @@ enum class LightType { directional, point, spot };
 struct LightDesc {
     LightType type = LightType::point;
     glm::mat4 transform{1.0f};
-    glm::vec3 color{1.0f};        // linear
+    glm::vec3 color{1.0f};  // linear
     float energy = 1.0f;
     float range = 5.0f;
     float attenuation = 1.0f;
-    float spot_angle_deg = 45.0f;     // half angle of the cone
-    float spot_attenuation = 1.0f;    // edge softness exponent
+    float spot_angle_deg = 45.0f;   // half angle of the cone
+    float spot_attenuation = 1.0f;  // edge softness exponent
     float specular = 0.5f;
     bool shadows = false;
-    float shadow_distance = 80.0f;    // directional: cascades reach this far from the camera
+    float shadow_distance = 80.0f;  // directional: cascades reach this far from the camera
     float shadow_bias = 0.03f;
     bool visible = true;
     uint32_t cull_mask = 0xFFFFFFFFu;  // layers it lights
@@ -89,12 +91,12 @@ struct LightDesc {
 // drawn (-1: all).
 struct MultiMeshDesc {
     MeshRef mesh;
-    MaterialRef material;         // overrides every surface when set
+    MaterialRef material;  // overrides every surface when set
     glm::mat4 transform{1.0f};
     uint32_t layers = 1;
     bool visible = true;
     bool cast_shadow = true;
-    Aabb custom_aabb;             // local box; empty: computed from the instances
+    Aabb custom_aabb;  // local box; empty: computed from the instances
     float visibility_begin = 0.0f;
     float visibility_end = 0.0f;
 };
@@ -104,15 +106,15 @@ enum class LabelAlign { left, center, right };
 // Text in the world: glyphs from the world's font atlas, laid out on the label's x-y plane
 // facing +Z, centred on its origin. Glyph height = font_size * pixel_size metres.
 struct LabelDesc {
-    std::string text;             // UTF-8, '\n' breaks lines
+    std::string text;  // UTF-8, '\n' breaks lines
     glm::mat4 transform{1.0f};
     float font_size = 32.0f;
     float pixel_size = 0.005f;
     glm::vec4 color{1.0f};
     glm::vec4 outline_color{0, 0, 0, 1};
-    int outline_size = 0;         // pixels of the font size; 0: none
+    int outline_size = 0;  // pixels of the font size; 0: none
     LabelAlign align = LabelAlign::center;
-    bool shaded = false;          // lit by the scene's lights
+    bool shaded = false;  // lit by the scene's lights
     bool double_sided = true;
     bool cast_shadow = false;
     uint32_t layers = 1;
@@ -124,11 +126,11 @@ enum class UpdateMode { disabled, once, always };
 
 // A box-projected cube map captured at its position and used by the surfaces inside its box.
 struct ReflectionProbeDesc {
-    glm::vec3 position{0.0f};     // capture point (and box centre unless `box_center` moves it)
+    glm::vec3 position{0.0f};  // capture point (and box centre unless `box_center` moves it)
     glm::vec3 extents{2.0f, 1.5f, 2.0f};  // half size of the axis-aligned box
-    glm::vec3 box_offset{0.0f};   // box centre relative to the position
+    glm::vec3 box_offset{0.0f};           // box centre relative to the position
     bool box_projection = true;
-    bool interior = true;         // no sky inside: the capture clears to the ambient colour
+    bool interior = true;  // no sky inside: the capture clears to the ambient colour
     float intensity = 1.0f;
     UpdateMode update = UpdateMode::always;
     int resolution = 128;
@@ -137,7 +139,7 @@ struct ReflectionProbeDesc {
 };
 
 struct CameraDesc {
-    glm::mat4 transform{1.0f};    // camera to world; looks along -Z, +Y up
+    glm::mat4 transform{1.0f};  // camera to world; looks along -Z, +Y up
     float fov_y_deg = 70.0f;
     float near = 0.05f;
     float far = 1500.0f;
@@ -194,7 +196,7 @@ struct Environment {
     bool glow = false;
     float glow_intensity = 0.8f;
     float glow_strength = 1.0f;
-    float glow_threshold = 1.0f;   // HDR level where bloom starts
+    float glow_threshold = 1.0f;  // HDR level where bloom starts
 
     bool ssao = false;
     float ssao_radius = 0.6f;
@@ -205,18 +207,18 @@ enum class Upscaler { bilinear, fsr };
 
 // Graphics quality. Render scale below 1 draws the 3D frame smaller and upscales it.
 struct QualitySettings {
-    float render_scale = 1.0f;    // clamped to 0.25..1
+    float render_scale = 1.0f;  // clamped to 0.25..1
     Upscaler upscaler = Upscaler::fsr;
-    float fsr_sharpness = 0.2f;   // RCAS stops: 0 sharpest
-    int msaa = 0;                 // samples: 0, 2, 4 or 8
-    bool fxaa = false;            // only used without MSAA
+    float fsr_sharpness = 0.2f;  // RCAS stops: 0 sharpest
+    int msaa = 0;                // samples: 0, 2, 4 or 8
+    bool fxaa = false;           // only used without MSAA
     bool shadows = true;
-    int shadow_splits = 4;        // 1, 2 or 4
+    int shadow_splits = 4;  // 1, 2 or 4
     int shadow_atlas_size = 2048;
     bool soft_shadows = false;
-    bool ssao = true;             // and Environment::ssao
-    bool glow = true;             // and Environment::glow
-    bool fog = true;              // and Environment::fog
+    bool ssao = true;  // and Environment::ssao
+    bool glow = true;  // and Environment::glow
+    bool fog = true;   // and Environment::fog
     float lod_bias = 1.0f;
 
     // "low", "medium", "high", "ultra" (desktop); an unknown name gives "medium".
@@ -256,8 +258,8 @@ public:
     bool set_visible_instance_count(MultiMeshId id, int count);  // -1: all; clamped
     bool remove_multimesh(MultiMeshId id);
     const MultiMeshDesc* multimesh(MultiMeshId id) const;
-    int instance_count(MultiMeshId id) const;          // 0 for an unknown id
-    int drawn_instance_count(MultiMeshId id) const;    // what a draw would show
+    int instance_count(MultiMeshId id) const;        // 0 for an unknown id
+    int drawn_instance_count(MultiMeshId id) const;  // what a draw would show
     glm::mat4 instance_transform(MultiMeshId id, int index) const;
 
     LabelId add_label(const LabelDesc& desc);
@@ -308,7 +310,8 @@ public:
     size_t label_count() const;
 
     // Read access for the renderer: every live entry.
-    void for_each_mesh(const std::function<void(MeshInstanceId, const MeshInstanceDesc&)>& fn) const;
+    void for_each_mesh(
+        const std::function<void(MeshInstanceId, const MeshInstanceDesc&)>& fn) const;
     void for_each_light(const std::function<void(LightId, const LightDesc&)>& fn) const;
     void for_each_probe(const std::function<void(ProbeId, const ReflectionProbeDesc&)>& fn) const;
     void for_each_viewport(const std::function<void(ViewportId, const ViewportDesc&)>& fn) const;
@@ -317,9 +320,9 @@ public:
         MultiMeshDesc desc;
         int count = 0;
         int visible_count = -1;
-        std::vector<float> instances;   // per instance: 3 rows of the transform, colour, custom
+        std::vector<float> instances;  // per instance: 3 rows of the transform, colour, custom
         uint64_t version = 1;
-        mutable Aabb local_box;         // of the drawn instances (mesh box placed at each)
+        mutable Aabb local_box;  // of the drawn instances (mesh box placed at each)
         mutable uint64_t box_version = 0;
     };
     void for_each_multimesh(const std::function<void(MultiMeshId, const MultiMeshData&)>& fn) const;

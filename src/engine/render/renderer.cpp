@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <tuple>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,7 +37,8 @@ struct Program {
     }
 };
 
-GLuint compile_stage(GLenum type, const std::string& src, const std::string& name, std::string& log) {
+GLuint compile_stage(GLenum type, const std::string& src, const std::string& name,
+                     std::string& log) {
     GLuint s = glCreateShader(type);
     const char* p = src.c_str();
     glShaderSource(s, 1, &p, nullptr);
@@ -58,7 +59,8 @@ GLuint compile_stage(GLenum type, const std::string& src, const std::string& nam
 GLuint build_program(const std::string& name, const std::string& defines, const char* vs_body,
                      const std::string& fs_body, bool with_common, std::string& log) {
     std::string head = "#version 330 core\n#define MAX_LIGHTS " + std::to_string(MAX_LIGHTS) +
-                       "\n#define MAX_OBJECT_LIGHTS " + std::to_string(MAX_OBJECT_LIGHTS) + "\n" + defines;
+                       "\n#define MAX_OBJECT_LIGHTS " + std::to_string(MAX_OBJECT_LIGHTS) + "\n" +
+                       defines;
     std::string common = with_common ? COMMON : "";
     GLuint vs = compile_stage(GL_VERTEX_SHADER, head + common + vs_body, name, log);
     if (!vs) return 0;
@@ -136,7 +138,8 @@ struct Target {
     GLuint draw_fbo() const { return ms_fbo ? ms_fbo : fbo; }
 };
 
-void make_tex2d(GLuint& id, glm::ivec2 size, GLenum internal, GLenum format, GLenum type, GLenum filter) {
+void make_tex2d(GLuint& id, glm::ivec2 size, GLenum internal, GLenum format, GLenum type,
+                GLenum filter) {
     if (!id) glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), size.x, size.y, 0, format, type, nullptr);
@@ -146,21 +149,25 @@ void make_tex2d(GLuint& id, glm::ivec2 size, GLenum internal, GLenum format, GLe
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
-void ensure_target(Target& t, glm::ivec2 size, int samples, bool with_depth, GLenum format = GL_RGBA16F) {
+void ensure_target(Target& t, glm::ivec2 size, int samples, bool with_depth,
+                   GLenum format = GL_RGBA16F) {
     size = glm::max(size, glm::ivec2(1));
     if (t.fbo && t.size == size && t.samples == samples && t.format == format) return;
     t.release();
     t.size = size;
     t.samples = samples;
     t.format = format;
-    GLenum type = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : format == GL_R8 ? GL_UNSIGNED_BYTE : GL_HALF_FLOAT;
+    GLenum type = format == GL_RGBA8 ? GL_UNSIGNED_BYTE
+                  : format == GL_R8  ? GL_UNSIGNED_BYTE
+                                     : GL_HALF_FLOAT;
     GLenum fmt = format == GL_R8 ? GL_RED : GL_RGBA;
     make_tex2d(t.color, size, format, fmt, type, GL_LINEAR);
     glGenFramebuffers(1, &t.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     if (with_depth) {
-        make_tex2d(t.depth, size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, GL_NEAREST);
+        make_tex2d(t.depth, size, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                   GL_NEAREST);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
     }
     if (samples > 1) {
@@ -169,10 +176,12 @@ void ensure_target(Target& t, glm::ivec2 size, int samples, bool with_depth, GLe
         glGenRenderbuffers(1, &t.ms_color);
         glBindRenderbuffer(GL_RENDERBUFFER, t.ms_color);
         glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, size.x, size.y);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.ms_color);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  t.ms_color);
         glGenRenderbuffers(1, &t.ms_depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.ms_depth);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                         size.y);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.ms_depth);
     }
     GLenum st = glCheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -210,7 +219,8 @@ struct Frustum {
     }
     bool box(const Aabb& b) const {
         for (const auto& p : planes) {
-            glm::vec3 v(p.x > 0 ? b.max.x : b.min.x, p.y > 0 ? b.max.y : b.min.y, p.z > 0 ? b.max.z : b.min.z);
+            glm::vec3 v(p.x > 0 ? b.max.x : b.min.x, p.y > 0 ? b.max.y : b.min.y,
+                        p.z > 0 ? b.max.z : b.min.z);
             if (glm::dot(glm::vec3(p), v) + p.w < 0.0f) return false;
         }
         return true;
@@ -287,11 +297,16 @@ Kind kind_of(const std::string& shader) {
 
 const char* kind_define(Kind k) {
     switch (k) {
-        case Kind::grass: return "#define KIND_GRASS\n";
-        case Kind::puddle: return "#define KIND_PUDDLE\n";
-        case Kind::particles: return "#define KIND_PARTICLES\n";
-        case Kind::text3d: return "#define KIND_TEXT3D\n";
-        default: return "";
+        case Kind::grass:
+            return "#define KIND_GRASS\n";
+        case Kind::puddle:
+            return "#define KIND_PUDDLE\n";
+        case Kind::particles:
+            return "#define KIND_PARTICLES\n";
+        case Kind::text3d:
+            return "#define KIND_TEXT3D\n";
+        default:
+            return "";
     }
 }
 
@@ -309,7 +324,8 @@ struct Renderer::Impl {
     double time = 0.0;
     uint64_t frame = 0;
 
-    std::map<std::tuple<int, bool, bool>, Program> scene_programs;  // (kind, depth only, alpha scissor)
+    std::map<std::tuple<int, bool, bool>, Program>
+        scene_programs;  // (kind, depth only, alpha scissor)
     std::set<std::string> logged;
     Program sky, tonemap, bloom_down, bloom_up, ssao, blur, fxaa, easu, rcas, blit;
     Program ui_default;
@@ -342,19 +358,23 @@ struct Renderer::Impl {
     Program* scene_program(Kind kind, bool depth, bool scissor = false) {
         auto key = std::make_tuple(int(kind), depth, scissor);
         auto it = scene_programs.find(key);
-        if (it != scene_programs.end()) return it->second.id ? &it->second : fallback(kind, depth, scissor);
+        if (it != scene_programs.end())
+            return it->second.id ? &it->second : fallback(kind, depth, scissor);
         std::string log;
         std::string defs = std::string(kind_define(kind)) + (depth ? "#define DEPTH_ONLY\n" : "") +
                            (scissor ? "#define ALPHA_SCISSOR\n" : "");
         Program p;
         p.id = build_program("scene", defs, SCENE_VS, SCENE_FS, true, log);
-        if (!p.id) log_error("render", "shader failed, drawing a plain material instead: %s", log.c_str());
-        else init_scene_samplers(p);
+        if (!p.id)
+            log_error("render", "shader failed, drawing a plain material instead: %s", log.c_str());
+        else
+            init_scene_samplers(p);
         Program& stored = scene_programs[key] = std::move(p);
         return stored.id ? &stored : fallback(kind, depth, scissor);
     }
     Program* fallback(Kind kind, bool depth, bool scissor) {
-        if (kind == Kind::standard) return scissor ? scene_program(Kind::standard, depth, false) : nullptr;
+        if (kind == Kind::standard)
+            return scissor ? scene_program(Kind::standard, depth, false) : nullptr;
         return scene_program(Kind::standard, depth, scissor);
     }
     void init_scene_samplers(Program& p) {
@@ -379,7 +399,8 @@ struct Renderer::Impl {
     }
     bool ui_program(Program& p, const std::string& name, const std::string& body) {
         std::string log;
-        std::string fs = std::string(UI_FS_HEAD) + body + "\nvoid main() { o_color = shade(v_color, v_uv); }\n";
+        std::string fs =
+            std::string(UI_FS_HEAD) + body + "\nvoid main() { o_color = shade(v_color, v_uv); }\n";
         p.id = build_program("2d:" + name, "", UI_VS, fs, false, log);
         if (!p.id) {
             log_error("render", "2D shader failed: %s", log.c_str());
@@ -394,13 +415,16 @@ struct Renderer::Impl {
     }
 
     bool init() {
-        bool ok = post_program(sky, "sky", SKY_FS, true) && post_program(tonemap, "tonemap", TONEMAP_FS) &&
-                  post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) && post_program(bloom_up, "bloom_up", BLOOM_UP_FS) &&
+        bool ok = post_program(sky, "sky", SKY_FS, true) &&
+                  post_program(tonemap, "tonemap", TONEMAP_FS) &&
+                  post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
+                  post_program(bloom_up, "bloom_up", BLOOM_UP_FS) &&
                   post_program(ssao, "ssao", SSAO_FS) && post_program(blur, "blur", BLUR_FS) &&
                   post_program(fxaa, "fxaa", FXAA_FS) && post_program(easu, "easu", EASU_FS) &&
                   post_program(rcas, "rcas", RCAS_FS) && post_program(blit, "blit", BLIT_FS) &&
                   ui_program(ui_default, "default", UI_FS_DEFAULT);
-        if (!ok || !scene_program(Kind::standard, false) || !scene_program(Kind::standard, true)) return false;
+        if (!ok || !scene_program(Kind::standard, false) || !scene_program(Kind::standard, true))
+            return false;
         glGenBuffers(1, &frame_ubo);
         glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
         glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -424,14 +448,16 @@ struct Renderer::Impl {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
                 bool m = ((x / 2) + (y / 2)) % 2 == 0;
-                checker.insert(checker.end(), {uint8_t(m ? 255 : 20), 0, uint8_t(m ? 255 : 20), 255});
+                checker.insert(checker.end(),
+                               {uint8_t(m ? 255 : 20), 0, uint8_t(m ? 255 : 20), 255});
             }
         solid(tex_missing, checker, 8);
         glGenTextures(1, &cube_black);
         glBindTexture(GL_TEXTURE_CUBE_MAP, cube_black);
         uint8_t px[4] = {0, 0, 0, 255};
         for (int f = 0; f < 6; ++f)
-            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGBA8, 1, 1, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, px);
         glGenVertexArrays(1, &ui_vao);
         glGenBuffers(1, &ui_vbo);
         glGenBuffers(1, &ui_ibo);
@@ -439,11 +465,14 @@ struct Renderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, pos)));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, pos)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
         glBindVertexArray(0);
         // Constant values of attributes a mesh may lack, and of instance data when not instanced.
         glVertexAttrib3f(1, 0, 1, 0);
@@ -462,7 +491,8 @@ struct Renderer::Impl {
     void release_all() {
         for (auto& [k, p] : scene_programs)
             if (p.id) glDeleteProgram(p.id);
-        for (Program* p : {&sky, &tonemap, &bloom_down, &bloom_up, &ssao, &blur, &fxaa, &easu, &rcas, &blit, &ui_default})
+        for (Program* p : {&sky, &tonemap, &bloom_down, &bloom_up, &ssao, &blur, &fxaa, &easu,
+                           &rcas, &blit, &ui_default})
             if (p->id) glDeleteProgram(p->id);
         for (auto& [k, p] : ui_programs)
             if (p.id) glDeleteProgram(p.id);
@@ -478,7 +508,8 @@ struct Renderer::Impl {
             if (pg.fbo) glDeleteFramebuffers(1, &pg.fbo);
         }
         for (auto& [k, t] : viewport_targets) t.release();
-        for (Target* t : {&main_hdr, &prepass, &ao_raw, &ao_blur, &ldr_a, &ldr_b, &up}) t->release();
+        for (Target* t : {&main_hdr, &prepass, &ao_raw, &ao_blur, &ldr_a, &ldr_b, &up})
+            t->release();
         for (Target& t : bloom) t.release();
         if (shadow_tex) glDeleteTextures(1, &shadow_tex);
         if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
@@ -536,13 +567,15 @@ struct Renderer::Impl {
             if (a.count != n) continue;
             glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(a.elem * n), a.data);
             glEnableVertexAttribArray(a.loc);
-            glVertexAttribPointer(a.loc, a.comps, a.type, GL_FALSE, 0, reinterpret_cast<void*>(off));
+            glVertexAttribPointer(a.loc, a.comps, a.type, GL_FALSE, 0,
+                                  reinterpret_cast<void*>(off));
             off += a.elem * n;
         }
         if (!s.indices.empty()) {
             glGenBuffers(1, &gs.ibo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gs.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.size() * 4), s.indices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.size() * 4),
+                         s.indices.data(), GL_STATIC_DRAW);
             gs.indexed = true;
             gs.count = GLsizei(s.indices.size());
         } else {
@@ -573,8 +606,10 @@ struct Renderer::Impl {
         }
         if (g.render_target) return g.id;
         if (g.id && g.version == t->version) return g.id;
-        if (t->image.empty() || t->image.rgba.size() < size_t(t->image.width) * size_t(t->image.height) * 4) {
-            log_once("tex:" + std::to_string(reinterpret_cast<uintptr_t>(t.get())), "texture without pixels: a placeholder is drawn");
+        if (t->image.empty() ||
+            t->image.rgba.size() < size_t(t->image.width) * size_t(t->image.height) * 4) {
+            log_once("tex:" + std::to_string(reinterpret_cast<uintptr_t>(t.get())),
+                     "texture without pixels: a placeholder is drawn");
             return tex_missing;
         }
         if (!g.id) glGenTextures(1, &g.id);
@@ -582,9 +617,12 @@ struct Renderer::Impl {
         g.size = {t->image.width, t->image.height};
         glBindTexture(GL_TEXTURE_2D, g.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.size.x, g.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->image.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.size.x, g.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->image.rgba.data());
         GLint mag = t->filter_linear ? GL_LINEAR : GL_NEAREST;
-        GLint min = t->mipmaps ? (t->filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+        GLint min = t->mipmaps
+                        ? (t->filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST)
+                        : mag;
         if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
@@ -646,29 +684,35 @@ struct Renderer::Impl {
         std::vector<DrawItem> items;
     };
 
-    const MaterialDesc* resolve_material(const MaterialRef& over, const std::vector<MaterialRef>* per_surface,
-                                         size_t i, const MeshSurface& s) {
+    const MaterialDesc* resolve_material(const MaterialRef& over,
+                                         const std::vector<MaterialRef>* per_surface, size_t i,
+                                         const MeshSurface& s) {
         if (over) return over.get();
-        if (per_surface && i < per_surface->size() && (*per_surface)[i]) return (*per_surface)[i].get();
+        if (per_surface && i < per_surface->size() && (*per_surface)[i])
+            return (*per_surface)[i].get();
         if (s.material) return s.material.get();
         return &default_material();
     }
 
-    void push_items(std::vector<DrawItem>& out, const MeshRef& mesh, GpuMesh* gm, const MaterialRef& over,
-                    const std::vector<MaterialRef>* per_surface, const glm::mat4& model, const Aabb& box, float dist,
-                    bool cast, bool in_view, GLuint inst_vbo, int instances) {
+    void push_items(std::vector<DrawItem>& out, const MeshRef& mesh, GpuMesh* gm,
+                    const MaterialRef& over, const std::vector<MaterialRef>* per_surface,
+                    const glm::mat4& model, const Aabb& box, float dist, bool cast, bool in_view,
+                    GLuint inst_vbo, int instances) {
         for (size_t i = 0; i < gm->surfaces.size() && i < mesh->surfaces.size(); ++i) {
             if (!gm->surfaces[i].vao) continue;
             DrawItem it;
             it.surf = &gm->surfaces[i];
             it.mat = resolve_material(over, per_surface, i, mesh->surfaces[i]);
             it.kind = kind_of(it.mat->shader);
-            if (!it.mat->shader.empty() && it.kind == Kind::standard && it.mat->shader != "standard")
-                log_once("kind:" + it.mat->shader, "unknown shader '" + it.mat->shader + "': drawn as a plain material");
+            if (!it.mat->shader.empty() && it.kind == Kind::standard &&
+                it.mat->shader != "standard")
+                log_once("kind:" + it.mat->shader,
+                         "unknown shader '" + it.mat->shader + "': drawn as a plain material");
             it.model = model;
             it.box = box;
             it.dist = dist;
-            it.cast_shadow = cast && it.mat->cast_shadow && it.mat->transparency != Transparency::alpha_blend;
+            it.cast_shadow =
+                cast && it.mat->cast_shadow && it.mat->transparency != Transparency::alpha_blend;
             it.in_view = in_view;
             it.inst_vbo = inst_vbo;
             it.instances = instances;
@@ -682,8 +726,8 @@ struct Renderer::Impl {
     // behind the camera, off the lawn or thinned out by the mask) are left out of the draw:
     // the same picture for a fraction of the vertex work. Conservative margins keep every
     // blade that might show. False when the material lacks what the test needs.
-    bool cull_grass(const RenderWorld::MultiMeshData& mm, const MaterialDesc& m, const glm::vec3& cam,
-                    const glm::vec3& fwd, int n, std::vector<float>& out) {
+    bool cull_grass(const RenderWorld::MultiMeshData& mm, const MaterialDesc& m,
+                    const glm::vec3& cam, const glm::vec3& fwd, int n, std::vector<float>& out) {
         auto uni = [&](const char* k, glm::vec4 d) {
             auto it = m.uniforms.find(k);
             return it == m.uniforms.end() ? d : it->second;
@@ -691,7 +735,8 @@ struct Renderer::Impl {
         auto mt = m.textures.find("lawn_mask");
         if (mt == m.textures.end() || !mt->second) return false;
         const Image& mask = mt->second->image;
-        if (mask.empty() || mask.rgba.size() < size_t(mask.width) * size_t(mask.height) * 4) return false;
+        if (mask.empty() || mask.rgba.size() < size_t(mask.width) * size_t(mask.height) * 4)
+            return false;
         glm::vec4 lawn = uni("lawn", glm::vec4(0.0f)), tile = uni("tile", glm::vec4(0.0f));
         glm::vec4 fade = uni("fade", glm::vec4(0.0f)), dens = uni("density", glm::vec4(1.0f));
         if (lawn.z <= 0.0f || lawn.w <= 0.0f) return false;
@@ -703,7 +748,8 @@ struct Renderer::Impl {
             int x0 = int(std::floor(x)), y0 = int(std::floor(y));
             float fx = x - float(x0), fy = y - float(y0);
             auto r = [&](int xx, int yy) { return float(mask.pixel(xx, yy).r) / 255.0f; };
-            return (r(x0, y0) * (1 - fx) + r(x0 + 1, y0) * fx) * (1 - fy) + (r(x0, y0 + 1) * (1 - fx) + r(x0 + 1, y0 + 1) * fx) * fy;
+            return (r(x0, y0) * (1 - fx) + r(x0 + 1, y0) * fx) * (1 - fy) +
+                   (r(x0, y0 + 1) * (1 - fx) + r(x0 + 1, y0 + 1) * fx) * fy;
         };
         out.clear();
         glm::vec2 c(cam.x, cam.z);
@@ -725,7 +771,8 @@ struct Renderer::Impl {
         return true;
     }
 
-    void collect(const RenderWorld& world, const ViewSetup& v, const glm::vec3& cam_pos, Collected& c) {
+    void collect(const RenderWorld& world, const ViewSetup& v, const glm::vec3& cam_pos,
+                 Collected& c) {
         Frustum fr(v.proj * v.view);
         float lod_bias = std::max(world.quality().lod_bias, 0.01f);
         auto range_ok = [&](float b, float e, float d) { return d >= b && (e <= 0.0f || d <= e); };
@@ -747,8 +794,8 @@ struct Renderer::Impl {
                 return;
             }
             if (in_view) ++stats.objects_drawn;
-            push_items(c.items, mesh, gm, d.material, &d.surface_materials, d.transform, box, dist, d.cast_shadow,
-                       in_view, 0, 0);
+            push_items(c.items, mesh, gm, d.material, &d.surface_materials, d.transform, box, dist,
+                       d.cast_shadow, in_view, 0, 0);
         });
         world.for_each_multimesh([&](MultiMeshId id, const RenderWorld::MultiMeshData& mm) {
             int n = mm.visible_count < 0 ? mm.count : std::min(mm.visible_count, mm.count);
@@ -762,22 +809,25 @@ struct Renderer::Impl {
             GpuMesh* gm = gpu_mesh(mm.desc.mesh);
             uint64_t key = (uint64_t(id.index) << 32) | id.generation;
             const MaterialDesc* gmat = mm.desc.material.get();
-            if (!gmat && !mm.desc.mesh->surfaces.empty()) gmat = mm.desc.mesh->surfaces[0].material.get();
+            if (!gmat && !mm.desc.mesh->surfaces.empty())
+                gmat = mm.desc.mesh->surfaces[0].material.get();
             if (gmat && kind_of(gmat->shader) == Kind::grass) {
                 if (!v.probes) return;  // grass is too fine to matter in a reflection
                 if (in_view && mm.desc.transform == glm::mat4(1.0f) &&
-                    cull_grass(mm, *gmat, cam_pos, -glm::vec3(v.cam.transform[2]), n, cull_scratch)) {
+                    cull_grass(mm, *gmat, cam_pos, -glm::vec3(v.cam.transform[2]), n,
+                               cull_scratch)) {
                     int kept = int(cull_scratch.size() / RenderWorld::INSTANCE_FLOATS);
                     if (kept == 0) return;
                     InstanceBuffer& cb = instance_buffers[key | (1ull << 63)];
                     cb.used = frame;
                     if (!cb.vbo) glGenBuffers(1, &cb.vbo);
                     glBindBuffer(GL_ARRAY_BUFFER, cb.vbo);
-                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cull_scratch.size() * sizeof(float)), cull_scratch.data(), GL_STREAM_DRAW);
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(cull_scratch.size() * sizeof(float)),
+                                 cull_scratch.data(), GL_STREAM_DRAW);
                     ++stats.objects_drawn;
                     stats.instances_drawn += kept;
-                    push_items(c.items, mm.desc.mesh, gm, mm.desc.material, nullptr, mm.desc.transform, box, dist,
-                               false, true, cb.vbo, kept);
+                    push_items(c.items, mm.desc.mesh, gm, mm.desc.material, nullptr,
+                               mm.desc.transform, box, dist, false, true, cb.vbo, kept);
                     return;
                 }
             }
@@ -787,8 +837,11 @@ struct Renderer::Impl {
             if (!ib.vbo) glGenBuffers(1, &ib.vbo);
             if (ib.version != mm.version || ib.bytes != bytes) {
                 glBindBuffer(GL_ARRAY_BUFFER, ib.vbo);
-                if (ib.bytes != bytes) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), mm.instances.data(), GL_DYNAMIC_DRAW);
-                else glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mm.instances.data());
+                if (ib.bytes != bytes)
+                    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), mm.instances.data(),
+                                 GL_DYNAMIC_DRAW);
+                else
+                    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), mm.instances.data());
                 ib.bytes = bytes;
                 ib.version = mm.version;
             }
@@ -796,8 +849,8 @@ struct Renderer::Impl {
                 ++stats.objects_drawn;
                 stats.instances_drawn += n;
             }
-            push_items(c.items, mm.desc.mesh, gm, mm.desc.material, nullptr, mm.desc.transform, box, dist,
-                       mm.desc.cast_shadow, in_view, ib.vbo, n);
+            push_items(c.items, mm.desc.mesh, gm, mm.desc.material, nullptr, mm.desc.transform, box,
+                       dist, mm.desc.cast_shadow, in_view, ib.vbo, n);
         });
         world.for_each_label([&](LabelId, const RenderWorld::LabelData& l) {
             if (!l.desc.visible || !l.mesh || (l.desc.layers & v.cam.cull_mask) == 0) return;
@@ -827,7 +880,9 @@ struct Renderer::Impl {
             glm::vec3 dir = -glm::normalize(glm::vec3(l.transform[2]));
             lb.pos_range[i] = glm::vec4(p, std::max(l.range, 0.01f));
             lb.color[i] = glm::vec4(l.color * l.energy, l.specular);
-            float cs = l.type == LightType::spot ? std::cos(glm::radians(std::clamp(l.spot_angle_deg, 0.1f, 89.9f))) : -2.0f;
+            float cs = l.type == LightType::spot
+                           ? std::cos(glm::radians(std::clamp(l.spot_angle_deg, 0.1f, 89.9f)))
+                           : -2.0f;
             lb.dir_cos[i] = glm::vec4(dir, cs);
             lb.params[i] = glm::vec4(l.attenuation, std::max(l.spot_attenuation, 0.01f), 0, 0);
             light_spheres.push_back(glm::vec4(p, l.range));
@@ -866,12 +921,14 @@ struct Renderer::Impl {
             if (shadow_tex) glDeleteTextures(1, &shadow_tex);
             if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);
             shadow_tex = 0;
-            make_tex2d(shadow_tex, {size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, GL_LINEAR);
+            make_tex2d(shadow_tex, {size, size}, GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT,
+                       GL_UNSIGNED_SHORT, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             glGenFramebuffers(1, &shadow_fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_tex,
+                                   0);
             glDrawBuffer(GL_NONE);
             glReadBuffer(GL_NONE);
             shadow_size = size;
@@ -888,8 +945,9 @@ struct Renderer::Impl {
         }
         splits[count] = far;
         glm::mat4 cam = v.cam.transform;
-        glm::vec3 cp(cam[3]), fwd = -glm::normalize(glm::vec3(cam[2])), right = glm::normalize(glm::vec3(cam[0])),
-            up = glm::normalize(glm::vec3(cam[1]));
+        glm::vec3 cp(cam[3]), fwd = -glm::normalize(glm::vec3(cam[2])),
+                              right = glm::normalize(glm::vec3(cam[0])),
+                              up = glm::normalize(glm::vec3(cam[1]));
         float aspect = float(v.size.x) / float(std::max(v.size.y, 1));
         float th = std::tan(glm::radians(v.cam.fov_y_deg) * 0.5f);
         glm::vec3 L = glm::normalize(-glm::vec3(sun.transform[2]));  // the way light travels
@@ -912,7 +970,8 @@ struct Renderer::Impl {
                 glm::vec3 ctr = cp + fwd * d;
                 float h = v.cam.orthographic ? v.cam.ortho_height * 0.5f : d * th, w = h * aspect;
                 for (int sy = -1; sy <= 1; sy += 2)
-                    for (int sx = -1; sx <= 1; sx += 2) corners[k++] = ctr + right * (w * float(sx)) + up * (h * float(sy));
+                    for (int sx = -1; sx <= 1; sx += 2)
+                        corners[k++] = ctr + right * (w * float(sx)) + up * (h * float(sy));
             }
             glm::vec3 centre(0.0f);
             for (auto& p : corners) centre += p;
@@ -932,8 +991,8 @@ struct Renderer::Impl {
             glm::mat4 vp = proj * view;
             fb.shadow_mat[c] = vp;
             int tx = count == 1 ? 0 : (c % 2) * tile, ty = count == 1 ? 0 : (c / 2) * tile;
-            fb.shadow_rect[c] = glm::vec4(float(tx) / float(size), float(ty) / float(size), float(tile) / float(size),
-                                          float(tile) / float(size));
+            fb.shadow_rect[c] = glm::vec4(float(tx) / float(size), float(ty) / float(size),
+                                          float(tile) / float(size), float(tile) / float(size));
             fb.shadow_texel[c] = texel;
             fb.shadow_splits[c] = splits[c + 1];
             glViewport(tx, ty, tile, tile);
@@ -962,7 +1021,8 @@ struct Renderer::Impl {
         for (int c = count; c < 4; ++c) fb.shadow_splits[c] = 1e9f;
         glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        fb.shadow_params = glm::vec4(float(count), 0.0002f, q.soft_shadows ? 1.0f : 0.0f, far * 0.85f);
+        fb.shadow_params =
+            glm::vec4(float(count), 0.0002f, q.soft_shadows ? 1.0f : 0.0f, far * 0.85f);
     }
 
     // --- per-draw state
@@ -989,12 +1049,15 @@ struct Renderer::Impl {
         glUniform4f(p.loc("u_pbr"), m.roughness, m.metallic, m.alpha_cutoff, spec);
         glUniform4f(p.loc("u_uv"), m.uv_scale.x, m.uv_scale.y, m.uv_offset.x, m.uv_offset.y);
         glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
-        glBindTexture(GL_TEXTURE_2D, m.albedo_texture ? texture(m.albedo_texture, tex_missing) : tex_white);
+        glBindTexture(GL_TEXTURE_2D,
+                      m.albedo_texture ? texture(m.albedo_texture, tex_missing) : tex_white);
         if (!depth_only) {
             glActiveTexture(GL_TEXTURE0 + UNIT_NORMAL);
-            glBindTexture(GL_TEXTURE_2D, m.normal_texture ? texture(m.normal_texture, tex_normal) : tex_normal);
+            glBindTexture(GL_TEXTURE_2D,
+                          m.normal_texture ? texture(m.normal_texture, tex_normal) : tex_normal);
             glActiveTexture(GL_TEXTURE0 + UNIT_ORM);
-            glBindTexture(GL_TEXTURE_2D, m.orm_texture ? texture(m.orm_texture, tex_white) : tex_white);
+            glBindTexture(GL_TEXTURE_2D,
+                          m.orm_texture ? texture(m.orm_texture, tex_white) : tex_white);
         }
         if (kind != Kind::standard) {
             for (const auto& [name, value] : m.uniforms) {
@@ -1005,9 +1068,11 @@ struct Renderer::Impl {
             for (size_t i = 0; i < names.size(); ++i) {
                 auto t = m.textures.find(names[i]);
                 glActiveTexture(GL_TEXTURE0 + UNIT_CUSTOM0 + GLenum(i));
-                glBindTexture(GL_TEXTURE_2D, t != m.textures.end() ? texture(t->second, tex_black) : tex_black);
+                glBindTexture(GL_TEXTURE_2D,
+                              t != m.textures.end() ? texture(t->second, tex_black) : tex_black);
             }
-            if (kind == Kind::grass) glUniform1i(p.loc("u_has_trample"), m.textures.count("trample") ? 1 : 0);
+            if (kind == Kind::grass)
+                glUniform1i(p.loc("u_has_trample"), m.textures.count("trample") ? 1 : 0);
         }
         // Fixed-function state.
         if (m.cull == CullMode::none) {
@@ -1017,13 +1082,17 @@ struct Renderer::Impl {
             glCullFace(m.cull == CullMode::front ? GL_FRONT : GL_BACK);
         }
         if (depth_only) return;
-        if (m.depth_test) glEnable(GL_DEPTH_TEST);
-        else glDisable(GL_DEPTH_TEST);
+        if (m.depth_test)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
         glDepthMask(m.depth_write && !blend ? GL_TRUE : GL_FALSE);
         if (blend) {
             glEnable(GL_BLEND);
-            if (m.blend_additive) glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
-            else glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            if (m.blend_additive)
+                glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         } else {
             glDisable(GL_BLEND);
         }
@@ -1037,11 +1106,13 @@ struct Renderer::Impl {
             GLsizei stride = RenderWorld::INSTANCE_FLOATS * sizeof(float);
             for (GLuint a = 0; a < 5; ++a) {
                 glEnableVertexAttribArray(6 + a);
-                glVertexAttribPointer(6 + a, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(size_t(a) * 16));
+                glVertexAttribPointer(6 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>(size_t(a) * 16));
                 glVertexAttribDivisor(6 + a, 1);
             }
             if (it.surf->indexed)
-                glDrawElementsInstanced(GL_TRIANGLES, it.surf->count, GL_UNSIGNED_INT, nullptr, it.instances);
+                glDrawElementsInstanced(GL_TRIANGLES, it.surf->count, GL_UNSIGNED_INT, nullptr,
+                                        it.instances);
             else
                 glDrawArraysInstanced(GL_TRIANGLES, 0, it.surf->count, it.instances);
             for (GLuint a = 0; a < 5; ++a) {
@@ -1056,8 +1127,10 @@ struct Renderer::Impl {
             glVertexAttrib4f(10, 1, 0, 0, 0);
             stats.triangles += it.surf->count / 3 * it.instances;
         } else {
-            if (it.surf->indexed) glDrawElements(GL_TRIANGLES, it.surf->count, GL_UNSIGNED_INT, nullptr);
-            else glDrawArrays(GL_TRIANGLES, 0, it.surf->count);
+            if (it.surf->indexed)
+                glDrawElements(GL_TRIANGLES, it.surf->count, GL_UNSIGNED_INT, nullptr);
+            else
+                glDrawArrays(GL_TRIANGLES, 0, it.surf->count);
             stats.triangles += it.surf->count / 3;
         }
         ++stats.draw_calls;
@@ -1086,8 +1159,10 @@ struct Renderer::Impl {
                 glGenTextures(1, &pg.cube);
                 glBindTexture(GL_TEXTURE_CUBE_MAP, pg.cube);
                 for (int f = 0; f < 6; ++f)
-                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGBA16F, res, res, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
-                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+                    glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGBA16F, res,
+                                 res, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+                glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
+                                GL_LINEAR_MIPMAP_LINEAR);
                 glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
                 glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -1098,8 +1173,10 @@ struct Renderer::Impl {
                 glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, res, res);
                 pg.res = res;
             }
-            static const glm::vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
-            static const glm::vec3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+            static const glm::vec3 dirs[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                              {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+            static const glm::vec3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1},
+                                             {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
             for (int f = 0; f < 6; ++f) {
                 ViewSetup v;
                 v.cam.near = 0.05f;
@@ -1113,8 +1190,10 @@ struct Renderer::Impl {
                 v.shadows = false;
                 v.probes = false;
                 glBindFramebuffer(GL_FRAMEBUFFER, pg.fbo);
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), pg.cube, 0);
-                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, pg.depth);
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                       GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), pg.cube, 0);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                          pg.depth);
                 draw_scene(world, v, pg.fbo, d.interior);
             }
             glBindTexture(GL_TEXTURE_CUBE_MAP, pg.cube);
@@ -1140,13 +1219,15 @@ struct Renderer::Impl {
             if (!pg.captured || !pg.desc.visible) continue;
             glm::vec3 bc = pg.desc.position + pg.desc.box_offset;
             glm::vec3 d = glm::abs(c - bc);
-            if (d.x <= pg.desc.extents.x && d.y <= pg.desc.extents.y && d.z <= pg.desc.extents.z) best = &pg;
+            if (d.x <= pg.desc.extents.x && d.y <= pg.desc.extents.y && d.z <= pg.desc.extents.z)
+                best = &pg;
         }
         return best;
     }
 
     // --- one view into a framebuffer (fbo of `size`), HDR.
-    void fill_frame_block(const RenderWorld& world, const ViewSetup& v, const LightDesc* sun, bool interior) {
+    void fill_frame_block(const RenderWorld& world, const ViewSetup& v, const LightDesc* sun,
+                          bool interior) {
         const Environment& env = world.environment();
         const QualitySettings& q = world.quality();
         glm::mat4 cam = v.cam.transform;
@@ -1164,17 +1245,22 @@ struct Renderer::Impl {
             fb.sun_dir = glm::vec4(0.0f);
             fb.sun_color = glm::vec4(0.0f);
         }
-        if (env.ambient_from_sky) fb.ambient = glm::vec4(env.ambient_energy, 0, 0, 1.0f);
-        else fb.ambient = glm::vec4(env.ambient_color * env.ambient_energy, 0.0f);
+        if (env.ambient_from_sky)
+            fb.ambient = glm::vec4(env.ambient_energy, 0, 0, 1.0f);
+        else
+            fb.ambient = glm::vec4(env.ambient_color * env.ambient_energy, 0.0f);
         bool fog = env.fog && q.fog && v.fog;
         fb.fog = glm::vec4(env.fog_color, fog ? env.fog_density : 0.0f);
         fb.fog2 = glm::vec4(env.fog_sun_scatter, env.fog_sky_affect, 0, 0);
         fb.sky_top = glm::vec4(env.sky_top, env.sky_curve);
         fb.sky_horizon = glm::vec4(env.sky_horizon, env.sky_energy);
-        fb.ground_horizon = glm::vec4(env.ground_horizon, std::cos(glm::radians(env.sun_disk_deg * 0.5f)));
+        fb.ground_horizon =
+            glm::vec4(env.ground_horizon, std::cos(glm::radians(env.sun_disk_deg * 0.5f)));
         fb.ground_bottom = glm::vec4(env.ground_bottom, env.sun_disk ? 1.0f : 0.0f);
-        fb.screen = glm::vec4(float(v.size.x), float(v.size.y), 1.0f / float(v.size.x), 1.0f / float(v.size.y));
-        fb.misc = glm::vec4(v.ssao ? 1.0f : 0.0f, interior ? 0.0f : env.reflection_energy, float(light_count), 0.0f);
+        fb.screen = glm::vec4(float(v.size.x), float(v.size.y), 1.0f / float(v.size.x),
+                              1.0f / float(v.size.y));
+        fb.misc = glm::vec4(v.ssao ? 1.0f : 0.0f, interior ? 0.0f : env.reflection_energy,
+                            float(light_count), 0.0f);
         glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
         glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &fb);
     }
@@ -1198,7 +1284,8 @@ struct Renderer::Impl {
         collect_lights(world, v, sun);
         assign_lights(c.items);
         fb.shadow_params = glm::vec4(0.0f);
-        if (sun && sun->shadows && v.shadows && world.quality().shadows) render_shadows(world, v, *sun, c.items);
+        if (sun && sun->shadows && v.shadows && world.quality().shadows)
+            render_shadows(world, v, *sun, c.items);
         fill_frame_block(world, v, sun, interior);
 
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -1206,8 +1293,11 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glm::vec3 bg = env.background == Background::color ? env.background_color : glm::vec3(0.0f);
-        if (interior) bg = env.ambient_from_sky ? env.sky_horizon * 0.5f : env.ambient_color * env.ambient_energy * 0.5f;
-        glClearColor(bg.r, bg.g, bg.b, v.transparent || env.background == Background::transparent ? 0.0f : 1.0f);
+        if (interior)
+            bg = env.ambient_from_sky ? env.sky_horizon * 0.5f
+                                      : env.ambient_color * env.ambient_energy * 0.5f;
+        glClearColor(bg.r, bg.g, bg.b,
+                     v.transparent || env.background == Background::transparent ? 0.0f : 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -1254,7 +1344,10 @@ struct Renderer::Impl {
                     cur_mat = it->mat;
                     bind_material(*cur, *it->mat, it->kind, false);
                 }
-                const ProbeGpu* pg = v.probes && (it->mat->metallic > 0.05f || it->mat->roughness < 0.5f) ? probe_for(it->box) : nullptr;
+                const ProbeGpu* pg =
+                    v.probes && (it->mat->metallic > 0.05f || it->mat->roughness < 0.5f)
+                        ? probe_for(it->box)
+                        : nullptr;
                 if (!probe_set || pg != cur_probe) {
                     cur_probe = pg;
                     probe_set = true;
@@ -1262,9 +1355,11 @@ struct Renderer::Impl {
                     glBindTexture(GL_TEXTURE_CUBE_MAP, pg ? pg->cube : cube_black);
                     if (pg) {
                         glm::vec3 bc = pg->desc.position + pg->desc.box_offset;
-                        glUniform4f(cur->loc("u_probe_pos"), pg->desc.position.x, pg->desc.position.y, pg->desc.position.z, 1.0f);
+                        glUniform4f(cur->loc("u_probe_pos"), pg->desc.position.x,
+                                    pg->desc.position.y, pg->desc.position.z, 1.0f);
                         glm::vec3 mn = bc - pg->desc.extents, mx = bc + pg->desc.extents;
-                        glUniform4f(cur->loc("u_probe_min"), mn.x, mn.y, mn.z, pg->desc.box_projection ? 1.0f : 0.0f);
+                        glUniform4f(cur->loc("u_probe_min"), mn.x, mn.y, mn.z,
+                                    pg->desc.box_projection ? 1.0f : 0.0f);
                         glUniform4f(cur->loc("u_probe_max"), mx.x, mx.y, mx.z, pg->desc.intensity);
                     } else {
                         glUniform4f(cur->loc("u_probe_pos"), 0, 0, 0, 0);
@@ -1299,7 +1394,8 @@ struct Renderer::Impl {
         if (!t.ms_fbo) return;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.ms_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
-        glBlitFramebuffer(0, 0, t.size.x, t.size.y, 0, 0, t.size.x, t.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, t.size.x, t.size.y, 0, 0, t.size.x, t.size.y, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
     }
 
     void pass_to(GLuint fbo, glm::ivec2 size) {
@@ -1326,7 +1422,8 @@ struct Renderer::Impl {
         glUniformMatrix4fv(ssao.loc("u_inv_proj"), 1, GL_FALSE, glm::value_ptr(ip));
         glUniformMatrix4fv(ssao.loc("u_proj_m"), 1, GL_FALSE, glm::value_ptr(v.proj));
         const Environment& env = world.environment();
-        glUniform4f(ssao.loc("u_params"), env.ssao_radius, env.ssao_intensity, 1.0f / float(v.size.x), 1.0f / float(v.size.y));
+        glUniform4f(ssao.loc("u_params"), env.ssao_radius, env.ssao_intensity,
+                    1.0f / float(v.size.x), 1.0f / float(v.size.y));
         draw_fullscreen();
         pass_to(ao_blur.fbo, half);
         glUseProgram(blur.id);
@@ -1362,8 +1459,8 @@ struct Renderer::Impl {
             Target& t = bloom[size_t(i)];
             pass_to(t.fbo, t.size);
             bind_src(src);
-            glUniform4f(bloom_down.loc("u_params"), 1.0f / float(src_size.x), 1.0f / float(src_size.y),
-                        env.glow_threshold, i == 0 ? 1.0f : 0.0f);
+            glUniform4f(bloom_down.loc("u_params"), 1.0f / float(src_size.x),
+                        1.0f / float(src_size.y), env.glow_threshold, i == 0 ? 1.0f : 0.0f);
             draw_fullscreen();
             src = t.color;
             src_size = t.size;
@@ -1377,15 +1474,16 @@ struct Renderer::Impl {
             Target& from = bloom[size_t(i + 1)];
             pass_to(t.fbo, t.size);
             bind_src(from.color);
-            glUniform4f(bloom_up.loc("u_params"), 1.0f / float(from.size.x), 1.0f / float(from.size.y),
-                        env.glow_strength, 0);
+            glUniform4f(bloom_up.loc("u_params"), 1.0f / float(from.size.x),
+                        1.0f / float(from.size.y), env.glow_strength, 0);
             draw_fullscreen();
         }
         glDisable(GL_BLEND);
         return bloom[0].color;
     }
 
-    void run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex, GLuint dst_fbo, glm::ivec2 dst_size) {
+    void run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex, GLuint dst_fbo,
+                     glm::ivec2 dst_size) {
         const Environment& env = world.environment();
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
@@ -1396,9 +1494,11 @@ struct Renderer::Impl {
         bind_src(bloom_tex ? bloom_tex : tex_black, 1);
         glUniform1i(tonemap.loc("u_hdr"), 0);
         glUniform1i(tonemap.loc("u_bloom"), 1);
-        int mode = env.tonemap == ToneMapper::aces ? 2 : env.tonemap == ToneMapper::reinhard ? 1 : 0;
-        glUniform4f(tonemap.loc("u_params"), env.exposure, float(mode), bloom_tex ? env.glow_intensity * 0.6f : 0.0f,
-                    std::max(env.white, 0.01f));
+        int mode = env.tonemap == ToneMapper::aces       ? 2
+                   : env.tonemap == ToneMapper::reinhard ? 1
+                                                         : 0;
+        glUniform4f(tonemap.loc("u_params"), env.exposure, float(mode),
+                    bloom_tex ? env.glow_intensity * 0.6f : 0.0f, std::max(env.white, 0.01f));
         draw_fullscreen();
         glActiveTexture(GL_TEXTURE0);
     }
@@ -1414,7 +1514,8 @@ struct Renderer::Impl {
             float h = cam.ortho_height * 0.5f;
             v.proj = glm::ortho(-h * aspect, h * aspect, -h, h, near, far);
         } else {
-            v.proj = glm::perspective(glm::radians(std::clamp(cam.fov_y_deg, 1.0f, 179.0f)), aspect, near, far);
+            v.proj = glm::perspective(glm::radians(std::clamp(cam.fov_y_deg, 1.0f, 179.0f)), aspect,
+                                      near, far);
         }
         const QualitySettings& q = world.quality();
         v.msaa = q.msaa >= 8 ? 8 : q.msaa >= 4 ? 4 : q.msaa >= 2 ? 2 : 0;
@@ -1479,7 +1580,8 @@ struct Renderer::Impl {
             glUseProgram(easu.id);
             bind_src(ldr);
             glUniform1i(easu.loc("u_src"), 0);
-            glUniform4f(easu.loc("u_params"), float(size.x), float(size.y), float(out_size.x), float(out_size.y));
+            glUniform4f(easu.loc("u_params"), float(size.x), float(size.y), float(out_size.x),
+                        float(out_size.y));
             draw_fullscreen();
             pass_to(0, out_size);
             glUseProgram(rcas.id);
@@ -1499,7 +1601,8 @@ struct Renderer::Impl {
     void draw_depth_prepass(const RenderWorld& world, const ViewSetup& v) {
         glm::vec3 cam_pos(v.cam.transform[3]);
         Collected c;
-        int drawn = stats.objects_drawn, culled = stats.objects_culled, inst = stats.instances_drawn;
+        int drawn = stats.objects_drawn, culled = stats.objects_culled,
+            inst = stats.instances_drawn;
         collect(world, v, cam_pos, c);
         stats.objects_drawn = drawn;
         stats.objects_culled = culled;
@@ -1518,7 +1621,8 @@ struct Renderer::Impl {
         Program* cur = nullptr;
         const MaterialDesc* cur_mat = nullptr;
         for (const DrawItem& it : c.items) {
-            if (!it.in_view || it.mat->transparency == Transparency::alpha_blend || !it.mat->depth_write || !it.depth_prog)
+            if (!it.in_view || it.mat->transparency == Transparency::alpha_blend ||
+                !it.mat->depth_write || !it.depth_prog)
                 continue;
             if (it.depth_prog != cur) {
                 cur = it.depth_prog;
@@ -1535,8 +1639,8 @@ struct Renderer::Impl {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
-    bool render_offscreen(RenderWorld& world, CameraId camera, const CpuTextureRef& target, glm::ivec2 size,
-                          bool transparent, bool read_back, RenderWorld* other) {
+    bool render_offscreen(RenderWorld& world, CameraId camera, const CpuTextureRef& target,
+                          glm::ivec2 size, bool transparent, bool read_back, RenderWorld* other) {
         if (other && other != &world) other->sync();
         const RenderWorld& w = other ? *other : world;
         const CameraDesc* cam = w.camera(camera);
@@ -1562,7 +1666,8 @@ struct Renderer::Impl {
             glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
             size_t row = size_t(size.x) * 4;
             for (int y = 0; y < size.y / 2; ++y)
-                std::swap_ranges(img.rgba.begin() + long(size_t(y) * row), img.rgba.begin() + long(size_t(y + 1) * row),
+                std::swap_ranges(img.rgba.begin() + long(size_t(y) * row),
+                                 img.rgba.begin() + long(size_t(y + 1) * row),
                                  img.rgba.begin() + long(size_t(size.y - 1 - y) * row));
             target->image = std::move(img);
         }
@@ -1581,17 +1686,24 @@ struct Renderer::Impl {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(ui_vao);
         glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(Vertex2D)), ui.vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices.size() * sizeof(Vertex2D)),
+                     ui.vertices.data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices.size() * 4), ui.indices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices.size() * 4), ui.indices.data(),
+                     GL_STREAM_DRAW);
         Program* cur = nullptr;
         for (const DrawCmd2D& cmd : ui.commands) {
-            if (cmd.index_count == 0 || size_t(cmd.first_index) + cmd.index_count > ui.indices.size()) continue;
+            if (cmd.index_count == 0 ||
+                size_t(cmd.first_index) + cmd.index_count > ui.indices.size())
+                continue;
             Program* p = &ui_default;
             if (!cmd.shader.empty()) {
                 auto it = ui_programs.find(cmd.shader);
-                if (it != ui_programs.end() && it->second.id) p = &it->second;
-                else log_once("2d:" + cmd.shader, "unknown 2D shader '" + cmd.shader + "': drawn with the default one");
+                if (it != ui_programs.end() && it->second.id)
+                    p = &it->second;
+                else
+                    log_once("2d:" + cmd.shader,
+                             "unknown 2D shader '" + cmd.shader + "': drawn with the default one");
             }
             if (p != cur) {
                 cur = p;
@@ -1602,7 +1714,8 @@ struct Renderer::Impl {
             glUniform1i(p->loc("u_text"), cmd.text ? 1 : 0);
             glUniform4fv(p->loc("u_params"), 2, cmd.params.data());
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, cmd.texture ? texture(cmd.texture, tex_missing) : tex_white);
+            glBindTexture(GL_TEXTURE_2D,
+                          cmd.texture ? texture(cmd.texture, tex_missing) : tex_white);
             if (cmd.clip.z >= 0 && cmd.clip.w >= 0) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(cmd.clip.x, out.y - cmd.clip.y - cmd.clip.w, cmd.clip.z, cmd.clip.w);
@@ -1646,7 +1759,8 @@ void Renderer::render_frame(RenderWorld& world, const DrawList2D* ui, CameraId c
     m.capture_probes(world);
     world.for_each_viewport([&](ViewportId id, const ViewportDesc& d) {
         if (!world.viewport_needs_draw(id)) return;
-        if (m.render_offscreen(world, d.camera, d.target, d.size, d.transparent_background, d.read_back, d.world))
+        if (m.render_offscreen(world, d.camera, d.target, d.size, d.transparent_background,
+                               d.read_back, d.world))
             world.mark_viewport_drawn(id);
     });
     CameraId cid = camera.valid() ? camera : world.current_camera();
@@ -1668,10 +1782,11 @@ void Renderer::render_2d_only(const DrawList2D& ui, const glm::vec4& clear) {
     m.collect_garbage();
 }
 
-bool Renderer::render_to_texture(RenderWorld& world, CameraId camera, const CpuTextureRef& target, glm::ivec2 size,
-                                 bool transparent_background, bool read_back) {
+bool Renderer::render_to_texture(RenderWorld& world, CameraId camera, const CpuTextureRef& target,
+                                 glm::ivec2 size, bool transparent_background, bool read_back) {
     world.sync();
-    return _impl->render_offscreen(world, camera, target, size, transparent_background, read_back, nullptr);
+    return _impl->render_offscreen(world, camera, target, size, transparent_background, read_back,
+                                   nullptr);
 }
 
 bool Renderer::register_shader_2d(const std::string& name, const std::string& body) {
@@ -1683,8 +1798,14 @@ bool Renderer::register_shader_2d(const std::string& name, const std::string& bo
     return true;
 }
 
-void Renderer::set_time(double seconds) { _impl->time = seconds; }
-const RenderStats& Renderer::stats() const { return _impl->stats; }
-glm::ivec2 Renderer::output_size() const { return _impl->window->size(); }
+void Renderer::set_time(double seconds) {
+    _impl->time = seconds;
+}
+const RenderStats& Renderer::stats() const {
+    return _impl->stats;
+}
+glm::ivec2 Renderer::output_size() const {
+    return _impl->window->size();
+}
 
 }  // namespace engine::render

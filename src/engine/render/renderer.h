@@ -14,10 +14,10 @@ class Window;
 
 struct RenderStats {
     int draw_calls = 0;
-    int objects_drawn = 0;      // meshes, multimeshes and labels that passed culling
+    int objects_drawn = 0;  // meshes, multimeshes and labels that passed culling
     int objects_culled = 0;
     int shadow_draws = 0;
-    int lights_drawn = 0;       // point and spot lights in view
+    int lights_drawn = 0;  // point and spot lights in view
     int instances_drawn = 0;
     int triangles = 0;
     glm::ivec2 render_size{0};  // the 3D frame before upscaling
@@ -49,7 +49,8 @@ public:
     // wherever `target` is used). With `read_back` the picture is also copied into
     // target->image (top row first, straight alpha). False for an unknown camera.
     bool render_to_texture(RenderWorld& world, CameraId camera, const CpuTextureRef& target,
-                           glm::ivec2 size, bool transparent_background = false, bool read_back = false);
+                           glm::ivec2 size, bool transparent_background = false,
+                           bool read_back = false);
 
     // A 2D shader by name for DrawCmd2D::shader. `body` is GLSL that defines
     // `vec4 shade(vec4 color, vec2 uv)`; it may read u_params[2] (the command's 8 floats),

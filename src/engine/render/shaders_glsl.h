@@ -3,8 +3,8 @@
 // GLSL sources of the renderer (internal to engine/render).
 namespace engine::render::glsl {
 
-constexpr int MAX_LIGHTS = 128;       // point and spot lights per frame
-constexpr int MAX_OBJECT_LIGHTS = 16; // lights touching one draw
+constexpr int MAX_LIGHTS = 128;        // point and spot lights per frame
+constexpr int MAX_OBJECT_LIGHTS = 16;  // lights touching one draw
 
 // Texture units.
 enum Unit : int {
@@ -31,9 +31,9 @@ enum Flag : int {
     F_ADDITIVE = 512,
 };
 
-extern const char* COMMON;     // UBO blocks and helpers, both stages
-extern const char* SCENE_VS;   // meshes, instances, grass, particles
-extern const char* SCENE_FS;   // lighting, custom kinds, depth-only
+extern const char* COMMON;    // UBO blocks and helpers, both stages
+extern const char* SCENE_VS;  // meshes, instances, grass, particles
+extern const char* SCENE_FS;  // lighting, custom kinds, depth-only
 extern const char* FULLSCREEN_VS;
 extern const char* SKY_FS;
 extern const char* TONEMAP_FS;
@@ -46,7 +46,7 @@ extern const char* EASU_FS;
 extern const char* RCAS_FS;
 extern const char* BLIT_FS;
 extern const char* UI_VS;
-extern const char* UI_FS_HEAD;   // a 2D shader body defines vec4 shade(vec4 color, vec2 uv)
+extern const char* UI_FS_HEAD;  // a 2D shader body defines vec4 shade(vec4 color, vec2 uv)
 extern const char* UI_FS_DEFAULT;
 
 }  // namespace engine::render::glsl

@@ -35,7 +35,8 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     env.sky_horizon = glm::vec3(color_from_hex("#cfd9e2"));
     env.ground_horizon = glm::vec3(color_from_hex("#cfd9e2"));
     env.ground_bottom = glm::vec3(color_from_hex("#5f584b"));
-    env.ambient_color = glm::mix(glm::vec3(color_from_hex("#dde5ee")), glm::vec3(color_from_hex("#5f584b")), 0.35f);
+    env.ambient_color =
+        glm::mix(glm::vec3(color_from_hex("#dde5ee")), glm::vec3(color_from_hex("#5f584b")), 0.35f);
     env.ambient_energy = 0.9f;
     env.tonemap = ToneMapper::aces;
     env.exposure = 1.0f;
@@ -83,15 +84,25 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     glass->transparency = Transparency::alpha_blend;
     glass->cull = CullMode::none;
     glass->cast_shadow = false;
-    world.add_mesh({.mesh = box, .material = glass, .transform = glm::scale(at({3.6f, 1.0f, 2.2f}, -0.4f), {1.6f, 2.0f, 0.04f})});
-    world.add_mesh({.mesh = box, .material = mat("#c23b2e", 0.5f), .transform = glm::scale(at({4.3f, 0.4f, 1.2f}), {0.8f, 0.8f, 0.8f})});
+    world.add_mesh({.mesh = box,
+                    .material = glass,
+                    .transform = glm::scale(at({3.6f, 1.0f, 2.2f}, -0.4f), {1.6f, 2.0f, 0.04f})});
+    world.add_mesh({.mesh = box,
+                    .material = mat("#c23b2e", 0.5f),
+                    .transform = glm::scale(at({4.3f, 0.4f, 1.2f}), {0.8f, 0.8f, 0.8f})});
 
     // A shelter with two bulbs and their lights.
     auto wall = mat("#cfc6b4", 0.9f);
     wall->cull = CullMode::none;
-    world.add_mesh({.mesh = box, .material = wall, .transform = glm::scale(at({-1.0f, 1.4f, -4.5f}), {6.0f, 2.8f, 0.2f})});
-    world.add_mesh({.mesh = box, .material = wall, .transform = glm::scale(at({-1.0f, 2.9f, -3.0f}), {6.0f, 0.2f, 3.2f})});
-    world.add_mesh({.mesh = box, .material = wall, .transform = glm::scale(at({1.9f, 1.4f, -3.0f}), {0.2f, 2.8f, 3.2f})});
+    world.add_mesh({.mesh = box,
+                    .material = wall,
+                    .transform = glm::scale(at({-1.0f, 1.4f, -4.5f}), {6.0f, 2.8f, 0.2f})});
+    world.add_mesh({.mesh = box,
+                    .material = wall,
+                    .transform = glm::scale(at({-1.0f, 2.9f, -3.0f}), {6.0f, 0.2f, 3.2f})});
+    world.add_mesh({.mesh = box,
+                    .material = wall,
+                    .transform = glm::scale(at({1.9f, 1.4f, -3.0f}), {0.2f, 2.8f, 3.2f})});
     auto bulb = mat("#fff4d6", 0.3f);
     bulb->emission = glm::vec3(color_from_hex("#ffd9a0"));
     bulb->emission_energy = 6.0f;
@@ -128,7 +139,8 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     }
 
     // Chrome box inside a reflection probe.
-    world.add_mesh({.mesh = box, .material = mat("#d8dde2", 0.08f, 1.0f),
+    world.add_mesh({.mesh = box,
+                    .material = mat("#d8dde2", 0.08f, 1.0f),
                     .transform = glm::scale(at({-3.2f, 0.45f, 2.4f}, 0.6f), {0.9f, 0.9f, 0.9f})});
     ReflectionProbeDesc probe;
     probe.position = {-3.2f, 1.0f, 2.4f};
@@ -150,7 +162,8 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     puddle->uniforms["specular"] = {0.8f, 0, 0, 0};
     puddle->uniforms["rect"] = {-3.0f, 3.0f, 3.3f, 7.0f};
     world.add_mesh({.mesh = make_mesh(make_plane({2, 2}), puddle, "puddle"),
-                    .transform = glm::scale(at({2.6f, 0.005f, 4.6f}), {1.3f, 1.0f, 1.3f}), .cast_shadow = false});
+                    .transform = glm::scale(at({2.6f, 0.005f, 4.6f}), {1.3f, 1.0f, 1.3f}),
+                    .cast_shadow = false});
 
     // A patch of instanced grass on the left.
     auto mask = std::make_shared<CpuTexture>();
@@ -217,8 +230,10 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     MultiMeshId parts = world.add_multimesh(smoke, 12);
     for (int i = 0; i < 12; ++i) {
         float t = float(i) / 11.0f;
-        world.set_instance_transform(parts, i, at({0.9f + 0.3f * std::sin(float(i) * 1.7f), 0.4f + t * 1.8f, 1.4f}));
-        glm::vec3 c = glm::mix(glm::vec3(color_from_hex("#ffd27a")), glm::vec3(color_from_hex("#5a5550")), t);
+        world.set_instance_transform(
+            parts, i, at({0.9f + 0.3f * std::sin(float(i) * 1.7f), 0.4f + t * 1.8f, 1.4f}));
+        glm::vec3 c =
+            glm::mix(glm::vec3(color_from_hex("#ffd27a")), glm::vec3(color_from_hex("#5a5550")), t);
         world.set_instance_color(parts, i, {c, 0.7f});
         world.set_instance_custom(parts, i, {0.25f + 0.4f * t, 0, 0, 0});
     }
@@ -234,7 +249,8 @@ RenderTestScene build_render_test_scene(RenderWorld& world, const std::string& q
     out.label = world.add_label(label);
 
     CameraDesc cam;
-    cam.transform = glm::inverse(glm::lookAt(glm::vec3(6.5f, 3.2f, 7.5f), glm::vec3(-0.8f, 0.8f, -1.0f), glm::vec3(0, 1, 0)));
+    cam.transform = glm::inverse(glm::lookAt(glm::vec3(6.5f, 3.2f, 7.5f),
+                                             glm::vec3(-0.8f, 0.8f, -1.0f), glm::vec3(0, 1, 0)));
     cam.fov_y_deg = 60.0f;
     cam.far = 600.0f;
     out.camera = world.add_camera(cam);
@@ -256,7 +272,8 @@ void build_render_test_overlay(DrawList2D& list, glm::ivec2 size) {
     list.add_rect({w * 0.88f, h * 0.04f}, {w * 0.97f, h * 0.2f}, {1, 1, 1, 1}, swatch);
     // A clipped bar: only the left half shows.
     glm::ivec4 clip{int(w * 0.6f), int(h * 0.9f), int(w * 0.1f), int(h * 0.06f)};
-    list.add_rect({w * 0.6f, h * 0.9f}, {w * 0.8f, h * 0.96f}, {0.76f, 0.23f, 0.18f, 1.0f}, nullptr, {0, 0}, {1, 1}, clip);
+    list.add_rect({w * 0.6f, h * 0.9f}, {w * 0.8f, h * 0.96f}, {0.76f, 0.23f, 0.18f, 1.0f}, nullptr,
+                  {0, 0}, {1, 1}, clip);
 }
 
 }  // namespace engine::render

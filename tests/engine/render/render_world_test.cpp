@@ -94,14 +94,15 @@ TEST(RenderWorld, quality_presets_follow_the_tiers) {
     EXPECT_EQ(low.msaa, 0);
     EXPECT_TRUE(high.ssao);
     EXPECT_EQ(high.msaa, 2);
-    EXPECT_EQ(QualitySettings::preset("nonsense").shadow_atlas_size, QualitySettings::preset("medium").shadow_atlas_size);
+    EXPECT_EQ(QualitySettings::preset("nonsense").shadow_atlas_size,
+              QualitySettings::preset("medium").shadow_atlas_size);
 }
 
 TEST(MeshBuilder, smooth_normals_sum_unit_face_normals_and_skip_degenerates) {
     // Two triangles meeting at a ridge along x, plus a degenerate sliver at the shared vertex.
     MeshSurface s;
-    s.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1},   {0, 0, 0}, {0, 1, -1}, {1, 0, 0},
-                   {0, 0, 0}, {0, 0, 0}, {1, 0, 0}};
+    s.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}, {0, 0, 0}, {0, 1, -1},
+                   {1, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}};
     compute_smooth_normals(s);
     ASSERT_EQ(s.normals.size(), 9u);
     glm::vec3 n = s.normals[0];
@@ -113,8 +114,9 @@ TEST(MeshBuilder, smooth_normals_sum_unit_face_normals_and_skip_degenerates) {
 }
 
 TEST(MeshBuilder, shapes_are_valid_and_face_outward) {
-    const MeshSurface shapes[] = {make_box({1, 2, 3}), make_cylinder(0.5f, 0.7f, 2.0f, 12), make_plane({2, 2}, 3),
-                                  make_quad({1, 1}), make_sphere(1.0f, 12, 6), make_cylinder(0.0f, 1.0f, 1.0f, 3)};
+    const MeshSurface shapes[] = {make_box({1, 2, 3}),      make_cylinder(0.5f, 0.7f, 2.0f, 12),
+                                  make_plane({2, 2}, 3),    make_quad({1, 1}),
+                                  make_sphere(1.0f, 12, 6), make_cylinder(0.0f, 1.0f, 1.0f, 3)};
     for (const MeshSurface& s : shapes) {
         std::string why;
         ASSERT_TRUE(validate_surface(s, &why)) << why;
@@ -126,7 +128,9 @@ TEST(MeshBuilder, shapes_are_valid_and_face_outward) {
             if (glm::length(fn) < 1e-9f) continue;
             glm::vec3 out = (a + b + c) / 3.0f - centre;
             if (glm::length(out) < 1e-6f) out = glm::vec3(0, 1, 0);  // flat shapes face +y / +z
-            EXPECT_GE(glm::dot(fn, out) + (std::abs(out.y) < 1e-6f && std::abs(out.x) < 1e-6f ? 1.0f : 0.0f), 0.0f);
+            EXPECT_GE(glm::dot(fn, out) +
+                          (std::abs(out.y) < 1e-6f && std::abs(out.x) < 1e-6f ? 1.0f : 0.0f),
+                      0.0f);
         }
     }
 }
@@ -183,7 +187,9 @@ TEST(FontAtlas, lays_out_cyrillic_and_bumps_the_texture_version) {
     EXPECT_GE(s.positions.size() / 4, 8u);  // the space has no quad
     Aabb box = MeshData{.surfaces = {s}}.compute_aabb();
     EXPECT_NEAR(box.center().x, 0.0f, 0.05f);
-    EXPECT_EQ(decode_utf8("\xff" "a"), std::u32string(U"\uFFFDa"));
+    EXPECT_EQ(decode_utf8("\xff"
+                          "a"),
+              std::u32string(U"\uFFFDa"));
     EXPECT_FALSE(FontAtlas::load("/nonexistent.ttf"));
 }
 
@@ -191,7 +197,8 @@ TEST(SceneNodes, register_on_enter_push_moves_and_leave_on_exit) {
     RenderWorld world;
     engine::SceneTree tree;
     auto* parent = tree.root()->make_child<engine::Node3D>("Parent");
-    auto* mesh = parent->make_child<MeshInstance3D>(world, MeshInstanceDesc{.mesh = make_mesh(make_box({1, 1, 1}))});
+    auto* mesh = parent->make_child<MeshInstance3D>(
+        world, MeshInstanceDesc{.mesh = make_mesh(make_box({1, 1, 1}))});
     auto* cam = parent->make_child<Camera3D>(world);
     cam->make_current();
     auto* light = parent->make_child<OmniLight3D>(world, 7.0f);
@@ -216,7 +223,8 @@ TEST(SceneNodes, register_on_enter_push_moves_and_leave_on_exit) {
 TEST(SceneNodes, multimesh_keeps_instance_data_set_before_entering) {
     RenderWorld world;
     engine::SceneTree tree;
-    auto node = std::make_unique<MultiMeshInstance3D>(world, MultiMeshDesc{.mesh = make_mesh(make_box({1, 1, 1}))}, 10);
+    auto node = std::make_unique<MultiMeshInstance3D>(
+        world, MultiMeshDesc{.mesh = make_mesh(make_box({1, 1, 1}))}, 10);
     node->set_instance_custom(3, {1, 2, 3, 4});
     node->set_visible_instance_count(5);
     node->set_instance_custom(10, {9, 9, 9, 9});  // out of range: ignored
@@ -233,7 +241,8 @@ TEST(SceneNodes, a_freed_tree_leaves_the_world_empty) {
     RenderWorld world;
     {
         engine::SceneTree tree;
-        tree.root()->make_child<MeshInstance3D>(world, MeshInstanceDesc{.mesh = make_mesh(make_box({1, 1, 1}))});
+        tree.root()->make_child<MeshInstance3D>(
+            world, MeshInstanceDesc{.mesh = make_mesh(make_box({1, 1, 1}))});
         tree.root()->make_child<Label3D>(world, LabelDesc{.text = "Лифт"});
         EXPECT_EQ(world.mesh_count() + world.label_count(), 2u);
     }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -26,7 +26,8 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LP_NUM_THREADS", "4", 0);
-        window = Window::create({.width = W, .height = H, .offscreen = true, .vsync = false}).release();
+        window =
+            Window::create({.width = W, .height = H, .offscreen = true, .vsync = false}).release();
         if (window) renderer = Renderer::create(*window).release();
     }
     static void TearDownTestSuite() {
@@ -46,7 +47,9 @@ protected:
     static inline Renderer* renderer = nullptr;
 };
 
-fs::path golden_dir() { return fs::path(VALMORA_SOURCE_DIR) / "tests/engine/render/golden"; }
+fs::path golden_dir() {
+    return fs::path(VALMORA_SOURCE_DIR) / "tests/engine/render/golden";
+}
 
 // Mean absolute channel difference and the share of pixels off by more than 24 in a channel.
 void compare_golden(const Image& img, const std::string& name) {
@@ -122,12 +125,15 @@ struct BoxScene {
             m->unshaded = true;
         }
         box = world.add_mesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m});
-        cam = world.add_camera({.transform = glm::inverse(glm::lookAt(glm::vec3(0, 0, 2.5f), glm::vec3(0), glm::vec3(0, 1, 0)))});
+        cam = world.add_camera({.transform = glm::inverse(glm::lookAt(
+                                    glm::vec3(0, 0, 2.5f), glm::vec3(0), glm::vec3(0, 1, 0)))});
         world.set_current_camera(cam);
     }
 };
 
-glm::u8vec4 centre(const Image& img) { return img.pixel(img.width / 2, img.height / 2); }
+glm::u8vec4 centre(const Image& img) {
+    return img.pixel(img.width / 2, img.height / 2);
+}
 
 }  // namespace
 
@@ -177,7 +183,8 @@ TEST_F(RendererTest, offscreen_viewport_keeps_a_transparent_background) {
 
 TEST_F(RendererTest, scissor_clips_2d_commands_and_the_final_frame_is_read_back) {
     DrawList2D ui;
-    ui.add_rect({0, 0}, {float(W), float(H)}, {1, 0, 0, 1}, nullptr, {0, 0}, {1, 1}, {0, 0, W / 2, H});
+    ui.add_rect({0, 0}, {float(W), float(H)}, {1, 0, 0, 1}, nullptr, {0, 0}, {1, 1},
+                {0, 0, W / 2, H});
     renderer->render_2d_only(ui);
     Image img = window->read_back_buffer();
     EXPECT_GT(img.pixel(W / 4, H / 2).r, 250);
@@ -202,7 +209,9 @@ TEST_F(RendererTest, sixteen_point_lights_light_one_floor) {
         world.add_light(l);
     }
     world.set_current_camera(world.add_camera(
-        {.transform = glm::inverse(glm::lookAt(glm::vec3(0, 9, 0.01f), glm::vec3(0), glm::vec3(0, 0, -1))), .fov_y_deg = 90.0f}));
+        {.transform =
+             glm::inverse(glm::lookAt(glm::vec3(0, 9, 0.01f), glm::vec3(0), glm::vec3(0, 0, -1))),
+         .fov_y_deg = 90.0f}));
     Image img = frame(world);
     EXPECT_EQ(renderer->stats().lights_drawn, 16);
     // Lit spots along the row, dark between rows far from every light.
@@ -221,16 +230,19 @@ TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
     s.world.remove_mesh(s.box);
     auto m = std::make_shared<MaterialDesc>();
     m->unshaded = true;
-    MultiMeshId mm = s.world.add_multimesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m}, 3);
+    MultiMeshId mm =
+        s.world.add_multimesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m}, 3);
     EXPECT_GT(centre(frame(s.world)).r, 200);
     s.world.set_visible_instance_count(mm, 0);
     EXPECT_LT(centre(frame(s.world)).r, 10);
 }
 
 TEST_F(RendererTest, custom_2d_shaders_take_their_params_and_bad_ones_fall_back) {
-    ASSERT_TRUE(renderer->register_shader_2d("tint", "vec4 shade(vec4 c, vec2 uv) { return vec4(u_params[0].rgb, 1.0); }"));
+    ASSERT_TRUE(renderer->register_shader_2d(
+        "tint", "vec4 shade(vec4 c, vec2 uv) { return vec4(u_params[0].rgb, 1.0); }"));
     engine::LogCapture cap;
-    EXPECT_FALSE(renderer->register_shader_2d("broken", "vec4 shade(vec4 c, vec2 uv) { return nonsense; }"));
+    EXPECT_FALSE(
+        renderer->register_shader_2d("broken", "vec4 shade(vec4 c, vec2 uv) { return nonsense; }"));
     EXPECT_TRUE(cap.contains("broken"));
     DrawList2D ui;
     DrawCmd2D& cmd = ui.command_for(nullptr, {0, 0, -1, -1}, "tint");
@@ -254,8 +266,12 @@ TEST_F(RendererTest, a_once_viewport_of_its_own_world_draws_one_time) {
     BoxScene portrait;  // a world of its own, like the player's portrait
     RenderWorld main;
     auto target = std::make_shared<CpuTexture>();
-    ViewportId vp = main.add_viewport({.world = &portrait.world, .camera = portrait.cam, .target = target,
-                                       .size = {32, 32}, .update = UpdateMode::once, .transparent_background = true,
+    ViewportId vp = main.add_viewport({.world = &portrait.world,
+                                       .camera = portrait.cam,
+                                       .target = target,
+                                       .size = {32, 32},
+                                       .update = UpdateMode::once,
+                                       .transparent_background = true,
                                        .read_back = true});
     ASSERT_TRUE(vp.valid());
     frame(main);
