@@ -36,6 +36,7 @@ public:
 
 private:
     void _make_services();
+    bool _make_render_test();
     void _add_dump_sections();
 
     engine::App _app;
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<Inp> _inp;
     std::unique_ptr<Audio> _audio;
     std::unique_ptr<Services> _services;
+    bool _test_scene = false;
 };
 
 }  // namespace game
