@@ -284,3 +284,26 @@ TEST(Prop, item_record_round_trip_keeps_the_state) {
 }
 
 }  // namespace
+
+#include "game/props/prop_dump.h"
+
+namespace {
+
+TEST(PropDump, lists_every_live_prop_with_its_marks) {
+    props_test::PropWorld w;
+    game::Prop* a = w.spawn("mug", {10, 6.5f, -20});  // in the flat's hall
+    game::Prop* b = w.spawn("t_frag1", {0, 1, 0});
+    b->damage(1, std::nullopt, "punch");
+    engine::json d = game::props_dump(w.game);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0]["id"], a->nid);
+    EXPECT_EQ(d[0]["def"], "mug");
+    EXPECT_EQ(d[0]["room"], "hall");
+    EXPECT_DOUBLE_EQ(d[0]["pos"][1].get<double>(), 6.5);
+    EXPECT_TRUE(d[1]["room"].is_null());
+    EXPECT_TRUE(d[1]["cracked"].get<bool>());
+    EXPECT_DOUBLE_EQ(d[1]["health"].get<double>(), 3.0);
+    EXPECT_FALSE(d[1]["hung"].get<bool>());
+}
+
+}  // namespace
