@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/render/draw_list_2d.h"
+#include "engine/render/test_scene.h"
 #include "engine/render/window.h"
 #include "game/audio/audio.h"
 #include "game/core/i18n.h"
@@ -15,7 +17,8 @@ namespace game {
 
 GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}) {
     // Read by the main scene ("autostart", "noprologue") and the network service.
-    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager"})
+    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager",
+                             "scene", "quality"})
         _app.args().register_name(name);
 }
 
@@ -35,8 +38,12 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::init() {
-    if (_settings) return true;
+    if (_settings || _test_scene) return true;
     if (!_app.init()) return false;
+    if (auto scene = _app.args().value("scene")) {
+        if (*scene == "rendertest") return _make_render_test();
+        log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
+    }
     if (!_check_required_files()) {
         _app.quit(1);
         return false;
@@ -121,6 +128,20 @@ void GameApp::_add_dump_sections() {
     dump.add_section("stats", [g] { return g->stats.to_json(); }, owner);
     dump.add_section("order", [g] { return g->order.to_json(); }, owner);
     dump.add_section("settings", [s] { return s->s; }, owner);
+}
+
+bool GameApp::_make_render_test() {
+    // The renderer's test scene alone, without the game: for looking at the renderer.
+    _test_scene = true;
+    std::string quality = _app.args().value("quality").value_or("high");
+    engine::render::build_render_test_scene(_app.render_world(), quality);
+    _app.render.connect(nullptr, [this](double) {
+        engine::render::DrawList2D& list = _app.ui_draw_list();
+        list.clear();
+        glm::ivec2 size = _app.window() ? _app.window()->size() : _app.screen_size();
+        engine::render::build_render_test_overlay(list, size);
+    });
+    return true;
 }
 
 int GameApp::run() {

@@ -45,6 +45,7 @@ private:
     void _make_services();
     bool _check_required_files();
     void _make_main();
+    bool _make_render_test();
     void _add_dump_sections();
 
     engine::App _app;
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<Services> _services;
     engine::WeakRef<Main> _main;
     bool _reload_pending = false;
+    bool _test_scene = false;
 };
 
 }  // namespace game

@@ -10,6 +10,9 @@
 #include "engine/core/log.h"
 #include "engine/input/input_script.h"
 #include "engine/render/demo_draw.h"
+#include "engine/render/draw_list_2d.h"
+#include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
 
 namespace engine {
@@ -18,6 +21,8 @@ App::App(Args args, AppInfo info)
     : _args(std::move(args)),
       _info(std::move(info)),
       _mixer(std::make_unique<audio::Mixer>()),
+      _render_world(std::make_unique<render::RenderWorld>()),
+      _ui_list(std::make_unique<render::DrawList2D>()),
       _tree(std::make_unique<SceneTree>()) {
     for (const char* name : {"headless", "offscreen", "dedicated", "quit-after", "screenshot",
                              "input-script", "dump-state", "user-dir", "data-dir", "seed", "size",
@@ -29,6 +34,7 @@ App::~App() {
     // Nodes may still hold GL objects: free the tree while the context exists.
     _tree.reset();
     _demo.reset();
+    _renderer.reset();
     _window.reset();
 }
 
@@ -135,6 +141,10 @@ bool App::_open_window() {
         cfg.offscreen = _offscreen = true;
         _window = render::Window::create(cfg);
     }
+    if (_window) {
+        _renderer = render::Renderer::create(*_window);
+        if (!_renderer) log_warn("app", "no renderer: only a plain picture is drawn");
+    }
     return _window != nullptr;
 }
 
@@ -232,11 +242,16 @@ bool App::run_frame() {
 }
 
 void App::_render_frame(double dt) {
-    if (render.connection_count() == 0) {
+    render.emit(dt);
+    bool has_scene = _render_world->mesh_count() > 0 || _render_world->multimesh_count() > 0 ||
+                     !_ui_list->commands.empty();
+    if (_renderer && has_scene) {
+        _renderer->set_time(sim_time());
+        _renderer->render_frame(*_render_world, _ui_list.get());
+    } else {
+        // Nothing to show yet: a plain lit picture proves the context and the read-back.
         if (!_demo) _demo = std::make_unique<render::DemoDraw>();
         _demo->draw(_window->size(), sim_time());
-    } else {
-        render.emit(dt);
     }
     if (_quitting && !_final_screenshot.empty()) {
         _screenshots.push_back(_final_screenshot);

@@ -24,6 +24,9 @@ namespace engine {
 namespace render {
 class Window;
 class DemoDraw;
+class Renderer;
+class RenderWorld;
+struct DrawList2D;
 }  // namespace render
 namespace audio {
 class Mixer;
@@ -71,6 +74,12 @@ public:
     // The sound mixer: plays through the sound device, or renders into nothing when there is
     // none (headless runs never open one). Always present after init().
     audio::Mixer& mixer() { return *_mixer; }
+    // What is drawn: the 3D world (kept in every mode; headless runs never draw it) and the
+    // 2D layer over it, which the interface refills every frame. The renderer exists only
+    // with a window or an offscreen surface.
+    render::RenderWorld& render_world() { return *_render_world; }
+    render::DrawList2D& ui_draw_list() { return *_ui_list; }
+    render::Renderer* renderer() { return _renderer.get(); }
     const AppInfo& info() const { return _info; }
 
     bool is_headless() const { return _headless; }
@@ -113,8 +122,11 @@ private:
     Rng _rng;
     StateDump _dump;
     std::unique_ptr<audio::Mixer> _mixer;  // before the tree: nodes may hold voices
+    std::unique_ptr<render::RenderWorld> _render_world;  // before the tree: nodes register in it
+    std::unique_ptr<render::DrawList2D> _ui_list;
     std::unique_ptr<SceneTree> _tree;
     std::unique_ptr<render::Window> _window;
+    std::unique_ptr<render::Renderer> _renderer;  // after the window: destroyed first
     std::unique_ptr<render::DemoDraw> _demo;
     std::unique_ptr<InputScript> _script;
     std::map<std::string, CommandFn> _commands;

@@ -157,7 +157,9 @@ BodyId PhysicsWorld::add_body(const BodyDesc& d) {
     btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r->empty.get());
     r->body = std::make_unique<btRigidBody>(ci);
     r->body->setUserPointer(r.get());
-    r->body->setWorldTransform(to_bt(normalized(d.transform)));
+    // Bullet's body frame sits at the centre of mass: place it so that the body's origin,
+    // not its centre, lands on the given transform (the rebuild below reads it back so).
+    r->body->setWorldTransform(w.body_frame(*r, normalized(d.transform)));
     r->id = static_cast<BodyId>(w.next_body++);
     BodyRec& rec = *r;
     w.bodies.emplace(static_cast<uint32_t>(rec.id), std::move(r));
@@ -191,7 +193,9 @@ BodyId PhysicsWorld::add_area(const AreaDesc& d) {
     btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r->empty.get());
     r->body = std::make_unique<btRigidBody>(ci);
     r->body->setUserPointer(r.get());
-    r->body->setWorldTransform(to_bt(normalized(d.transform)));
+    // Bullet's body frame sits at the centre of mass: place it so that the body's origin,
+    // not its centre, lands on the given transform (the rebuild below reads it back so).
+    r->body->setWorldTransform(w.body_frame(*r, normalized(d.transform)));
     r->id = static_cast<BodyId>(w.next_body++);
     BodyRec& rec = *r;
     w.bodies.emplace(static_cast<uint32_t>(rec.id), std::move(r));

@@ -179,6 +179,14 @@ TEST(PhysicsWorld, centre_of_mass_follows_offset_shapes_while_the_origin_stays) 
     BodyId sym = w.add_body(d);
     EXPECT_NEAR(glm::length(w.center_of_mass(sym) - d.transform.position), 0.0f, 1e-5f);
 
+    // A centre of mass given by the caller moves the centre, never the origin.
+    BodyDesc given = d;
+    given.transform.position = {5.0f, 2.0f, 3.0f};
+    given.center_of_mass = glm::vec3(0.0f, -0.3f, 0.0f);
+    BodyId low = w.add_body(given);
+    EXPECT_NEAR(w.transform(low).position.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(w.center_of_mass(low).y, 1.7f, 1e-5f);
+
     // A ray names the child it hits.
     std::optional<RayHit> hit =
         w.ray_cast({.from = {1.5f, 5.0f, 3.0f}, .to = {1.5f, -5.0f, 3.0f}, .exclude = {up}});

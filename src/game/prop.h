@@ -1,0 +1,223 @@
+#pragma once
+#include <any>
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/io/json.h"
+#include "engine/physics/physics_types.h"
+#include "engine/scene/node3d.h"
+#include "game/core/interact.h"
+#include "game/item_defs.h"
+#include "game/props/prop_env.h"
+
+namespace engine::assets {
+class ModelNode;
+}
+
+namespace game {
+
+// Options of `spawn`, `spawn_from_item` and `create`; every one optional.
+struct PropSpawnOpts {
+    // A state to take (deep-copied); none or a JSON null: the item's initial state.
+    std::optional<engine::json> state;
+    // An existing visual node to adopt instead of loading the model: it is taken from its
+    // parent and its local transform is reset. Must not be owned by anything but its parent.
+    engine::Node3D* group = nullptr;
+    // Orientation: the first present wins; none: unrotated.
+    std::optional<glm::mat3> basis;
+    std::optional<glm::quat> quat;
+    std::optional<float> yaw;  // radians about +y
+    std::optional<glm::vec3> velocity;
+};
+
+// An item outside the world (a pocket slot): {"defId", "state"}.
+struct ItemRecord {
+    std::string def_id;
+    engine::json state = engine::json::object();
+    engine::json to_json() const { return {{"defId", def_id}, {"state", state}}; }
+    static ItemRecord from_json(const engine::json& j);
+};
+
+// The rigid body of one movable item, built from its definition: a node under the world
+// root holding the visual (`group`) and owning one physics body in the "prop" group. It is
+// in the hub's props and the gateway's registry from creation until `remove`, which takes
+// it out of both and frees the node after the frame. Per-item behaviour comes from
+// `ItemHooks`, called at fixed points.
+//
+// The environment passed at creation must outlive the prop. The body lives as long as the
+// node; freeing the node (directly or through its parent) also unregisters it.
+class Prop : public engine::Node3D, public PropLike {
+public:
+    static constexpr double IMPACT_DV = 1.4;        // m/s: a smaller velocity change is none
+    static constexpr double IMPACT_WARMUP = 1.5;    // s after spawning without impacts
+    static constexpr double SOUND_GAP = 0.09;       // s between two impact sounds
+    static constexpr double BURN_TIME = 14.0;       // s of burning before charred
+    static constexpr double FALL_Y = -25.0;         // below this a prop is removed
+    static constexpr double NPC_HIT_CD = 0.5;       // s between two reports on one person
+    static constexpr double THROW_CCD_TIME = 2.5;   // s of the throw sweep
+    static constexpr double THROWN_WINDOW = 3.0;    // s a throw counts for hits on people
+    static constexpr int MAX_CONTACTS = 4;
+    static constexpr int HISTORY = 4;
+
+    // Constructors; each returns the new prop or null. An unknown id logs
+    // "Нет предмета " with the id and makes nothing.
+    static Prop* spawn(PropEnv& env, const std::string& id, const glm::vec3& pos,
+                       const PropSpawnOpts& opts = {});
+    static Prop* spawn_from_item(PropEnv& env, const ItemRecord& item, const glm::vec3& pos,
+                                 const PropSpawnOpts& opts = {});
+    // From any definition record (a door leaf passes its own); null def: nothing.
+    static Prop* create(PropEnv& env, ItemDefRef def, const glm::vec3& pos,
+                        const PropSpawnOpts& opts = {});
+
+    ~Prop() override;
+
+    void fixed_update(double dt) override;
+
+    // Queries.
+    const ItemDef& def() const { return *_def; }
+    const ItemDefRef& def_ref() const { return _def; }
+    std::string display_name() const;
+    glm::vec3 pos() const;
+    std::optional<std::string> room() const;
+    bool in_apartment() const;
+    float upright() const;  // 1 upright, 0 on its side
+    bool destroyed() const { return broken || charred || removed; }
+    bool frozen() const;
+    engine::physics::BodyId body() const { return _body; }
+    glm::vec3 velocity() const;
+    void set_velocity(const glm::vec3& v);
+    // Moves the body and the node (a teleport, no velocity given).
+    void place(const glm::vec3& position, const glm::quat& rotation);
+    PropEnv& env() const { return _env; }
+
+    // Modes.
+    void set_held(bool on);
+    void soft_release();
+    void set_fixed(bool on);
+    void set_puppet(bool on);
+
+    ItemRecord to_item() const;
+    void remove();  // once only
+
+    // Impacts, damage, breaking.
+    void on_impact(double dv);
+    void damage(double amount, std::optional<glm::vec3> dir, const std::string& kind);
+    void crack();  // the crack effect; a second one only puffs dust
+    void do_break(std::optional<glm::vec3> dir = std::nullopt, const std::string& kind = "");
+
+    // Hits on people.
+    void start_throw_ccd(double sec = THROW_CCD_TIME);
+
+    // A mesh of the visual with a surface whose model material has that name, or null.
+    engine::assets::ModelNode* mesh_by_mat(const std::string& material) const;
+    std::vector<engine::assets::ModelNode*> meshes() const;
+
+    // Interactable.
+    uint32_t hooks() const override { return GET_PROMPT | INTERACT | ON_HIT | IGNITE; }
+    std::vector<PromptEntry> get_prompt() override;
+    bool interact(const std::string& kind) override;
+    void on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point,
+                const std::string& kind) override;
+    void ignite() override;
+    void extinguish() override;
+
+    // PropLike.
+    engine::Object& prop_object() override { return *this; }
+    std::string prop_kind() const override { return _def->kind; }
+    std::string prop_task() const override { return _def->task; }
+    bool prop_removed() const override { return removed; }
+    void owner_push(const glm::vec3& impulse, const glm::vec3& offset) override;
+    bool item_interact(const std::string& kind) override;
+
+    // State, read and written by the player, fixtures, hooks and the network.
+    std::string pid;             // "%s#%d": item id, the environment's prop counter
+    engine::json state = engine::json::object();
+    engine::Node3D* group = nullptr;  // root of the visual (a child of this node)
+    double hp = 1.0;
+    double safe_until = 0.0;
+    bool cracked = false, broken = false, removed = false, charred = false;
+    bool held = false;
+    double burning = 0.0;
+    double soft_t = 0.0;
+    double last_impact = -1e9;
+    double spawn_t = 0.0;
+    glm::vec3 prev_v{0.0f};
+    std::optional<glm::vec3> expect_v;
+    std::optional<glm::vec3> pending_v;
+    double pending_dv = 0.0;
+    ObjRef hung_on;  // the picture hook holding it
+    std::map<std::string, std::any> ext;  // objects the item's behaviour attaches
+
+    // Network fields (written by the network layer).
+    bool net_puppet = false;
+    engine::physics::Transform net_tgt;
+    glm::vec3 net_vel{0.0f};
+    double net_t = 0.0;
+    engine::physics::Transform net_last;
+    double net_still = 0.0;
+    bool net_final = false;
+    uint64_t net_sig = 0;
+    double net_ret_t = 0.0;
+    bool net_held_flag = false;
+
+    // Throw sweep.
+    double ccd_until = 0.0;
+    glm::vec3 sweep_start{0.0f};
+    bool sweep_valid = false;
+    std::array<glm::vec3, HISTORY> vel_history{};
+    int vel_history_n = 0;
+
+private:
+    Prop(PropEnv& env, ItemDefRef def);
+    void _setup(const glm::vec3& pos, const PropSpawnOpts& opts);
+    void _load_visual(const PropSpawnOpts& opts);
+    void _build_box_visual();
+    void _build_colliders(const glm::vec3& pos, const glm::quat& rot, const PropSpawnOpts& opts);
+    void _sync_node();
+    void _clear_motion_memory();
+
+    void _post_step(double dt);
+    void _net_follow(double dt);
+    void _detect_impact();
+    void _push_history(const glm::vec3& v);
+    void _update_contact_reporting();
+    void _check_contacts();
+
+    void _on_kick(double dmg, const glm::vec3& dir, const glm::vec3& point);
+    void _burn(double dt);
+    void _char();
+    void _burn_effects(double dt);
+
+    Interactable* _npc_owner(engine::physics::BodyId body) const;
+    bool _npc_hit_ready(const Interactable* owner) const;
+    void _report_npc_hit(Interactable* owner, engine::physics::BodyId body,
+                         const glm::vec3& v, const glm::vec3& point);
+    void _on_body_entered(engine::physics::BodyId body);
+    glm::vec3 _contact_point(engine::physics::BodyId body) const;
+    glm::vec3 _pre_impact_v() const;
+    void _throw_sweep(double dt);
+    bool _base_ccd() const { return _def->effective_ccd(); }
+    void _set_ccd(bool on);
+
+    void _sound(const std::string& name, engine::json options) const;
+    void _recolor_meshes(bool charred_now);
+    void _unregister();
+
+    PropEnv& _env;
+    ItemDefRef _def;
+    engine::physics::BodyId _body = engine::physics::BodyId::none;
+    bool _registered = false;  // in the hub and the gateway
+    bool _was_awake = true;
+    std::vector<engine::physics::BodyId> _touching;  // bodies touched in the last step
+};
+
+// The "npc_hit_%d" meta name of a person owner (its instance number).
+std::string npc_hit_meta(const engine::Object* owner);
+
+}  // namespace game

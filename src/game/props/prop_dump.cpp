@@ -1,0 +1,32 @@
+#include "game/props/prop_dump.h"
+
+#include <cmath>
+
+#include "game/game.h"
+#include "game/prop.h"
+
+namespace game {
+
+engine::json props_dump(const Game& game) {
+    engine::json out = engine::json::array();
+    auto round3 = [](float v) { return std::round(double(v) * 1000.0) / 1000.0; };
+    for (const PropRef& ref : game.live_props()) {
+        Prop* p = ref.as<Prop>();
+        if (!p) continue;
+        glm::vec3 q = p->pos();
+        auto room = p->room();
+        out.push_back({{"id", p->nid},
+                       {"def", p->def().id},
+                       {"pos", {round3(q.x), round3(q.y), round3(q.z)}},
+                       {"room", room ? engine::json(*room) : engine::json(nullptr)},
+                       {"health", p->hp},
+                       {"cracked", p->cracked},
+                       {"broken", p->broken},
+                       {"charred", p->charred},
+                       {"held", p->held},
+                       {"hung", p->hung_on.get() != nullptr}});
+    }
+    return out;
+}
+
+}  // namespace game

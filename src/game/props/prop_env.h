@@ -1,0 +1,151 @@
+#pragma once
+// What a prop reaches outside itself: the services, the physics world it lives in, and
+// narrow seams to subsystems that are built later (the player, the shard system, the fire
+// grid, the registry of physics bodies). The main scene fills one PropEnv and keeps it
+// alive longer than every prop; each prop holds a reference to it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <glm/glm.hpp>
+
+#include "engine/assets/model_asset.h"
+#include "engine/io/json.h"
+#include "engine/physics/physics_types.h"
+
+namespace engine {
+class Files;
+class Node;
+class Rng;
+namespace physics {
+class PhysicsWorld;
+}
+}  // namespace engine
+
+namespace game {
+
+class FX;
+class Game;
+class ItemDefsStore;
+class MatsStore;
+class Net;
+class Prop;
+class SoundSink;
+class TexStore;
+
+// The player as props see him (the player implements it when he lands).
+class PropPlayer {
+public:
+    // 0.75 when tired past 85, else 1.0.
+    virtual double strength() const = 0;
+    virtual Prop* held_prop() const = 0;
+    // Lets go of the held prop; `throw_it` false drops it where it is.
+    virtual void release_held(bool throw_it) = 0;
+    virtual bool try_pick_up(Prop& prop) = 0;
+    virtual double yaw() const = 0;
+    virtual engine::Object* self() = 0;  // for the "thrown_by" meta
+
+protected:
+    ~PropPlayer() = default;
+};
+
+// The grip's pull on a carried mass: the smaller of 1 and sqrt(6 / max(0.1, mass)).
+double grip_mass_factor(double mass);
+
+// A fixture that holds a prop up (the picture hook): `take_down` frees it and hands it to
+// the player, answering whether he took it.
+class PropHanger {
+public:
+    virtual bool take_down(Prop& prop) = 0;
+
+protected:
+    ~PropHanger() = default;
+};
+
+// One request for shards of a broken item.
+struct ShardSpec {
+    glm::vec3 center{0.0f};
+    glm::vec3 size{0.3f};
+    int n = 10;
+    std::string color;  // hex; empty: the system's default
+    bool glass = false;
+    glm::vec3 velocity{0.0f};
+    float burst = 2.5f;
+};
+
+// The shard system's spawn (it implements this when it lands).
+class ShardSpawner {
+public:
+    virtual void spawn(const ShardSpec& spec) = 0;
+
+protected:
+    ~ShardSpawner() = default;
+};
+
+// The fire grid's heat from a burning prop (the fire system implements it).
+class FireHeat {
+public:
+    virtual void heat_at(const glm::vec3& pos, double step) = 0;
+
+protected:
+    ~FireHeat() = default;
+};
+
+// Physics bodies to the nodes that stand for them (the world's physics space implements it;
+// tests use a plain map). A prop adds its own body while it lives.
+class BodyRegistry {
+public:
+    virtual void add_body(engine::physics::BodyId id, engine::Node& node) = 0;
+    virtual void remove_body(engine::physics::BodyId id) = 0;
+    virtual engine::Node* node_of(engine::physics::BodyId id) const = 0;  // null: unknown
+
+protected:
+    ~BodyRegistry() = default;
+};
+
+// The simplest registry, for tests and until the world's space exists.
+class MapBodyRegistry : public BodyRegistry {
+public:
+    void add_body(engine::physics::BodyId id, engine::Node& node) override;
+    void remove_body(engine::physics::BodyId id) override;
+    engine::Node* node_of(engine::physics::BodyId id) const override;
+    size_t size() const { return _nodes.size(); }
+
+private:
+    std::map<uint32_t, std::pair<engine::Node*, std::weak_ptr<engine::Object*>>> _nodes;
+};
+
+// Loaded prop models by item id (null: the file was missing or broken, asked once).
+struct PropModelCache {
+    std::map<std::string, engine::assets::ModelAssetRef> models;
+};
+
+struct PropEnv {
+    Game& game;
+    Net& net;
+    engine::physics::PhysicsWorld& physics;
+    const engine::Files& files;
+    ItemDefsStore& defs;
+    MatsStore& mats;
+    TexStore& tex;
+    engine::Rng& rng;
+    SoundSink* sound = nullptr;
+    FX* fx = nullptr;  // null: effects are skipped
+    PropPlayer* player = nullptr;
+    ShardSpawner* shards = nullptr;  // null: a break logs that no shards were made
+    FireHeat* fire = nullptr;
+    BodyRegistry* bodies = nullptr;
+    engine::Node* world_root = nullptr;  // null: `world_root` of the hub
+    std::function<double()> wall_clock;  // seconds; null: the steady clock
+    PropModelCache models;
+    // Counts every prop made with this environment, from 1; never reset. Keep the
+    // environment (or this count) across reloads of the scene for run-wide names.
+    int prop_uid = 0;
+
+    double wall_now() const;
+    engine::Node* root() const;
+};
+
+}  // namespace game

@@ -1,0 +1,112 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/physics/physics_types.h"
+#include "engine/scene/node3d.h"
+#include "game/core/interact.h"
+
+namespace game {
+
+class Prop;
+struct PropEnv;
+
+// The controller of the parked truck's rear doors, ramp and cargo gate (the truck model's
+// door controller implements it).
+class CargoDoors {
+public:
+    virtual ~CargoDoors() = default;
+    virtual bool is_open() const = 0;  // the loading state: doors open, ramp shown
+    virtual void toggle() = 0;
+    virtual void update(double dt) = 0;
+    // Puts the cargo gate box across the rear opening of the given static body, placed by
+    // `offset`; the gate is off while the doors are open.
+    virtual void make_gate(engine::physics::BodyId gate, const glm::vec3& offset) = 0;
+};
+
+// A box collider of the parked truck in yard coordinates, as the world's collider data
+// holds it.
+struct TruckCollider {
+    glm::vec3 center;
+    glm::vec3 half;
+};
+
+// The moving firm's truck parked in the yard: spawns the day's cargo on its bed and behind
+// it, owns the rear doors of the parked truck model, and offers the prompt to open or close
+// them. The node stands at the world origin and is never moved, so its positions are yard
+// coordinates.
+class YardTruck : public engine::Node3D, public Interactable {
+public:
+    struct CargoRow {
+        const char* id;
+        float x, height, z, yaw;
+    };
+    static constexpr float HALF_PI = 1.57079632679f;
+    // The items on the bed (height above the bed floor), in spawn order.
+    static constexpr std::array<CargoRow, 10> CARGO{{
+        {"sofa", -0.6f, 0.45f, -10.4f, HALF_PI},
+        {"carpet", -0.6f, 1.05f, -10.4f, HALF_PI},
+        {"table", 0.6f, 0.25f, -11.0f, HALF_PI},
+        {"tv", 0.6f, 0.38f, -9.7f, HALF_PI},
+        {"box_hall1", -0.62f, 0.24f, -8.6f, 0.0f},
+        {"box_hall2", -0.62f, 0.66f, -8.6f, 0.0f},
+        {"box_kitchen1", -0.62f, 0.22f, -7.82f, 0.0f},
+        {"books", -0.62f, 0.58f, -7.82f, 0.0f},
+        {"box_ward1", 0.6f, 0.27f, -8.6f, 0.0f},
+        {"box_kitchen2", 0.6f, 0.24f, -7.82f, 0.0f},
+    }};
+    // The items on the ground behind the truck (height above the ground).
+    static constexpr std::array<CargoRow, 5> GROUND{{
+        {"vase", -1.9f, 0.25f, -13.4f, 0.0f},
+        {"flower", -2.4f, 0.42f, -13.9f, 0.0f},
+        {"lamp", 2.2f, 0.78f, -13.3f, 0.0f},
+        {"painting_bears", 2.0f, 0.32f, -14.2f, 0.0f},
+        {"painting_herring", 2.6f, 0.27f, -14.3f, 0.0f},
+    }};
+    static constexpr double CARGO_SAFE_SECS = 3.0;
+    // The aimable box over the rear opening.
+    static constexpr glm::vec3 HIT_HALF{1.1f, 0.9f, 0.15f};
+
+    // `env` spawns the cargo and holds the physics world; it must outlive the node.
+    explicit YardTruck(PropEnv& env);
+    ~YardTruck() override;
+
+    void frame_update(double dt) override;
+
+    // Spawns the bed rows, then (unless `only_cargo`) the ground rows; each prop made takes
+    // no impact damage for its first 3 s. Rows whose item is undefined are skipped (the
+    // spawn has logged them). Returns the props made, in order.
+    std::vector<Prop*> load_cargo(bool only_cargo = false);
+
+    // Takes the door controller of a truck model placed under this node and makes the cargo
+    // gate body and the hit area. Once.
+    void setup_model(std::unique_ptr<CargoDoors> doors);
+    CargoDoors* doors() const { return _doors.get(); }
+
+    // Until the truck model exists: the parked truck's colliders (bed floor, walls, roof,
+    // cab, chassis) as static world bodies, and a plain flatbed box truck mesh under this
+    // node. Once.
+    void build_stand_in();
+    static std::vector<TruckCollider> stand_in_colliders();
+
+    uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
+    std::vector<PromptEntry> get_prompt() override;
+    bool interact(const std::string& kind) override;
+
+    engine::physics::BodyId hit_area() const { return _hit_area; }
+    engine::physics::BodyId gate() const { return _gate; }
+
+private:
+    PropEnv& _env;
+    std::unique_ptr<CargoDoors> _doors;
+    engine::physics::BodyId _gate{};
+    engine::physics::BodyId _hit_area{};
+    engine::Node3D* _hit_node = nullptr;
+    std::vector<engine::physics::BodyId> _bodies;  // stand-in colliders
+};
+
+}  // namespace game

@@ -1,0 +1,11 @@
+#pragma once
+#include "game/item_defs.h"
+
+namespace propgen {
+
+class Model;
+
+// Builds the model of one item into `m`.
+void build_item(const game::ItemDef& def, Model& m);
+
+}  // namespace propgen
