@@ -106,7 +106,10 @@ void Player::_move(double h) {
     // lift's own rise is added below only when that carry did not already move the player.
     bool carried = _cb->is_on_floor() &&
                    _env.physics.motion(_cb->floor_body()) == engine::physics::Motion::kinematic;
+    // Standing, the move is horizontal and the body's floor snap keeps the feet down: a
+    // downward part would be cut short by the floor and lengthen the slide along it.
     glm::vec3 dvel = vel;
+    if (grounded && vel.y <= 0.0f) dvel.y = 0.0f;
     _cb->move_and_slide(dvel, fh);
     glm::vec3 np = _cb->position();
     bool stepped = _cb->is_on_wall() && _autostep(old, dvel * fh, np);
@@ -165,6 +168,9 @@ bool Player::_autostep(const glm::vec3& start, const glm::vec3& motion, glm::vec
     glm::vec3 ahead = raised + fwd.travel;
     engine::physics::MotionResult down = _cb->test_move(ahead, -UP * (STEP_H + 0.05f));
     if (!down.collided || down.collision.normal.y <= COS_FLOOR) return false;
+    // The rounded bottom can come down on an edge higher than a step; what it stands on must
+    // lie within a step of the feet.
+    if (down.collision.point.y - start.y > STEP_H + 0.01f) return false;
     pos_out = ahead + down.travel;
     _cb->set_position(pos_out);
     return true;
