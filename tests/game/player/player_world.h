@@ -197,6 +197,7 @@ public:
         game->set_space(nullptr, &space);
         game->state = "playing";
         main = tree.root()->make_child<engine::Node3D>("Main");
+        game->set(game::Slot::world_root, main);
         spawner.make = [this](const game::ItemRecord& it, const glm::vec3& at) {
             return add_box(item(it.def_id, pocket_mass, glm::vec3(0.2f), false, true), at);
         };
