@@ -9,6 +9,7 @@
 #include "engine/physics/character_body.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/sound_handle.h"
+#include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/layout.h"
 #include "game/core/settings.h"
@@ -99,6 +100,16 @@ void Player::_emit(const std::string& name, const Var& data) { _env.game.emit_ev
 
 std::string Player::_t(const std::string& key, const engine::json& vars) const {
     return _env.game.t(key, vars);
+}
+
+void Player::_say_line(const std::string& key) {
+    std::vector<std::string> lines;
+    if (const I18n* i18n = _env.game.i18n()) lines = i18n->t_list(key);
+    if (lines.empty()) {
+        _env.game.say(_t(key));
+        return;
+    }
+    _env.game.say(lines[size_t(_env.rng.range_int(0, int(lines.size()) - 1))]);
 }
 
 std::vector<uint64_t> Player::_exclude() const {

@@ -218,6 +218,7 @@ private:
     void _body_trigger(const std::string& action);
     void _emit(const std::string& name, const Var& data = {});
     std::string _t(const std::string& key, const engine::json& vars = {}) const;
+    void _say_line(const std::string& key);  // one line of a text list (or the text)
     std::vector<uint64_t> _exclude() const;  // own body and the held prop's
     CarryProp* _prop_of_body(engine::physics::BodyId id) const;
     static CarryProp* _as_prop(Interactable* owner);

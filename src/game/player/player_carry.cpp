@@ -62,7 +62,7 @@ bool Player::try_pick_up(CarryProp* p, bool to_hands) {
     if (held()) return false;
     float mass = _mass_of(*p);
     if (mass > 100.0f) {
-        _env.game.say(_t("jokes.tooHeavy"));
+        _say_line("jokes.tooHeavy");
         return false;
     }
     engine::physics::PhysicsWorld& w = _env.physics;

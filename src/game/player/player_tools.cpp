@@ -47,7 +47,7 @@ void Player::_drink(const ItemRecordRef& item) {
         g.after(this, 1.5, [this]() {
             _sfx("burp");
             _body_trigger("burp");
-            _env.game.say(_t("jokes.burp"));
+            _say_line("jokes.burp");
         });
         if (Inventory* inv = _inventory()) inv->_changed();
     }

@@ -69,3 +69,28 @@ TEST(Inventory, records_are_shared_so_tools_change_them_in_place) {
 }
 
 }  // namespace
+
+#include "game/player/player_world.h"
+
+namespace {
+
+TEST(PlayerDump, the_player_section_lists_its_state) {
+    player_test::World w;
+    EXPECT_TRUE(game::Player::state_section(*w.game).is_null());
+    w.ground();
+    game::Player& p = w.spawn({1, 0, 2}, 0.5f);
+    w.inv->add(game::make_item("beer"));
+    w.step();
+    engine::json d = game::Player::state_section(*w.game);
+    EXPECT_NEAR(d["position"][0].get<double>(), 1.0, 1e-3);
+    EXPECT_NEAR(d["yaw"].get<double>(), 0.5, 1e-4);
+    EXPECT_EQ(d["hp"], 100.0);
+    EXPECT_EQ(d["dead"], false);
+    EXPECT_TRUE(d["held"].is_null());
+    EXPECT_EQ(d["slots"][0], "beer");
+    EXPECT_EQ(d["active_slot"], 0);
+    EXPECT_EQ(d["prompts"].back()["k"], "G");
+    EXPECT_EQ(&p, w.game->get<game::Player>(game::Slot::player));
+}
+
+}  // namespace
