@@ -26,29 +26,20 @@ using namespace hud_impl;
 
 namespace {
 
-// A full-screen edge glow: colour at alpha edge_a * smoothstep(inner, 1, r) * level, drawn as
-// a grid of shaded quads (the colour is interpolated between the grid's vertices).
-void draw_vignette(Canvas& cv, glm::vec2 size, glm::vec3 rgb, float edge_a, float inner, float level) {
+// A full-screen edge glow: colour at alpha edge_a * smoothstep(inner, 1, r); the level
+// multiplies it when drawn.
+engine::render::CpuTextureRef vignette_texture(glm::vec3 rgb, float edge_a, float inner) {
+    return UITheme::screen_gradient(rgb, [=](float u, float v) {
+        glm::vec2 d = (glm::vec2(u, v) - 0.5f) * 2.f;
+        float r = glm::length(d) / std::sqrt(2.f);
+        float t = std::clamp((r - inner) / (1 - inner), 0.f, 1.f);
+        return edge_a * t * t * (3 - 2 * t);
+    });
+}
+
+void draw_vignette(Canvas& cv, glm::vec2 size, const engine::render::CpuTextureRef& tex, float level) {
     if (level <= 0.001f) return;
-    constexpr int NX = 24, NY = 14;
-    std::vector<glm::vec2> pts;
-    std::vector<glm::vec4> cols;
-    std::vector<uint32_t> idx;
-    for (int j = 0; j <= NY; ++j)
-        for (int i = 0; i <= NX; ++i) {
-            float u = float(i) / NX, v = float(j) / NY;
-            glm::vec2 d = (glm::vec2(u, v) - 0.5f) * 2.f;
-            float r = glm::length(d) / std::sqrt(2.f);
-            float t = std::clamp((r - inner) / (1 - inner), 0.f, 1.f);
-            pts.push_back(glm::vec2(u, v) * size);
-            cols.push_back(glm::vec4(rgb, edge_a * t * t * (3 - 2 * t) * level));
-        }
-    for (int j = 0; j < NY; ++j)
-        for (int i = 0; i < NX; ++i) {
-            uint32_t a = uint32_t(j * (NX + 1) + i), b = a + 1, c = a + NX + 1, d = c + 1;
-            idx.insert(idx.end(), {a, b, d, a, d, c});
-        }
-    cv.add_triangles(pts, {}, cols, idx, nullptr);
+    cv.draw_texture({{0, 0}, size}, TextureRegion::whole(tex), glm::vec4(1, 1, 1, level));
 }
 
 bool is_blank(char32_t c) { return c == ' ' || c == '\n' || c == '\t' || c == 0xA0 || c == 0x202F; }
@@ -88,13 +79,13 @@ void HUD::_build() {
 
     _red_vig = _root->make_child<DrawArea>("RedVignette");
     _red_vig->set_anchor_preset(LayoutPreset::full_rect);
-    _red_vig->on_draw = [this](Canvas& cv, DrawArea& a) {
-        draw_vignette(cv, a.size(), {0.67f, 0, 0}, 0.75f, 0.45f, float(_red));
+    _red_vig->on_draw = [this, tex = vignette_texture({0.67f, 0, 0}, 0.75f, 0.45f)](Canvas& cv, DrawArea& a) {
+        draw_vignette(cv, a.size(), tex, float(_red));
     };
     _fire_vig = _root->make_child<DrawArea>("FireVignette");
     _fire_vig->set_anchor_preset(LayoutPreset::full_rect);
-    _fire_vig->on_draw = [this](Canvas& cv, DrawArea& a) {
-        draw_vignette(cv, a.size(), {1.f, 0.43f, 0.08f}, 0.6f, 0.4f, float(_fire));
+    _fire_vig->on_draw = [this, tex = vignette_texture({1.f, 0.43f, 0.08f}, 0.6f, 0.4f)](Canvas& cv, DrawArea& a) {
+        draw_vignette(cv, a.size(), tex, float(_fire));
     };
 
     _build_overlay();  // crosshair .. inventory panel, then the rest below

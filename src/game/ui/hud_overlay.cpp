@@ -8,6 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/containers.h"
 #include "engine/ui/draw_area.h"
+#include "engine/ui/font.h"
 #include "engine/ui/label.h"
 #include "engine/ui/markup.h"
 #include "engine/ui/rich_text.h"
@@ -148,20 +149,20 @@ void HUD::_build_overlay() {
     white_label(*_held_label, 16);
     _held_label->h_align = HAlign::center;
     _held_label->set_anchors(0.5f, 1, 0.5f, 1);
-    _held_label->set_offsets(0, -150, 0, -150);
+    _held_label->set_offsets(0, -128, 0, -128);
     _held_label->grow_h = Grow::both;
     _held_label->grow_v = Grow::begin;
     _held_label->hide();
 
     _caption = _root->make_child<RichText>("", "Caption");
-    _caption->autowrap = false;
+    _caption->autowrap = true;  // a fixed width, so its lines centre within it
     _caption->h_align = HAlign::center;
     _caption->default_color = glm::vec4(1);
     _caption->font_size = 15;
     _caption->outline_size = 2;
     _caption->outline_color = glm::vec4(0, 0, 0, 0.55f);
     _caption->set_anchors(0.5f, 1, 0.5f, 1);
-    _caption->set_offsets(0, -92, 0, -92);
+    _caption->set_offsets(-320, -84, 320, -84);
     _caption->grow_h = Grow::both;
     _caption->grow_v = Grow::begin;
 
@@ -307,10 +308,13 @@ void HUD::_draw_task_card() {
     }
     const std::string& col = _game.order.color;
     auto* title = _task_box->make_child<RichText>();
-    title->autowrap = false;
+    title->set_custom_minimum_size({300, 0});
     title->font_size = 24;
     if (auto f = _theme.font("marker")) title->font = f;
     title->default_color = UITheme::INK;
+    const std::string order = _t("hud.order") + " ■ " + _t("colors." + col);
+    const float title_w = title->font ? title->font->measure(utf8_decode(order), 24) + 4 : 300.f;
+    title->set_custom_minimum_size({std::max(300.f, title_w + 56), 0});  // clear of the tape strips
     title->set_text("[center]" + escape_markup(_t("hud.order")) + " [color=" + _src->color_hex(col) + "]■[/color] " +
                     escape_markup(_t("colors." + col)) + "[/center]");
     for (auto& r : rows) {

@@ -58,27 +58,19 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
     _bg->mouse_filter = MouseFilter::stop;
     auto* vig = _bg->make_child<DrawArea>("Vignette");
     vig->set_anchor_preset(LayoutPreset::full_rect);
-    vig->on_draw = [this](Canvas& cv, DrawArea& a) {
-        constexpr int NX = 32, NY = 18;
-        const glm::vec2 s = a.size();
-        std::vector<glm::vec2> pts;
-        std::vector<glm::vec4> cols;
-        std::vector<uint32_t> idx;
-        for (int j = 0; j <= NY; ++j)
-            for (int i = 0; i <= NX; ++i) {
-                float u = float(i) / NX, v = float(j) / NY;
-                float dd = glm::length(glm::vec2((u - 0.5f) * 1.25f, v - 0.5f));
-                float t = std::clamp((dd - 0.25f) / 0.6f, 0.f, 1.f);
-                float alpha = std::clamp(float(_vignette) + 0.55f * t * t * (3 - 2 * t), 0.f, 0.95f);
-                pts.push_back(glm::vec2(u, v) * s);
-                cols.push_back({0.07f, 0.06f, 0.05f, alpha});
-            }
-        for (int j = 0; j < NY; ++j)
-            for (int i = 0; i < NX; ++i) {
-                uint32_t p = uint32_t(j * (NX + 1) + i), q = p + 1, r = p + NX + 1, w = r + 1;
-                idx.insert(idx.end(), {p, q, w, p, w, r});
-            }
-        cv.add_triangles(pts, {}, cols, idx, nullptr);
+    vig->on_draw = [this, cache = std::map<int, engine::render::CpuTextureRef>()](Canvas& cv, DrawArea& a) mutable {
+        // One picture per strength (a screen sets one of a few).
+        const int key = int(std::lround(_vignette * 1000));
+        auto& tex = cache[key];
+        if (!tex) {
+            const float strength = float(_vignette);
+            tex = UITheme::screen_gradient({0.07f, 0.06f, 0.05f}, [strength](float u, float v) {
+                float d = glm::length(glm::vec2((u - 0.5f) * 1.25f, v - 0.5f));
+                float t = std::clamp((d - 0.25f) / 0.6f, 0.f, 1.f);
+                return std::clamp(strength + 0.55f * t * t * (3 - 2 * t), 0.f, 0.95f);
+            });
+        }
+        cv.draw_texture({{0, 0}, a.size()}, TextureRegion::whole(tex));
     };
     auto* center = _bg->make_child<CenterContainer>();
     center->set_anchor_preset(LayoutPreset::full_rect);
@@ -93,6 +85,12 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
 Menu::~Menu() = default;
 
 std::string Menu::_t(const std::string& key) const { return _i18n.ts(key); }
+
+glm::vec2 Menu::_screen_size() const {
+    if (size().x > 0 && size().y > 0) return size();
+    if (UiSystem* u = ui_system()) return u->interface_size();
+    return UiSystem::BASE_SIZE;
+}
 
 void Menu::_play(const char* name) {
     if (_sound) _sound->play(name);

@@ -165,6 +165,7 @@ private:
     void _team_table(const ReceiptReport& r, std::string& hooligan);
     void _advance_reveal(double dt);
     std::string _t(const std::string& key) const;
+    glm::vec2 _screen_size() const;
     void _play(const char* name);
     void _toast(const std::string& text);
 

@@ -113,7 +113,7 @@ void Menu::_build_receipt(const ReceiptReport& r) {
 
     auto* pane = col->make_child<ScrollPane>("Lines");
     pane->horizontal = false;
-    const float vh = size().y > 0 ? size().y : 720.f;
+    const float vh = _screen_size().y;
     const float ph = std::clamp(vh * (r.players.empty() ? 0.4f : 0.24f), 120.f, 300.f);
     pane->set_custom_minimum_size({0, ph});
     auto* grid = pane->make_child<GridContainer>(2);

@@ -38,9 +38,12 @@ void Menu::show_settings(std::function<void()> back) {
     _label(_t("menu.settings"), 36);
     auto* pane = _box->make_child<ScrollPane>("SettingsPane");
     pane->horizontal = false;
-    const float h = std::clamp(0.62f * size().y, 260.f, 560.f);
+    const float h = std::clamp(0.62f * _screen_size().y, 260.f, 560.f);
     pane->set_custom_minimum_size({620, h});
-    auto* inner = pane->make_child<VBox>("Rows");
+    auto* margin = pane->make_child<MarginContainer>();
+    margin->margins = glm::vec4(0, 0, 14, 0);  // room for the scroll bar
+    margin->size_flags_h = size_flags::FILL | size_flags::EXPAND;
+    auto* inner = margin->make_child<VBox>("Rows");
     inner->separation = 8;
     inner->size_flags_h = size_flags::FILL | size_flags::EXPAND;
     _box = inner;

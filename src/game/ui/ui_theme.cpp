@@ -128,6 +128,23 @@ engine::render::Image UITheme::make_surface(const std::string& kind) {
     return img;
 }
 
+engine::render::CpuTextureRef UITheme::screen_gradient(glm::vec3 rgb, const std::function<float(float, float)>& alpha) {
+    constexpr int W = 96, H = 54;
+    auto tex = std::make_shared<engine::render::CpuTexture>();
+    tex->image = engine::render::Image::filled(W, H, {0, 0, 0, 0});
+    tex->repeat = false;
+    tex->mipmaps = false;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            // Texel centres span the whole screen, edge to edge.
+            float a = std::clamp(alpha(float(x) / (W - 1), float(y) / (H - 1)), 0.f, 1.f);
+            uint8_t* p = &tex->image.rgba[(size_t(y) * W + x) * 4];
+            p[0] = uint8_t(std::lround(rgb.r * 255)), p[1] = uint8_t(std::lround(rgb.g * 255));
+            p[2] = uint8_t(std::lround(rgb.b * 255)), p[3] = uint8_t(std::lround(a * 255));
+        }
+    return tex;
+}
+
 engine::render::CpuTextureRef UITheme::surface(const std::string& kind) {
     auto& slot = _surfaces[kind];
     if (!slot) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ public:
     // The noise the surfaces are made of: smooth gradient noise in about -1..1.
     static float noise(int seed, float freq, float x, float y);
     static engine::render::Image make_surface(const std::string& kind);
+    // A small smooth overlay for the whole screen: colour `rgb`, alpha by position (u, v in
+    // 0..1), meant to be stretched over the screen with bilinear filtering.
+    static engine::render::CpuTextureRef screen_gradient(glm::vec3 rgb, const std::function<float(float, float)>& alpha);
 
 private:
     engine::ui::UiSystem& _ui;
