@@ -219,3 +219,25 @@ TEST_F(Screens, receipt_of_an_ended_day) {
     run(4.0);
     check("receipt");
 }
+
+TEST_F(Screens, icon_sheet) {
+    auto* layer = tree.root()->add_child(std::make_unique<engine::ui::UiLayer>(ui, 0));
+    auto* card = layer->make_child<game::Card>(theme, "paper", true, 30, 30);
+    card->set_position({140, 110});
+    auto* grid = card->make_child<engine::ui::GridContainer>(7);
+    grid->h_separation = 40;
+    grid->v_separation = 14;
+    for (const char* name : {"back", "ban", "beer", "bolt", "boot", "chat", "check", "clock", "close", "crack", "crown",
+                             "devil", "exit", "fist", "gear", "globe", "lock", "pad", "play", "plus", "refresh",
+                             "repeat", "send", "skull", "throw", "users"}) {
+        auto* cell = grid->make_child<engine::ui::VBox>();
+        auto icon = theme.icon_rect(name, 48, game::UITheme::INK);
+        icon->size_flags_h = engine::ui::size_flags::SHRINK_CENTER;
+        cell->add_child(std::move(icon));
+        auto* l = cell->make_child<engine::ui::Label>(name);
+        l->h_align = engine::ui::HAlign::center;
+        l->font_size = 13;
+    }
+    run(0.1);
+    check("icons");
+}
