@@ -72,7 +72,7 @@ void Menu::_settings_rows() {
             nullptr, [this](const json& v) { _choose_quality(v); });
     _button("🔍 Подобрать под устройство", [this] { _device_pick(); }, "gear");
 
-    char buf[96];
+    char buf[256];
     std::snprintf(buf, sizeof buf, "Авто (сейчас %d%%)", int(std::lround(_gfx->render_scale() * 100)));
     _option("Разрешение рендера", "renderScale",
             {{buf, nullptr}, {"50%", 0.5}, {"60%", 0.6}, {"70%", 0.7}, {"80%", 0.8}, {"90%", 0.9}, {"100%", 1.0}},
