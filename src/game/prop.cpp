@@ -52,14 +52,6 @@ engine::Node* PropEnv::root() const {
     return dynamic_cast<engine::Node*>(game.ref(Slot::world_root));
 }
 
-ItemRecord ItemRecord::from_json(const json& j) {
-    ItemRecord r;
-    r.def_id = engine::js::str(j, "defId");
-    const json& s = engine::js::get(j, "state");
-    if (s.is_object()) r.state = s;
-    return r;
-}
-
 Prop* Prop::spawn(PropEnv& env, const std::string& id, const glm::vec3& pos,
                   const PropSpawnOpts& opts) {
     ItemDefRef def = ItemDefs::require_def(env.defs, env.files, id);

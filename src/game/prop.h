@@ -1,4 +1,5 @@
 #pragma once
+#include "game/player/item_record.h"
 #include <any>
 #include <array>
 #include <map>
@@ -36,13 +37,6 @@ struct PropSpawnOpts {
     std::optional<glm::vec3> velocity;
 };
 
-// An item outside the world (a pocket slot): {"defId", "state"}.
-struct ItemRecord {
-    std::string def_id;
-    engine::json state = engine::json::object();
-    engine::json to_json() const { return {{"defId", def_id}, {"state", state}}; }
-    static ItemRecord from_json(const engine::json& j);
-};
 
 // The rigid body of one movable item, built from its definition: a node under the world
 // root holding the visual (`group`) and owning one physics body in the "prop" group. It is

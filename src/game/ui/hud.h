@@ -1,0 +1,217 @@
+#pragma once
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/ui_system.h"
+#include "game/core/sinks.h"
+#include "game/ui/hud_source.h"
+
+namespace engine {
+class Rng;
+namespace ui {
+class DrawArea;
+class Label;
+class ProgressBar;
+class RichText;
+class VBox;
+class HBox;
+class Button;
+class PanelContainer;
+}  // namespace ui
+}  // namespace engine
+
+namespace game {
+
+class Card;
+class Game;
+class I18n;
+class Settings;
+class UITheme;
+
+// One entry of the subtitle queue.
+struct SubtitleLine {
+    std::string text;
+    std::optional<std::string> speaker;
+    std::optional<std::string> group;
+    double hold = 3.0;
+    size_t shown = 0;
+    double wait = 0;
+};
+
+// The in-game overlay (layer 5): subtitles typed out in a paper note, toasts at the top
+// right, the hint banner, bubbles over 3D points, hurt and fire vignettes, and the player's
+// own situation (crosshair, prompts, task card, clock, bars, hotbar, inventory, help, death
+// screen). Every caller text is shown literally: an opening "[" is escaped before the HUD's
+// own markup goes around it. Runs while the game is paused (its timers then stand still,
+// except the toasts' fades). Reads the world through a HudSource (may be null: nothing of
+// the overlay's per-frame share runs, messages still work).
+class HUD : public engine::ui::UiLayer, public HudSink {
+public:
+    static constexpr int LAYER = 5;
+    static constexpr double HOLD_MIN = 3.0, HOLD_MAX = 5.0;
+    static constexpr size_t QUEUE_MAX = 8;
+    static constexpr double CHAR_MS = 38.0;
+    static constexpr double TICK_GAP = 0.034;
+    static constexpr size_t TOAST_MAX = 5;
+    static constexpr double TASK_REFRESH = 0.3;
+
+    struct Deps {
+        Game& game;
+        const I18n& i18n;
+        SoundSink* sound = nullptr;      // null: silent
+        const Settings* settings = nullptr;  // mobile mode; null: desktop
+        HudSource* source = nullptr;     // null: no player, no day
+    };
+    HUD(engine::ui::UiSystem& ui, UITheme& theme, Deps deps);
+    ~HUD() override;
+
+    void set_source(HudSource* source) { _src = source; }
+    // The frame step, with the frame's real time (the HUD makes it 0 itself while paused).
+    void step(double dt);
+    void frame_update(double dt) override { step(dt); }
+
+    // Messages. `speaker` empty: no name. `dur` is accepted and ignored: hold times follow
+    // the length of the line.
+    void say(const std::string& text, const std::string& speaker = {}, double dur = 0.0) override;
+    // As say, with a group tag (the phone call uses "call").
+    void say_grouped(const std::string& text, const std::string& speaker, const std::string& group);
+    bool dialog_active() const { return _current.has_value(); }
+    bool busy_with(const std::string& group) const;
+    void skip_say();
+    void clear_say();
+    void toast(const std::string& text, const std::string& kind = {}) override;
+    void hint(const std::string& text, double dur = 6.0);
+    // A bubble over a fixed point, or over a moving one: the function answers the current
+    // point, or nothing once its owner has gone (the bubble is then removed).
+    void bubble(const std::string& text, glm::vec3 pos, double dur = 2.6, const std::string& key = {});
+    void bubble(const std::string& text, std::function<std::optional<glm::vec3>()> pos, double dur = 2.6,
+                const std::string& key = {});
+    void flash(const std::string& kind, double k = 0.6);
+
+    // The overlay.
+    void set_charging(bool on) { _charging = on; }
+    void show_death(const std::string& reason = {});
+    void hide_death();
+    void render_inventory();
+    bool toggle_inventory(std::optional<bool> on = std::nullopt);
+    bool inv_open() const { return _inv_open; }
+    void toggle_help(std::optional<bool> on = std::nullopt);
+    bool help_open() const;
+    std::string _item_name(const HudItem& item) const;
+    std::string _controls_text() const;
+    // The action hint of the active item ("мятный · 46% · ЛКМ — красить").
+    std::string item_action_hint(const HudItem& item) const;
+
+    // Read by tests and the state dump.
+    static double hold_for(const std::string& text);
+    const std::optional<SubtitleLine>& current_line() const { return _current; }
+    const std::deque<SubtitleLine>& waiting() const { return _queue; }
+    size_t toast_count() const;
+    std::vector<std::string> toast_texts() const;
+    size_t bubble_count() const { return _bubbles.size(); }
+    double red_level() const { return _red; }
+    double fire_level() const { return _fire; }
+    double hint_alpha() const;
+    bool task_card_shown() const;
+    std::string clock_text() const;
+    std::string caption_text() const;
+    std::vector<std::string> prompt_texts() const;
+    engine::ui::Control& root() { return *_root; }
+
+private:
+    struct Toast {
+        engine::WeakRef<engine::ui::Control> node;
+        double age = 0, stay = 3.2;
+    };
+    struct Bubble {
+        engine::WeakRef<engine::ui::Control> node;
+        std::function<std::optional<glm::vec3>()> pos;
+        double dur = 2.6, t = 0, alpha = 0;
+        std::string key;
+    };
+
+    void _build();
+    void _build_overlay();
+    void _enqueue(SubtitleLine line);
+    void _next_line();
+    void _draw_subtitle();
+    void _update_subtitles(double dt);
+    void _update_toasts(double dt);
+    void _update_bubbles(double dt);
+    void _update_overlay(double dt);
+    void _layout_centred();
+    void _draw_task_card();
+    void _draw_clock();
+    std::string _t(const std::string& key) const;
+    std::vector<std::string> _t_list(const std::string& key) const;
+    glm::vec2 _screen() const;
+    bool _mobile() const;
+    void _inv_press(int slot);
+    void _inv_release(int slot, glm::vec2 global);
+
+    UITheme& _theme;
+    Game& _game;
+    const I18n& _i18n;
+    SoundSink* _sound;
+    const Settings* _settings;
+    HudSource* _src;
+
+    engine::ui::Control* _root = nullptr;
+    // Messages.
+    engine::ui::DrawArea* _red_vig = nullptr;
+    engine::ui::DrawArea* _fire_vig = nullptr;
+    engine::ui::VBox* _toasts_box = nullptr;
+    engine::ui::PanelContainer* _sub_panel = nullptr;
+    engine::ui::RichText* _sub_text = nullptr;
+    engine::ui::Button* _next_btn = nullptr;
+    engine::ui::PanelContainer* _hint_panel = nullptr;
+    engine::ui::Label* _hint_label = nullptr;
+    // Overlay.
+    engine::ui::DrawArea* _crosshair = nullptr;
+    engine::ui::VBox* _prompt_list = nullptr;
+    Card* _task_card = nullptr;
+    engine::ui::VBox* _task_box = nullptr;
+    engine::ui::PanelContainer* _clock_panel = nullptr;
+    engine::ui::RichText* _clock_text = nullptr;
+    engine::ui::PanelContainer* _bars_panel = nullptr;
+    engine::ui::ProgressBar* _health_bar = nullptr;
+    engine::ui::ProgressBar* _fatigue_bar = nullptr;
+    engine::ui::Label* _held_label = nullptr;
+    engine::ui::RichText* _caption = nullptr;
+    engine::ui::HBox* _hotbar = nullptr;
+    engine::ui::PanelContainer* _inv_panel = nullptr;
+    engine::ui::HBox* _inv_row = nullptr;
+    engine::ui::PanelContainer* _click_notice = nullptr;
+    engine::ui::ProgressBar* _kick_bar = nullptr;
+    engine::ui::Label* _drive_status = nullptr;
+    engine::ui::PanelContainer* _help_panel = nullptr;
+    engine::ui::Control* _death = nullptr;
+    engine::ui::Label* _death_reason = nullptr;
+    engine::ui::Label* _death_joke = nullptr;
+
+    // Subtitle state.
+    std::deque<SubtitleLine> _queue;
+    std::optional<SubtitleLine> _current;
+    std::string _last_drawn;  // the panel keeps the last text while fading out
+    double _sub_alpha = 0;
+    double _type_acc = 0;
+    double _last_tick = -1e9;
+    // Messages.
+    std::vector<Toast> _toast_list;
+    std::vector<Bubble> _bubbles;
+    double _hint_t = 0, _hint_a = 0;
+    double _red = 0, _red_hold = 0, _fire = 0;
+    // Overlay.
+    bool _charging = false;
+    bool _inv_open = false;
+    int _drag_from = -1;
+    double _task_countdown = 0;
+    std::string _last_rows;
+    std::vector<std::pair<std::string, std::string>> _controls;
+};
+
+}  // namespace game

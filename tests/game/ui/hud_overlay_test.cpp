@@ -1,0 +1,140 @@
+#include "gameui_fixture.h"
+
+#include "engine/ui/containers.h"
+
+using game::HUD;
+using game::HudItem;
+
+TEST_F(GameUiFixture, item_hints_name_the_paint_charge_and_sips) {
+    HUD& hud = make_hud();
+    struct Case {
+        HudItem item;
+        std::string hint;
+    };
+    const std::vector<Case> cases = {
+        {{"roller", {{"color", "mint"}, {"amount", 0.456}}}, "мятный · 46% · ЛКМ — красить"},
+        {{"roller", {{"color", "mint"}, {"amount", 0.0}}}, "валик сухой"},
+        {{"roller", engine::json::object()}, "валик сухой"},
+        {{"extinguisher", engine::json::object()}, "100% · ЛКМ — тушить"},
+        {{"extinguisher", {{"charge", 0.333}}}, "33% · ЛКМ — тушить"},
+        {{"beer", {{"sips", 4}}}, "ЛКМ — выбросить пустую"},
+        {{"beer", {{"sips", 3}}}, "ЛКМ — глотнуть"},
+        {{"bulb", engine::json::object()}, "вкрути в пустой патрон"},
+        {{"sock", engine::json::object()}, "ЛКМ — бросить"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hud.item_action_hint(c.item), c.hint) << c.item.def_id;
+    EXPECT_EQ(hud._item_name({"nothing", {}}), "nothing");
+    EXPECT_EQ(hud._item_name({"roller", {}}), "Валик");
+}
+
+TEST_F(GameUiFixture, task_card_and_clock_wait_for_the_day_and_refresh_every_0_3_s) {
+    HUD& hud = make_hud();
+    world.rows = {{"boxes", "📦", "Коробки по комнатам", "3/7", false, false},
+                  {"paint", "🖌", "Покрасить зал", "0%", false, true}};
+    run(1.0);
+    EXPECT_FALSE(hud.task_card_shown());
+    EXPECT_EQ(world.task_calls, 0);
+    world.started = true;
+    world.prologue = true;
+    run(0.5);
+    EXPECT_FALSE(hud.task_card_shown());
+    world.prologue = false;
+    run(0.3);
+    EXPECT_TRUE(hud.task_card_shown());
+    const int calls = world.task_calls;
+    run(0.9);
+    EXPECT_NEAR(world.task_calls - calls, 3, 1);
+    game.state = "paused";
+    run(2.0);
+    EXPECT_NEAR(world.task_calls - calls, 3, 1);
+}
+
+TEST_F(GameUiFixture, clock_shows_time_left_breakage_beers_and_the_estimate) {
+    HUD& hud = make_hud();
+    world.started = true;
+    world.est = 12300;
+    game.stats.set("broken", 3);
+    game.time = 100;
+    world.due = 100 + 119.5;
+    run(0.35);
+    EXPECT_EQ(hud.clock_text(), "⏱ 1:59\nСломано: 3\nПока на: 12\u202F300 ₽");
+    game.stats.set("beers", 2);
+    world.due = 1e9;
+    run(0.35);
+    EXPECT_EQ(hud.clock_text(), "⏱ ∞\nСломано: 3 · 🍺 2\nПока на: 12\u202F300 ₽");
+}
+
+TEST_F(GameUiFixture, prompts_show_only_while_playing) {
+    HUD& hud = make_hud();
+    world.prompt_list = {{"E", "Взять: Коробка"}, {"", "только текст"}};
+    run(1.0 / 60.0);
+    EXPECT_EQ(hud.prompt_texts().size(), 2u);
+    EXPECT_EQ(hud.prompt_texts()[1], "только текст");
+    game.state = "paused";
+    run(1.0 / 60.0);
+    EXPECT_TRUE(hud.prompt_texts().empty());
+}
+
+TEST_F(GameUiFixture, dragging_the_active_item_swaps_slots_and_follows_it) {
+    world.inventory = true;
+    world.pockets = {HudItem{"roller", {{"color", "mint"}, {"amount", 0.5}}}, std::nullopt, HudItem{"beer", {}},
+                     std::nullopt};
+    HUD& hud = make_hud();
+    EXPECT_TRUE(hud.toggle_inventory());
+    EXPECT_FALSE(world.captured);
+    run(1.0 / 60.0);
+    auto* inv = hud.root().find_child("Inventory");
+    ASSERT_NE(inv, nullptr);
+    std::vector<engine::ui::Control*> slots;
+    for (auto& c : inv->find_child_of_type<engine::ui::HBox>()->children())
+        slots.push_back(dynamic_cast<engine::ui::Control*>(c.get()));
+    auto centre = [&](int i) { return slots[size_t(i)]->global_rect().center(); };
+    auto drag = [&](int from, glm::vec2 to) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::mouse_motion;
+        e.position = centre(from);
+        ui.handle_input(e);
+        e.type = engine::InputEvent::Type::mouse_button;
+        e.button = 1;
+        e.down = true;
+        ui.handle_input(e);
+        e.type = engine::InputEvent::Type::mouse_motion;
+        e.position = to;
+        ui.handle_input(e);
+        e.type = engine::InputEvent::Type::mouse_button;
+        e.down = false;
+        ui.handle_input(e);
+    };
+    drag(0, centre(2));
+    EXPECT_EQ(world.pockets[2]->def_id, "roller");
+    EXPECT_EQ(world.pockets[0]->def_id, "beer");
+    EXPECT_EQ(world.active, 2);
+    EXPECT_EQ(sound.count("uiClick"), 1);
+    drag(1, centre(1));
+    EXPECT_EQ(world.active, 1);
+    drag(0, {5, 5});
+    EXPECT_EQ(world.pockets[0]->def_id, "beer");
+    EXPECT_FALSE(hud.toggle_inventory());
+    EXPECT_TRUE(world.captured);
+}
+
+TEST_F(GameUiFixture, controls_list_lines_split_at_the_bar) {
+    i18n.set_override("controls.list", "E|взять\nF1\nQ|повернуть|лишнее");
+    HUD& hud = make_hud();
+    EXPECT_EQ(hud._controls_text(), "E — взять\nF1\nQ — повернуть");
+    i18n.set_override("controls.list");
+}
+
+TEST_F(GameUiFixture, the_hud_shows_only_in_play_states) {
+    HUD& hud = make_hud();
+    for (const char* st : {"boot", "menu", "ending"}) {
+        game.state = st;
+        run(1.0 / 60.0);
+        EXPECT_FALSE(hud.root().is_visible()) << st;
+    }
+    for (const char* st : {"playing", "paused", "cutscene"}) {
+        game.state = st;
+        run(1.0 / 60.0);
+        EXPECT_TRUE(hud.root().is_visible()) << st;
+    }
+}
