@@ -6,7 +6,12 @@
 #include "engine/render/draw_list_2d.h"
 #include "engine/render/test_scene.h"
 #include "engine/render/window.h"
+#include "engine/render/draw_list_2d.h"
 #include "game/audio/audio.h"
+#include "game/core/mats.h"
+#include "game/core/tex.h"
+#include "game/item_defs.h"
+#include "game/ui/ui_theme.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/settings.h"
@@ -29,6 +34,8 @@ GameApp::~GameApp() {
         if (auto* parent = m->parent()) parent->detach_child(m).reset();
     }
     _services.reset();
+    _theme.reset();
+    _ui.reset();
     _audio.reset();
     _inp.reset();
     _net.reset();
@@ -96,7 +103,7 @@ void GameApp::_make_services() {
     _game = std::make_unique<Game>(&_app.tree(), _i18n.get());
     _net = std::make_unique<Net>(*_game);
     _inp = std::make_unique<Inp>(*_net, *_settings);
-    _inp->attach(_app);
+    _inp->attach(_app, false);
 
     // The audio service reads the volumes at start and follows every change of them; it
     // runs on every frame, also while the game is paused.
@@ -115,7 +122,35 @@ void GameApp::_make_services() {
             _make_main();
         }
     });
-    _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio});
+    _defs = std::make_unique<ItemDefsStore>();
+    _mats = std::make_unique<MatsStore>();
+    _tex = std::make_unique<TexStore>();
+
+    // The interface takes input first; what it leaves goes to the game's input state and
+    // to the main scene's global keys.
+    engine::ui::UiSystem::Config ui_config;
+    ui_config.icon_dir = _app.files().game_path("assets/ui/icons");
+    _ui = std::make_unique<engine::ui::UiSystem>(ui_config);
+    _ui->set_viewport_size(_app.screen_size());
+    _theme = std::make_unique<UITheme>(*_ui, _app.files().game_dir(), audio, _app.rng());
+    _ui->set_default_theme(_theme->get_theme());
+    Inp* inp = _inp.get();
+    engine::ui::UiSystem* ui = _ui.get();
+    _app.input_event.connect(ui, [this, ui, inp](const engine::InputEvent& ev) {
+        if (ui->handle_input(ev)) return;
+        inp->handle_event(ev);
+        _game_input.emit(ev);
+    });
+    _app.render.connect(ui, [this, ui](double dt) {
+        if (auto* w = _app.window()) ui->set_viewport_size(w->size());
+        ui->update(dt);
+        engine::render::DrawList2D& list = _app.ui_draw_list();
+        list.clear();
+        ui->build_draw_list(list);
+    });
+
+    _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio, *_defs,
+                                 *_mats, *_tex, *_ui, *_theme, _game_input});
 }
 
 void GameApp::_add_dump_sections() {

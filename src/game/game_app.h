@@ -2,12 +2,17 @@
 #include <memory>
 
 #include "engine/core/app.h"
+#include "engine/ui/ui_system.h"
 #include "game/main_scene.h"
 #include "game/services.h"
 
 namespace game {
 
 class Audio;
+class ItemDefsStore;
+class MatsStore;
+class TexStore;
+class UITheme;
 class Game;
 class I18n;
 class Inp;
@@ -56,6 +61,12 @@ private:
     std::unique_ptr<Net> _net;
     std::unique_ptr<Inp> _inp;
     std::unique_ptr<Audio> _audio;
+    std::unique_ptr<ItemDefsStore> _defs;
+    std::unique_ptr<MatsStore> _mats;
+    std::unique_ptr<TexStore> _tex;
+    std::unique_ptr<engine::ui::UiSystem> _ui;
+    std::unique_ptr<UITheme> _theme;
+    engine::Signal<const engine::InputEvent&> _game_input;
     std::unique_ptr<Services> _services;
     engine::WeakRef<Main> _main;
     bool _reload_pending = false;

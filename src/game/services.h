@@ -1,8 +1,14 @@
 #pragma once
 
+#include "engine/input/input_event.h"
+#include "engine/scene/signal.h"
+
 namespace engine {
 class App;
+namespace ui {
+class UiSystem;
 }
+}  // namespace engine
 
 namespace game {
 
@@ -12,6 +18,10 @@ class I18n;
 class Inp;
 class Net;
 class Settings;
+class ItemDefsStore;
+class MatsStore;
+class TexStore;
+class UITheme;
 
 // The game's global services: made once per program (per GameApp) before the main scene and
 // alive for the whole run, surviving every reload of the scene. Handed by reference to what
@@ -24,6 +34,14 @@ struct Services {
     Net& net;
     Inp& inp;
     Audio& audio;
+    // Caches of the static helpers, one per program.
+    ItemDefsStore& defs;
+    MatsStore& mats;
+    TexStore& tex;
+    // The interface and its look; input the interface did not take reaches `game_input`.
+    engine::ui::UiSystem& ui;
+    UITheme& theme;
+    engine::Signal<const engine::InputEvent&>& game_input;
 };
 
 }  // namespace game

@@ -21,9 +21,10 @@ int game_button(int window_button) {
 
 Inp::Inp(const Net& net, const Settings& settings) : _net(net), _settings(settings) {}
 
-void Inp::attach(engine::App& app) {
+void Inp::attach(engine::App& app, bool take_events) {
     _captured = [&app] { return app.is_mouse_captured(); };
-    app.input_event.connect(this, [this](const engine::InputEvent& ev) { handle_event(ev); });
+    if (take_events)
+        app.input_event.connect(this, [this](const engine::InputEvent& ev) { handle_event(ev); });
     app.frame_begin.connect(this, [this](double dt) { latch(dt); });
 }
 

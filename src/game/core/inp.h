@@ -40,9 +40,10 @@ public:
 
     Inp(const Net& net, const Settings& settings);
 
-    // Connects to the App: events from `input_event`, latching at `frame_begin`, pointer
-    // capture from the App. The connections end with this object.
-    void attach(engine::App& app);
+    // Connects to the App: events from `input_event` (unless the caller feeds them itself
+    // through handle_event, as the game does after its interface), latching at
+    // `frame_begin`, pointer capture from the App. The connections end with this object.
+    void attach(engine::App& app, bool take_events = true);
 
     void handle_event(const engine::InputEvent& ev);
     void latch(double dt);  // one rendered frame
