@@ -239,7 +239,7 @@ void spawn_list(Gen& g) {
     prop(g, "microwave", vec3(-3.1f, 0.16f, -12.6f));
     prop(g, "guitar", vec3(-3.3f, 0.08f, -13.8f), 1.2f);
     prop(g, "mug", vec3(-2.7f, 0.07f, -13.9f));
-    prop(g, "fish", vec3(-9.6f, 0.15f, -14.5f), 0.5f);
+    prop(g, "fish", vec3(-6.8f, 0.06f, -13.2f), 0.5f);
     // In the flat: paint and roller, the water bucket, the extinguisher, a kitchen table with
     // its stool and chair and an apple, a box of nails, and the client's four beers.
     prop(g, "bucket_ok", vec3(7.1f, Y + 0.2f, -24.3f));
@@ -252,7 +252,7 @@ void spawn_list(Gen& g) {
     prop(g, "chair", vec3(11.3f, Y + 0.47f, -27.1f), -PI / 2);
     prop(g, "apple", vec3(10.3f, Y + 0.83f, -27.1f));
     prop(g, "nailbox", vec3(8.8f, Y + 0.07f, -24.4f));
-    for (int i = 0; i < 4; ++i) prop(g, "beer", vec3(9.0f + 0.13f * i, Y + 0.2f, -29.38f));
+    for (int i = 0; i < 4; ++i) prop(g, "beer", vec3(8.98f + 0.12f * i, Y + 0.2f, -29.38f));
     // The prologue's factory cargo, waiting beside its loading place.
     const auto& f = L::FACTORY;
     const char* cargo[] = {"sofa", "carpet", "table", "tv", "box_hall1", "box_hall2", "box_kitchen1",
