@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,13 +32,13 @@ enum class CullMode { back, none, front };
 // the game's materials library fill it.
 struct MaterialDesc {
     std::string name;
-    glm::vec4 albedo{1.0f};             // linear RGB + alpha
-    CpuTextureRef albedo_texture;       // null: none
+    glm::vec4 albedo{1.0f};        // linear RGB + alpha
+    CpuTextureRef albedo_texture;  // null: none
     CpuTextureRef normal_texture;
-    CpuTextureRef orm_texture;          // occlusion, roughness, metalness in R, G, B
+    CpuTextureRef orm_texture;  // occlusion, roughness, metalness in R, G, B
     float roughness = 1.0f;
     float metallic = 0.0f;
-    glm::vec3 emission{0.0f};           // linear RGB
+    glm::vec3 emission{0.0f};  // linear RGB
     float emission_energy = 0.0f;
     glm::vec2 uv_scale{1.0f};
     glm::vec2 uv_offset{0.0f};
@@ -45,12 +46,13 @@ struct MaterialDesc {
     float alpha_cutoff = 0.5f;
     CullMode cull = CullMode::back;
     bool unshaded = false;
-    bool vertex_colors = false;         // multiply albedo by the vertex colour
+    bool blend_additive = false;  // with alpha_blend: added onto what lies behind
+    bool vertex_colors = false;   // multiply albedo by the vertex colour
     bool depth_write = true;
     bool depth_test = true;
     bool cast_shadow = true;
     bool receive_shadow = true;
-    int render_priority = 0;            // sorts transparent surfaces of equal depth
+    int render_priority = 0;  // transparent surfaces: higher draws later, before depth order
     // Custom shader kind: a name the renderer knows ("grass", "puddle", "particles", ...),
     // with named uniforms (scalars are x of a vec4) and textures.
     std::string shader;
@@ -71,14 +73,15 @@ struct MeshSurface {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
+    std::vector<glm::vec2> uvs2;  // a second coordinate pair (custom shaders read it)
     std::vector<glm::vec4> colors;
     std::vector<glm::vec4> tangents;   // xyz + handedness
     std::vector<glm::u16vec4> joints;  // skinning: bone indices into the skin's joint list
     std::vector<glm::vec4> weights;
-    std::vector<uint32_t> indices;     // triangle list; empty: non-indexed
+    std::vector<uint32_t> indices;  // triangle list; empty: non-indexed
     std::vector<MorphTarget> morphs;
-    std::string material_name;         // as authored; the game's library may replace it
-    MaterialRef material;              // may be null: the renderer's default
+    std::string material_name;  // as authored; the game's library may replace it
+    MaterialRef material;       // may be null: the renderer's default
 
     size_t vertex_count() const { return positions.size(); }
     size_t triangle_count() const {
@@ -89,8 +92,10 @@ struct MeshSurface {
 struct MeshData {
     std::string name;
     std::vector<MeshSurface> surfaces;
-    Aabb custom_aabb;  // when not empty, used for culling instead of the computed box
+    Aabb custom_aabb;      // when not empty, used for culling instead of the computed box
+    uint64_t version = 1;  // bump (touch) after editing the arrays so the renderer re-uploads
     Aabb compute_aabb() const;
+    void touch() { ++version; }
 };
 using MeshRef = std::shared_ptr<MeshData>;
 

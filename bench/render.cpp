@@ -1,0 +1,168 @@
+// Frame time of the renderer at 1280x720 on the machine's GL (llvmpipe in CI):
+// a plain 400-cube scene, and a yard of 2000 meshes, 16 point lights, sun shadows and
+// 20000 grass tufts at the low and high presets. BENCH_NO_MESHES, BENCH_NO_LIGHTS and
+// BENCH_NO_GRASS (environment) leave that part out, to see what each costs.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/random.h"
+#include "engine/render/grass.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/renderer.h"
+#include "engine/render/test_scene.h"
+#include "engine/render/window.h"
+
+using namespace engine::render;
+
+namespace {
+
+struct Gl {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+};
+
+Gl& gl() {
+    static Gl g = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LP_NUM_THREADS", "4", 0);
+        Gl r;
+        r.window =
+            Window::create({.width = 1280, .height = 720, .offscreen = true, .vsync = false});
+        if (r.window) r.renderer = Renderer::create(*r.window);
+        return r;
+    }();
+    return g;
+}
+
+MaterialRef colour(engine::Rng& rng) {
+    auto m = std::make_shared<MaterialDesc>();
+    m->albedo = glm::vec4(float(rng.range(0.2, 0.9)), float(rng.range(0.2, 0.9)),
+                          float(rng.range(0.2, 0.9)), 1.0f);
+    m->roughness = float(rng.range(0.3, 1.0));
+    return m;
+}
+
+void add_camera(RenderWorld& w, glm::vec3 eye, glm::vec3 at) {
+    w.set_current_camera(w.add_camera(
+        {.transform = glm::inverse(glm::lookAt(eye, at, glm::vec3(0, 1, 0))), .fov_y_deg = 70.0f}));
+}
+
+void add_sun(RenderWorld& w, bool shadows) {
+    LightDesc sun;
+    sun.type = LightType::directional;
+    sun.energy = 1.3f;
+    sun.transform = glm::rotate(glm::mat4(1.0f), glm::radians(28.0f), glm::vec3(0, 1, 0)) *
+                    glm::rotate(glm::mat4(1.0f), glm::radians(-48.0f), glm::vec3(1, 0, 0));
+    sun.shadows = shadows;
+    w.add_light(sun);
+}
+
+void build_cubes(RenderWorld& w) {
+    engine::Rng rng(5);
+    QualitySettings q;
+    q.render_scale = 1.0f;
+    q.shadows = q.ssao = q.glow = q.fog = q.fxaa = false;
+    w.set_quality(q);
+    Environment env;
+    env.ambient_color = glm::vec3(0.4f);
+    w.set_environment(env);
+    MeshRef box = make_mesh(make_box({0.8f, 0.8f, 0.8f}));
+    for (int i = 0; i < 400; ++i)
+        w.add_mesh(
+            {.mesh = box,
+             .material = colour(rng),
+             .transform = glm::translate(
+                 glm::mat4(1.0f), glm::vec3(float(i % 20) - 9.5f, 0.4f, -float(i / 20) - 2.0f))});
+    w.add_mesh({.mesh = make_mesh(make_plane({60, 60}))});
+    add_sun(w, false);
+    add_camera(w, {0, 6, 8}, {0, 0, -10});
+}
+
+void build_yard(RenderWorld& w, const char* preset) {
+    RenderTestScene s = build_render_test_scene(w, preset);  // environment, sun, grass material
+    MultiMeshDesc grass_desc = *w.multimesh(s.grass);
+    w.remove_multimesh(s.grass);
+    w.remove_probe(s.probe);
+    engine::Rng rng(7);
+    std::vector<MeshRef> shapes = {make_mesh(make_box({1, 1, 1})),
+                                   make_mesh(make_cylinder(0.4f, 0.4f, 1.0f, 12)),
+                                   make_mesh(make_sphere(0.5f, 12, 6))};
+    std::vector<MaterialRef> mats;
+    for (int i = 0; i < 24; ++i) mats.push_back(colour(rng));
+    int nmesh = getenv("BENCH_NO_MESHES") ? 0 : 2000;
+    for (int i = 0; i < nmesh; ++i) {
+        glm::vec3 p(float(rng.range(-50, 50)), 0.0f, float(rng.range(-60, 10)));
+        glm::vec3 sc(float(rng.range(0.3, 2.0)), float(rng.range(0.3, 3.0)),
+                     float(rng.range(0.3, 2.0)));
+        p.y = sc.y * 0.5f;
+        glm::mat4 xf = glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), p),
+                                              float(rng.range(0, 6.28)), glm::vec3(0, 1, 0)),
+                                  sc);
+        w.add_mesh(
+            {.mesh = shapes[size_t(i % 3)], .material = mats[size_t(i % 24)], .transform = xf});
+    }
+    for (int i = 0; i < (getenv("BENCH_NO_LIGHTS") ? 0 : 16); ++i) {
+        LightDesc l;
+        l.transform = glm::translate(
+            glm::mat4(1.0f), glm::vec3(float(rng.range(-12, 12)), 2.0f, float(rng.range(-20, 4))));
+        l.color = glm::vec3(1.0f, 0.85f, 0.6f);
+        l.energy = 2.0f;
+        l.range = 7.0f;
+        l.attenuation = 2.0f;
+        w.add_light(l);
+    }
+    // 20 000 tufts with the grass material of the test scene.
+    MultiMeshDesc g = grass_desc;
+    if (getenv("BENCH_NO_GRASS")) return;
+    MultiMeshId grass = w.add_multimesh(g, 20000);
+    engine::Rng gr(31337);
+    for (int i = 0; i < 20000; ++i)
+        w.set_instance_custom(grass, i,
+                              {float(gr.uniform()) * 22.0f, float(gr.uniform()) * 22.0f,
+                               float(gr.uniform()) * 6.28f, float(gr.uniform())});
+}
+
+void run(benchmark::State& state, RenderWorld& w) {
+    Gl& g = gl();
+    if (!g.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    g.renderer->render_frame(w);
+    glFinish();
+    for (auto _ : state) {
+        g.renderer->render_frame(w);
+        glFinish();
+    }
+    state.counters["draws"] = g.renderer->stats().draw_calls;
+    state.counters["tris"] = g.renderer->stats().triangles;
+}
+
+void BM_plain_400_cubes(benchmark::State& state) {
+    RenderWorld w;
+    build_cubes(w);
+    run(state, w);
+}
+void BM_yard_low(benchmark::State& state) {
+    RenderWorld w;
+    build_yard(w, "low");
+    run(state, w);
+}
+void BM_yard_high(benchmark::State& state) {
+    RenderWorld w;
+    build_yard(w, "high");
+    run(state, w);
+}
+
+}  // namespace
+
+BENCHMARK(BM_plain_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_yard_low)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_yard_high)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_MAIN();

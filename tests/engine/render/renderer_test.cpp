@@ -1,0 +1,287 @@
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/mesh_builder.h"
+#include "engine/render/renderer.h"
+#include "engine/render/test_scene.h"
+#include "engine/render/window.h"
+
+namespace fs = std::filesystem;
+using namespace engine::render;
+
+namespace {
+
+constexpr int W = 480, H = 270;
+
+// One offscreen context for the whole suite: SDL video comes up once.
+class RendererTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LP_NUM_THREADS", "4", 0);
+        window =
+            Window::create({.width = W, .height = H, .offscreen = true, .vsync = false}).release();
+        if (window) renderer = Renderer::create(*window).release();
+    }
+    static void TearDownTestSuite() {
+        delete renderer;
+        delete window;
+        renderer = nullptr;
+        window = nullptr;
+    }
+    void SetUp() override {
+        if (!window || !renderer) GTEST_SKIP() << "no offscreen GL context";
+    }
+    static Image frame(RenderWorld& world, const DrawList2D* ui = nullptr) {
+        renderer->render_frame(world, ui);
+        return window->read_back_buffer();
+    }
+    static inline Window* window = nullptr;
+    static inline Renderer* renderer = nullptr;
+};
+
+fs::path golden_dir() {
+    return fs::path(VALMORA_SOURCE_DIR) / "tests/engine/render/golden";
+}
+
+// Mean absolute channel difference and the share of pixels off by more than 24 in a channel.
+void compare_golden(const Image& img, const std::string& name) {
+    fs::path path = golden_dir() / (name + ".png");
+    fs::path out = fs::temp_directory_path() / ("valmora_render_" + name + ".png");
+    save_png(out, img);
+    const char* upd = std::getenv("VALMORA_UPDATE_GOLDEN");
+    std::error_code ec;
+    if ((upd && std::string(upd) == "1") || !fs::exists(path, ec)) {
+        fs::create_directories(golden_dir(), ec);
+        ASSERT_TRUE(save_png(path, img));
+        GTEST_SKIP() << "golden written: " << path;
+    }
+    auto gold = load_png(path);
+    ASSERT_TRUE(gold.has_value());
+    ASSERT_EQ(gold->width, img.width);
+    ASSERT_EQ(gold->height, img.height);
+    double sum = 0.0;
+    size_t bad = 0, n = size_t(img.width) * size_t(img.height);
+    for (size_t i = 0; i < n; ++i) {
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            int d = std::abs(int(img.rgba[i * 4 + c]) - int(gold->rgba[i * 4 + c]));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        if (worst > 24) ++bad;
+    }
+    double mean = sum / double(n * 3);
+    double frac = double(bad) / double(n);
+    EXPECT_LT(mean, 2.0) << name << " (actual picture: " << out << ")";
+    EXPECT_LT(frac, 0.01) << name << " (actual picture: " << out << ")";
+}
+
+}  // namespace
+
+class RenderPresetTest : public RendererTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RenderPresetTest, test_scene_matches_golden_image) {
+    RenderWorld world;
+    build_render_test_scene(world, GetParam());
+    DrawList2D ui;
+    build_render_test_overlay(ui, {W, H});
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    frame(world, &ui);  // first frame uploads everything
+    Image img = frame(world, &ui);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    compare_golden(img, std::string("test_scene_") + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, RenderPresetTest, ::testing::Values("low", "high"));
+
+namespace {
+
+// A white unshaded box filling the middle of the view, on a black background.
+struct BoxScene {
+    RenderWorld world;
+    MeshInstanceId box;
+    CameraId cam;
+    explicit BoxScene(MaterialRef m = nullptr) {
+        Environment env;
+        env.background = Background::color;
+        env.background_color = glm::vec3(0.0f);
+        env.fog = env.glow = env.ssao = false;
+        env.tonemap = ToneMapper::linear;
+        world.set_environment(env);
+        QualitySettings q = QualitySettings::preset("medium");
+        q.fxaa = false;
+        world.set_quality(q);
+        if (!m) {
+            m = std::make_shared<MaterialDesc>();
+            m->unshaded = true;
+        }
+        box = world.add_mesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m});
+        cam = world.add_camera({.transform = glm::inverse(glm::lookAt(
+                                    glm::vec3(0, 0, 2.5f), glm::vec3(0), glm::vec3(0, 1, 0)))});
+        world.set_current_camera(cam);
+    }
+};
+
+glm::u8vec4 centre(const Image& img) {
+    return img.pixel(img.width / 2, img.height / 2);
+}
+
+}  // namespace
+
+TEST_F(RendererTest, camera_cull_mask_hides_other_layers) {
+    BoxScene s;
+    EXPECT_GT(centre(frame(s.world)).r, 200);
+    MeshInstanceDesc d = *s.world.mesh(s.box);
+    d.layers = 2;
+    s.world.update_mesh(s.box, d);
+    CameraDesc c = *s.world.camera(s.cam);
+    c.cull_mask = ~2u;
+    s.world.update_camera(s.cam, c);
+    EXPECT_LT(centre(frame(s.world)).r, 10);
+}
+
+TEST_F(RendererTest, unknown_shader_and_missing_texture_draw_visible_fallbacks) {
+    engine::LogCapture cap;
+    auto m = std::make_shared<MaterialDesc>();
+    m->unshaded = true;
+    m->shader = "no_such_shader";
+    m->albedo_texture = std::make_shared<CpuTexture>();  // no pixels
+    BoxScene s(m);
+    frame(s.world);
+    Image img = frame(s.world);
+    glm::u8vec4 c = centre(img);
+    EXPECT_TRUE(c.r > 10 || c.b > 10);  // the magenta placeholder, never black
+    EXPECT_EQ(cap.count("no_such_shader"), 1);
+    EXPECT_EQ(cap.count("placeholder"), 1);
+}
+
+TEST_F(RendererTest, offscreen_viewport_keeps_a_transparent_background) {
+    BoxScene s;
+    auto target = std::make_shared<CpuTexture>();
+    ASSERT_TRUE(renderer->render_to_texture(s.world, s.cam, target, {64, 64}, true, true));
+    ASSERT_EQ(target->image.width, 64);
+    EXPECT_EQ(target->image.pixel(0, 0).a, 0);
+    EXPECT_EQ(target->image.pixel(32, 32).a, 255);
+    EXPECT_GT(target->image.pixel(32, 32).r, 200);
+    EXPECT_FALSE(renderer->render_to_texture(s.world, CameraId{}, target, {64, 64}));
+    // The same picture, drawn by the 2D layer.
+    DrawList2D ui;
+    ui.add_rect({0, 0}, {float(W), float(H)}, {1, 1, 1, 1}, target);
+    s.world.set_current_camera({});
+    Image shown = frame(s.world, &ui);
+    EXPECT_GT(centre(shown).r, 200);
+}
+
+TEST_F(RendererTest, scissor_clips_2d_commands_and_the_final_frame_is_read_back) {
+    DrawList2D ui;
+    ui.add_rect({0, 0}, {float(W), float(H)}, {1, 0, 0, 1}, nullptr, {0, 0}, {1, 1},
+                {0, 0, W / 2, H});
+    renderer->render_2d_only(ui);
+    Image img = window->read_back_buffer();
+    EXPECT_GT(img.pixel(W / 4, H / 2).r, 250);
+    EXPECT_LT(img.pixel(3 * W / 4, H / 2).r, 5);
+}
+
+TEST_F(RendererTest, sixteen_point_lights_light_one_floor) {
+    RenderWorld world;
+    Environment env;
+    env.background = Background::color;
+    env.background_color = glm::vec3(0.0f);
+    env.ambient_color = glm::vec3(0.0f);
+    env.fog = env.glow = env.ssao = false;
+    world.set_environment(env);
+    world.set_quality(QualitySettings::preset("medium"));
+    world.add_mesh({.mesh = make_mesh(make_plane({16, 16}))});
+    for (int i = 0; i < 16; ++i) {
+        LightDesc l;
+        l.transform = glm::translate(glm::mat4(1.0f), glm::vec3(-7.5f + float(i), 0.5f, 0.0f));
+        l.range = 1.2f;
+        l.energy = 2.0f;
+        world.add_light(l);
+    }
+    world.set_current_camera(world.add_camera(
+        {.transform =
+             glm::inverse(glm::lookAt(glm::vec3(0, 9, 0.01f), glm::vec3(0), glm::vec3(0, 0, -1))),
+         .fov_y_deg = 90.0f}));
+    Image img = frame(world);
+    EXPECT_EQ(renderer->stats().lights_drawn, 16);
+    // Lit spots along the row, dark between rows far from every light.
+    int lit = 0;
+    for (int i = 0; i < 16; ++i) {
+        // 90 degrees from 9 m up: 9 m from the centre reach the frame's top edge.
+        int x = int(float(W) / 2.0f + (-7.5f + float(i)) * float(H) / 18.0f);
+        if (img.pixel(x, H / 2).r > 40) ++lit;
+    }
+    EXPECT_GE(lit, 14);
+    EXPECT_LT(img.pixel(W / 2, H / 2 + 4 * H / 18).r, 10);
+}
+
+TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
+    BoxScene s;
+    s.world.remove_mesh(s.box);
+    auto m = std::make_shared<MaterialDesc>();
+    m->unshaded = true;
+    MultiMeshId mm =
+        s.world.add_multimesh({.mesh = make_mesh(make_box({1, 1, 1})), .material = m}, 3);
+    EXPECT_GT(centre(frame(s.world)).r, 200);
+    s.world.set_visible_instance_count(mm, 0);
+    EXPECT_LT(centre(frame(s.world)).r, 10);
+}
+
+TEST_F(RendererTest, custom_2d_shaders_take_their_params_and_bad_ones_fall_back) {
+    ASSERT_TRUE(renderer->register_shader_2d(
+        "tint", "vec4 shade(vec4 c, vec2 uv) { return vec4(u_params[0].rgb, 1.0); }"));
+    engine::LogCapture cap;
+    EXPECT_FALSE(
+        renderer->register_shader_2d("broken", "vec4 shade(vec4 c, vec2 uv) { return nonsense; }"));
+    EXPECT_TRUE(cap.contains("broken"));
+    DrawList2D ui;
+    DrawCmd2D& cmd = ui.command_for(nullptr, {0, 0, -1, -1}, "tint");
+    cmd.params = {0, 1, 0, 0, 0, 0, 0, 0};
+    uint32_t base = uint32_t(ui.vertices.size());
+    ui.vertices.push_back({{0, 0}, {0, 0}, {1, 1, 1, 1}});
+    ui.vertices.push_back({{float(W), 0}, {1, 0}, {1, 1, 1, 1}});
+    ui.vertices.push_back({{float(W), float(H)}, {1, 1}, {1, 1, 1, 1}});
+    for (uint32_t i : {0u, 1u, 2u}) ui.indices.push_back(base + i);
+    cmd.index_count += 3;
+    ui.add_rect({0, float(H) / 2}, {float(W) / 4, float(H)}, {0, 0, 1, 1});
+    ui.commands.back().shader = "broken";  // drawn with the default shader: plain blue
+    renderer->render_2d_only(ui);
+    Image img = window->read_back_buffer();
+    EXPECT_GT(img.pixel(W - 4, H / 2).g, 250);
+    EXPECT_GT(img.pixel(8, H - 8).b, 250);
+    EXPECT_EQ(cap.count("unknown 2D shader 'broken'"), 1);
+}
+
+TEST_F(RendererTest, a_once_viewport_of_its_own_world_draws_one_time) {
+    BoxScene portrait;  // a world of its own, like the player's portrait
+    RenderWorld main;
+    auto target = std::make_shared<CpuTexture>();
+    ViewportId vp = main.add_viewport({.world = &portrait.world,
+                                       .camera = portrait.cam,
+                                       .target = target,
+                                       .size = {32, 32},
+                                       .update = UpdateMode::once,
+                                       .transparent_background = true,
+                                       .read_back = true});
+    ASSERT_TRUE(vp.valid());
+    frame(main);
+    EXPECT_EQ(target->image.width, 32);
+    EXPECT_GT(target->image.pixel(16, 16).r, 200);
+    target->image = Image{};
+    frame(main);
+    EXPECT_TRUE(target->image.empty());  // not drawn again
+    main.request_viewport_update(vp);
+    frame(main);
+    EXPECT_FALSE(target->image.empty());
+    EXPECT_FALSE(main.add_viewport({.camera = portrait.cam}).valid());  // no target
+}
