@@ -3,35 +3,71 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/assets/model_render_sync.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/nodes3d.h"
+#include "engine/render/render_world.h"
 #include "game/audio/audio.h"
+#include "game/core/fx.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
+#include "game/core/layout.h"
 #include "game/core/settings.h"
 #include "game/core/u.h"
 #include "game/game.h"
 #include "game/game/game_manager.h"
 #include "game/game/report.h"
+#include "game/item_defs.h"
 #include "game/main_day_world.h"
+#include "game/main_hud_source.h"
 #include "game/net/net.h"
 #include "game/npc/customer.h"
 #include "game/npc/town_sim.h"
 #include "game/objects/fixtures.h"
+#include "game/player/inventory.h"
+#include "game/player/player.h"
+#include "game/player/player_camera.h"
+#include "game/prop.h"
+#include "game/props/prop_dump.h"
+#include "game/props/prop_env.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/shard_system.h"
 #include "game/systems/water_system.h"
+#include "game/ui/hud.h"
 #include "game/world/elevator.h"
 #include "game/world/lamp_pool.h"
+#include "game/world/physics_space.h"
+#include "game/world/world_body.h"
+#include "game/world/world_loader.h"
+#include "game/world/yard_fix.h"
+#include "game/world/yard_truck.h"
 
 namespace game {
+
+namespace render = engine::render;
+
+// The props' registry of bodies is the world's physics space.
+class SpaceBodies : public BodyRegistry {
+public:
+    explicit SpaceBodies(PhysicsSpace& space) : _space(space) {}
+    void add_body(engine::physics::BodyId id, engine::Node& node) override { _space.register_body(id, &node); }
+    void remove_body(engine::physics::BodyId id) override { _space.unregister_body(id); }
+    engine::Node* node_of(engine::physics::BodyId id) const override { return _space.node_of(id); }
+
+private:
+    PhysicsSpace& _space;
+};
 
 namespace {
 
@@ -59,6 +95,10 @@ std::vector<std::string> range_ids(int from, int to) {
     return ids;
 }
 
+glm::vec3 lerp_color(const std::string& a, const std::string& b, float t) {
+    return glm::mix(render::color_from_hex(a), render::color_from_hex(b), t);
+}
+
 }  // namespace
 
 Main::Main(Services& services, SceneHost& host)
@@ -67,9 +107,14 @@ Main::Main(Services& services, SceneHost& host)
       _host(host),
       _physics(std::make_unique<engine::physics::PhysicsWorld>()) {
     set_pause_mode(engine::PauseMode::pausable);
+    _space = std::make_unique<PhysicsSpace>(*_physics);
+    _bodies = std::make_unique<SpaceBodies>(*_space);
 }
 
-Main::~Main() = default;
+Main::~Main() {
+    // Every node holding bodies or render entries goes before the worlds they live in.
+    while (child_count() > 0) detach_child(child(child_count() - 1)).reset();
+}
 
 void Main::enter_tree() {
     Game& g = _s.game;
@@ -77,18 +122,14 @@ void Main::enter_tree() {
     // that the props built with the world take the same ids on every peer.
     g.set(Slot::main, this);
     g.set(Slot::world_root, this);
+    g.set_space(this, _space.get());
     _s.net.reset_world();
 
-    // 3. The world and its data. The data files are checked by the program before the scene
-    // is made; here they are read.
-    if (auto fx = engine::load_json_file(_s.app.files().game_path("data/fixtures.json"))) {
-        _fixtures_data = engine::js::obj(*fx, "fixtures");
-        _world_keys = engine::js::obj(*fx, "worldKeys");
-        _lamp_data = engine::js::arr(*fx, "lamps");
-        const engine::json& order = engine::js::obj(*fx, "order");
-        g.order.color = engine::js::str(order, "color", "mint");
-        g.order.wrong = engine::js::str(order, "wrong", "pink");
-    }
+    // 2. Sky, environment and sun.
+    _build_environment();
+
+    // 3, 4. The world and its yard corrections. The data files were checked by the program.
+    if (!_load_world()) return;
 
     // 6. The picker.
     _interact = std::make_unique<Interact>(g);
@@ -98,14 +139,26 @@ void Main::enter_tree() {
     _lamps = make_child<LampPool>();
     g.set(Slot::lamps, _lamps);
     _lamps->set_pool(_s.settings.quality_preset().lights.value_or(5) + 3);
-    _lamps->load_exported(_lamp_data, nullptr, &_s.app.rng());
+    _lamps->load_exported(_loader->lamp_data(), _loader, &_s.app.rng());
 
-    // 8. Shards.
+    // 8. Effects and shards.
+    _fx = make_child<FX>(&_s.settings, _s.app.rng());
+    g.set(Slot::fx, _fx);
     _shards = make_child<ShardSystem>();
     g.set(Slot::shards, _shards);
 
+    // 9. The item definitions (cached for the whole run).
+    ItemDefs::load_defs(_s.defs, _s.app.files());
+    _prop_env.reset(new PropEnv{g, _s.net, *_physics, _s.app.files(), _s.defs, _s.mats, _s.tex,
+                                _s.app.rng()});
+    _prop_env->sound = &_s.audio;
+    _prop_env->fx = _fx;
+    _prop_env->shards = _shards;
+    _prop_env->bodies = _bodies.get();
+    _prop_env->world_root = this;
+
     // 10. The fixtures.
-    _build_fixtures(_fixtures_data);
+    _build_fixtures(_loader->fixtures_data());
 
     // 11. Fire, paint and water.
     _fire = make_child<FireSystem>();
@@ -114,23 +167,61 @@ void Main::enter_tree() {
     g.set(Slot::paint, _paint);
     _water = std::make_unique<WaterSystem>();
 
+    // 12. The ordered colour.
+    g.order.color = engine::js::str(_loader->order(), "color", "mint");
+    g.order.wrong = engine::js::str(_loader->order(), "wrong", "pink");
+
+    // 13. The fixtures that wait hidden at the start.
+    _hide_late_fixtures();
+
+    // 15. Pockets, the player and the HUD.
+    _inventory = std::make_unique<Inventory>(&_s.audio);
+    g.set(Slot::inventory, _inventory.get());
+    PlayerEnv penv{g, _s.net, _s.inp, *_physics, _s.app.rng()};
+    penv.settings = &_s.settings;
+    penv.sounds = &_s.audio;
+    Audio* audio = &_s.audio;
+    penv.loop = [audio](const std::string& name, const engine::json& opts) {
+        return audio->loop(name, SoundOptions::from_json(opts));
+    };
+    penv.app = &_s.app;
+    _player = make_child<Player>(penv);
+    // The scene steps the player in its own order.
+    _player->set_fixed_processing(false);
+    _player->set_frame_processing(false);
+    _hud_source = std::make_unique<MainHudSource>(_s);
+    _hud = make_child<HUD>(_s.ui, _s.theme,
+                           HUD::Deps{g, _s.i18n, &_s.audio, &_s.settings, _hud_source.get()});
+    g.set(Slot::hud, _hud);
+
     // 17. The day's rules.
     _day_world = std::make_unique<MainDayWorld>(_s, *this);
     _day = make_child<GameManager>(DayServices::from(_s), *_day_world);
     g.set(Slot::game, _day);
     _day->add_dump_sections(_s.app.dump());
-    if (auto* b = dynamic_cast<FxButton*>(g.fixture(engine::js::str(_world_keys, "doneButton", "fx71"))))
+    if (auto* b = dynamic_cast<FxButton*>(g.fixture(engine::js::str(_loader->world_keys(), "doneButton", "fx71"))))
         b->on_press = [this] {
             if (_day) _day->press_done();
         };
 
-    // 18. The client, 20. the town.
+    // 18. The client; 19. the yard truck (a stand-in body on the world's truck colliders);
+    // 20. the town and the menus.
     _customer = make_child<Customer>(g);
+    _truck = make_child<YardTruck>(*_prop_env);
+    g.set(Slot::truck, _truck);
+    if (!_loader->node_named("truck_krotovoz")) _truck->build_stand_in(false);
     _town = make_child<TownSim>();
     g.set(Slot::town, _town);
+    _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
+    g.set(Slot::menu, _menu);
 
-    _s.app.input_event.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
+    // What is drawn: every model below the scene, and the view of the player's camera.
+    _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
+    _view_cam = make_child<render::Camera3D>(_s.app.render_world(), render::CameraDesc{}, "ViewCamera");
+
+    _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
+    Player::register_commands(_s.app, g);
     _add_dump_sections();
 }
 
@@ -138,6 +229,46 @@ void Main::exit_tree() {
     // Fixtures are plain objects listed in the hub: take them out before they go.
     for (Fixture* f : _fix_list)
         if (_s.game.fixture(f->id) == f) _s.game.remove_fixture(f->id);
+}
+
+void Main::_build_environment() {
+    render::RenderWorld& w = _s.app.render_world();
+    render::Environment env;
+    env.background = render::Background::sky;
+    env.sky_top = render::color_from_hex("#7fa6cf");
+    env.sky_horizon = render::color_from_hex("#cfd9e2");
+    env.ground_horizon = render::color_from_hex("#cfd9e2");
+    env.ground_bottom = render::color_from_hex("#5f584b");
+    env.ambient_color = lerp_color("#dde5ee", "#5f584b", 0.35f);
+    env.ambient_energy = 0.9f;
+    env.tonemap = render::ToneMapper::aces;
+    env.exposure = 1.0f;
+    env.ssao = engine::js::as_bool(_s.settings.effective("ssao"), false);
+    env.glow = engine::js::as_bool(_s.settings.effective("bloom"), false);
+    env.fog = true;
+    env.fog_density = 0.0025f;
+    env.fog_color = render::color_from_hex("#cfd9e2");
+    w.set_environment(env);
+    w.set_quality(render::QualitySettings::preset(_s.settings.text("quality", "medium")));
+
+    _sun = make_child<render::DirectionalLight3D>(w, "Sun");
+    _sun->set_color(render::color_from_hex("#fff1dc"));
+    _sun->set_energy(2.1f * 0.62f);
+    _sun->set_shadows(true);
+    // Yaw, then pitch, then roll: -48 degrees about x, 28 about y.
+    _sun->set_rotation_euler({glm::radians(-48.0f), glm::radians(28.0f), 0.0f});
+}
+
+bool Main::_load_world() {
+    _loader = make_child<WorldLoader>(*_space, &_s.mats);
+    _s.game.set(Slot::loader, _loader);
+    if (!_loader->load_world(_s.app.files())) {
+        log_error("main", "the world cannot be loaded: %s", _loader->error().c_str());
+        _s.app.quit(1);
+        return false;
+    }
+    YardFix::apply(*_loader, _s.mats);
+    return true;
 }
 
 void Main::_build_fixtures(const engine::json& fixtures) {
@@ -153,10 +284,20 @@ void Main::_build_fixtures(const engine::json& fixtures) {
     env.game = &g;
     env.i18n = &_s.i18n;
     env.audio = &_s.audio;
+    env.loader = _loader;
 
     std::vector<std::pair<std::string, std::unique_ptr<Fixture>>> fridges;
     auto install = [&](const std::string& id, std::unique_ptr<Fixture> f, const std::string& cls) {
         f->setup(id, engine::js::obj(fixtures[id], "data"), env);
+        if (auto* door = dynamic_cast<Door*>(f.get())) {
+            if (WorldBody* body = _loader->body(door->body_ref)) {
+                engine::WeakRef<WorldBody> ref(body);
+                glm::vec3 at = body->pose().position;
+                door->turn_body = [ref, at](float yaw) {
+                    if (WorldBody* b = ref.get()) b->set_pose(at, glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+                };
+            }
+        }
         g.add_fixture(*f);
         _fix_list.push_back(f.get());
         _fixture_classes[id] = cls;
@@ -186,8 +327,7 @@ void Main::_build_fixtures(const engine::json& fixtures) {
         fridge->link(g);
     }
 
-    _resolve_world_keys(_world_keys);
-
+    _resolve_world_keys(_loader->world_keys());
     if (_elevator) _elevator->bind_buttons(g, range_ids(79, 87), range_ids(88, 96));
     _wire_buttons();
 }
@@ -211,23 +351,31 @@ void Main::_resolve_world_keys(const engine::json& keys) {
 
 void Main::_wire_buttons() {
     Game& g = _s.game;
-    std::string lamp_id = engine::js::str(_world_keys, "lampSwitch", "fx3");
+    std::string lamp_id = engine::js::str(_loader->world_keys(), "lampSwitch", "fx3");
     if (auto* b = dynamic_cast<FxButton*>(g.fixture(lamp_id))) {
         b->prompt = [this] { return _s.i18n.ts("prompt.streetLights"); };
         b->on_press = [this] {
-            Game& game = _s.game;
-            engine::json lamps = game.world.count("streetLamps") ? game.world["streetLamps"].as_json()
-                                                                 : engine::json::object();
+            // The street lamps' record is the world data's own: flip it in place.
+            engine::json& lamps = _loader->world_keys()["streetLamps"];
             bool on = !engine::js::boolean(lamps, "on", false);
             lamps["on"] = on;
             for (const engine::json& e : engine::js::arr(lamps, "lamps"))
                 _lamps->set_lamp(_lamps->get_lamp(int(engine::js::integer(e, "lamp", -1))), on);
-            game.world["streetLamps"] = Var(lamps);
+            _s.game.world["streetLamps"] = Var(lamps);
         };
     }
-    std::string done_id = engine::js::str(_world_keys, "doneButton", "fx71");
-    if (auto* b = dynamic_cast<FxButton*>(g.fixture(done_id))) {
+    std::string done_id = engine::js::str(_loader->world_keys(), "doneButton", "fx71");
+    if (auto* b = dynamic_cast<FxButton*>(g.fixture(done_id)))
         b->prompt = [this] { return _s.i18n.ts("prompt.done"); };
+}
+
+void Main::_hide_late_fixtures() {
+    for (int n = 97; n <= 104; ++n) {
+        std::string id = "fx" + std::to_string(n);
+        for (const char* suffix : {"_model_root", "_root", "_model", "_group"})
+            if (auto* node = dynamic_cast<engine::Node3D*>(_loader->node_named(id + suffix)))
+                node->set_visible(false);
+        _loader->remove_hits(id);
     }
 }
 
@@ -237,7 +385,14 @@ void Main::_second_half() {
     _paint->build_hall();
     _spawn_props();
     ready_done = true;
+    // The player's own camera never draws his head and backpack (render layer 2).
+    if (_player && _player->camera()) _player->camera()->cull_mask &= ~2u;
     g.state = "menu";
+    _menu_cam_start();
+    if (_s.net.active()) {
+        log_info("main", "no lobby yet: showing the main menu");
+    }
+    _menu->show_main();
     if (_s.app.args().has("autostart")) start_game(false);
 }
 
@@ -246,19 +401,59 @@ void Main::_spawn_props() {
     if (!list || !list->is_array()) return;
     for (const engine::json& rec : *list) {
         const engine::json& pos = engine::js::obj(rec, "pos");
-        if (engine::js::num(pos, "x", 0) > 300.0) continue;  // the prologue's factory
-        log_debug("main", "prop %s waits for the props to be built", engine::js::str(rec, "id").c_str());
+        glm::vec3 p = U::v3(pos);
+        if (p.x > 300.0f) continue;  // the prologue's factory
+        const engine::json& q = engine::js::obj(rec, "q");
+        PropSpawnOpts opts;
+        opts.state = engine::js::obj(rec, "state");
+        opts.quat = glm::quat(engine::js::numf(q, "w", 1.0f), engine::js::numf(q, "x", 0.0f),
+                              engine::js::numf(q, "y", 0.0f), engine::js::numf(q, "z", 0.0f));
+        std::string id = engine::js::str(rec, "id");
+        if (!Prop::spawn(*_prop_env, id, p, opts)) log_warn("main", "prop %s", id.c_str());
     }
+}
+
+void Main::_menu_cam_start() {
+    if (engine::js::get(_s.settings.s, "menuOrbit").is_boolean() && !_s.settings.flag("menuOrbit", true))
+        return;
+    render::CameraDesc d;
+    d.fov_y_deg = 55.0f;
+    d.far = 600.0f;
+    _menu_cam = make_child<render::Camera3D>(_s.app.render_world(), d, "MenuCamera");
+    _menu_angle = _s.app.rng().range(0.0, 2.0 * 3.14159265358979);
+    _menu_cam->make_current();
+    _menu_cam_update(0.0);
+}
+
+void Main::_menu_cam_update(double dt) {
+    if (!_menu_cam) return;
+    if (_s.game.state != "menu") {
+        _menu_cam->queue_free();
+        _menu_cam = nullptr;
+        if (_view_cam) _view_cam->make_current();
+        return;
+    }
+    _menu_angle += 0.045 * dt;
+    float a = float(_menu_angle);
+    glm::vec3 c(L::TRUCK.x, 1.6f, L::TRUCK.z + 4.0f);
+    glm::vec3 eye = c + glm::vec3(14.0f * std::cos(a), 12.5f + 1.5f * std::sin(0.7f * a), 12.0f * std::sin(a));
+    _menu_cam->set_global_transform(glm::inverse(glm::lookAt(eye, c + glm::vec3(0, 1.5f, 0), {0, 1, 0})));
 }
 
 void Main::start_game(bool mp) {
     Game& g = _s.game;
+    if (_menu_cam) {
+        _menu_cam->queue_free();
+        _menu_cam = nullptr;
+    }
+    if (_view_cam) _view_cam->make_current();
     started = true;
     g.state = "playing";
-    bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true)
-                     : _s.settings.flag("prologue", true);
+    if (_menu) _menu->hide_all();
+    bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true) : _s.settings.flag("prologue", true);
     if (wanted && !_s.app.args().has("noprologue"))
         log_info("main", "the prologue is not built yet: the day begins at once");
+    if (_truck) _truck->load_cargo(false);
     if (_day) _day->begin(false);
     _s.app.set_mouse_captured(true);
     resume_music();
@@ -278,13 +473,21 @@ void Main::pause(bool on) {
     if (_s.net.mp()) {
         _s.net.typing = on;
         _s.app.set_mouse_captured(!on);
+        if (on) _menu->show_pause();
+        else _menu->hide_all();
         return;
     }
     if (on == (g.state == "paused")) return;
     g.state = on ? "paused" : "playing";
     _s.app.tree().set_paused(on);
     _s.app.set_mouse_captured(!on);
+    if (on) _menu->show_pause();
+    else _menu->hide_all();
 }
+
+void Main::quit() { _s.app.quit(0); }
+
+void Main::show_mouse() { _s.app.set_mouse_captured(false); }
 
 void Main::end_game() {
     _s.game.state = "ending";
@@ -296,7 +499,9 @@ void Main::end(const RoundReport& report) {
     _s.net.end_all(_report);
     _s.net.typing = false;
     end_game();
-    std::string ending = report.ending;
+    if (_hud) _hud->clear_say();
+    if (_menu) _menu->show_ending(ReceiptReport::from_json(_report));
+    const std::string& ending = report.ending;
     if (ending == "perfect" || ending == "good") {
         _s.audio.play("coins", engine::json::object());
     } else if (ending == "fire") {
@@ -310,20 +515,39 @@ void Main::resume_music() {}
 
 void Main::set_interior(double k) {
     k = std::clamp(k, 0.0, 1.0);
-    ambient_energy = 0.9 + (0.55 - 0.9) * k;
+    _s.app.render_world().environment().ambient_energy = float(0.9 + (0.55 - 0.9) * k);
 }
 
 void Main::_on_input(const engine::InputEvent& ev) {
+    if (ev.type == engine::InputEvent::Type::mouse_button && ev.down) {
+        // A click while playing with a free pointer and nothing open takes the pointer back.
+        if (_s.game.state == "playing" && !_s.app.is_mouse_captured() && !(_menu && _menu->visible) &&
+            !(_hud && _hud->inv_open()))
+            _s.app.set_mouse_captured(true);
+        return;
+    }
     if (ev.type != engine::InputEvent::Type::key || !ev.down || ev.repeat) return;
     Game& g = _s.game;
     switch (ev.keycode) {
         case SDLK_ESCAPE:
-            if (g.state == "playing") pause(true);
-            else if (g.state == "paused") pause(false);
+            if (_s.net.mp() && g.state == "playing" && _menu && _menu->visible) {
+                pause(false);
+            } else if (g.state == "playing") {
+                if (_hud && _hud->inv_open()) _hud->toggle_inventory(false);
+                else pause(true);
+            } else if (g.state == "paused") {
+                pause(false);
+            }
+            break;
+        case SDLK_TAB:
+            if (g.state == "playing" && _hud) _hud->toggle_inventory();
             break;
         case SDLK_F5:
             if (_s.net.mp()) _s.net.restart_all();
             else if (!_s.net.active()) restart();
+            break;
+        case SDLK_F1:
+            if (_hud) _hud->toggle_help();
             break;
         default: break;
     }
@@ -352,6 +576,7 @@ void Main::fixed_update(double h) {
     for (Fixture* f : _fix_list)
         if (f != _elevator && !f->disabled) f->update(h);
     mark("fixtures");
+    if (_player) _player->fixed_update(h), mark("player");
     _shards->update(h);
     mark("shards");
     _fire->update(h);
@@ -371,8 +596,21 @@ void Main::fixed_update(double h) {
 }
 
 void Main::frame_update(double dt) {
+    _menu_cam_update(dt);
     if (!ready_done) return;
-    (void)dt;
+    double alpha = _s.app.interpolation_fraction();
+    if (_player) _player->frame_update(dt, alpha);
+    PlayerCamera* cam = _player ? _player->camera() : nullptr;
+    if (cam && _view_cam) {
+        _view_cam->set_global_transform(cam->global_transform());
+        _view_cam->set_fov(cam->fov_deg);
+        _view_cam->set_near(cam->near_m);
+        _view_cam->set_far(cam->far_m);
+        _view_cam->set_cull_mask(cam->cull_mask);
+    }
+    if (cam) _lamps->update(dt, cam->global_position());
+    if (_fx) _fx->update(dt);
+    if (cam) _s.audio.set_listener(*cam);
 }
 
 void Main::_add_dump_sections() {
@@ -403,6 +641,9 @@ void Main::_add_dump_sections() {
         }
         return j;
     }, this);
+    Game* g = &_s.game;
+    dump.add_section("props", [g] { return props_dump(*g); }, this);
+    dump.add_section("player", [g] { return Player::state_section(*g); }, this);
 }
 
 }  // namespace game

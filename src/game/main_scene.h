@@ -7,27 +7,45 @@
 #include "engine/input/input_event.h"
 #include "engine/io/json.h"
 #include "engine/scene/node3d.h"
+#include "game/ui/menu.h"
 
 namespace engine::physics {
 class PhysicsWorld;
+}
+namespace engine::render {
+class Camera3D;
+class DirectionalLight3D;
+}  // namespace engine::render
+namespace engine::assets {
+class ModelRenderSync;
 }
 
 namespace game {
 
 struct Services;
-class Fixture;
-class FireSystem;
-class PaintSystem;
-class WaterSystem;
-class ShardSystem;
-class LampPool;
-class Elevator;
-class Customer;
-class TownSim;
-class Interact;
-class GameManager;
-class MainDayWorld;
+struct PropEnv;
 struct RoundReport;
+class Customer;
+class Elevator;
+class FireSystem;
+class Fixture;
+class FX;
+class GameManager;
+class HUD;
+class Interact;
+class Inventory;
+class LampPool;
+class MainDayWorld;
+class MainHudSource;
+class PaintSystem;
+class PhysicsSpace;
+class Player;
+class ShardSystem;
+class SpaceBodies;
+class TownSim;
+class WaterSystem;
+class WorldLoader;
+class YardTruck;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -42,20 +60,22 @@ protected:
 // fixed order when it enters the tree, finishes two fixed steps later, then drives the fixed
 // step and the frame of every system in their fixed orders, and moves the game between
 // "menu", "playing", "paused" and "ending". A restart builds a new one.
-class Main : public engine::Node3D {
+class Main : public engine::Node3D, public MenuHost {
 public:
     Main(Services& services, SceneHost& host);
     ~Main() override;
 
-    void enter_tree() override;                 // the first half of the start-up
+    void enter_tree() override;             // the first half of the start-up
     void exit_tree() override;
-    void fixed_update(double h) override;       // the fixed step, in its fixed order
-    void frame_update(double dt) override;      // the rendered frame, in its fixed order
+    void fixed_update(double h) override;   // the fixed step, in its fixed order
+    void frame_update(double dt) override;  // the rendered frame, in its fixed order
 
     // Flow.
-    void start_game(bool mp = false);
-    void restart();
-    void pause(bool on);
+    void start_game(bool mp = false) override;
+    void restart() override;
+    void pause(bool on) override;
+    void quit() override;
+    void show_mouse() override;
     void end_game();
     void end(const RoundReport& report);
     void resume_music();
@@ -63,19 +83,26 @@ public:
 
     bool started = false;
     bool ready_done = false;
-    double ambient_energy = 0.9;
     const std::vector<Fixture*>& fix_list() const { return _fix_list; }
     engine::physics::PhysicsWorld& physics() { return *_physics; }
     const engine::json& last_report() const { return _report; }
     WaterSystem* water() { return _water.get(); }
     GameManager* day() { return _day; }
+    WorldLoader* loader() { return _loader; }
+    Player* player() { return _player; }
+    bool has_menu_camera() const { return _menu_cam != nullptr; }
 
 private:
-    void _second_half();
+    void _build_environment();
+    bool _load_world();
     void _build_fixtures(const engine::json& fixtures);
     void _resolve_world_keys(const engine::json& keys);
     void _wire_buttons();
+    void _hide_late_fixtures();
+    void _second_half();
     void _spawn_props();
+    void _menu_cam_start();
+    void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
     void _step_physics(double h);
     void _add_dump_sections();
@@ -83,27 +110,40 @@ private:
     Services& _s;
     SceneHost& _host;
     std::unique_ptr<engine::physics::PhysicsWorld> _physics;
+    std::unique_ptr<PhysicsSpace> _space;
+    std::unique_ptr<SpaceBodies> _bodies;
+    std::unique_ptr<PropEnv> _prop_env;
     std::vector<std::unique_ptr<Fixture>> _fixtures;  // owned here, listed in the hub
     std::vector<Fixture*> _fix_list;                  // build order, the fridge last
     std::map<std::string, std::string> _fixture_classes;
-    engine::json _fixtures_data = engine::json::object();
-    engine::json _world_keys = engine::json::object();
-    engine::json _lamp_data = engine::json::array();
     engine::json _report;
     int _steps_since_start = 0;
+    double _menu_angle = 0.0;
 
-    // The systems, children of this node (null until made).
+    // The systems: children of this node, or owned here (null until made).
+    WorldLoader* _loader = nullptr;
+    LampPool* _lamps = nullptr;
+    FX* _fx = nullptr;
+    ShardSystem* _shards = nullptr;
     FireSystem* _fire = nullptr;
     PaintSystem* _paint = nullptr;
-    ShardSystem* _shards = nullptr;
-    LampPool* _lamps = nullptr;
-    Customer* _customer = nullptr;
-    TownSim* _town = nullptr;
-    Elevator* _elevator = nullptr;
     std::unique_ptr<WaterSystem> _water;
     std::unique_ptr<Interact> _interact;
+    std::unique_ptr<Inventory> _inventory;
+    Player* _player = nullptr;
+    HUD* _hud = nullptr;
+    std::unique_ptr<MainHudSource> _hud_source;
     std::unique_ptr<MainDayWorld> _day_world;
     GameManager* _day = nullptr;
+    Customer* _customer = nullptr;
+    YardTruck* _truck = nullptr;
+    TownSim* _town = nullptr;
+    Menu* _menu = nullptr;
+    Elevator* _elevator = nullptr;
+    engine::render::DirectionalLight3D* _sun = nullptr;
+    engine::render::Camera3D* _menu_cam = nullptr;
+    engine::render::Camera3D* _view_cam = nullptr;  // follows the player's camera
+    engine::assets::ModelRenderSync* _sync = nullptr;
 };
 
 }  // namespace game

@@ -36,3 +36,21 @@ TEST(HeadlessRun, unreadable_input_script_exits_2_and_bad_values_are_not_fatal) 
     EXPECT_EQ(run_game("--headless --quit-after=0.5 --seed=abc --size=huge --bogus" + user), 0);
     fs::remove_all(dir);
 }
+
+TEST(HeadlessRun, autostart_plays_the_day_and_without_it_the_menu_waits) {
+    auto dir = test_support::temp_dir("run_day");
+    std::string user = " --user-dir=" + (dir / "user").string();
+    fs::path play = dir / "play.json", menu = dir / "menu.json";
+    ASSERT_EQ(run_game("--headless --autostart --noprologue --quit-after=5 --dump-state=" + play.string() + user), 0);
+    ASSERT_EQ(run_game("--headless --quit-after=5 --dump-state=" + menu.string() + user), 0);
+    auto p = engine::load_json_file(play), m = engine::load_json_file(menu);
+    ASSERT_TRUE(p && m);
+    EXPECT_EQ(engine::js::str(*p, "state"), "playing");
+    EXPECT_FALSE(engine::js::arr(*p, "tasks").empty());
+    EXPECT_GT(engine::js::arr(*p, "props").size(), 10u);  // the yard's props and the cargo
+    EXPECT_TRUE(engine::js::obj(*p, "player").contains("position"));
+    EXPECT_EQ(engine::js::str(*m, "state"), "menu");
+    EXPECT_GT(engine::js::num(*m, "time"), 4.9);  // the world lives behind the menu
+    EXPECT_EQ(engine::js::obj(*m, "fixtures").size(), 78u);
+    fs::remove_all(dir);
+}

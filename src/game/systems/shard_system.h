@@ -1,32 +1,15 @@
 #pragma once
-#include <optional>
-#include <string>
-
-#include <glm/glm.hpp>
-
 #include "engine/scene/node.h"
+#include "game/props/prop_env.h"
 
 namespace game {
 
-// What a burst of shards looks like.
-struct ShardSpec {
-    glm::vec3 center{0.0f};
-    glm::vec3 size{0.3f};
-    int n = 10;
-    std::string color;  // empty: "#d7eaf0" for glass, "#ffffff" otherwise
-    bool glass = false;
-    glm::vec3 velocity{0.0f};
-    double burst = 2.5;
-    double scale = 1.0;
-    double density = 800.0;
-};
-
 // Pooled shards and debris. The bursts are counted but not simulated yet.
-class ShardSystem : public engine::Node {
+class ShardSystem : public engine::Node, public ShardSpawner {
 public:
     ShardSystem() : engine::Node("Shards") { set_fixed_processing(false); }
 
-    void spawn(const ShardSpec& spec) { _spawned += spec.n > 0 ? spec.n : 0; }
+    void spawn(const ShardSpec& spec) override { _spawned += spec.n > 0 ? spec.n : 0; }
     void update(double /*dt*/) {}
     long spawned() const { return _spawned; }
 

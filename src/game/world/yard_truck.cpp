@@ -89,8 +89,9 @@ std::vector<TruckCollider> YardTruck::stand_in_colliders() {
     };
 }
 
-void YardTruck::build_stand_in() {
-    if (!_bodies.empty()) return;
+void YardTruck::build_stand_in(bool colliders) {
+    if (!_bodies.empty() || _stand_in_built) return;
+    _stand_in_built = true;
     auto world = Phys::group("world");
     MeshBuild b;
     for (const TruckCollider& c : stand_in_colliders()) {
@@ -101,7 +102,7 @@ void YardTruck::build_stand_in() {
         d.layer = world->layer;
         d.mask = world->mask;
         d.settings.friction = 0.8f;
-        _bodies.push_back(_env.physics.add_body(d));
+        if (colliders) _bodies.push_back(_env.physics.add_body(d));
         b.box(c.half * 2.0f, {c.center}, "carWhite");
     }
     const float rz = L::TRUCK.rear_z, front = rz + 6.6f;

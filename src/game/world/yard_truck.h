@@ -89,8 +89,8 @@ public:
 
     // Until the truck model exists: the parked truck's colliders (bed floor, walls, roof,
     // cab, chassis) as static world bodies, and a plain flatbed box truck mesh under this
-    // node. Once.
-    void build_stand_in();
+    // node. Once. Without `colliders` only the mesh (the world holds the truck's colliders).
+    void build_stand_in(bool colliders = true);
     static std::vector<TruckCollider> stand_in_colliders();
 
     uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
@@ -107,6 +107,7 @@ private:
     engine::physics::BodyId _hit_area{};
     engine::Node3D* _hit_node = nullptr;
     std::vector<engine::physics::BodyId> _bodies;  // stand-in colliders
+    bool _stand_in_built = false;
 };
 
 }  // namespace game

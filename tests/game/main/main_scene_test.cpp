@@ -18,15 +18,16 @@ using namespace game;
 
 namespace {
 
-// A game folder with the small test world and the real texts and item definitions.
+// A game folder with the built game's assets and data, the fixtures, colliders and props
+// of a small test world laid over them.
 fs::path make_game_dir() {
     fs::path dir = test_support::temp_dir("main");
     fs::path game = dir / "game";
-    fs::create_directories(game / "data");
+    fs::create_directories(game);
+    fs::create_directory_symlink(fs::path(VALMORA_GAME_DIR) / "assets", game / "assets");
+    fs::copy(fs::path(VALMORA_GAME_DIR) / "data", game / "data", fs::copy_options::recursive);
     fs::copy(fs::path(VALMORA_SOURCE_DIR) / "tests/game/fixtures/small_world/data", game / "data",
-             fs::copy_options::recursive);
-    fs::copy(fs::path(VALMORA_SOURCE_DIR) / "data/i18n", game / "data/i18n", fs::copy_options::recursive);
-    fs::copy(fs::path(VALMORA_SOURCE_DIR) / "data/item_defs.json", game / "data/item_defs.json");
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return dir;
 }
 
@@ -34,6 +35,8 @@ struct GameRun {
     fs::path dir = make_game_dir();
     std::unique_ptr<GameApp> app;
     explicit GameRun(std::vector<std::string> extra = {}) {
+        if (!fs::exists(fs::path(VALMORA_GAME_DIR) / "assets/world/world.baked.glb"))
+            ADD_FAILURE() << "no built game folder at " << VALMORA_GAME_DIR;
         std::vector<std::string> args{"--headless", "--seed=7", "--user-dir=" + (dir / "user").string(),
                                       "--data-dir=" + (dir / "game").string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -184,6 +187,7 @@ TEST(MainScene, the_fixed_step_runs_in_its_order_also_in_the_menu) {
     engine::LogCapture log;
     run.frames(1);
     EXPECT_TRUE(log.contains(
-        "step [menu]: clock, elevator, fixtures, shards, fire, water, paint, rules, client, town, tickers"))
+        "step [menu]: clock, elevator, fixtures, player, shards, fire, water, paint, rules, client, town, "
+        "tickers"))
         << log.text();
 }
