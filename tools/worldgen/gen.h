@@ -1,0 +1,121 @@
+#pragma once
+// The world generator's state: the scene being built (a node tree of named groups with their
+// static meshes), the collider records, and the data tables of the fixtures file, the spawn
+// list and the yard's obstacles. Every coordinate comes from the game's layout `L`.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder.h"
+#include "engine/assets/model_asset.h"
+#include "engine/io/json.h"
+#include "game/core/layout.h"
+
+namespace worldgen {
+
+using engine::json;
+using game::L;
+
+// One record of the colliders file. Shapes: st 1 box (half extents h), 0 sphere, 2 capsule,
+// 10 cylinder. A non-empty kin_body puts the shape on that kinematic body.
+struct Collider {
+    std::string handle;
+    std::string owner = "StaticBody3D";
+    std::string owner_id;
+    int st = 1;
+    vec3 h{0.5f};
+    float r = 0.0f, hh = 0.0f;
+    vec3 t{0.0f};
+    quat q = QID;
+    float fr = 0.8f, re = 0.0f;
+    std::string kin_body;
+    vec3 kin_t{0.0f};
+    quat kin_q = QID;
+};
+
+// An opening of a wall: [a0, a1] along the wall, [y0, y1] in world heights.
+struct Hole {
+    float a0, a1, y0, y1;
+};
+
+// A straight wall: along x at z = c (axis 'x'), or along z at x = c (axis 'z'). Faces: `neg`
+// toward -z (or -x), `pos` toward +z (or +x); `edge` on the ends, reveals, top and bottom.
+struct WallSpec {
+    char axis = 'x';
+    float c = 0.0f, t = 0.2f;
+    float a0 = 0.0f, a1 = 1.0f;
+    float y0 = 0.0f, y1 = 3.0f;
+    std::vector<Hole> holes;
+    std::string neg = "plaster", pos = "plaster", edge = "plaster";
+    bool collide = true;
+};
+
+class Gen {
+public:
+    Gen();
+
+    MaterialLib mats;
+    engine::assets::ModelAsset asset;
+    int root = -1;
+    std::vector<Collider> colliders;
+    json fixtures = json::object();
+    json world_keys = json::object();
+    json lamps = json::array();
+    json hidden = json::array();
+    json hits = json::array();
+    json spawned = json::array();
+    json obstacles = json::array();  // [x0, z0, x1, z1, top]
+
+    // A node at the origin of its parent holding the static mesh of one part of the world.
+    int group(const std::string& name, int parent = -1);
+    MeshAcc& acc(int group_node) { return _accs[group_node]; }
+    // A plain node (pivot, group) and a node showing its own small mesh.
+    int node(const std::string& name, int parent, const vec3& pos, const quat& rot = QID);
+    int mesh_node(const std::string& name, int parent, const vec3& pos, const quat& rot,
+                  const MeshAcc& mesh);
+    int find(const std::string& name) const { return asset.find_node(name); }
+
+    // A solid box of the world: drawn in `a` and, when `collide`, a collider on "WorldStatic".
+    void solid(MeshAcc& a, const vec3& c, const vec3& size, const std::string& mat,
+               bool collide = true, const quat& q = QID);
+    void solid6(MeshAcc& a, const vec3& c, const vec3& size, const MeshAcc::FaceMats& mats,
+                bool collide = true, const quat& q = QID);
+    // A collider record; returns its handle.
+    std::string col_box(const vec3& c, const vec3& half, const quat& q = QID,
+                        const std::string& owner_id = {}, const std::string& kin_body = {},
+                        const vec3& kin_t = vec3(0), const quat& kin_q = QID);
+    void wall(MeshAcc& a, const WallSpec& w);
+    // An interaction area on a mesh node, in its own coordinates.
+    void hit(const std::string& mesh_name, const vec3& mn, const vec3& mx, const std::string& owner,
+             bool hitbox = false);
+    // A lamp record; returns its index in the lamps list.
+    int lamp(const vec3& pos, const std::string& color, float intensity, float range, bool on,
+             const std::vector<std::string>& bulbs, float flicker = 0.0f);
+    void fixture(const std::string& id, const std::string& cls, json data);
+    void obstacle(float x0, float z0, float x1, float z1, float top);
+
+    // Meshes of the groups into the asset; call once at the end.
+    void finish();
+
+private:
+    std::map<int, MeshAcc> _accs;
+    int _handle = 100;
+};
+
+// Node and body references in the forms of the fixtures data.
+inline json nref(const std::string& name) { return {{"node", name}}; }
+inline json bref(const std::string& id) { return {{"rapier", id}}; }
+inline json v3j(const vec3& v) { return json::array({v.x, v.y, v.z}); }
+inline json qj(const quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
+
+// The parts of the world, in build order.
+void build_yard(Gen& g);
+void build_building(Gen& g);
+void build_flat(Gen& g);
+void build_elevator(Gen& g);
+
+// Output files under the game folder; false when one could not be written.
+bool write_outputs(Gen& g, const std::string& out_dir);
+
+}  // namespace worldgen

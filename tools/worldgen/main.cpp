@@ -1,0 +1,31 @@
+// Builds the prebuilt world scene and its data files into the game folder:
+//   worldgen --out=<game folder> [--src=<source dir>]
+// The output depends only on the game's layout and this program: the same bytes every run.
+#include <chrono>
+
+#include "engine/core/args.h"
+#include "engine/core/log.h"
+#include "gen.h"
+
+int main(int argc, char** argv) {
+    engine::Args args(argc, argv);
+    for (const char* n : {"out", "src"}) args.register_name(n);
+    args.report_unknown();
+    auto out = args.value("out");
+    if (!out || out->empty()) {
+        log_error("worldgen", "usage: worldgen --out=<game folder>");
+        return 2;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    worldgen::Gen g;
+    worldgen::build_yard(g);
+    worldgen::build_building(g);
+    worldgen::build_elevator(g);
+    worldgen::build_flat(g);
+    g.finish();
+    if (!worldgen::write_outputs(g, *out)) return 1;
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    log_info("worldgen", "world: %zu nodes, %zu meshes, %zu colliders, %zu fixtures in %.2f s", g.asset.nodes.size(),
+             g.asset.meshes.size(), g.colliders.size(), g.fixtures.size(), secs);
+    return 0;
+}
