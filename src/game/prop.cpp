@@ -24,10 +24,6 @@ namespace game {
 using engine::json;
 namespace phys = engine::physics;
 
-double grip_mass_factor(double mass) {
-    return std::min(1.0, std::sqrt(6.0 / std::max(0.1, mass)));
-}
-
 void MapBodyRegistry::add_body(phys::BodyId id, engine::Node& node) {
     _nodes[uint32_t(id)] = {&node, node.life()};
 }
@@ -45,6 +41,11 @@ double PropEnv::wall_now() const {
     if (wall_clock) return wall_clock();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+PropPlayer* PropEnv::find_player() const {
+    if (player) return player;
+    return game.get<PropPlayer>(Slot::player);
 }
 
 engine::Node* PropEnv::root() const {
@@ -104,6 +105,11 @@ void Prop::_unregister() {
     _registered = false;
     _env.game.remove_prop(*this);
     _env.net.unregister_prop(*this);
+}
+
+void Prop::_release_from_hands() {
+    PropPlayer* pl = _env.find_player();
+    if (pl && pl->held() == static_cast<CarryProp*>(this)) pl->release_held(false);
 }
 
 void Prop::_setup(const glm::vec3& pos, const PropSpawnOpts& opts) {
@@ -298,7 +304,7 @@ ItemRecord Prop::to_item() const {
 
 void Prop::remove() {
     if (removed) return;
-    if (_env.player && _env.player->held_prop() == this) _env.player->release_held(false);
+    _release_from_hands();
     removed = true;
     _unregister();
     ItemHooks::on_remove(*this);
@@ -346,7 +352,10 @@ bool Prop::interact(const std::string& kind) {
         return false;
     }
     if (ItemHooks::interact(*this, kind)) return true;
-    if (kind == "use") return _env.player ? _env.player->try_pick_up(*this) : false;
+    if (kind == "use") {
+        PropPlayer* pl = _env.find_player();
+        return pl && pl->try_pick_up(this);
+    }
     return false;
 }
 

@@ -48,7 +48,7 @@ bool Player::try_pick_up(CarryProp* p, bool to_hands) {
     const ItemDef* def = p->carry_def();
     if (def && def->pocket && !to_hands && _grabbable(*p)) {
         Inventory* inv = _inventory();
-        if (inv && inv->add(p->to_item())) {
+        if (inv && inv->add(std::make_shared<ItemRecord>(p->to_item()))) {
             std::string name = p->display_name();
             std::string id = def->id;
             p->remove();

@@ -106,14 +106,13 @@ void Player::_move(double h) {
     // lift's own rise is added below only when that carry did not already move the player.
     bool carried = _cb->is_on_floor() &&
                    _env.physics.motion(_cb->floor_body()) == engine::physics::Motion::kinematic;
-    // Standing, the move is horizontal and the body's floor snap keeps the feet down: a
-    // downward part would be cut short by the floor and lengthen the slide along it.
-    glm::vec3 dvel = vel;
-    if (grounded && vel.y <= 0.0f) dvel.y = 0.0f;
-    _cb->move_and_slide(dvel, fh);
+    _cb->move_and_slide(vel, fh);
     glm::vec3 np = _cb->position();
-    bool stepped = _cb->is_on_wall() && _autostep(old, dvel * fh, np);
-    _push_bodies(dvel);
+    bool stepped = _cb->is_on_wall() && _autostep(old, vel * fh, np);
+    // Standing weight is no push: only the walk presses on what the player meets.
+    glm::vec3 walk = vel;
+    if (grounded && vel.y <= 0.0f) walk.y = 0.0f;
+    _push_bodies(walk);
 
     glm::vec3 mv = np - old;
     grounded = _cb->is_on_floor() || stepped;

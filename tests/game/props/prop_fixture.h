@@ -46,22 +46,26 @@ public:
 class FakePlayer : public engine::Object, public game::PropPlayer {
 public:
     engine::WeakRef<game::Prop> holding;
-    double str = 1.0;
+    float str = 1.0f;
     int releases = 0;
-    double strength() const override { return str; }
-    game::Prop* held_prop() const override { return holding.get(); }
-    void release_held(bool) override {
+    float strength() const override { return str; }
+    game::CarryProp* held() const override { return holding.get(); }
+    game::Prop* held_prop() const { return holding.get(); }
+    game::CarryProp* release_held(bool) override {
         ++releases;
-        if (game::Prop* p = holding.get()) p->set_held(false);
+        game::Prop* p = holding.get();
+        if (p) p->set_held(false);
         holding.reset();
+        return p;
     }
-    bool try_pick_up(game::Prop& p) override {
-        holding = engine::WeakRef<game::Prop>(&p);
-        p.set_held(true);
+    bool try_pick_up(game::CarryProp* c, bool) override {
+        auto* p = dynamic_cast<game::Prop*>(c);
+        if (!p) return false;
+        holding = engine::WeakRef<game::Prop>(p);
+        p->set_held(true);
         return true;
     }
-    double yaw() const override { return 0.0; }
-    engine::Object* self() override { return this; }
+    engine::Object& player_object() override { return *this; }
 };
 
 // A person of the yard: records the hits reported to it.
