@@ -28,7 +28,9 @@ void MapBodyRegistry::add_body(phys::BodyId id, engine::Node& node) {
     _nodes[uint32_t(id)] = {&node, node.life()};
 }
 
-void MapBodyRegistry::remove_body(phys::BodyId id) { _nodes.erase(uint32_t(id)); }
+void MapBodyRegistry::remove_body(phys::BodyId id) {
+    _nodes.erase(uint32_t(id));
+}
 
 engine::Node* MapBodyRegistry::node_of(phys::BodyId id) const {
     auto it = _nodes.find(uint32_t(id));
@@ -90,7 +92,8 @@ Prop* Prop::create(PropEnv& env, ItemDefRef def, const glm::vec3& pos, const Pro
     return raw;
 }
 
-Prop::Prop(PropEnv& env, ItemDefRef def) : engine::Node3D("Prop"), _env(env), _def(std::move(def)) {}
+Prop::Prop(PropEnv& env, ItemDefRef def)
+    : engine::Node3D("Prop"), _env(env), _def(std::move(def)) {}
 
 Prop::~Prop() {
     _unregister();
@@ -289,11 +292,17 @@ bool Prop::frozen() const {
     return _body == phys::BodyId::none || _env.physics.motion(_body) != phys::Motion::dynamic;
 }
 
-glm::vec3 Prop::velocity() const { return _env.physics.linear_velocity(_body); }
+glm::vec3 Prop::velocity() const {
+    return _env.physics.linear_velocity(_body);
+}
 
-void Prop::set_velocity(const glm::vec3& v) { _env.physics.set_linear_velocity(_body, v); }
+void Prop::set_velocity(const glm::vec3& v) {
+    _env.physics.set_linear_velocity(_body, v);
+}
 
-std::string Prop::display_name() const { return ItemHooks::item_name(*this); }
+std::string Prop::display_name() const {
+    return ItemHooks::item_name(*this);
+}
 
 ItemRecord Prop::to_item() const {
     ItemRecord r;
@@ -359,7 +368,9 @@ bool Prop::interact(const std::string& kind) {
     return false;
 }
 
-bool Prop::item_interact(const std::string& kind) { return ItemHooks::interact(*this, kind); }
+bool Prop::item_interact(const std::string& kind) {
+    return ItemHooks::interact(*this, kind);
+}
 
 void Prop::owner_push(const glm::vec3& impulse, const glm::vec3& offset) {
     if (frozen()) return;

@@ -38,7 +38,6 @@ struct PropSpawnOpts {
     std::optional<glm::vec3> velocity;
 };
 
-
 // The rigid body of one movable item, built from its definition: a node under the world
 // root holding the visual (`group`) and owning one physics body in the "prop" group. It is
 // in the hub's props and the gateway's registry from creation until `remove`, which takes
@@ -51,14 +50,14 @@ struct PropSpawnOpts {
 // node; freeing the node (directly or through its parent) also unregisters it.
 class Prop : public engine::Node3D, public PropLike, public CarryProp, public PropImpact {
 public:
-    static constexpr double IMPACT_DV = 1.4;        // m/s: a smaller velocity change is none
-    static constexpr double IMPACT_WARMUP = 1.5;    // s after spawning without impacts
-    static constexpr double SOUND_GAP = 0.09;       // s between two impact sounds
-    static constexpr double BURN_TIME = 14.0;       // s of burning before charred
-    static constexpr double FALL_Y = -25.0;         // below this a prop is removed
-    static constexpr double NPC_HIT_CD = 0.5;       // s between two reports on one person
-    static constexpr double THROW_CCD_TIME = 2.5;   // s of the throw sweep
-    static constexpr double THROWN_WINDOW = 3.0;    // s a throw counts for hits on people
+    static constexpr double IMPACT_DV = 1.4;       // m/s: a smaller velocity change is none
+    static constexpr double IMPACT_WARMUP = 1.5;   // s after spawning without impacts
+    static constexpr double SOUND_GAP = 0.09;      // s between two impact sounds
+    static constexpr double BURN_TIME = 14.0;      // s of burning before charred
+    static constexpr double FALL_Y = -25.0;        // below this a prop is removed
+    static constexpr double NPC_HIT_CD = 0.5;      // s between two reports on one person
+    static constexpr double THROW_CCD_TIME = 2.5;  // s of the throw sweep
+    static constexpr double THROWN_WINDOW = 3.0;   // s a throw counts for hits on people
     static constexpr int MAX_CONTACTS = 4;
     static constexpr int HISTORY = 4;
 
@@ -146,7 +145,7 @@ public:
     PropImpact& impact() override { return *this; }
 
     // State, read and written by the player, fixtures, hooks and the network.
-    std::string pid;             // "%s#%d": item id, the environment's prop counter
+    std::string pid;  // "%s#%d": item id, the environment's prop counter
     engine::json state = engine::json::object();
     engine::Node3D* group = nullptr;  // root of the visual (a child of this node)
     double hp = 1.0;
@@ -156,7 +155,7 @@ public:
     double soft_t = 0.0;
     double last_impact = -1e9;
     double pending_dv = 0.0;
-    ObjRef hung_on;  // the picture hook holding it
+    ObjRef hung_on;                       // the picture hook holding it
     std::map<std::string, std::any> ext;  // objects the item's behaviour attaches
 
     // Network fields (written by the network layer).
@@ -201,8 +200,8 @@ private:
 
     Interactable* _npc_owner(engine::physics::BodyId body) const;
     bool _npc_hit_ready(const Interactable* owner) const;
-    void _report_npc_hit(Interactable* owner, engine::physics::BodyId body,
-                         const glm::vec3& v, const glm::vec3& point);
+    void _report_npc_hit(Interactable* owner, engine::physics::BodyId body, const glm::vec3& v,
+                         const glm::vec3& point);
     void _on_body_entered(engine::physics::BodyId body);
     glm::vec3 _contact_point(engine::physics::BodyId body) const;
     glm::vec3 _pre_impact_v() const;

@@ -44,8 +44,8 @@ struct ItemDef;
 // What the player reaches. The references must outlive the player; null pointers switch
 // their effect off (no sound, no interpolation, nothing spawned from the pockets).
 struct PlayerEnv {
-    using LoopFn =
-        std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)>;
+    using LoopFn = std::function<std::shared_ptr<SoundHandle>(const std::string& name,
+                                                              const engine::json& opts)>;
 
     Game& game;
     Net& net;

@@ -113,7 +113,13 @@ CarryProp* Player::release_held(bool /*notify*/) {
 
 void Player::_update_held(double h) {
     CarryProp* p = held();
-    if (!p || p->is_removed()) {
+    // Gone, removed, or fixed in place (hung, mounted, driven by another peer): out of the
+    // hands without a word.
+    if (!p || p->is_removed() || p->is_frozen()) {
+        if (p) {
+            release_held();
+            return;
+        }
         if (_held || grip.attached()) {
             _held_obj = {};
             _held = nullptr;

@@ -44,7 +44,8 @@ void Player::_move(double h) {
     float f = 0.0f, s = 0.0f, analog_k = 1.0f;
     if (can_move) {
         f = float(held_any(inp, {"KeyW", "ArrowUp"})) - float(held_any(inp, {"KeyS", "ArrowDown"}));
-        s = float(held_any(inp, {"KeyD", "ArrowRight"})) - float(held_any(inp, {"KeyA", "ArrowLeft"}));
+        s = float(held_any(inp, {"KeyD", "ArrowRight"})) -
+            float(held_any(inp, {"KeyA", "ArrowLeft"}));
         glm::vec2 a = inp.analog.move;
         if (a != glm::vec2(0.0f)) {
             f = a.y;
@@ -73,7 +74,8 @@ void Player::_move(double h) {
     }
 
     double w = 0.0;
-    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water)) w = water->wet_at(pos.x, pos.z);
+    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water))
+        w = water->wet_at(pos.x, pos.z);
     double rate = grounded ? 14.0 * (1.0 - 0.85 * w) : 2.5;
 
     if (drunk > 0.3f && glm::length(wish) > 0.0f) {
@@ -231,7 +233,8 @@ void Player::_slips(double dt) {
     if (!grounded || hspeed < 2.2f) return;
     bool slip = false;
     double w = 0.0;
-    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water)) w = water->wet_at(pos.x, pos.z);
+    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water))
+        w = water->wet_at(pos.x, pos.z);
     if (w > 0.3 && running && _env.rng.uniform() < 0.6 * dt) {
         slip = true;
     } else {
@@ -241,7 +244,8 @@ void Player::_slips(double dt) {
             const ItemDef* d = cp->carry_def();
             if (!d || !d->slippery) continue;
             glm::vec3 p = _env.physics.transform(cp->carry_body()).position;
-            if (std::abs(p.y - pos.y) <= 0.4f && glm::length(glm::vec2(p.x - pos.x, p.z - pos.z)) <= 0.35f) {
+            if (std::abs(p.y - pos.y) <= 0.4f &&
+                glm::length(glm::vec2(p.x - pos.x, p.z - pos.z)) <= 0.35f) {
                 slip = true;
                 break;
             }

@@ -21,8 +21,12 @@ void SpaceBodies::add_body(engine::physics::BodyId id, engine::Node& node) {
     _space.register_body(id, &node);
 }
 
-void SpaceBodies::remove_body(engine::physics::BodyId id) { _space.unregister_body(id); }
+void SpaceBodies::remove_body(engine::physics::BodyId id) {
+    _space.unregister_body(id);
+}
 
-engine::Node* SpaceBodies::node_of(engine::physics::BodyId id) const { return _space.node_of(id); }
+engine::Node* SpaceBodies::node_of(engine::physics::BodyId id) const {
+    return _space.node_of(id);
+}
 
 }  // namespace game

@@ -22,7 +22,9 @@ using engine::json;
 namespace phys = engine::physics;
 
 namespace {
-json vec_json(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+json vec_json(const glm::vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
 }  // namespace
 
 void Prop::_sound(const std::string& name, json options) const {
@@ -154,7 +156,8 @@ void Prop::do_break(std::optional<glm::vec3> dir, const std::string& kind) {
     remove();
 }
 
-void Prop::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point, const std::string& kind) {
+void Prop::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point,
+                  const std::string& kind) {
     if (kind == "kick") {
         _on_kick(dmg, dir, point);
         return;
@@ -179,12 +182,14 @@ void Prop::_on_kick(double dmg, const glm::vec3& dir, const glm::vec3& point) {
     if (!frozen()) {
         double dv = power / 25.0 * SpringGrip::mass_factor(_def->mass);
         double imp = std::min(double(_def->mass) * dv, power / 4.0);
-        _env.physics.apply_impulse(_body, dir * float(imp), point - _env.physics.center_of_mass(_body));
+        _env.physics.apply_impulse(_body, dir * float(imp),
+                                   point - _env.physics.center_of_mass(_body));
         auto spin = [&] { return float(_env.rng.range(-4.0, 4.0)); };
         _env.physics.set_angular_velocity(
             _body, _env.physics.angular_velocity(_body) + glm::vec3(spin(), spin(), spin()));
         expect_v.reset();
-        if (PropPlayer* pl = _env.find_player()) set_meta("thrown_by", ObjRef(&pl->player_object()));
+        if (PropPlayer* pl = _env.find_player())
+            set_meta("thrown_by", ObjRef(&pl->player_object()));
         set_meta("thrown_t", _env.game.time);
         start_throw_ccd();
     }

@@ -40,8 +40,8 @@ class TexStore;
 // or goes to another peer while carried asks him to let go first.
 class PropPlayer {
 public:
-    virtual float strength() const = 0;      // 0.75 when tired past 85, else 1.0
-    virtual CarryProp* held() const = 0;     // null when nothing is carried
+    virtual float strength() const = 0;   // 0.75 when tired past 85, else 1.0
+    virtual CarryProp* held() const = 0;  // null when nothing is carried
     // Lets go of the carried prop where it is; the released prop or null. The flag changes
     // nothing.
     virtual CarryProp* release_held(bool notify = true) = 0;
@@ -131,8 +131,8 @@ struct PropEnv {
     TexStore& tex;
     engine::Rng& rng;
     SoundSink* sound = nullptr;
-    FX* fx = nullptr;  // null: effects are skipped
-    PropPlayer* player = nullptr;  // null: the hub's `player` (the usual case)
+    FX* fx = nullptr;                // null: effects are skipped
+    PropPlayer* player = nullptr;    // null: the hub's `player` (the usual case)
     ShardSpawner* shards = nullptr;  // null: a break logs that no shards were made
     FireHeat* fire = nullptr;
     BodyRegistry* bodies = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_dir.h"
 #include "engine/io/files.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
@@ -17,7 +18,6 @@
 #include "game/item_defs.h"
 #include "game/net/net.h"
 #include "game/prop.h"
-#include "../temp_dir.h"
 
 namespace props_test {
 
@@ -29,7 +29,9 @@ struct PlayedSound {
 class RecordingSound : public game::SoundSink {
 public:
     std::vector<PlayedSound> played;
-    void play(const std::string& name, const engine::json& o) override { played.push_back({name, o}); }
+    void play(const std::string& name, const engine::json& o) override {
+        played.push_back({name, o});
+    }
     int count(const std::string& name) const {
         int n = 0;
         for (auto& p : played) n += p.name == name;
@@ -146,7 +148,8 @@ public:
     }
     void frame() { tree->frame(0.0); }  // runs the queued frees
 
-    game::Prop* spawn(const std::string& id, const glm::vec3& pos, const game::PropSpawnOpts& o = {}) {
+    game::Prop* spawn(const std::string& id, const glm::vec3& pos,
+                      const game::PropSpawnOpts& o = {}) {
         return game::Prop::spawn(env, id, pos, o);
     }
     // A spawned prop past its warm-up, so impacts count at once.
