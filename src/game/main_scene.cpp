@@ -38,6 +38,7 @@
 #include "game/player/player_camera.h"
 #include "game/prop.h"
 #include "game/props/prop_dump.h"
+#include "game/props/prop_bridge.h"
 #include "game/props/prop_env.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
@@ -56,18 +57,6 @@
 namespace game {
 
 namespace render = engine::render;
-
-// The props' registry of bodies is the world's physics space.
-class SpaceBodies : public BodyRegistry {
-public:
-    explicit SpaceBodies(PhysicsSpace& space) : _space(space) {}
-    void add_body(engine::physics::BodyId id, engine::Node& node) override { _space.register_body(id, &node); }
-    void remove_body(engine::physics::BodyId id) override { _space.unregister_body(id); }
-    engine::Node* node_of(engine::physics::BodyId id) const override { return _space.node_of(id); }
-
-private:
-    PhysicsSpace& _space;
-};
 
 namespace {
 
@@ -156,6 +145,7 @@ void Main::enter_tree() {
     _prop_env->shards = _shards;
     _prop_env->bodies = _bodies.get();
     _prop_env->world_root = this;
+    _prop_bridge = std::make_unique<PropBridge>(*_prop_env);
 
     // 10. The fixtures.
     _build_fixtures(_loader->fixtures_data());
@@ -185,6 +175,8 @@ void Main::enter_tree() {
         return audio->loop(name, SoundOptions::from_json(opts));
     };
     penv.app = &_s.app;
+    penv.spawner = _prop_bridge.get();
+    penv.place_hook = _prop_bridge.get();
     _player = make_child<Player>(penv);
     // The scene steps the player in its own order.
     _player->set_fixed_processing(false);
