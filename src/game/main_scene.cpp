@@ -207,8 +207,9 @@ void Main::enter_tree() {
     _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
     g.set(Slot::menu, _menu);
 
-    // What is drawn: every model below the scene, and the view of the player's camera.
-    _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
+    // What is drawn: every model below the scene (only when something draws), and the view
+    // of the player's camera.
+    if (_s.app.renderer()) _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
     _view_cam = make_child<render::Camera3D>(_s.app.render_world(), render::CameraDesc{}, "ViewCamera");
 
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
