@@ -8,9 +8,33 @@
 #include "engine/core/log.h"
 #include "engine/input/keys.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace engine::render {
 
+namespace {
+// The system's GL stack (Mesa and its JIT) keeps allocations past its context's life; in
+// sanitizer builds the leak checker looks away while a window or surface exists.
+void leak_check_pause(bool pause) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (pause) __lsan_disable();
+    else __lsan_enable();
+#else
+    (void)pause;
+#endif
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::create(const WindowConfig& config) {
+    leak_check_pause(true);
+    struct Resume {
+        bool armed = true;
+        ~Resume() {
+            if (armed) leak_check_pause(false);
+        }
+    } resume;  // a failed creation resumes the checker; a made window holds it paused
     if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log_warn("window", "no video: %s", SDL_GetError());
@@ -51,6 +75,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
     w->_offscreen = config.offscreen;
     log_info("window", "%s %dx%d, %s", config.offscreen ? "offscreen" : "window", config.width,
              config.height, w->renderer_name().c_str());
+    resume.armed = false;
     return w;
 }
 
@@ -58,6 +83,7 @@ Window::~Window() {
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (_window) leak_check_pause(false);
 }
 
 std::string Window::renderer_name() const {

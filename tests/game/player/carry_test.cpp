@@ -166,10 +166,10 @@ TEST(PlayerCarry, left_click_holds_and_a_lost_release_still_puts_down) {
 
 TEST(PlayerCarry, pocket_items_go_to_pockets_with_e_and_to_the_hands_with_a_click) {
     Scene s;
-    BoxProp* beer = s.box_ahead(item("beer", 0.5f, glm::vec3(0.1f), false, true));
+    engine::WeakRef<BoxProp> beer(s.box_ahead(item("beer", 0.5f, glm::vec3(0.1f), false, true)));
     s.press("KeyE");
     s.step();
-    EXPECT_TRUE(beer->removed);
+    EXPECT_TRUE(!beer.get() || beer.get()->removed);  // removed, and maybe freed already
     ASSERT_TRUE(s.inv->active_item());
     EXPECT_EQ(s.inv->active_item()->def_id, "beer");
 

@@ -152,6 +152,8 @@ TEST(PropImpact, fragile_item_thrown_at_a_wall_breaks_into_shards) {
     w.add_static_box({3, 1, 0}, {0.2f, 1, 2});
     Prop* vase = w.spawn_ready("vase", {0, 1, 0});
     engine::WeakRef<Prop> ref(vase);
+    const int shard_count = vase->def().shards;
+    const std::string break_sound = vase->def().break_sound_name();
     vase->set_velocity({14, 0, 0});
     int broke = 0;
     w.game.on(nullptr, "prop:broken", [&](const game::EventData&) { ++broke; });
@@ -161,9 +163,9 @@ TEST(PropImpact, fragile_item_thrown_at_a_wall_breaks_into_shards) {
     EXPECT_EQ(broke, 1);
     EXPECT_EQ(w.game.stats.get("broken"), 1);
     ASSERT_EQ(w.shards.spawned.size(), 1u);
-    EXPECT_EQ(w.shards.spawned[0].n, vase->def().shards);
+    EXPECT_EQ(w.shards.spawned[0].n, shard_count);  // the vase itself is gone
     EXPECT_FLOAT_EQ(w.shards.spawned[0].burst, 2.2f);
-    EXPECT_EQ(w.sound.count(vase->def().break_sound_name()), 1);
+    EXPECT_EQ(w.sound.count(break_sound), 1);
     EXPECT_TRUE(w.game.live_props().empty());
 }
 
