@@ -20,6 +20,7 @@ namespace js = engine::js;
 
 void Door::_init_fixture() {
     reach::check_keys(id, "Door", d, {"o", "pivot", "leaf", "body"});
+    reach::check_object(id, "Door", d, "o");
     const engine::json& o = js::obj(d, "o");
     _max = js::numf(o, "max", 1.6f);
     _yaw = js::numf(o, "yaw", 0.0f);

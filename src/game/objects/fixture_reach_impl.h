@@ -52,4 +52,10 @@ inline bool check_keys(const std::string& id, const char* cls, const engine::jso
     return ok;
 }
 
+// Warns when a record's member is there but is no object (its defaults are used).
+inline void check_object(const std::string& id, const char* cls, const engine::json& rec, const char* key) {
+    if (rec.is_object() && rec.contains(key) && !rec[key].is_object())
+        log_warn("fixtures", "%s (%s): \"%s\" is not a record, defaults are used", id.c_str(), cls, key);
+}
+
 }  // namespace game::reach

@@ -8,6 +8,7 @@ namespace game {
 
 void Railing::_init_fixture() {
     reach::check_keys(id, "Railing", d, {"o"});
+    reach::check_object(id, "Railing", d, "o");
     const engine::json& o = engine::js::obj(d, "o");
     _x0 = engine::js::numf(o, "x0");
     _x1 = std::max(_x0, engine::js::numf(o, "x1", _x0));

@@ -19,6 +19,7 @@ namespace js = engine::js;
 
 void SashWindow::_init_fixture() {
     const bool whole = reach::check_keys(id, "SashWindow", d, {"o", "hit", "sashes"});
+    reach::check_object(id, "SashWindow", d, "o");
     const engine::json& o = js::obj(d, "o");
     _cx = js::numf(o, "cx");
     _y0 = js::numf(o, "y0");

@@ -56,6 +56,10 @@ void Elevator::_init_fixture() {
         if (auto* lamps = _env.game->get<LampPool>(Slot::lamps))
             _lamp = lamps->get_lamp(int(js::integer(js::obj(d, "lamp"), "lamp", -1)));
     for (const engine::json& l : js::arr(d, "landing")) {
+        if (!l.is_object()) {
+            log_warn("fixtures", "%s (Elevator): a landing that is no record is skipped", id.c_str());
+            continue;
+        }
         Landing land;
         land.mesh = _env.loader ? dynamic_cast<engine::Node3D*>(_env.loader->node(js::get(l, "mesh"))) : nullptr;
         if (_env.world) land.body = engine::WeakRef<WorldBody>(_env.world->body(js::get(l, "body")));
