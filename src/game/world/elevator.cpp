@@ -57,7 +57,9 @@ void Elevator::_init_fixture() {
             _lamp = lamps->get_lamp(int(js::integer(js::obj(d, "lamp"), "lamp", -1)));
     for (const engine::json& l : js::arr(d, "landing")) {
         if (!l.is_object()) {
-            log_warn("fixtures", "%s (Elevator): a landing that is no record is skipped", id.c_str());
+            // Kept as a door that moves nothing, so that later entries keep their floors.
+            log_warn("fixtures", "%s (Elevator): landing %zu is no record", id.c_str(), _landing.size() + 1);
+            _landing.emplace_back();
             continue;
         }
         Landing land;
@@ -163,6 +165,7 @@ void Elevator::_step_moving(double dt) {
     if (stuck_at && sign(*stuck_at - y) != dir) {
         stuck_at.reset();
         stuck = STUCK_TIME;
+        if (_lamp) _lamp->flicker = 1.0;
         _at_cabin("impact", {{"material", "metal"}, {"strength", 8}});
         if (_player_inside()) {
             if (_env.game) _env.game->say(t("jokes.elevatorStuck"));
@@ -202,8 +205,8 @@ void Elevator::apply_net_state(const engine::json& s) {
     if (std::abs(ny - y) > 0.08f || nstate != state) y = ny;
     if (nstate != state) {
         if (nstate == "closing" || (nstate == "opening" && state != "moving")) _at_cabin("elev/doors", {{"vol", 0.8}});
-        if (nstate == "moving" && !_hum) _start_hum();
-        if (nstate != "moving" && _hum) {
+        if (nstate == "moving" && !_humming) _start_hum();
+        if (nstate != "moving" && _humming) {
             _stop_hum();
             _at_cabin("elevatorDing");
         }
@@ -252,11 +255,13 @@ void Elevator::_sync() {
 }
 
 void Elevator::_start_hum() {
-    if (_hum || !_env.loop) return;
-    _hum = _env.loop("hum", {{"freq", 52}, {"vol", 0.18}, {"pos", U::to_json(_cabin_pos())}});
+    if (_humming) return;
+    _humming = true;
+    if (_env.loop) _hum = _env.loop("hum", {{"freq", 52}, {"vol", 0.18}, {"pos", U::to_json(_cabin_pos())}});
 }
 
 void Elevator::_stop_hum() {
+    _humming = false;
     if (_hum) _hum->stop();
     _hum.reset();
 }

@@ -109,7 +109,8 @@ private:
     engine::WeakRef<WorldBody> _body, _door_body;
     std::shared_ptr<LampRecord> _lamp;
     std::vector<Landing> _landing;
-    std::shared_ptr<SoundHandle> _hum;
+    std::shared_ptr<SoundHandle> _hum;  // null without a sound service
+    bool _humming = false;              // the motor runs (with or without its sound)
 };
 
 }  // namespace game
