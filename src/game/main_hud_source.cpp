@@ -126,4 +126,8 @@ bool MainHudSource::has_item_def(const HudItem& item) const {
     return ItemDefs::get_def(_s.defs, _s.app.files(), item.def_id) != nullptr;
 }
 
+bool MainHudSource::mouse_captured() const { return _s.app.is_mouse_captured(); }
+
+void MainHudSource::set_mouse_captured(bool on) { _s.app.set_mouse_captured(on); }
+
 }  // namespace game

@@ -36,6 +36,9 @@ public:
     std::string item_name(const HudItem& item) const override;
     bool has_item_def(const HudItem& item) const override;
 
+    bool mouse_captured() const override;
+    void set_mouse_captured(bool on) override;
+
 private:
     Services& _s;
 };

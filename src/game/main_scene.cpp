@@ -38,6 +38,7 @@
 #include "game/player/player_camera.h"
 #include "game/prop.h"
 #include "game/props/prop_dump.h"
+#include "game/props/prop_bridge.h"
 #include "game/props/prop_env.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
@@ -56,18 +57,6 @@
 namespace game {
 
 namespace render = engine::render;
-
-// The props' registry of bodies is the world's physics space.
-class SpaceBodies : public BodyRegistry {
-public:
-    explicit SpaceBodies(PhysicsSpace& space) : _space(space) {}
-    void add_body(engine::physics::BodyId id, engine::Node& node) override { _space.register_body(id, &node); }
-    void remove_body(engine::physics::BodyId id) override { _space.unregister_body(id); }
-    engine::Node* node_of(engine::physics::BodyId id) const override { return _space.node_of(id); }
-
-private:
-    PhysicsSpace& _space;
-};
 
 namespace {
 
@@ -156,6 +145,7 @@ void Main::enter_tree() {
     _prop_env->shards = _shards;
     _prop_env->bodies = _bodies.get();
     _prop_env->world_root = this;
+    _prop_bridge = std::make_unique<PropBridge>(*_prop_env);
 
     // 10. The fixtures.
     _build_fixtures(_loader->fixtures_data());
@@ -185,6 +175,8 @@ void Main::enter_tree() {
         return audio->loop(name, SoundOptions::from_json(opts));
     };
     penv.app = &_s.app;
+    penv.spawner = _prop_bridge.get();
+    penv.place_hook = _prop_bridge.get();
     _player = make_child<Player>(penv);
     // The scene steps the player in its own order.
     _player->set_fixed_processing(false);
@@ -215,8 +207,9 @@ void Main::enter_tree() {
     _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
     g.set(Slot::menu, _menu);
 
-    // What is drawn: every model below the scene, and the view of the player's camera.
-    _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
+    // What is drawn: every model below the scene (only when something draws), and the view
+    // of the player's camera.
+    if (_s.app.renderer()) _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
     _view_cam = make_child<render::Camera3D>(_s.app.render_world(), render::CameraDesc{}, "ViewCamera");
 
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });

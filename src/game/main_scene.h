@@ -41,6 +41,7 @@ class PaintSystem;
 class PhysicsSpace;
 class Player;
 class ShardSystem;
+class PropBridge;
 class SpaceBodies;
 class TownSim;
 class WaterSystem;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<PhysicsSpace> _space;
     std::unique_ptr<SpaceBodies> _bodies;
     std::unique_ptr<PropEnv> _prop_env;
+    std::unique_ptr<PropBridge> _prop_bridge;
     std::vector<std::unique_ptr<Fixture>> _fixtures;  // owned here, listed in the hub
     std::vector<Fixture*> _fix_list;                  // build order, the fridge last
     std::map<std::string, std::string> _fixture_classes;

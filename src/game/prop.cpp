@@ -24,15 +24,13 @@ namespace game {
 using engine::json;
 namespace phys = engine::physics;
 
-double grip_mass_factor(double mass) {
-    return std::min(1.0, std::sqrt(6.0 / std::max(0.1, mass)));
-}
-
 void MapBodyRegistry::add_body(phys::BodyId id, engine::Node& node) {
     _nodes[uint32_t(id)] = {&node, node.life()};
 }
 
-void MapBodyRegistry::remove_body(phys::BodyId id) { _nodes.erase(uint32_t(id)); }
+void MapBodyRegistry::remove_body(phys::BodyId id) {
+    _nodes.erase(uint32_t(id));
+}
 
 engine::Node* MapBodyRegistry::node_of(phys::BodyId id) const {
     auto it = _nodes.find(uint32_t(id));
@@ -45,6 +43,11 @@ double PropEnv::wall_now() const {
     if (wall_clock) return wall_clock();
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+PropPlayer* PropEnv::find_player() const {
+    if (player) return player;
+    return game.get<PropPlayer>(Slot::player);
 }
 
 engine::Node* PropEnv::root() const {
@@ -89,7 +92,8 @@ Prop* Prop::create(PropEnv& env, ItemDefRef def, const glm::vec3& pos, const Pro
     return raw;
 }
 
-Prop::Prop(PropEnv& env, ItemDefRef def) : engine::Node3D("Prop"), _env(env), _def(std::move(def)) {}
+Prop::Prop(PropEnv& env, ItemDefRef def)
+    : engine::Node3D("Prop"), _env(env), _def(std::move(def)) {}
 
 Prop::~Prop() {
     _unregister();
@@ -104,6 +108,11 @@ void Prop::_unregister() {
     _registered = false;
     _env.game.remove_prop(*this);
     _env.net.unregister_prop(*this);
+}
+
+void Prop::_release_from_hands() {
+    PropPlayer* pl = _env.find_player();
+    if (pl && pl->held() == static_cast<CarryProp*>(this)) pl->release_held(false);
 }
 
 void Prop::_setup(const glm::vec3& pos, const PropSpawnOpts& opts) {
@@ -283,11 +292,17 @@ bool Prop::frozen() const {
     return _body == phys::BodyId::none || _env.physics.motion(_body) != phys::Motion::dynamic;
 }
 
-glm::vec3 Prop::velocity() const { return _env.physics.linear_velocity(_body); }
+glm::vec3 Prop::velocity() const {
+    return _env.physics.linear_velocity(_body);
+}
 
-void Prop::set_velocity(const glm::vec3& v) { _env.physics.set_linear_velocity(_body, v); }
+void Prop::set_velocity(const glm::vec3& v) {
+    _env.physics.set_linear_velocity(_body, v);
+}
 
-std::string Prop::display_name() const { return ItemHooks::item_name(*this); }
+std::string Prop::display_name() const {
+    return ItemHooks::item_name(*this);
+}
 
 ItemRecord Prop::to_item() const {
     ItemRecord r;
@@ -298,7 +313,7 @@ ItemRecord Prop::to_item() const {
 
 void Prop::remove() {
     if (removed) return;
-    if (_env.player && _env.player->held_prop() == this) _env.player->release_held(false);
+    _release_from_hands();
     removed = true;
     _unregister();
     ItemHooks::on_remove(*this);
@@ -346,11 +361,16 @@ bool Prop::interact(const std::string& kind) {
         return false;
     }
     if (ItemHooks::interact(*this, kind)) return true;
-    if (kind == "use") return _env.player ? _env.player->try_pick_up(*this) : false;
+    if (kind == "use") {
+        PropPlayer* pl = _env.find_player();
+        return pl && pl->try_pick_up(this);
+    }
     return false;
 }
 
-bool Prop::item_interact(const std::string& kind) { return ItemHooks::interact(*this, kind); }
+bool Prop::item_interact(const std::string& kind) {
+    return ItemHooks::interact(*this, kind);
+}
 
 void Prop::owner_push(const glm::vec3& impulse, const glm::vec3& offset) {
     if (frozen()) return;

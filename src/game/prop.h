@@ -1,5 +1,4 @@
 #pragma once
-#include "game/player/item_record.h"
 #include <any>
 #include <array>
 #include <map>
@@ -15,6 +14,8 @@
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
 #include "game/item_defs.h"
+#include "game/player/carry_prop.h"
+#include "game/player/item_record.h"
 #include "game/props/prop_env.h"
 
 namespace engine::assets {
@@ -37,25 +38,26 @@ struct PropSpawnOpts {
     std::optional<glm::vec3> velocity;
 };
 
-
 // The rigid body of one movable item, built from its definition: a node under the world
 // root holding the visual (`group`) and owning one physics body in the "prop" group. It is
 // in the hub's props and the gateway's registry from creation until `remove`, which takes
 // it out of both and frees the node after the frame. Per-item behaviour comes from
-// `ItemHooks`, called at fixed points.
+// `ItemHooks`, called at fixed points. The player carries it through `CarryProp`; the
+// impact fields the carrier writes (`safe_until`, `expect_v`, `pending_v`, `prev_v`,
+// `spawn_t`) come from its `PropImpact` base.
 //
 // The environment passed at creation must outlive the prop. The body lives as long as the
 // node; freeing the node (directly or through its parent) also unregisters it.
-class Prop : public engine::Node3D, public PropLike {
+class Prop : public engine::Node3D, public PropLike, public CarryProp, public PropImpact {
 public:
-    static constexpr double IMPACT_DV = 1.4;        // m/s: a smaller velocity change is none
-    static constexpr double IMPACT_WARMUP = 1.5;    // s after spawning without impacts
-    static constexpr double SOUND_GAP = 0.09;       // s between two impact sounds
-    static constexpr double BURN_TIME = 14.0;       // s of burning before charred
-    static constexpr double FALL_Y = -25.0;         // below this a prop is removed
-    static constexpr double NPC_HIT_CD = 0.5;       // s between two reports on one person
-    static constexpr double THROW_CCD_TIME = 2.5;   // s of the throw sweep
-    static constexpr double THROWN_WINDOW = 3.0;    // s a throw counts for hits on people
+    static constexpr double IMPACT_DV = 1.4;       // m/s: a smaller velocity change is none
+    static constexpr double IMPACT_WARMUP = 1.5;   // s after spawning without impacts
+    static constexpr double SOUND_GAP = 0.09;      // s between two impact sounds
+    static constexpr double BURN_TIME = 14.0;      // s of burning before charred
+    static constexpr double FALL_Y = -25.0;        // below this a prop is removed
+    static constexpr double NPC_HIT_CD = 0.5;      // s between two reports on one person
+    static constexpr double THROW_CCD_TIME = 2.5;  // s of the throw sweep
+    static constexpr double THROWN_WINDOW = 3.0;   // s a throw counts for hits on people
     static constexpr int MAX_CONTACTS = 4;
     static constexpr int HISTORY = 4;
 
@@ -76,7 +78,7 @@ public:
     // Queries.
     const ItemDef& def() const { return *_def; }
     const ItemDefRef& def_ref() const { return _def; }
-    std::string display_name() const;
+    std::string display_name() const override;
     glm::vec3 pos() const;
     std::optional<std::string> room() const;
     bool in_apartment() const;
@@ -91,13 +93,13 @@ public:
     PropEnv& env() const { return _env; }
 
     // Modes.
-    void set_held(bool on);
-    void soft_release();
+    void set_held(bool on) override;
+    void soft_release() override;
     void set_fixed(bool on);
     void set_puppet(bool on);
 
-    ItemRecord to_item() const;
-    void remove();  // once only
+    ItemRecord to_item() const override;
+    void remove() override;  // once only
 
     // Impacts, damage, breaking.
     void on_impact(double dv);
@@ -106,7 +108,8 @@ public:
     void do_break(std::optional<glm::vec3> dir = std::nullopt, const std::string& kind = "");
 
     // Hits on people.
-    void start_throw_ccd(double sec = THROW_CCD_TIME);
+    void start_throw_ccd(double sec);
+    void start_throw_ccd() override { start_throw_ccd(THROW_CCD_TIME); }
 
     // A mesh of the visual with a surface whose model material has that name, or null.
     engine::assets::ModelNode* mesh_by_mat(const std::string& material) const;
@@ -129,23 +132,30 @@ public:
     void owner_push(const glm::vec3& impulse, const glm::vec3& offset) override;
     bool item_interact(const std::string& kind) override;
 
+    // CarryProp.
+    PropLike& carry_like() override { return *this; }
+    engine::Object& carry_object() override { return *this; }
+    engine::Node* carry_node() override { return this; }
+    const ItemDef* carry_def() const override { return _def.get(); }
+    engine::physics::BodyId carry_body() const override { return _body; }
+    bool is_removed() const override { return removed; }
+    bool is_destroyed() const override { return destroyed(); }
+    bool is_frozen() const override { return frozen(); }
+    bool is_puppet() const override { return net_puppet; }
+    PropImpact& impact() override { return *this; }
+
     // State, read and written by the player, fixtures, hooks and the network.
-    std::string pid;             // "%s#%d": item id, the environment's prop counter
+    std::string pid;  // "%s#%d": item id, the environment's prop counter
     engine::json state = engine::json::object();
     engine::Node3D* group = nullptr;  // root of the visual (a child of this node)
     double hp = 1.0;
-    double safe_until = 0.0;
     bool cracked = false, broken = false, removed = false, charred = false;
     bool held = false;
     double burning = 0.0;
     double soft_t = 0.0;
     double last_impact = -1e9;
-    double spawn_t = 0.0;
-    glm::vec3 prev_v{0.0f};
-    std::optional<glm::vec3> expect_v;
-    std::optional<glm::vec3> pending_v;
     double pending_dv = 0.0;
-    ObjRef hung_on;  // the picture hook holding it
+    ObjRef hung_on;                       // the picture hook holding it
     std::map<std::string, std::any> ext;  // objects the item's behaviour attaches
 
     // Network fields (written by the network layer).
@@ -190,8 +200,8 @@ private:
 
     Interactable* _npc_owner(engine::physics::BodyId body) const;
     bool _npc_hit_ready(const Interactable* owner) const;
-    void _report_npc_hit(Interactable* owner, engine::physics::BodyId body,
-                         const glm::vec3& v, const glm::vec3& point);
+    void _report_npc_hit(Interactable* owner, engine::physics::BodyId body, const glm::vec3& v,
+                         const glm::vec3& point);
     void _on_body_entered(engine::physics::BodyId body);
     glm::vec3 _contact_point(engine::physics::BodyId body) const;
     glm::vec3 _pre_impact_v() const;
@@ -202,6 +212,7 @@ private:
     void _sound(const std::string& name, engine::json options) const;
     void _recolor_meshes(bool charred_now);
     void _unregister();
+    void _release_from_hands();  // the player lets go first when he carries it
 
     PropEnv& _env;
     ItemDefRef _def;

@@ -59,6 +59,19 @@ void ModelRenderSync::sync() {
             }
             Entry& e = it->second;
             e.seen = true;
+            if (m->is_skinned() || !m->blend_shape_weights().empty()) {
+                // Pose on the CPU into the entry's own mesh, re-uploaded through its version.
+                if (!e.posed) e.posed = std::make_shared<render::MeshData>();
+                uint64_t next = e.posed->version + 1;
+                *e.posed = m->posed_mesh();
+                e.posed->version = next;
+                render::MeshInstanceDesc d = _desc_of(*m);
+                d.mesh = e.posed;
+                _world.update_mesh(e.id, d);
+                e.visible = d.visible;
+                e.version = m->transform_version();
+                continue;
+            }
             bool visible = m->is_visible_in_tree();
             std::vector<render::MaterialRef> mats;
             mats.reserve(m->surface_count());

@@ -12,8 +12,8 @@ class ModelNode;
 
 // Shows the model nodes below a root in a render world: every rendered frame it finds them,
 // adds a drawn mesh for each new one, moves, hides and re-materials the known ones when they
-// change, and removes the mesh of every node that has gone. Skinned meshes are drawn in their
-// rest pose. The render world must outlive this node.
+// change, and removes the mesh of every node that has gone. Skinned meshes (and meshes with
+// blend shapes) are posed on the CPU every frame. The render world must outlive this node.
 class ModelRenderSync : public Node {
 public:
     ModelRenderSync(render::RenderWorld& world, Node* root);
@@ -32,6 +32,7 @@ private:
         render::MeshRef mesh;
         std::vector<render::MaterialRef> materials;
         bool seen = false;
+        render::MeshRef posed;  // the posed copy drawn for a skinned or shaped node
     };
     render::MeshInstanceDesc _desc_of(const ModelNode& node) const;
 

@@ -82,11 +82,15 @@ void Mixer::update(double dt) {
     auto frames = size_t(_pending_frames);
     _pending_frames -= double(frames);
     _scratch.resize(2 * BLOCK);
+    // Without a device nobody hears the result: voices advance and end as they would, but
+    // the buses' effect chains are skipped (render() keeps them for offline use).
+    _discard = true;
     while (frames > 0) {
         size_t n = std::min<size_t>(frames, BLOCK);
         _render_unlocked(_scratch.data(), n);
         frames -= n;
     }
+    _discard = false;
 }
 
 double Mixer::now() const {
@@ -416,7 +420,11 @@ void Mixer::_mix_block(float* out, int n) {
     for (BusId id : _order) {
         Bus& b = *_buses[size_t(id)];
         float* buf = b.buf.data();
-        for (auto& fx : b.effects) fx->process(buf, n);
+        // Unheard, the effects also forget their tails (once), so a later render starts clean.
+        for (auto& fx : b.effects) {
+            if (!_discard) fx->process(buf, n);
+            else if (!_effects_clear) fx->reset();
+        }
         float target = b.mute ? 0.0f : db_to_linear(b.db);
         float g = b.gain, dg = (target - g) / float(n);
         float* dst = (id == MASTER_BUS || b.send == NO_BUS) ? out : _buses[size_t(b.send)]->buf.data();
@@ -427,6 +435,7 @@ void Mixer::_mix_block(float* out, int n) {
         }
         b.gain = target;
     }
+    _effects_clear = _discard;
     _frames_rendered += uint64_t(n);
 }
 

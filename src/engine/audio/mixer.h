@@ -177,6 +177,8 @@ private:
     double _pending_frames = 0.0;  // null backend: fractional frames carried between updates
     std::vector<float> _scratch;
     std::unique_ptr<OutputBackend> _backend;
+    bool _discard = false;        // rendering for nobody: effect chains skipped
+    bool _effects_clear = false;  // the chains were reset since they last processed
 };
 
 }  // namespace engine::audio

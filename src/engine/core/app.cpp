@@ -210,8 +210,14 @@ bool App::run_frame() {
     for (const InputEvent& ev : events) input_event.emit(ev);
     if (_script) {
         for (auto& e : _script->take_due(sim_time())) {
-            if (e.is_command) _dispatch_command(e.cmd, e.record);
-            else input_event.emit(e.event);
+            if (e.is_command) {
+                _dispatch_command(e.cmd, e.record);
+                continue;
+            }
+            // A scripted pointer keeps its place between entries, like a real one.
+            if (e.has_position) _pointer = e.event.position;
+            else e.event.position = _pointer;
+            input_event.emit(e.event);
         }
     }
     frame_begin.emit(dt);

@@ -147,6 +147,7 @@ private:
     double _alpha = 0;
     double _frame_dt = FIXED_DT;
     double _accumulator = 0;
+    glm::vec2 _pointer{0.0f};  // where scripted pointer events happen
     std::chrono::steady_clock::time_point _last_time;
 };
 

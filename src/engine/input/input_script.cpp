@@ -71,6 +71,12 @@ InputScript InputScript::from_json(const json& array) {
             log_warn("script", "entry %zu: nothing to do, skipped", i);
             continue;
         }
+        // Pointer events may say where the pointer is, in window pixels ("at": [x, y]).
+        const json& at = js::arr(r, "at");
+        if (at.size() >= 2) {
+            e.event.position = {float(js::as_num(at[0])), float(js::as_num(at[1]))};
+            e.has_position = true;
+        }
         e.event.from_script = true;
         s._entries.push_back(std::move(e));
     }

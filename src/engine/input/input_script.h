@@ -11,6 +11,7 @@ namespace engine {
 // A timed list of input events and commands for tests, read from a JSON array:
 //   {"t": 1.5, "key": "KeyW", "down": true}, {"t": 2, "mouse_move": [dx, dy]},
 //   {"t": 2, "button": "left", "down": true}, {"t": 2, "wheel": 1}, {"t": 2, "text": "abc"},
+//   pointer entries may add "at": [x, y] (window pixels; else the pointer stays where it was),
 //   {"t": 3, "cmd": "teleport", ...} (any command: passed on with its record).
 // Times are seconds of the engine clock. Entries keep their file order for equal times.
 class InputScript {
@@ -19,6 +20,7 @@ public:
         double t = 0;
         bool is_command = false;
         InputEvent event;
+        bool has_position = false;  // the entry gave "at": [x, y]
         std::string cmd;
         json record;
     };

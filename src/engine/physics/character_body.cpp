@@ -156,9 +156,12 @@ glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
         if (!r.collided) break;
         glm::vec3 n = r.collision.normal;
         _collisions.push_back(r.collision);
-        glm::vec3 rem =
-            motion -
-            motion * std::clamp(glm::dot(r.travel, motion) / glm::dot(motion, motion), 0.0f, 1.0f);
+        // What is left is the motion past the contact. The travel also holds the stand-off
+        // along the normal, which is no part of the motion: taking the remainder from the
+        // travel itself would hand back the margin as extra motion along every slide.
+        glm::vec3 made = r.travel - n * _desc.safe_margin;
+        float fraction = std::clamp(glm::dot(made, motion) / glm::dot(motion, motion), 0.0f, 1.0f);
+        glm::vec3 rem = motion * (1.0f - fraction);
         if (n.y >= cos_floor) {
             _on_floor = true;
             _floor_normal = n;

@@ -1,7 +1,7 @@
 #pragma once
-// What the player needs of a prop to carry, drag, throw, push and pocket it. The prop class
-// implements `CarryProp` beside `PropLike` (both on the same object); the player reaches it
-// with a dynamic_cast from a target's owner or from the hub's live props. Nothing here
+// What the player needs of a prop to carry, drag, throw, push and pocket it. `Prop`
+// (game/prop.h) implements `CarryProp` beside `PropLike` (both on the same object); the player
+// reaches it with a dynamic_cast from a target's owner or from the hub's live props. Nothing here
 // owns anything: the player holds the prop by a weak reference to `carry_object()` and checks
 // it on every use, so a prop that is freed, removed or broken while carried drops cleanly.
 #include <optional>
@@ -23,9 +23,10 @@ class PropLike;
 struct ItemDef;
 
 // The impact detector's fields that carrying and throwing write (game clock seconds, m/s).
+// `Prop` holds them as a base, so its own code reads them as plain fields.
 struct PropImpact {
-    double safe_until = 0.0;               // no impact damage before this time
-    std::optional<glm::vec3> expect_v;     // the velocity the carrier or a throw set
+    double safe_until = 0.0;            // no impact damage before this time
+    std::optional<glm::vec3> expect_v;  // the velocity the carrier or a throw set
     std::optional<glm::vec3> pending_v;
     glm::vec3 prev_v{0.0f};
     double spawn_t = 0.0;
@@ -44,11 +45,11 @@ public:
 
     virtual bool is_removed() const = 0;
     virtual bool is_destroyed() const = 0;
-    virtual bool is_frozen() const = 0;           // fixed (hung, mounted): never pushed
+    virtual bool is_frozen() const = 0;               // fixed (hung, mounted): never pushed
     virtual bool is_puppet() const { return false; }  // driven by another peer
     virtual std::string display_name() const = 0;
-    virtual ItemRecordRef to_item() const = 0;        // state deep-copied
-    virtual void remove() = 0;                        // leaves the world for good
+    virtual ItemRecord to_item() const = 0;  // state deep-copied
+    virtual void remove() = 0;               // leaves the world for good
     // On: the held collision group, no gravity, the held damping. Off: back to "prop", gravity
     // 1 and the definition's damping.
     virtual void set_held(bool on) = 0;

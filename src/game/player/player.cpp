@@ -312,6 +312,15 @@ void Player::register_commands(engine::App& app, Game& game) {
             p->pitch = std::clamp(glm::radians(engine::js::numf(r, "pitch_deg")), -1.52f, 1.52f);
         return true;
     });
+    // Turns the view without moving: {"yaw_deg", "pitch_deg"} (either may be left out).
+    app.register_command("look", [&game](const engine::json& r) {
+        Player* p = game.get<Player>(Slot::player);
+        if (!p) return false;
+        if (engine::js::has(r, "yaw_deg")) p->yaw = glm::radians(engine::js::numf(r, "yaw_deg"));
+        if (engine::js::has(r, "pitch_deg"))
+            p->pitch = std::clamp(glm::radians(engine::js::numf(r, "pitch_deg")), -1.52f, 1.52f);
+        return true;
+    });
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
 #include "game/player/spring_grip.h"
+#include "game/props/prop_env.h"
 
 namespace engine {
 class App;
@@ -43,8 +44,8 @@ struct ItemDef;
 // What the player reaches. The references must outlive the player; null pointers switch
 // their effect off (no sound, no interpolation, nothing spawned from the pockets).
 struct PlayerEnv {
-    using LoopFn =
-        std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)>;
+    using LoopFn = std::function<std::shared_ptr<SoundHandle>(const std::string& name,
+                                                              const engine::json& opts)>;
 
     Game& game;
     Net& net;
@@ -76,7 +77,7 @@ struct LmbHold {
 // wants its own order turns both processings off and calls the two-argument frame itself.
 // Every input in every state is safe: a carried prop that is freed, removed, broken or
 // claimed elsewhere simply leaves the hands.
-class Player : public engine::Node3D {
+class Player : public engine::Node3D, public PropPlayer {
 public:
     static constexpr float RADIUS = 0.3f;
     static constexpr float HALF = 0.55f;
@@ -117,7 +118,7 @@ public:
     glm::vec3 cam_pos() const;
     glm::vec3 cam_dir() const;
     std::string surface() const;
-    float strength() const { return fatigue > 85.0f ? 0.75f : 1.0f; }
+    float strength() const override { return fatigue > 85.0f ? 0.75f : 1.0f; }
 
     // Health.
     void hurt(float amount, const std::string& reason = {}, bool fire = false);
@@ -128,9 +129,10 @@ public:
     std::vector<PromptEntry> prompts();
 
     // Carrying.
-    bool try_pick_up(CarryProp* p, bool to_hands = false);
-    CarryProp* release_held(bool notify = true);
-    CarryProp* held() const;  // null when nothing is carried or it is gone
+    bool try_pick_up(CarryProp* p, bool to_hands = false) override;
+    CarryProp* release_held(bool notify = true) override;
+    CarryProp* held() const override;  // null when nothing is carried or it is gone
+    engine::Object& player_object() override { return *this; }
     void _start_hold();
     void _end_hold();
 

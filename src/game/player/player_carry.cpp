@@ -48,7 +48,7 @@ bool Player::try_pick_up(CarryProp* p, bool to_hands) {
     const ItemDef* def = p->carry_def();
     if (def && def->pocket && !to_hands && _grabbable(*p)) {
         Inventory* inv = _inventory();
-        if (inv && inv->add(p->to_item())) {
+        if (inv && inv->add(std::make_shared<ItemRecord>(p->to_item()))) {
             std::string name = p->display_name();
             std::string id = def->id;
             p->remove();
@@ -113,7 +113,13 @@ CarryProp* Player::release_held(bool /*notify*/) {
 
 void Player::_update_held(double h) {
     CarryProp* p = held();
-    if (!p || p->is_removed()) {
+    // Gone, removed, or fixed in place (hung, mounted, driven by another peer): out of the
+    // hands without a word.
+    if (!p || p->is_removed() || p->is_frozen()) {
+        if (p) {
+            release_held();
+            return;
+        }
         if (_held || grip.attached()) {
             _held_obj = {};
             _held = nullptr;

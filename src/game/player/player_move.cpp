@@ -44,7 +44,8 @@ void Player::_move(double h) {
     float f = 0.0f, s = 0.0f, analog_k = 1.0f;
     if (can_move) {
         f = float(held_any(inp, {"KeyW", "ArrowUp"})) - float(held_any(inp, {"KeyS", "ArrowDown"}));
-        s = float(held_any(inp, {"KeyD", "ArrowRight"})) - float(held_any(inp, {"KeyA", "ArrowLeft"}));
+        s = float(held_any(inp, {"KeyD", "ArrowRight"})) -
+            float(held_any(inp, {"KeyA", "ArrowLeft"}));
         glm::vec2 a = inp.analog.move;
         if (a != glm::vec2(0.0f)) {
             f = a.y;
@@ -73,7 +74,8 @@ void Player::_move(double h) {
     }
 
     double w = 0.0;
-    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water)) w = water->wet_at(pos.x, pos.z);
+    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water))
+        w = water->wet_at(pos.x, pos.z);
     double rate = grounded ? 14.0 * (1.0 - 0.85 * w) : 2.5;
 
     if (drunk > 0.3f && glm::length(wish) > 0.0f) {
@@ -106,14 +108,13 @@ void Player::_move(double h) {
     // lift's own rise is added below only when that carry did not already move the player.
     bool carried = _cb->is_on_floor() &&
                    _env.physics.motion(_cb->floor_body()) == engine::physics::Motion::kinematic;
-    // Standing, the move is horizontal and the body's floor snap keeps the feet down: a
-    // downward part would be cut short by the floor and lengthen the slide along it.
-    glm::vec3 dvel = vel;
-    if (grounded && vel.y <= 0.0f) dvel.y = 0.0f;
-    _cb->move_and_slide(dvel, fh);
+    _cb->move_and_slide(vel, fh);
     glm::vec3 np = _cb->position();
-    bool stepped = _cb->is_on_wall() && _autostep(old, dvel * fh, np);
-    _push_bodies(dvel);
+    bool stepped = _cb->is_on_wall() && _autostep(old, vel * fh, np);
+    // Standing weight is no push: only the walk presses on what the player meets.
+    glm::vec3 walk = vel;
+    if (grounded && vel.y <= 0.0f) walk.y = 0.0f;
+    _push_bodies(walk);
 
     glm::vec3 mv = np - old;
     grounded = _cb->is_on_floor() || stepped;
@@ -232,7 +233,8 @@ void Player::_slips(double dt) {
     if (!grounded || hspeed < 2.2f) return;
     bool slip = false;
     double w = 0.0;
-    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water)) w = water->wet_at(pos.x, pos.z);
+    if (const WetFloor* water = _env.game.get<WetFloor>(Slot::water))
+        w = water->wet_at(pos.x, pos.z);
     if (w > 0.3 && running && _env.rng.uniform() < 0.6 * dt) {
         slip = true;
     } else {
@@ -242,7 +244,8 @@ void Player::_slips(double dt) {
             const ItemDef* d = cp->carry_def();
             if (!d || !d->slippery) continue;
             glm::vec3 p = _env.physics.transform(cp->carry_body()).position;
-            if (std::abs(p.y - pos.y) <= 0.4f && glm::length(glm::vec2(p.x - pos.x, p.z - pos.z)) <= 0.35f) {
+            if (std::abs(p.y - pos.y) <= 0.4f &&
+                glm::length(glm::vec2(p.x - pos.x, p.z - pos.z)) <= 0.35f) {
                 slip = true;
                 break;
             }

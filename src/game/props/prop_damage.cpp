@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/net/net.h"
 #include "game/objects/fixture.h"
+#include "game/player/spring_grip.h"
 #include "game/prop.h"
 #include "game/props/item_hooks.h"
 
@@ -21,7 +22,9 @@ using engine::json;
 namespace phys = engine::physics;
 
 namespace {
-json vec_json(const glm::vec3& v) { return json::array({v.x, v.y, v.z}); }
+json vec_json(const glm::vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
 }  // namespace
 
 void Prop::_sound(const std::string& name, json options) const {
@@ -131,7 +134,7 @@ void Prop::do_break(std::optional<glm::vec3> dir, const std::string& kind) {
     _env.net.bcast_break(this, dir.value_or(glm::vec3(0.0f)), kind);
     broken = true;
     _env.game.stats.add("broken");
-    if (_env.player && _env.player->held_prop() == this) _env.player->release_held(false);
+    _release_from_hands();
     _env.game.emit_event("prop:broken", Var::ref(this));
     ItemHooks::on_break(*this, dir, kind);
     if (_def->keep_broken || removed) return;
@@ -153,12 +156,14 @@ void Prop::do_break(std::optional<glm::vec3> dir, const std::string& kind) {
     remove();
 }
 
-void Prop::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point, const std::string& kind) {
+void Prop::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point,
+                  const std::string& kind) {
     if (kind == "kick") {
         _on_kick(dmg, dir, point);
         return;
     }
-    double s = _env.player ? _env.player->strength() : 1.0;
+    PropPlayer* pl = _env.find_player();
+    double s = pl ? pl->strength() : 1.0;
     double m = _def->mass;
     double imp = (kind == "push" ? std::min(m * 5.0, 90.0) : std::min(m * 2.5, 35.0)) * s;
     if (!frozen()) {
@@ -175,14 +180,16 @@ void Prop::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point, cons
 void Prop::_on_kick(double dmg, const glm::vec3& dir, const glm::vec3& point) {
     double power = dmg * 80.0;
     if (!frozen()) {
-        double dv = power / 25.0 * grip_mass_factor(_def->mass);
+        double dv = power / 25.0 * SpringGrip::mass_factor(_def->mass);
         double imp = std::min(double(_def->mass) * dv, power / 4.0);
-        _env.physics.apply_impulse(_body, dir * float(imp), point - _env.physics.center_of_mass(_body));
+        _env.physics.apply_impulse(_body, dir * float(imp),
+                                   point - _env.physics.center_of_mass(_body));
         auto spin = [&] { return float(_env.rng.range(-4.0, 4.0)); };
         _env.physics.set_angular_velocity(
             _body, _env.physics.angular_velocity(_body) + glm::vec3(spin(), spin(), spin()));
         expect_v.reset();
-        if (_env.player) set_meta("thrown_by", ObjRef(_env.player->self()));
+        if (PropPlayer* pl = _env.find_player())
+            set_meta("thrown_by", ObjRef(&pl->player_object()));
         set_meta("thrown_t", _env.game.time);
         start_throw_ccd();
     }

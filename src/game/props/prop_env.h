@@ -26,6 +26,7 @@ class PhysicsWorld;
 
 namespace game {
 
+class CarryProp;
 class FX;
 class Game;
 class ItemDefsStore;
@@ -35,24 +36,22 @@ class Prop;
 class SoundSink;
 class TexStore;
 
-// The player as props see him (the player implements it when he lands).
+// The player as props see him; `Player` implements it. A prop that leaves the world, breaks
+// or goes to another peer while carried asks him to let go first.
 class PropPlayer {
 public:
-    // 0.75 when tired past 85, else 1.0.
-    virtual double strength() const = 0;
-    virtual Prop* held_prop() const = 0;
-    // Lets go of the held prop; `throw_it` false drops it where it is.
-    virtual void release_held(bool throw_it) = 0;
-    virtual bool try_pick_up(Prop& prop) = 0;
-    virtual double yaw() const = 0;
-    virtual engine::Object* self() = 0;  // for the "thrown_by" meta
+    virtual float strength() const = 0;   // 0.75 when tired past 85, else 1.0
+    virtual CarryProp* held() const = 0;  // null when nothing is carried
+    // Lets go of the carried prop where it is; the released prop or null. The flag changes
+    // nothing.
+    virtual CarryProp* release_held(bool notify = true) = 0;
+    // Into a pocket (a pocket item, unless `to_hands`) or the hands; false when refused.
+    virtual bool try_pick_up(CarryProp* prop, bool to_hands = false) = 0;
+    virtual engine::Object& player_object() = 0;  // the "thrown_by" of a kicked prop
 
 protected:
     ~PropPlayer() = default;
 };
-
-// The grip's pull on a carried mass: the smaller of 1 and sqrt(6 / max(0.1, mass)).
-double grip_mass_factor(double mass);
 
 // A fixture that holds a prop up (the picture hook): `take_down` frees it and hands it to
 // the player, answering whether he took it.
@@ -132,8 +131,8 @@ struct PropEnv {
     TexStore& tex;
     engine::Rng& rng;
     SoundSink* sound = nullptr;
-    FX* fx = nullptr;  // null: effects are skipped
-    PropPlayer* player = nullptr;
+    FX* fx = nullptr;                // null: effects are skipped
+    PropPlayer* player = nullptr;    // null: the hub's `player` (the usual case)
     ShardSpawner* shards = nullptr;  // null: a break logs that no shards were made
     FireHeat* fire = nullptr;
     BodyRegistry* bodies = nullptr;
@@ -146,6 +145,8 @@ struct PropEnv {
 
     double wall_now() const;
     engine::Node* root() const;
+    // The player props talk to: `player` when set, else the hub's player while it lives.
+    PropPlayer* find_player() const;
 };
 
 }  // namespace game

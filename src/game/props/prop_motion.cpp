@@ -123,6 +123,7 @@ void Prop::soft_release() {
 }
 
 void Prop::set_fixed(bool on) {
+    if (on) _release_from_hands();  // hung or mounted: out of the hands
     if (on || net_puppet) {
         _env.physics.set_motion(_body, net_puppet ? phys::Motion::kinematic : phys::Motion::fixed);
     } else {
@@ -136,6 +137,7 @@ void Prop::set_puppet(bool on) {
     if (removed) return;
     net_puppet = on;
     if (on) {
+        _release_from_hands();  // another peer owns it now
         if (net_t == 0.0) {
             net_tgt = _env.physics.transform(_body);
             net_t = _env.wall_now();

@@ -121,7 +121,7 @@ public:
     bool is_frozen() const override { return frozen; }
     bool is_puppet() const override { return puppet; }
     std::string display_name() const override { return def.id; }
-    game::ItemRecordRef to_item() const override { return game::make_item(def.id); }
+    game::ItemRecord to_item() const override { return {def.id, engine::json::object()}; }
     void remove() override {
         removed = true;
         game.remove_prop(*this);

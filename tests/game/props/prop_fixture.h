@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../temp_dir.h"
 #include "engine/io/files.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
@@ -17,7 +18,6 @@
 #include "game/item_defs.h"
 #include "game/net/net.h"
 #include "game/prop.h"
-#include "../temp_dir.h"
 
 namespace props_test {
 
@@ -29,7 +29,9 @@ struct PlayedSound {
 class RecordingSound : public game::SoundSink {
 public:
     std::vector<PlayedSound> played;
-    void play(const std::string& name, const engine::json& o) override { played.push_back({name, o}); }
+    void play(const std::string& name, const engine::json& o) override {
+        played.push_back({name, o});
+    }
     int count(const std::string& name) const {
         int n = 0;
         for (auto& p : played) n += p.name == name;
@@ -46,22 +48,26 @@ public:
 class FakePlayer : public engine::Object, public game::PropPlayer {
 public:
     engine::WeakRef<game::Prop> holding;
-    double str = 1.0;
+    float str = 1.0f;
     int releases = 0;
-    double strength() const override { return str; }
-    game::Prop* held_prop() const override { return holding.get(); }
-    void release_held(bool) override {
+    float strength() const override { return str; }
+    game::CarryProp* held() const override { return holding.get(); }
+    game::Prop* held_prop() const { return holding.get(); }
+    game::CarryProp* release_held(bool) override {
         ++releases;
-        if (game::Prop* p = holding.get()) p->set_held(false);
+        game::Prop* p = holding.get();
+        if (p) p->set_held(false);
         holding.reset();
+        return p;
     }
-    bool try_pick_up(game::Prop& p) override {
-        holding = engine::WeakRef<game::Prop>(&p);
-        p.set_held(true);
+    bool try_pick_up(game::CarryProp* c, bool) override {
+        auto* p = dynamic_cast<game::Prop*>(c);
+        if (!p) return false;
+        holding = engine::WeakRef<game::Prop>(p);
+        p->set_held(true);
         return true;
     }
-    double yaw() const override { return 0.0; }
-    engine::Object* self() override { return this; }
+    engine::Object& player_object() override { return *this; }
 };
 
 // A person of the yard: records the hits reported to it.
@@ -142,7 +148,8 @@ public:
     }
     void frame() { tree->frame(0.0); }  // runs the queued frees
 
-    game::Prop* spawn(const std::string& id, const glm::vec3& pos, const game::PropSpawnOpts& o = {}) {
+    game::Prop* spawn(const std::string& id, const glm::vec3& pos,
+                      const game::PropSpawnOpts& o = {}) {
         return game::Prop::spawn(env, id, pos, o);
     }
     // A spawned prop past its warm-up, so impacts count at once.
