@@ -29,21 +29,21 @@ json ride_script(const fs::path& dir) {
         return json{{"t", t}, {"cmd", "dump"}, {"file", (dir / name).string()}};
     };
     return json::array({
-        // In front of the call button of the ground floor, facing it.
-        {{"t", 1.0}, {"cmd", "teleport"}, {"pos", {-2.9, 0.05, -21.8}}, {"yaw_deg", 20.9}, {"pitch_deg", 0}},
-        {{"t", 1.2}, {"mouse_move", {0, 191}}},
+        // In front of the call button of the ground floor, in line with the lift's door.
+        {{"t", 1.0}, {"cmd", "teleport"}, {"pos", {-2.75, 0.05, -21.8}}, {"yaw_deg", 27.5}, {"pitch_deg", 0}},
+        {{"t", 1.2}, {"mouse_move", {0, 175}}},
         dump(1.4, "at_call.json"),
         key(1.5, "KeyE", true), key(1.6, "KeyE", false),
-        // Turn to the shaft and walk into the cabin.
-        {{"t", 2.0}, {"mouse_move", {166, -191}}},
-        key(2.2, "KeyW", true), key(3.1, "KeyW", false),
+        // Turn to the shaft and walk into the cabin, up to its back wall.
+        {{"t", 2.0}, {"mouse_move", {218, -175}}},
+        key(2.2, "KeyW", true), key(3.7, "KeyW", false),
         // Aim at the cabin's button for storey 3 on the east wall and press it.
-        {{"t", 3.4}, {"mouse_move", {1200, 215}}},
-        dump(3.6, "at_button.json"),
-        key(3.7, "KeyE", true), key(3.8, "KeyE", false),
-        dump(6.0, "riding.json"),
+        {{"t", 3.9}, {"mouse_move", {1288, 148}}},
+        dump(4.1, "at_button.json"),
+        key(4.2, "KeyE", true), key(4.3, "KeyE", false),
+        dump(6.5, "riding.json"),
         // Arrived (a stop between floors included): face the landing and walk out.
-        {{"t", 15.0}, {"mouse_move", {227, -215}}},
+        {{"t", 15.0}, {"mouse_move", {140, -148}}},
         key(15.3, "KeyW", true), key(16.8, "KeyW", false),
     });
 }
