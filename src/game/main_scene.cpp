@@ -278,6 +278,13 @@ void Main::_build_fixtures(const engine::json& fixtures) {
     env.i18n = &_s.i18n;
     env.audio = &_s.audio;
     env.loader = _loader;
+    env.world = _loader;
+    env.props = _prop_env.get();
+    env.rng = &_s.app.rng();
+    Audio* audio = &_s.audio;
+    env.loop = [audio](const std::string& name, const engine::json& opts) {
+        return audio->loop(name, SoundOptions::from_json(opts));
+    };
 
     std::vector<std::pair<std::string, std::unique_ptr<Fixture>>> fridges;
     auto install = [&](const std::string& id, std::unique_ptr<Fixture> f, const std::string& cls) {
@@ -610,7 +617,10 @@ void Main::_add_dump_sections() {
     engine::StateDump& dump = _s.app.dump();
     dump.add_section("fixtures", [this] {
         engine::json j = engine::json::object();
-        for (Fixture* f : _fix_list) j[f->id] = {{"cls", _fixture_classes[f->id]}};
+        for (Fixture* f : _fix_list) {
+            j[f->id] = {{"cls", _fixture_classes[f->id]}};
+            if (engine::json st = f->state_json(); !st.is_null()) j[f->id]["state"] = std::move(st);
+        }
         return j;
     }, this);
     dump.add_section("world_keys", [this] {

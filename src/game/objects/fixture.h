@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,14 +12,18 @@
 
 namespace engine {
 class Node;
-}
+class Rng;
+}  // namespace engine
 
 namespace game {
 
 class Game;
 class I18n;
 class NodeLookup;
+class SoundHandle;
 class SoundSink;
+class WorldLoader;
+struct PropEnv;
 
 // What a fixture may reach while it builds and runs; every member may be null (tests,
 // tools): the shortcuts then answer none, the key itself, or play nothing.
@@ -26,6 +32,11 @@ struct FixtureEnv {
     const I18n* i18n = nullptr;
     const NodeLookup* loader = nullptr;  // the world loader
     SoundSink* audio = nullptr;
+    WorldLoader* world = nullptr;  // bodies, colliders and interaction areas of the world
+    PropEnv* props = nullptr;      // props made by fixtures (a door's leaf), effects, shards
+    engine::Rng* rng = nullptr;    // null: chance events never happen
+    // A named looping sound ("hum"); null or a null result: silence.
+    std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)> loop;
 };
 
 // The base of every fixture kind of the apartment and the building, and of the laid carpet:
@@ -52,6 +63,8 @@ public:
     virtual void update(double /*dt*/) {}  // every fixed step, for every fixture built
     bool accepts_held(PropLike* /*prop*/) override { return false; }
     bool interact_held(PropLike* /*prop*/) override { return false; }
+    // The kind's own state for the state dump; null: nothing beyond the class.
+    virtual engine::json state_json() const { return nullptr; }
 
     std::string id;             // "fx71", "carpet_cloth"
     engine::json d = engine::json::object();  // the record from the fixtures data

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/door.h"
 #include "game/objects/fixture.h"
 
 namespace engine {
@@ -32,35 +33,6 @@ protected:
 private:
     engine::Node3D* _mesh = nullptr;
     bool _pushed = false;
-};
-
-// A hinged door: "use" swings it open or shut; its kinematic collider turns with the leaf.
-class Door : public Fixture {
-public:
-    std::function<std::vector<PromptEntry>()> custom_prompt;
-    std::function<void()> on_open;
-    // Turns the door's collider to a yaw (set by the main scene: the world's kinematic body).
-    std::function<void(float yaw)> turn_body;
-
-    uint32_t hooks() const override { return GET_PROMPT | INTERACT | ON_HIT | ON_CONTACT_FORCE; }
-    std::vector<PromptEntry> get_prompt() override;
-    bool interact(const std::string& kind) override;
-    void update(double dt) override;
-    void open();
-    bool is_open() const { return target > 0.05; }
-
-    float angle = 0, target = 0, hp = 1;
-    bool broken = false;
-    engine::Node3D* pivot = nullptr;
-    engine::Node* leaf = nullptr;
-    engine::json body_ref;
-
-protected:
-    void _init_fixture() override;
-
-private:
-    float _max = 1.6f, _yaw = 0, _dir = 1;
-    bool _closing = false;
 };
 
 // A fixture kind whose behaviour is not built yet: it exists, answers nothing and is stepped.
