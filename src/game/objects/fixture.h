@@ -10,14 +10,19 @@
 
 namespace engine {
 class Node;
+namespace render {
+class RenderWorld;
 }
+}  // namespace engine
 
 namespace game {
 
 class Game;
 class I18n;
 class NodeLookup;
+class Settings;
 class SoundSink;
+struct PropEnv;
 
 // What a fixture may reach while it builds and runs; every member may be null (tests,
 // tools): the shortcuts then answer none, the key itself, or play nothing.
@@ -26,6 +31,9 @@ struct FixtureEnv {
     const I18n* i18n = nullptr;
     const NodeLookup* loader = nullptr;  // the world loader
     SoundSink* audio = nullptr;
+    PropEnv* props = nullptr;  // spawning props (bulbs, junk) and the shared materials
+    const Settings* settings = nullptr;  // the quality preset (the mirror's reflection)
+    engine::render::RenderWorld* render = nullptr;  // the mirror's reflection probe
 };
 
 // The base of every fixture kind of the apartment and the building, and of the laid carpet:
@@ -52,6 +60,8 @@ public:
     virtual void update(double /*dt*/) {}  // every fixed step, for every fixture built
     bool accepts_held(PropLike* /*prop*/) override { return false; }
     bool interact_held(PropLike* /*prop*/) override { return false; }
+    // The kind's own state for the state dump (null: nothing to tell).
+    virtual engine::json state_json() const { return nullptr; }
 
     std::string id;             // "fx71", "carpet_cloth"
     engine::json d = engine::json::object();  // the record from the fixtures data
