@@ -8,6 +8,9 @@
 #include "game/main_scene.h"
 #include "game/npc/customer.h"
 #include "game/objects/fixtures.h"
+#include "game/objects/hook.h"
+#include "game/prop.h"
+#include "game/objects/tv_mount.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
@@ -26,16 +29,17 @@ std::vector<PropView> MainDayWorld::props() const { return {}; }
 
 std::vector<ObjRef> MainDayWorld::hook_paintings() const {
     std::vector<ObjRef> out;
-    for (engine::Object* hook : world_key(_s.game, "hooks").as_objects()) {
-        (void)hook;
-        out.emplace_back();  // no hook holds a painting until hooks are built
+    for (engine::Object* obj : world_key(_s.game, "hooks").as_objects()) {
+        auto* hook = dynamic_cast<Hook*>(obj);
+        out.emplace_back(hook ? hook->painting() : nullptr);
     }
     return out;
 }
 
 std::optional<ObjRef> MainDayWorld::tv_mount() const {
-    if (!world_key(_s.game, "tvMount").as_object()) return std::nullopt;
-    return ObjRef();
+    auto* mount = world_key(_s.game, "tvMount").as<TVMount>();
+    if (!mount) return std::nullopt;
+    return ObjRef(mount->tv());
 }
 
 std::optional<int> MainDayWorld::fridge_beers() const {

@@ -125,7 +125,7 @@ void Main::enter_tree() {
     g.set(Slot::interact, _interact.get());
 
     // 7. The lamp pool, before the fixtures: a ceiling lamp looks up its lamp while set up.
-    _lamps = make_child<LampPool>();
+    _lamps = make_child<LampPool>(_s.app.render_world(), &_s.mats, &_s.app.rng());
     g.set(Slot::lamps, _lamps);
     _lamps->set_pool(_s.settings.quality_preset().lights.value_or(5) + 3);
     _lamps->load_exported(_loader->lamp_data(), _loader, &_s.app.rng());
@@ -133,7 +133,7 @@ void Main::enter_tree() {
     // 8. Effects and shards.
     _fx = make_child<FX>(&_s.settings, _s.app.rng());
     g.set(Slot::fx, _fx);
-    _shards = make_child<ShardSystem>();
+    _shards = make_child<ShardSystem>(_s.app.render_world(), _physics.get(), _s.app.rng());
     g.set(Slot::shards, _shards);
 
     // 9. The item definitions (cached for the whole run).
@@ -285,6 +285,8 @@ void Main::_build_fixtures(const engine::json& fixtures) {
     env.loop = [audio](const std::string& name, const engine::json& opts) {
         return audio->loop(name, SoundOptions::from_json(opts));
     };
+    env.settings = &_s.settings;
+    env.render = &_s.app.render_world();
 
     std::vector<std::pair<std::string, std::unique_ptr<Fixture>>> fridges;
     auto install = [&](const std::string& id, std::unique_ptr<Fixture> f, const std::string& cls) {

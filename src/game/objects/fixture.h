@@ -13,6 +13,9 @@
 namespace engine {
 class Node;
 class Rng;
+namespace render {
+class RenderWorld;
+}
 }  // namespace engine
 
 namespace game {
@@ -20,6 +23,7 @@ namespace game {
 class Game;
 class I18n;
 class NodeLookup;
+class Settings;
 class SoundHandle;
 class SoundSink;
 class WorldLoader;
@@ -37,6 +41,8 @@ struct FixtureEnv {
     engine::Rng* rng = nullptr;    // null: chance events never happen
     // A named looping sound ("hum"); null or a null result: silence.
     std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)> loop;
+    const Settings* settings = nullptr;  // the quality preset (the mirror's reflection)
+    engine::render::RenderWorld* render = nullptr;  // the mirror's reflection probe
 };
 
 // The base of every fixture kind of the apartment and the building, and of the laid carpet:

@@ -6,34 +6,13 @@
 
 #include "game/objects/door.h"
 #include "game/objects/fixture.h"
+#include "game/objects/fx_button.h"
 
 namespace engine {
 class Node3D;
 }
 
 namespace game {
-
-// A push button whose prompt and action are given by whoever binds it (the lamp switch, the
-// done button, the elevator's buttons).
-class FxButton : public Fixture {
-public:
-    static constexpr float PUSH_DEPTH = 0.004f;  // metres, along the button's facing
-    static constexpr double PUSH_TIME = 0.15;
-
-    std::function<std::string()> prompt;  // none or "": no prompt
-    std::function<void()> on_press;
-
-    uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
-    std::vector<PromptEntry> get_prompt() override;
-    bool interact(const std::string& kind) override;
-
-protected:
-    void _init_fixture() override;
-
-private:
-    engine::Node3D* _mesh = nullptr;
-    bool _pushed = false;
-};
 
 // A fixture kind whose behaviour is not built yet: it exists, answers nothing and is stepped.
 class PlainFixture : public Fixture {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/render_world.h"
 // The generated world of the game folder with the player's headless world around it: the
 // loader over the same physics, the lamp pool, a prop environment with recorded sounds and
 // shards, and fixtures built from the world's own records. Stepped in the main scene's
@@ -58,6 +59,7 @@ public:
 
 class FixtureWorld : public player_test::World {
 public:
+    engine::render::RenderWorld render_world;  // before the nodes that light it
     FixtureWorld()
         : game_files(VALMORA_GAME_DIR, dir.path() / "user2"),
           props{*game, *net, physics, game_files, defs, mats, tex, rng} {
@@ -66,7 +68,7 @@ public:
         loaded = loader->load_world(game_files);
         game->set(game::Slot::loader, loader);
         game->set_space(nullptr, &pspace);
-        lamps = main->make_child<game::LampPool>();
+        lamps = main->make_child<game::LampPool>(render_world, &mats, &rng);
         game->set(game::Slot::lamps, lamps);
         if (loaded) lamps->load_exported(loader->lamp_data(), loader);
         game::ItemDefs::load_defs(defs, game_files);
@@ -83,7 +85,7 @@ public:
     }
     ~FixtureWorld() {
         for (auto& [id, f] : built) game->remove_fixture(id);
-        tree_ptr.reset();  // the scene goes before the physics world
+        tree_ptr.reset();  // the scene goes before the physics and render worlds
     }
 
     const engine::json& record(const std::string& id) const {

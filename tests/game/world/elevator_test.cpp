@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/render_world.h"
+
 #include <memory>
 
 #include "engine/core/random.h"
@@ -24,7 +26,7 @@ constexpr double H = 1.0 / 60.0;
 class Lift : public ::testing::Test {
 protected:
     void SetUp() override {
-        lamps = tree.root()->make_child<game::LampPool>();
+        lamps = tree.root()->make_child<game::LampPool>(render_world, nullptr, nullptr);
         game.set(game::Slot::lamps, lamps);
         lamps->add_lamp({{"pos", {0, 0, 0}}});
         env.game = &game;
@@ -67,6 +69,7 @@ protected:
         return out;
     }
 
+    engine::render::RenderWorld render_world;  // outlives the tree's lamps
     engine::SceneTree tree;
     game::Game game{&tree, nullptr};
     fixtures_test::Sounds sounds{&game};

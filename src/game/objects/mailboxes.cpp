@@ -1,0 +1,15 @@
+#include "game/objects/mailboxes.h"
+
+#include "game/core/u.h"
+#include "game/game.h"
+
+namespace game {
+
+bool Mailboxes::interact(const std::string& kind) {
+    if (kind != "use") return false;
+    snd("locked", {{"pos", U::to_json(wpos(_group))}});
+    if (_env.game) _env.game->say(t("jokes.mailbox"));
+    return true;
+}
+
+}  // namespace game
