@@ -14,6 +14,7 @@ class Node;
 
 namespace game {
 
+class Game;
 class I18n;
 class NodeLookup;
 class SoundSink;
@@ -21,6 +22,7 @@ class SoundSink;
 // What a fixture may reach while it builds and runs; every member may be null (tests,
 // tools): the shortcuts then answer none, the key itself, or play nothing.
 struct FixtureEnv {
+    Game* game = nullptr;  // the hub: timers, events, counters
     const I18n* i18n = nullptr;
     const NodeLookup* loader = nullptr;  // the world loader
     SoundSink* audio = nullptr;
