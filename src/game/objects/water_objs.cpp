@@ -102,9 +102,9 @@ glm::vec3 Faucet::overflow_point() const { return {(_b0.x + _b1.x) * 0.5f, L::AP
 void Faucet::update(double dt) {
     if (!std::isfinite(dt) || dt <= 0.0) return;
     FX* fx = _fx();
-    const float surface_y = _b0.y + (_b1.y - _b0.y) * float(level);
     if (on) {
         level = std::min(1.0, level + dt / _fill_time);
+        const float surface_y = _b0.y + (_b1.y - _b0.y) * float(level);
         if (level >= 1.0) {
             if (WaterSystem* w = _water()) w->add(_room, (is_tub() ? 1.6 : 1.0) * dt, overflow_point());
             if (fx && _rng().chance(10.0 * dt))
