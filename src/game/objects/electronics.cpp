@@ -20,7 +20,9 @@ engine::json at(const glm::vec3& p, engine::json extra = engine::json::object())
     return extra;
 }
 
-bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -85,8 +87,10 @@ void Toaster::turn_off(bool pop) {
         if (props) {
             for (float dx : {-0.03f, 0.03f}) {
                 PropSpawnOpts so;
-                so.velocity = glm::vec3(float(_rng().range(-0.4, 0.4)), 3.2f, float(_rng().range(0.2, 0.8)));
-                if (Prop::spawn(*props, "toast", pos + glm::vec3(dx, 0.2f, 0), so)) ++toasts_spawned;
+                so.velocity =
+                    glm::vec3(float(_rng().range(-0.4, 0.4)), 3.2f, float(_rng().range(0.2, 0.8)));
+                if (Prop::spawn(*props, "toast", pos + glm::vec3(dx, 0.2f, 0), so))
+                    ++toasts_spawned;
             }
         } else {
             toasts_spawned += 2;  // no prop environment (tests, tools): counted only
@@ -97,7 +101,8 @@ void Toaster::turn_off(bool pop) {
     _emit("toaster:off");
 }
 
-void Toaster::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& point, const std::string& /*kind*/) {
+void Toaster::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& point,
+                     const std::string& /*kind*/) {
     if (broken || !std::isfinite(damage) || damage <= 0.0) return;
     hp -= damage;
     snd("impact", at(finite(point) ? point : pos, {{"material", "metal"}, {"strength", 5}}));
@@ -127,7 +132,8 @@ void Toaster::update(double dt) {
         _toast("notify.toasterSmoke", "bad");
     }
     FX* fx = _fx();
-    if (smoking && fx && _rng().chance(8.0 * dt)) fx->smoke(pos + glm::vec3(0, 0.12f, 0), 1.0f, true);
+    if (smoking && fx && _rng().chance(8.0 * dt))
+        fx->smoke(pos + glm::vec3(0, 0.12f, 0), 1.0f, true);
     if (timer > FIRE_AT && !fire_started) {
         fire_started = true;
         if (FireSystem* fire = _fire()) fire->ignite(pos, 0.6);
@@ -146,8 +152,10 @@ void Toaster::update(double dt) {
 void Fridge::_init_fixture() {
     pos = V("pos");
     const engine::json& b = engine::js::obj(d, "box");
-    _lo = {float(engine::js::num(b, "x0", 0)), float(engine::js::num(b, "y0", 0)), float(engine::js::num(b, "z0", 0))};
-    _hi = {float(engine::js::num(b, "x1", 0)), float(engine::js::num(b, "y1", 0)), float(engine::js::num(b, "z1", 0))};
+    _lo = {float(engine::js::num(b, "x0", 0)), float(engine::js::num(b, "y0", 0)),
+           float(engine::js::num(b, "z0", 0))};
+    _hi = {float(engine::js::num(b, "x1", 0)), float(engine::js::num(b, "y1", 0)),
+           float(engine::js::num(b, "z1", 0))};
     if (!finite(_lo) || !finite(_hi)) _lo = _hi = glm::vec3(0.0f);
 }
 
@@ -185,7 +193,8 @@ void Fridge::on_door_open() {
 }
 
 bool Fridge::inside(const glm::vec3& p) const {
-    return p.x > _lo.x && p.x < _hi.x && p.y > _lo.y && p.y < _hi.y && p.z > _lo.z && p.z < _hi.z + FRONT_SLACK;
+    return p.x > _lo.x && p.x < _hi.x && p.y > _lo.y && p.y < _hi.y && p.z > _lo.z &&
+           p.z < _hi.z + FRONT_SLACK;
 }
 
 int Fridge::beers_inside() const {
@@ -206,7 +215,9 @@ void Stove::_init_fixture() {
     _burners = NL("burners");
 }
 
-std::vector<PromptEntry> Stove::get_prompt() { return {P("E", t(on ? "prompt.stoveOff" : "prompt.stoveOn"))}; }
+std::vector<PromptEntry> Stove::get_prompt() {
+    return {P("E", t(on ? "prompt.stoveOff" : "prompt.stoveOn"))};
+}
 
 bool Stove::interact(const std::string& kind) {
     if (kind != "use") return false;
@@ -236,7 +247,8 @@ void Stove::update(double dt) {
     if (!g) return;
     for (const PropRef& ref : g->live_props()) {
         Prop* p = ref.as<Prop>();
-        if (!p || !p->def().flammable || p->held || p->charred || p->removed || p->burning > 0.0) continue;
+        if (!p || !p->def().flammable || p->held || p->charred || p->removed || p->burning > 0.0)
+            continue;
         glm::vec3 q = p->pos();
         if (std::abs(q.x - pos.x) > 0.32f || std::abs(q.z - pos.z) > 0.32f) continue;
         if (q.y < pos.y - 0.05f || q.y > pos.y + 0.6f) continue;

@@ -31,7 +31,8 @@ public:
     uint32_t hooks() const override { return GET_PROMPT | INTERACT | ON_HIT; }
     std::vector<PromptEntry> get_prompt() override;
     bool interact(const std::string& kind) override;  // "use" while whole
-    void on_hit(double damage, const glm::vec3& dir, const glm::vec3& point, const std::string& kind) override;
+    void on_hit(double damage, const glm::vec3& dir, const glm::vec3& point,
+                const std::string& kind) override;
     void update(double dt) override;
 
     void turn_on();
@@ -64,7 +65,8 @@ class LendableDoor {
 public:
     virtual bool door_open() const = 0;
     // `prompt` replaces the door's own prompt; `on_open` runs after each opening by "use".
-    virtual void lend(std::function<std::vector<PromptEntry>()> prompt, std::function<void()> on_open) = 0;
+    virtual void lend(std::function<std::vector<PromptEntry>()> prompt,
+                      std::function<void()> on_open) = 0;
 
 protected:
     ~LendableDoor() = default;

@@ -27,7 +27,9 @@ engine::json at(const glm::vec3& p, engine::json extra = engine::json::object())
     return extra;
 }
 
-bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
@@ -60,15 +62,15 @@ void Faucet::_make_visuals() {
     engine::render::MaterialRef water = props ? Mats::get_mat(props->mats, "water") : nullptr;
     if (!_stream) {
         // A 1 m cylinder stretched to the fall each step, thicker where it lands.
-        auto mesh = engine::render::make_mesh(engine::render::make_cylinder(0.009f, 0.012f, 1.0f, 8), water,
-                                              id + "_stream");
+        auto mesh = engine::render::make_mesh(
+            engine::render::make_cylinder(0.009f, 0.012f, 1.0f, 8), water, id + "_stream");
         _stream = root->make_child<engine::assets::ModelNode>(id + "_stream", mesh);
         _stream->set_position(_tip - glm::vec3(0, 0.5f, 0));
     }
     if (!_surface) {
         glm::vec3 size = glm::max(_b1 - _b0, glm::vec3(0.01f));
-        auto mesh = engine::render::make_mesh(engine::render::make_box({size.x, 0.01f, size.z}), water,
-                                              id + "_water");
+        auto mesh = engine::render::make_mesh(engine::render::make_box({size.x, 0.01f, size.z}),
+                                              water, id + "_water");
         _surface = root->make_child<engine::assets::ModelNode>(id + "_water", mesh);
         _surface->set_position((_b0 + _b1) * 0.5f);
     }
@@ -97,7 +99,9 @@ bool Faucet::interact(const std::string& kind) {
     return true;
 }
 
-glm::vec3 Faucet::overflow_point() const { return {(_b0.x + _b1.x) * 0.5f, L::APT_Y, _b1.z + 0.2f}; }
+glm::vec3 Faucet::overflow_point() const {
+    return {(_b0.x + _b1.x) * 0.5f, L::APT_Y, _b1.z + 0.2f};
+}
 
 void Faucet::update(double dt) {
     if (!std::isfinite(dt) || dt <= 0.0) return;
@@ -106,9 +110,11 @@ void Faucet::update(double dt) {
         level = std::min(1.0, level + dt / _fill_time);
         const float surface_y = _b0.y + (_b1.y - _b0.y) * float(level);
         if (level >= 1.0) {
-            if (WaterSystem* w = _water()) w->add(_room, (is_tub() ? 1.6 : 1.0) * dt, overflow_point());
+            if (WaterSystem* w = _water())
+                w->add(_room, (is_tub() ? 1.6 : 1.0) * dt, overflow_point());
             if (fx && _rng().chance(10.0 * dt))
-                fx->water({float(_rng().range(_b0.x, _b1.x)), _b1.y, _b1.z}, {0, 0, 0.4f}, 1, 0.2f, 1.0f);
+                fx->water({float(_rng().range(_b0.x, _b1.x)), _b1.y, _b1.z}, {0, 0, 0.4f}, 1, 0.2f,
+                          1.0f);
         }
         if (_stream) {
             float len = std::max(0.02f, _tip.y - surface_y);
@@ -151,7 +157,8 @@ bool Toilet::interact(const std::string& kind) {
     return true;
 }
 
-void Toilet::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& point, const std::string& /*kind*/) {
+void Toilet::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& point,
+                    const std::string& /*kind*/) {
     if (broken || !std::isfinite(damage) || damage <= 0.0) return;
     hp -= damage;
     snd("impact", at(finite(point) ? point : pos, {{"material", "ceramic"}, {"strength", 6}}));

@@ -68,7 +68,8 @@ public:
     uint32_t hooks() const override { return GET_PROMPT | INTERACT | ON_HIT | ON_CONTACT_FORCE; }
     std::vector<PromptEntry> get_prompt() override;
     bool interact(const std::string& kind) override;
-    void on_hit(double damage, const glm::vec3& dir, const glm::vec3& point, const std::string& kind) override;
+    void on_hit(double damage, const glm::vec3& dir, const glm::vec3& point,
+                const std::string& kind) override;
     void on_contact_force(double force, PropLike* other) override;
     void update(double dt) override;
     void do_break();

@@ -24,17 +24,23 @@ namespace game {
 
 namespace {
 
-bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool grid_room(std::string_view r) {
     return r == "hall" || r == "kitchen" || r == "wardrobe" || r == "bathroom" || r == "entrance";
 }
 
-float hdist(float ax, float az, float bx, float bz) { return std::hypot(ax - bx, az - bz); }
+float hdist(float ax, float az, float bx, float bz) {
+    return std::hypot(ax - bx, az - bz);
+}
 
 }  // namespace
 
-FireSystem::FireSystem(SimEnv env) : engine::Node("Fire"), _env(env) { set_fixed_processing(false); }
+FireSystem::FireSystem(SimEnv env) : engine::Node("Fire"), _env(env) {
+    set_fixed_processing(false);
+}
 
 FireSystem::~FireSystem() {
     if (_loop) _loop->stop(0.1);
@@ -49,7 +55,7 @@ void FireSystem::build() {
     _built = true;
     // Columns from x 2.4 and rows from z -29.4, 0.7 m apart, over the flat's rooms.
     for (int i = 0; 2.4 + STEP * i < 14.7; ++i)
-        for (int j = 0; -29.4 + STEP * j < -18.3; ++j) {
+        for (int j = 0; - 29.4 + STEP * j < -18.3; ++j) {
             float x = float(2.4 + double(STEP) * i), z = float(-29.4 + double(STEP) * j);
             auto room = L::room_at(x, RAY_Y, z);
             if (!room || !grid_room(*room)) continue;
@@ -104,11 +110,12 @@ void FireSystem::build() {
     _haze_mat->cast_shadow = false;
     glm::mat4 haze = glm::translate(glm::mat4(1.0f), {8.5f, FLOOR_Y + 2.62f, -24.0f});
     haze = glm::rotate(haze, 3.14159265f, glm::vec3(1, 0, 0));  // facing down
-    _haze = _env.render->add_mesh({.mesh = engine::render::make_mesh(engine::render::make_plane({12.8f, 11.8f})),
-                                   .material = _haze_mat,
-                                   .transform = haze,
-                                   .visible = false,
-                                   .cast_shadow = false});
+    _haze = _env.render->add_mesh(
+        {.mesh = engine::render::make_mesh(engine::render::make_plane({12.8f, 11.8f})),
+         .material = _haze_mat,
+         .transform = haze,
+         .visible = false,
+         .cast_shadow = false});
 
     engine::render::LightDesc light;
     light.type = engine::render::LightType::point;
@@ -135,16 +142,22 @@ FireNode* FireSystem::nearest(const glm::vec3& p) {
     return best;
 }
 
-bool FireSystem::_simulates() const { return !(_env.net && _env.net->client()); }
+bool FireSystem::_simulates() const {
+    return !(_env.net && _env.net->client());
+}
 
 double FireSystem::_wet(const std::string& room) const {
     const auto* water = _env.game.get<WaterSystem>(Slot::water);
     return water ? water->room_wet(room) : 0.0;
 }
 
-void FireSystem::_emit(const char* name, FireNode& node) { _env.game.emit_event(name, Var::ref(&node)); }
+void FireSystem::_emit(const char* name, FireNode& node) {
+    _env.game.emit_event(name, Var::ref(&node));
+}
 
-FX* FireSystem::_fx() const { return _env.game.get<FX>(Slot::fx); }
+FX* FireSystem::_fx() const {
+    return _env.game.get<FX>(Slot::fx);
+}
 
 bool FireSystem::ignite(const glm::vec3& p, double strength) {
     if (!finite(p) || !std::isfinite(strength)) return false;
@@ -171,13 +184,16 @@ void FireSystem::heat_at(const glm::vec3& p, double dt) {
 int FireSystem::extinguish_cone(const glm::vec3& origin, const glm::vec3& dir_in, double range,
                                 double cos_angle, double power, double dt) {
     if (!finite(origin) || !finite(dir_in) || glm::length(dir_in) < 1e-6f) return 0;
-    if (!std::isfinite(range) || !std::isfinite(cos_angle) || !std::isfinite(power) || !std::isfinite(dt)) return 0;
+    if (!std::isfinite(range) || !std::isfinite(cos_angle) || !std::isfinite(power) ||
+        !std::isfinite(dt))
+        return 0;
     range = std::clamp(range, 0.0, 20.0);
     cos_angle = std::clamp(cos_angle, -1.0, 1.0);
     power = std::clamp(power, 0.0, 100.0);
     dt = std::clamp(dt, 0.0, 0.25);
     const glm::vec3 dir = glm::normalize(dir_in);
-    if (_env.net && _env.net->client()) _env.net->fire_ext(origin, dir, range, cos_angle, power, dt);
+    if (_env.net && _env.net->client())
+        _env.net->fire_ext(origin, dir, range, cos_angle, power, dt);
     FX* fx = _fx();
     int hits = 0;
     for (auto& np : _nodes) {
@@ -208,10 +224,12 @@ int FireSystem::extinguish_cone(const glm::vec3& origin, const glm::vec3& dir_in
     }
     auto it = _env.game.world.find("carpet");
     if (it != _env.game.world.end())
-        if (auto* carpet = dynamic_cast<FloorBurnable*>(it->second.as_object()); carpet && carpet->is_burning()) {
+        if (auto* carpet = dynamic_cast<FloorBurnable*>(it->second.as_object());
+            carpet && carpet->is_burning()) {
             glm::vec3 v = carpet->center() - origin;
             float len = glm::length(v);
-            if (len <= range && (len <= 1e-6f || glm::dot(v / len, dir) > cos_angle - 0.3)) carpet->extinguish();
+            if (len <= range && (len <= 1e-6f || glm::dot(v / len, dir) > cos_angle - 0.3))
+                carpet->extinguish();
         }
     return hits;
 }
@@ -221,7 +239,8 @@ void FireSystem::_soot(FireNode& node) {
     node.soot = true;
     int k = _burnt_count++;
     if (!_env.render || !_decals.valid() || k >= int(_nodes.size())) return;
-    glm::vec3 at(node.x + float(_env.rng.range(-0.1, 0.1)), FLOOR_Y + 0.004f, node.z + float(_env.rng.range(-0.1, 0.1)));
+    glm::vec3 at(node.x + float(_env.rng.range(-0.1, 0.1)), FLOOR_Y + 0.004f,
+                 node.z + float(_env.rng.range(-0.1, 0.1)));
     float s = float(_env.rng.range(0.8, 1.2));
     glm::mat4 m = glm::translate(glm::mat4(1.0f), at);
     m = glm::rotate(m, float(_env.rng.range(0.0, 6.28)), glm::vec3(0, 1, 0));
@@ -230,7 +249,9 @@ void FireSystem::_soot(FireNode& node) {
     _env.render->set_visible_instance_count(_decals, k + 1);
 }
 
-void FireSystem::set_smoke(double s) { _smoke = std::isfinite(s) ? std::clamp(s, 0.0, SMOKE_MAX) : 0.0; }
+void FireSystem::set_smoke(double s) {
+    _smoke = std::isfinite(s) ? std::clamp(s, 0.0, SMOKE_MAX) : 0.0;
+}
 
 int FireSystem::burning_count() const {
     int n = 0;
@@ -276,7 +297,8 @@ void FireSystem::_burn_nodes(double dt, bool sim, double& sum, glm::vec2& centre
         sum += n.fire;
         centre += glm::vec2(n.x, n.z) * float(n.fire);
         if (fx) {
-            if (_env.rng.chance(16.0 * n.fire * dt * k)) fx->flame(n.pos, float(0.7 + 0.6 * n.fire));
+            if (_env.rng.chance(16.0 * n.fire * dt * k))
+                fx->flame(n.pos, float(0.7 + 0.6 * n.fire));
             if (_env.rng.chance(2.5 * n.fire * dt)) fx->smoke({n.x, 6.8f, n.z}, 1.0f, true);
         }
         if (player && n.fire > 0.25 && std::abs(player->pos.y - FLOOR_Y) < 1.5f &&
@@ -316,7 +338,8 @@ void FireSystem::_light_props(double dt, bool sim, double sum) {
         carpet = dynamic_cast<FloorBurnable*>(it->second.as_object());
     std::vector<Prop*> fuel;
     for (const PropRef& ref : _env.game.live_props())
-        if (Prop* p = ref.as<Prop>(); p && p->def().flammable && !p->charred && p->burning <= 0.0) fuel.push_back(p);
+        if (Prop* p = ref.as<Prop>(); p && p->def().flammable && !p->charred && p->burning <= 0.0)
+            fuel.push_back(p);
     for (auto& np : _nodes) {
         FireNode& n = *np;
         if (n.fire < 0.3) continue;
@@ -341,7 +364,8 @@ void FireSystem::_show(double dt, const glm::vec2& centre) {
     } else {
         _light_energy = U::damp(_light_energy, 0.0, 6.0, dt);
     }
-    glm::vec3 at = lit ? glm::vec3(centre.x / float(_total), 6.9f, centre.y / float(_total)) : glm::vec3(0.0f);
+    glm::vec3 at =
+        lit ? glm::vec3(centre.x / float(_total), 6.9f, centre.y / float(_total)) : glm::vec3(0.0f);
     if (_env.render && _light.valid()) {
         engine::render::LightDesc d = *_env.render->light(_light);
         if (lit) d.transform = glm::translate(glm::mat4(1.0f), at);
@@ -386,13 +410,18 @@ void FireSystem::_drive_detector() {
 engine::json FireSystem::dump_state() const {
     engine::json burning = engine::json::array();
     for (auto& n : _nodes)
-        if (n->fire > 0.0) burning.push_back({{"i", n->index}, {"room", n->room}, {"fire", n->fire}});
-    return {{"nodes", _nodes.size()}, {"burning", burning}, {"total", _total},
-            {"smoke", _smoke},        {"soot", _burnt_count}};
+        if (n->fire > 0.0)
+            burning.push_back({{"i", n->index}, {"room", n->room}, {"fire", n->fire}});
+    return {{"nodes", _nodes.size()},
+            {"burning", burning},
+            {"total", _total},
+            {"smoke", _smoke},
+            {"soot", _burnt_count}};
 }
 
 void FireSystem::add_dump_section(engine::StateDump& dump) {
-    dump.add_section("fire", [this] { return dump_state(); }, this);
+    dump.add_section(
+        "fire", [this] { return dump_state(); }, this);
 }
 
 }  // namespace game

@@ -83,8 +83,8 @@ public:
     // A hot spot (a burning prop, the carpet, the toaster) warming the floor below it.
     void heat_at(const glm::vec3& p, double dt) override;
     // Puts out what lies in the cone; the number of nodes and props it reached.
-    int extinguish_cone(const glm::vec3& origin, const glm::vec3& dir, double range, double cos_angle,
-                        double power, double dt) override;
+    int extinguish_cone(const glm::vec3& origin, const glm::vec3& dir, double range,
+                        double cos_angle, double power, double dt) override;
     void _soot(FireNode& node);
 
     void update(double dt);

@@ -39,15 +39,23 @@ void blend_rect(Image& img, int x0, int y0, int w, int h, glm::u8vec3 c, double 
 }
 
 // ceil that forgives the rounding of sizes that are whole numbers of cells (2.8 / 0.2).
-int cells_for(double size) { return std::max(1, int(std::ceil(size / PaintSystem::CELL - 1e-9))); }
+int cells_for(double size) {
+    return std::max(1, int(std::ceil(size / PaintSystem::CELL - 1e-9)));
+}
 
-bool finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
-int PaintSurface::valid_count() const { return int(std::count(valid.begin(), valid.end(), uint8_t(1))); }
+int PaintSurface::valid_count() const {
+    return int(std::count(valid.begin(), valid.end(), uint8_t(1)));
+}
 
-PaintSystem::PaintSystem(SimEnv env) : engine::Node("Paint"), _env(env) { set_fixed_processing(false); }
+PaintSystem::PaintSystem(SimEnv env) : engine::Node("Paint"), _env(env) {
+    set_fixed_processing(false);
+}
 
 PaintSystem::~PaintSystem() {
     if (!_env.render) return;
@@ -144,7 +152,8 @@ void PaintSystem::_paint_wallpaper(Image& img, bool carpet_mark) {
     // The world's wallpaper, one metre to a 64-pixel tile, repeated from the top left.
     Image tile = Image::filled(PPM, PPM, {216, 207, 184, 255});
     if (_env.mats) {
-        if (auto m = _env.mats->find("wpHall"); m && m->albedo_texture && !m->albedo_texture->image.empty()) {
+        if (auto m = _env.mats->find("wpHall");
+            m && m->albedo_texture && !m->albedo_texture->image.empty()) {
             const Image& src = m->albedo_texture->image;
             for (int y = 0; y < PPM; ++y)
                 for (int x = 0; x < PPM; ++x)
@@ -156,9 +165,11 @@ void PaintSystem::_paint_wallpaper(Image& img, bool carpet_mark) {
 
     blend_rect(img, 0, H - 10, W, 10, {70, 50, 30}, 0.25);
     if (carpet_mark)
-        blend_rect(img, int(0.1 * W), int(0.12 * H), int(0.35 * W), int(0.5 * H), {255, 245, 210}, 0.28);
+        blend_rect(img, int(0.1 * W), int(0.12 * H), int(0.35 * W), int(0.5 * H), {255, 245, 210},
+                   0.28);
     for (int k = 0; k < 6; ++k) {
-        double cx = _env.rng.range(0.0, W), cy = _env.rng.range(0.0, 0.8 * H), r = _env.rng.range(20.0, 60.0);
+        double cx = _env.rng.range(0.0, W), cy = _env.rng.range(0.0, 0.8 * H),
+               r = _env.rng.range(20.0, 60.0);
         for (int y = int(cy - r); y <= int(cy + r); ++y)
             for (int x = int(cx - r); x <= int(cx + r); ++x) {
                 double d = std::hypot(x - cx, y - cy);
@@ -185,8 +196,12 @@ void PaintSystem::_build_mesh(PaintSurface& s) {
     const glm::vec3 up(0, 1, 0);
     const glm::vec3 lift = s.normal * 0.002f;
     for (const auto& p : s.pieces) {
-        auto at = [&](double u, double v) { return s.origin + s.u_dir * float(u) + up * float(v) + lift; };
-        auto uv = [&](double u, double v) { return glm::vec2(float(u / s.length), float(1.0 - v / s.height)); };
+        auto at = [&](double u, double v) {
+            return s.origin + s.u_dir * float(u) + up * float(v) + lift;
+        };
+        auto uv = [&](double u, double v) {
+            return glm::vec2(float(u / s.length), float(1.0 - v / s.height));
+        };
         uint32_t base = uint32_t(surf.positions.size());
         const double us[4] = {p.u0, p.u1, p.u1, p.u0}, vs[4] = {p.v0, p.v0, p.v1, p.v1};
         for (int k = 0; k < 4; ++k) {
@@ -204,7 +219,8 @@ void PaintSystem::_build_mesh(PaintSurface& s) {
     if (_env.render) s.mesh_id = _env.render->add_mesh({.mesh = s.mesh, .material = s.mat});
 }
 
-std::optional<PaintSystem::WallHit> PaintSystem::surface_at(const glm::vec3& point, const glm::vec3& normal) {
+std::optional<PaintSystem::WallHit> PaintSystem::surface_at(const glm::vec3& point,
+                                                            const glm::vec3& normal) {
     if (!finite(point) || !finite(normal)) return std::nullopt;
     glm::vec3 n = glm::length(normal) > 1e-6f ? glm::normalize(normal) : glm::vec3(0.0f);
     for (PaintSurface& s : _surfaces) {
@@ -221,8 +237,8 @@ std::optional<PaintSystem::WallHit> PaintSystem::surface_at(const glm::vec3& poi
     return std::nullopt;
 }
 
-bool PaintSystem::stroke(const glm::vec3& point, const glm::vec3& normal, const std::string& color_id,
-                         double amount) {
+bool PaintSystem::stroke(const glm::vec3& point, const glm::vec3& normal,
+                         const std::string& color_id, double amount) {
     auto hit = surface_at(point, normal);
     if (!hit) return false;
     if (!std::isfinite(amount)) amount = 0.0;
@@ -304,12 +320,9 @@ engine::json PaintSystem::dump_state(const std::string& ordered, const std::stri
         painted += n;
         walls.push_back({{"id", s.id}, {"valid", s.valid_count()}, {"painted", n}});
     }
-    return {{"color", ordered},
-            {"coverage", coverage(ordered)},
-            {"wrong", wrong},
-            {"wrong_coverage", wrong_coverage(ordered)},
-            {"valid", valid_cells()},
-            {"painted", painted},
+    return {{"color", ordered},       {"coverage", coverage(ordered)},
+            {"wrong", wrong},         {"wrong_coverage", wrong_coverage(ordered)},
+            {"valid", valid_cells()}, {"painted", painted},
             {"walls", walls}};
 }
 

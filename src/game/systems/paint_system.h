@@ -45,8 +45,8 @@ struct PaintSurface {
     engine::render::MeshRef mesh;
     engine::render::MeshInstanceId mesh_id;
     int nu = 0, nv = 0;
-    std::vector<int32_t> cells;   // row * nu + column; -1 unpainted, else a colour index
-    std::vector<uint8_t> valid;   // 1: the cell counts
+    std::vector<int32_t> cells;  // row * nu + column; -1 unpainted, else a colour index
+    std::vector<uint8_t> valid;  // 1: the cell counts
     bool changed = false;
 
     const engine::render::Image& img() const { return tex->image; }
@@ -72,8 +72,8 @@ public:
                                                              {"swamp", "#6f7d3c"}}};
     static constexpr std::array<const char*, 4> ORDER_COLORS{"peach", "mint", "sky", "lemon"};
     static constexpr std::array<const char*, 2> WRONG_COLORS{"pink", "swamp"};
-    static constexpr int PPM = 64;          // pixels per metre
-    static constexpr double CELL = 0.2;     // metres
+    static constexpr int PPM = 64;       // pixels per metre
+    static constexpr double CELL = 0.2;  // metres
     static constexpr double PLANE_TOL = 0.12;
     static constexpr double UPLOAD_GAP = 0.05;  // seconds between texture uploads
 
@@ -106,7 +106,8 @@ public:
 
     // The first wall whose plane lies within 0.12 m of the point, facing the given normal
     // (zero: any), with the point inside it and outside its openings; none otherwise.
-    std::optional<WallHit> surface_at(const glm::vec3& point, const glm::vec3& normal = glm::vec3(0.0f));
+    std::optional<WallHit> surface_at(const glm::vec3& point,
+                                      const glm::vec3& normal = glm::vec3(0.0f));
     // One roller mark; false when no wall is there (or the input is not finite). `amount`
     // is clamped to 0..1. An unknown colour paints white and leaves the cells as they were.
     bool stroke(const glm::vec3& point, const glm::vec3& normal, const std::string& color_id,

@@ -13,9 +13,13 @@
 
 namespace game {
 
-Game* SimFixture::_game() const { return _env.game ? _env.game : props ? &props->game : nullptr; }
+Game* SimFixture::_game() const {
+    return _env.game ? _env.game : props ? &props->game : nullptr;
+}
 
-engine::Rng& SimFixture::_rng() { return props ? props->rng : _own_rng; }
+engine::Rng& SimFixture::_rng() {
+    return props ? props->rng : _own_rng;
+}
 
 FX* SimFixture::_fx() const {
     if (props && props->fx) return props->fx;
@@ -38,7 +42,8 @@ WaterSystem* SimFixture::_water() const {
     return g ? g->get<WaterSystem>(Slot::water) : nullptr;
 }
 
-std::shared_ptr<SoundHandle> SimFixture::_loop(const std::string& name, const SoundOptions& o) const {
+std::shared_ptr<SoundHandle> SimFixture::_loop(const std::string& name,
+                                               const SoundOptions& o) const {
     Audio* a = _audio();
     return a ? a->loop(name, o) : nullptr;
 }
@@ -74,8 +79,12 @@ void SimFixture::_broken(const std::string& kind) const {
     }
 }
 
-engine::Node3D* SimFixture::_n3(engine::Node* n) { return dynamic_cast<engine::Node3D*>(n); }
+engine::Node3D* SimFixture::_n3(engine::Node* n) {
+    return dynamic_cast<engine::Node3D*>(n);
+}
 
-glm::vec3 SimFixture::_floor_y(const glm::vec3& p) const { return {p.x, L::APT_Y, p.z}; }
+glm::vec3 SimFixture::_floor_y(const glm::vec3& p) const {
+    return {p.x, L::APT_Y, p.z};
+}
 
 }  // namespace game

@@ -16,11 +16,8 @@ constexpr double PI = 3.14159265358979323846;
 constexpr float SHRINK = 0.08f;
 
 // The adjacency of the flat's rooms through their doorways, in the order of KEYS.
-const std::array<std::vector<const char*>, 5> ADJ{{{"entrance"},
-                                                  {"bathroom", "hall"},
-                                                  {"entrance", "kitchen", "wardrobe"},
-                                                  {"hall"},
-                                                  {"hall"}}};
+const std::array<std::vector<const char*>, 5> ADJ{
+    {{"entrance"}, {"bathroom", "hall"}, {"entrance", "kitchen", "wardrobe"}, {"hall"}, {"hall"}}};
 
 Rect flood_rect(const Room& room) {
     Rect r = room.rect;
@@ -38,10 +35,13 @@ Rect flood_rect(const Room& room) {
 
 }  // namespace
 
-double FloodRoom::wet_area() const { return std::min(WaterSystem::MAX_WET * area, WaterSystem::UNIT_AREA * vol); }
+double FloodRoom::wet_area() const {
+    return std::min(WaterSystem::MAX_WET * area, WaterSystem::UNIT_AREA * vol);
+}
 
 WaterSystem::WaterSystem(engine::render::RenderWorld* render) : _render(render) {
-    if (_render) _plane = engine::render::make_mesh(engine::render::make_plane({2, 2}), nullptr, "puddle");
+    if (_render)
+        _plane = engine::render::make_mesh(engine::render::make_plane({2, 2}), nullptr, "puddle");
     for (const char* key : KEYS) {
         const Room* lr = L::room(key);
         FloodRoom r;
@@ -70,7 +70,8 @@ WaterSystem::WaterSystem(engine::render::RenderWorld* render) : _render(render) 
         mat->cast_shadow = false;
         mat->uniforms["specular"] = {0.8f, 0, 0, 0};
         mat->uniforms["rect"] = {r.rect.x0, r.rect.z0, r.rect.x1, r.rect.z1};
-        r.mesh = _render->add_mesh({.mesh = _plane, .material = mat, .visible = false, .cast_shadow = false});
+        r.mesh = _render->add_mesh(
+            {.mesh = _plane, .material = mat, .visible = false, .cast_shadow = false});
     }
 }
 
@@ -95,7 +96,8 @@ void WaterSystem::add(const std::string& key, double amount, std::optional<glm::
     FloodRoom* r = _room(key);
     if (!r || !std::isfinite(amount) || amount <= 0.0) return;
     if (r->vol < 0.5 && src && std::isfinite(src->x) && std::isfinite(src->z))
-        r->src = {std::clamp(src->x, r->rect.x0, r->rect.x1), std::clamp(src->z, r->rect.z0, r->rect.z1)};
+        r->src = {std::clamp(src->x, r->rect.x0, r->rect.x1),
+                  std::clamp(src->z, r->rect.z0, r->rect.z1)};
     r->vol += std::min(amount, MAX_ADD);
 }
 
@@ -166,7 +168,8 @@ engine::json WaterSystem::dump_state() const {
 }
 
 void WaterSystem::add_dump_section(engine::StateDump& dump) {
-    dump.add_section("water", [this] { return dump_state(); }, this);
+    dump.add_section(
+        "water", [this] { return dump_state(); }, this);
 }
 
 }  // namespace game

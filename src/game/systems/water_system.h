@@ -21,11 +21,11 @@ namespace game {
 // One room of the flood: a volume of water and the puddle that shows it.
 struct FloodRoom {
     std::string key;
-    Rect rect{};        // the layout's rectangle shrunk by 0.08 m (the entrance from x 2.2)
-    double area = 0;    // of that rectangle, m²
-    double vol = 0;     // units; one unit wets 0.22 m²
-    glm::vec2 src{0};   // puddle centre on the floor (x, z)
-    double radius = 0;  // puddle radius, m
+    Rect rect{};           // the layout's rectangle shrunk by 0.08 m (the entrance from x 2.2)
+    double area = 0;       // of that rectangle, m²
+    double vol = 0;        // units; one unit wets 0.22 m²
+    glm::vec2 src{0};      // puddle centre on the floor (x, z)
+    double radius = 0;     // puddle radius, m
     std::vector<int> adj;  // indices of the rooms it overflows into, in order
     engine::render::MeshInstanceId mesh;
     bool shown = false;
@@ -43,13 +43,14 @@ struct FloodRoom {
 // dropped, larger ones are capped per call.
 class WaterSystem : public engine::Object, public WetFloor {
 public:
-    static constexpr double UNIT_AREA = 0.22;     // m² wetted by one unit
-    static constexpr double MAX_WET = 1.1;        // wet area at most 110 % of the floor
-    static constexpr double OVERFLOW_AT = 0.85;   // of the floor wet: spills over
-    static constexpr double FLOW = 0.6;           // units per second per neighbour
-    static constexpr double EVAPORATION = 0.01;   // units per second per room
-    static constexpr double MAX_ADD = 500.0;      // units in one call
-    static constexpr std::array<const char*, 5> KEYS{"bathroom", "entrance", "hall", "kitchen", "wardrobe"};
+    static constexpr double UNIT_AREA = 0.22;    // m² wetted by one unit
+    static constexpr double MAX_WET = 1.1;       // wet area at most 110 % of the floor
+    static constexpr double OVERFLOW_AT = 0.85;  // of the floor wet: spills over
+    static constexpr double FLOW = 0.6;          // units per second per neighbour
+    static constexpr double EVAPORATION = 0.01;  // units per second per room
+    static constexpr double MAX_ADD = 500.0;     // units in one call
+    static constexpr std::array<const char*, 5> KEYS{"bathroom", "entrance", "hall", "kitchen",
+                                                     "wardrobe"};
 
     // `render` receives the puddles (null: none are drawn); it must outlive the system.
     explicit WaterSystem(engine::render::RenderWorld* render = nullptr);

@@ -3,10 +3,10 @@
 #include <functional>
 #include <map>
 
-#include "engine/scene/node3d.h"
-#include "game/objects/electronics.h"
 #include "../fakes.h"
 #include "../systems/sim_world.h"
+#include "engine/scene/node3d.h"
+#include "game/objects/electronics.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ struct Kitchen : ::testing::Test {
     void SetUp() override {
         w.fire->build();
         w.game.set(game::Slot::hud, &hud);
-        log.listen(w.game, {"toaster:on", "toaster:smoke", "toaster:fire", "toaster:off", "fixture:broken",
-                            "fridge:open", "fire:node"});
+        log.listen(w.game, {"toaster:on", "toaster:smoke", "toaster:fire", "toaster:off",
+                            "fixture:broken", "fridge:open", "fire:node"});
     }
     engine::Node3D* node(const std::string& name, glm::vec3 pos = glm::vec3(0)) {
         auto* n = w.root->make_child<engine::Node3D>(name);
@@ -125,8 +125,8 @@ TEST_F(ToasterTest, left_on_it_smokes_at_30_seconds_and_sets_fire_at_40) {
     toaster.interact("use");
     toaster.interact("use");
     EXPECT_EQ(props_named("toast"), 0);
-    std::vector<std::string> expect{"toaster:on", "toaster:smoke", "toaster:fire", "toaster:off",
-                                    "toaster:on", "toaster:off"};
+    std::vector<std::string> expect{"toaster:on",  "toaster:smoke", "toaster:fire",
+                                    "toaster:off", "toaster:on",    "toaster:off"};
     std::vector<std::string> got;
     for (auto& n : log.names)
         if (n.rfind("toaster:", 0) == 0) got.push_back(n);
@@ -190,9 +190,11 @@ public:
 
 TEST_F(Kitchen, the_fridge_counts_the_whole_beers_inside_its_box) {
     game::Fridge fridge;
-    setup(fridge, "fx63", {{"pos", {9.4, 6.9, -29.4}},
-                           {"box", {{"x0", 9.0}, {"x1", 9.6}, {"y0", 6.1}, {"y1", 7.2}, {"z0", -29.7}, {"z1", -29.1}}},
-                           {"door", {{"ref", "fx64"}}}});
+    setup(fridge, "fx63",
+          {{"pos", {9.4, 6.9, -29.4}},
+           {"box",
+            {{"x0", 9.0}, {"x1", 9.6}, {"y0", 6.1}, {"y1", 7.2}, {"z0", -29.7}, {"z1", -29.1}}},
+           {"door", {{"ref", "fx64"}}}});
     EXPECT_EQ(fridge.beers_inside(), 0);
     w.spawn("beer", {9.3f, 6.5f, -29.4f});
     w.spawn("beer", {9.3f, 6.9f, -29.4f});

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "game/objects/water_objs.h"
 #include "../systems/sim_world.h"
+#include "game/objects/water_objs.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ struct Bathroom : ::testing::Test {
 engine::json faucet_data(const std::string& kind, double fill, const std::string& room) {
     return {{"o",
              {{"kind", kind},
-              {"basin", {{"x0", 3.0}, {"x1", 3.5}, {"y0", 6.7}, {"y1", 6.85}, {"z0", -29.8}, {"z1", -29.4}}},
+              {"basin",
+               {{"x0", 3.0}, {"x1", 3.5}, {"y0", 6.7}, {"y1", 6.85}, {"z0", -29.8}, {"z1", -29.4}}},
               {"fillTime", fill},
               {"room", room}}},
             {"tip", {3.25, 7.0, -29.6}}};
@@ -94,7 +95,9 @@ TEST_F(Bathroom, the_tap_makes_its_stream_and_water_surface) {
     EXPECT_FALSE(stream->is_visible());
 }
 
-engine::json toilet_data() { return {{"pos", {3.0, 6.35, -28.0}}, {"col", {{"rapier", "1_0"}}}}; }
+engine::json toilet_data() {
+    return {{"pos", {3.0, 6.35, -28.0}}, {"col", {{"rapier", "1_0"}}}};
+}
 
 TEST_F(Bathroom, a_second_flush_during_a_flush_does_nothing) {
     game::Toilet toilet;

@@ -158,8 +158,11 @@ TEST_F(Fire, the_extinguisher_puts_a_fire_out_in_its_cone) {
     glm::vec3 origin(n->x, 7.6f, n->z + 2.0f);
     glm::vec3 dir = glm::normalize(glm::vec3(n->x, 6.3f, n->z) - origin);
     // Pointing away or from too far: nothing.
-    EXPECT_EQ(fire.extinguish_cone(origin, -dir, 4.5, std::cos(28.0 * M_PI / 180), 1.6, 1.0 / 60), 0);
-    EXPECT_EQ(fire.extinguish_cone(origin - dir * 5.0f, dir, 4.5, std::cos(28.0 * M_PI / 180), 1.6, 1.0 / 60), 0);
+    EXPECT_EQ(fire.extinguish_cone(origin, -dir, 4.5, std::cos(28.0 * M_PI / 180), 1.6, 1.0 / 60),
+              0);
+    EXPECT_EQ(fire.extinguish_cone(origin - dir * 5.0f, dir, 4.5, std::cos(28.0 * M_PI / 180), 1.6,
+                                   1.0 / 60),
+              0);
     EXPECT_EQ(fire.extinguish_cone(origin, glm::vec3(0), 4.5, 0.9, 1.6, 1.0 / 60), 0);
     double sprayed = 0;
     while (n->fire > 0.0 && sprayed < 2.0) {
@@ -198,7 +201,8 @@ TEST_F(Fire, burning_nodes_set_props_alight_and_the_spray_puts_them_out) {
     EXPECT_DOUBLE_EQ(beer->burning, 0.0);  // not flammable
     glm::vec3 origin(books->pos().x, 7.5f, books->pos().z + 2.0f);
     glm::vec3 dir = glm::normalize(books->pos() - origin);
-    EXPECT_GE(fire.extinguish_cone(origin, dir, 4.5, std::cos(28.0 * M_PI / 180), 1.6, 1.0 / 60), 1);
+    EXPECT_GE(fire.extinguish_cone(origin, dir, 4.5, std::cos(28.0 * M_PI / 180), 1.6, 1.0 / 60),
+              1);
     EXPECT_DOUBLE_EQ(books->burning, 0.0);
     // A burning prop warms the floor: heat at a dry, cold node lights it sooner or later.
     FireNode* cold = node(3, 12);

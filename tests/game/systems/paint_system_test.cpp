@@ -7,8 +7,8 @@
 
 namespace {
 
-using game::PaintSystem;
 using game::PaintSurface;
+using game::PaintSystem;
 
 struct Hall : ::testing::Test {
     sims_test::SimWorld w;
@@ -63,7 +63,8 @@ TEST_F(Hall, walls_have_the_sizes_and_valid_cells_of_the_hall) {
     // A second build adds nothing; the walls are drawn.
     paint.build_hall();
     EXPECT_EQ(paint.surfaces().size(), 4u);
-    for (const PaintSurface& s : paint.surfaces()) EXPECT_NE(w.render.mesh(s.mesh_id), nullptr) << s.id;
+    for (const PaintSurface& s : paint.surfaces())
+        EXPECT_NE(w.render.mesh(s.mesh_id), nullptr) << s.id;
 }
 
 TEST_F(Hall, mesh_pieces_leave_the_openings_out) {

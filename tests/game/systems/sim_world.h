@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "../props/prop_fixture.h"
 #include "engine/render/render_world.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/water_system.h"
 #include "game/world/physics_space.h"
-#include "../props/prop_fixture.h"
 
 namespace sims_test {
 
