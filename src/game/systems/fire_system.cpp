@@ -7,6 +7,7 @@
 
 #include "engine/core/random.h"
 #include "engine/core/state_dump.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/mesh_builder.h"
 #include "game/audio/audio.h"
 #include "game/core/fx.h"
@@ -77,7 +78,7 @@ void FireSystem::build() {
             float d = hdist(na.x, na.z, nb.x, nb.z);
             if (d > REACH + 1e-4f) continue;
             glm::vec3 from(na.x, RAY_Y, na.z), to(nb.x, RAY_Y, nb.z);
-            if (_env.game.raycast(from, (to - from) / d, d, Phys::Q_WORLD)) continue;
+            if (_blocked(from, to)) continue;
             na.n.push_back(int(b));
             nb.n.push_back(int(a));
         }
@@ -125,6 +126,23 @@ void FireSystem::build() {
     light.shadows = false;
     light.visible = false;
     _light = _env.render->add_light(light);
+}
+
+bool FireSystem::_blocked(const glm::vec3& from, const glm::vec3& to) const {
+    const float d = glm::length(to - from);
+    if (d <= 0.0f) return false;
+    // Only static geometry blocks the fire: door leaves and sash windows are kinematic bodies
+    // on the world layer, and the ray passes through them (a closed door is no wall).
+    std::vector<uint64_t> skip;
+    for (int k = 0; k < 8; ++k) {
+        auto hit = _env.game.raycast(from, (to - from) / d, d, Phys::Q_WORLD, skip);
+        if (!hit) return false;
+        if (!_env.physics) return true;
+        auto id = engine::physics::BodyId(uint32_t(hit->rid));
+        if (_env.physics->motion(id) == engine::physics::Motion::fixed) return true;
+        skip.push_back(hit->rid);
+    }
+    return true;
 }
 
 FireNode* FireSystem::nearest(const glm::vec3& p) {

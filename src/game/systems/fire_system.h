@@ -106,6 +106,7 @@ public:
 
 private:
     bool _simulates() const;
+    bool _blocked(const glm::vec3& from, const glm::vec3& to) const;
     double _wet(const std::string& room) const;
     void _burn_nodes(double dt, bool sim, double& sum, glm::vec2& centre);
     void _spread(double dt, bool sim);

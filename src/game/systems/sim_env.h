@@ -3,6 +3,9 @@
 // scene fills one and keeps every member alive longer than the systems made with it.
 namespace engine {
 class Rng;
+namespace physics {
+class PhysicsWorld;
+}
 namespace render {
 class RenderWorld;
 }
@@ -24,6 +27,9 @@ struct SimEnv {
     MatsStore* mats = nullptr;                      // null: the plain wallpaper
     TexStore* tex = nullptr;                        // null: soot marks without texture
     Audio* audio = nullptr;                         // null: no sound loops
+    // The world behind the hub's space; with it the fire grid looks through moving bodies
+    // (doors, windows). Null: every world body blocks.
+    const engine::physics::PhysicsWorld* physics = nullptr;
 };
 
 }  // namespace game

@@ -64,6 +64,13 @@ TEST_F(Fire, walls_cut_the_links_except_at_a_doorway) {
     // The wall between the kitchen and the hall at z -25, with a doorway from x 10.5 to 11.5.
     w.wall(8.7f, -25.05f, 10.5f, -24.95f);
     w.wall(11.5f, -25.05f, 15.0f, -24.95f);
+    // A closed door in the doorway: a kinematic body on the world layer does not block.
+    engine::physics::BodyDesc door;
+    door.motion = engine::physics::Motion::kinematic;
+    door.transform.position = {11.0f, 7.05f, -25.0f};
+    door.shapes.push_back(engine::physics::ShapeDesc::box({0.5f, 1.05f, 0.03f}));
+    door.layer = game::Phys::WORLD;
+    w.physics.add_body(door);
     fire.build();
     // Column 12 is x 10.8, in the doorway; column 15 is x 12.9, behind the wall.
     EXPECT_TRUE(linked(node(12, 6), node(12, 7)));

@@ -55,6 +55,7 @@ public:
         e.render = &render;
         e.mats = &mats;
         e.tex = &tex;
+        e.physics = &physics;
         return e;
     }
 
