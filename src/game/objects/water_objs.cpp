@@ -50,12 +50,14 @@ void Faucet::_init_fixture() {
     _handle = _n3(N("handle"));
     _stream = _n3(N("stream"));
     _surface = _n3(N("water"));
-    _make_visuals();
     if (_stream) _stream->set_visible(false);
     if (_surface) _surface->set_visible(false);
 }
 
 void Faucet::_make_visuals() {
+    // Made at the first step rather than in set-up: the prop environment (and with it the
+    // "water" material) is handed over after set-up.
+    _visuals_made = true;
     Game* g = _game();
     auto* root = g ? g->get<engine::Node3D>(Slot::world_root) : nullptr;
     if (!root) return;
@@ -66,6 +68,7 @@ void Faucet::_make_visuals() {
             engine::render::make_cylinder(0.009f, 0.012f, 1.0f, 8), water, id + "_stream");
         _stream = root->make_child<engine::assets::ModelNode>(id + "_stream", mesh);
         _stream->set_position(_tip - glm::vec3(0, 0.5f, 0));
+        _stream->set_visible(false);
     }
     if (!_surface) {
         glm::vec3 size = glm::max(_b1 - _b0, glm::vec3(0.01f));
@@ -73,6 +76,7 @@ void Faucet::_make_visuals() {
                                               water, id + "_water");
         _surface = root->make_child<engine::assets::ModelNode>(id + "_water", mesh);
         _surface->set_position((_b0 + _b1) * 0.5f);
+        _surface->set_visible(false);
     }
 }
 
@@ -105,6 +109,7 @@ glm::vec3 Faucet::overflow_point() const {
 
 void Faucet::update(double dt) {
     if (!std::isfinite(dt) || dt <= 0.0) return;
+    if (!_visuals_made) _make_visuals();
     FX* fx = _fx();
     if (on) {
         level = std::min(1.0, level + dt / _fill_time);

@@ -20,8 +20,8 @@ class SoundHandle;
 // A tap over a basin: running, it fills the basin in "fillTime" seconds and then overflows
 // into its room. Record keys: "o" {"kind" ("tub", "sink"; anything else: a basin that keeps
 // its water), "basin" {"x0", "x1", "y0", "y1", "z0", "z1"}, "fillTime", "room"}; "handle"
-// (node), "tip" (position), "stream" and "water" (optional nodes; made when missing and the
-// hub has a world root).
+// (node), "tip" (position), "stream" and "water" (optional nodes; made at the first step when
+// missing and the hub has a world root).
 class Faucet : public SimFixture {
 public:
     static constexpr double SINK_DRAIN = 6.0;  // seconds from full to empty
@@ -53,6 +53,7 @@ private:
     engine::Node3D* _stream = nullptr;
     engine::Node3D* _surface = nullptr;
     std::shared_ptr<SoundHandle> _water_loop;
+    bool _visuals_made = false;
 };
 
 // Flushes; broken by blows or heavy props it becomes a fountain that floods the bathroom

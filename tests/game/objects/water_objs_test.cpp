@@ -78,6 +78,7 @@ TEST_F(Bathroom, the_tap_makes_its_stream_and_water_surface) {
     game::Faucet tap;
     size_t before = w.root->child_count();
     setup(tap, "fx50", faucet_data("sink", 2.0, "bathroom"));
+    run(tap, 1.0 / 60);
     ASSERT_EQ(w.root->child_count(), before + 2);
     auto* stream = dynamic_cast<engine::Node3D*>(w.root->child(before));
     auto* surface = dynamic_cast<engine::Node3D*>(w.root->child(before + 1));
