@@ -42,6 +42,8 @@
 #include "game/props/prop_env.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
+#include "game/systems/sim_env.h"
+#include "game/systems/sim_fixture.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/shard_system.h"
 #include "game/systems/water_system.h"
@@ -151,11 +153,23 @@ void Main::enter_tree() {
     _build_fixtures(_loader->fixtures_data());
 
     // 11. Fire, paint and water.
-    _fire = make_child<FireSystem>();
+    SimEnv senv{g, _s.app.rng()};
+    senv.net = &_s.net;
+    senv.render = &_s.app.render_world();
+    senv.mats = &_s.mats;
+    senv.tex = &_s.tex;
+    senv.audio = &_s.audio;
+    senv.physics = _physics.get();
+    _fire = make_child<FireSystem>(senv);
     g.set(Slot::fire, _fire);
-    _paint = make_child<PaintSystem>();
+    _prop_env->fire = _fire;
+    _paint = make_child<PaintSystem>(senv);
     g.set(Slot::paint, _paint);
-    _water = std::make_unique<WaterSystem>();
+    _water = std::make_unique<WaterSystem>(&_s.app.render_world());
+    g.set(Slot::water, _water.get());
+    _fire->add_dump_section(_s.app.dump());
+    _paint->add_dump_section(_s.app.dump());
+    _water->add_dump_section(_s.app.dump());
 
     // 12. The ordered colour.
     g.order.color = engine::js::str(_loader->order(), "color", "mint");
@@ -290,6 +304,7 @@ void Main::_build_fixtures(const engine::json& fixtures) {
 
     std::vector<std::pair<std::string, std::unique_ptr<Fixture>>> fridges;
     auto install = [&](const std::string& id, std::unique_ptr<Fixture> f, const std::string& cls) {
+        if (auto* sf = dynamic_cast<SimFixture*>(f.get())) sf->props = _prop_env.get();
         f->setup(id, engine::js::obj(fixtures[id], "data"), env);
         if (auto* door = dynamic_cast<Door*>(f.get())) {
             if (WorldBody* body = _loader->body(door->body_ref)) {

@@ -8,6 +8,7 @@
 
 #include "engine/scene/object.h"
 #include "game/core/sinks.h"
+#include "game/objects/electronics.h"
 #include "game/objects/fixture.h"
 
 namespace engine {
@@ -28,8 +29,15 @@ class WorldBody;
 // Bad input: a record without its geometry or references gets defaults (a 0.9 x 2.05 m leaf
 // opening to 1.6 rad) with a warning naming the fixture; without a pivot the door never
 // swings, without a body nothing turns, without a prop environment a broken leaf is hidden.
-class Door : public Fixture, public Openable {
+class Door : public Fixture, public Openable, public LendableDoor {
 public:
+    // Another fixture (the fridge) may answer for the door: its prompt and what opening does.
+    bool door_open() const override { return is_open(); }
+    void lend(std::function<std::vector<PromptEntry>()> prompt, std::function<void()> opened) override {
+        custom_prompt = std::move(prompt);
+        on_open = std::move(opened);
+    }
+
     static constexpr double SWING_RATE = 5.0;        // of the damped swing, 1/s
     static constexpr float SHUT_ANGLE = 0.03f;       // rad: below it a closing door thuds
     static constexpr double FORCE_MIN = 2600.0;      // contact forces below it do nothing

@@ -19,10 +19,6 @@
 
 namespace game {
 
-void Fridge::link(Game& game) {
-    std::string ref = engine::js::str(engine::js::obj(d, "door"), "ref");
-    door = ref.empty() ? nullptr : game.fixture(ref);
-}
 
 namespace {
 constexpr std::array<const char*, 19> CLASSES = {
@@ -52,6 +48,11 @@ std::unique_ptr<Fixture> make_fixture(const std::string& cls) {
     if (cls == "Railing") return std::make_unique<Railing>();
     if (cls == "Elevator") return std::make_unique<Elevator>();
     if (cls == "Fridge") return std::make_unique<Fridge>();
+    if (cls == "Toaster") return std::make_unique<Toaster>();
+    if (cls == "Stove") return std::make_unique<Stove>();
+    if (cls == "SmokeDetector") return std::make_unique<SmokeDetector>();
+    if (cls == "Faucet") return std::make_unique<Faucet>();
+    if (cls == "Toilet") return std::make_unique<Toilet>();
     if (is_fixture_class(cls)) return std::make_unique<PlainFixture>(cls);
     return nullptr;
 }

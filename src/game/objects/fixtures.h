@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/objects/door.h"
+#include "game/objects/electronics.h"
+#include "game/objects/water_objs.h"
 #include "game/objects/fixture.h"
 #include "game/objects/fx_button.h"
 
@@ -19,14 +21,6 @@ class PlainFixture : public Fixture {
 public:
     explicit PlainFixture(std::string cls) : cls(std::move(cls)) {}
     const std::string cls;
-};
-
-// The fridge; it answers its door's prompts once linked. Counts the beers inside.
-class Fridge : public Fixture {
-public:
-    void link(Game& game);  // after every other fixture exists
-    int beers_inside() const { return 0; }
-    Fixture* door = nullptr;
 };
 
 // The fixture factory of the fixtures data: a new, not yet set up fixture for a class name,

@@ -1,34 +1,82 @@
 #pragma once
-#include <map>
+#include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
+#include "engine/io/json.h"
+#include "engine/render/render_world.h"
+#include "engine/scene/object.h"
+#include "game/core/layout.h"
+#include "game/player/player_services.h"
+
+namespace engine {
+class StateDump;
+}
+
 namespace game {
 
-// The water on the floors of the flat's rooms: a volume per room and the wet area it makes.
-// The spreading between rooms and the puddles' looks come later.
-class WaterSystem {
-public:
-    WaterSystem();
+// One room of the flood: a volume of water and the puddle that shows it.
+struct FloodRoom {
+    std::string key;
+    Rect rect{};           // the layout's rectangle shrunk by 0.08 m (the entrance from x 2.2)
+    double area = 0;       // of that rectangle, m²
+    double vol = 0;        // units; one unit wets 0.22 m²
+    glm::vec2 src{0};      // puddle centre on the floor (x, z)
+    double radius = 0;     // puddle radius, m
+    std::vector<int> adj;  // indices of the rooms it overflows into, in order
+    engine::render::MeshInstanceId mesh;
+    bool shown = false;
 
-    void update(double /*dt*/) {}
-    // Adds water to a room of the flat; nothing for a key that is not one of its rooms.
-    void add(const std::string& room, double amount, const glm::vec3& source);
-    // Wet floor area in square metres: per room the smaller of 1.1 x its area and 0.22 x its
-    // water volume.
+    double wet_area() const;
+    glm::vec2 center() const { return {(rect.x0 + rect.x1) * 0.5f, (rect.z0 + rect.z1) * 0.5f}; }
+    bool contains(float x, float z) const { return L::in_rect(x, z, rect); }
+};
+
+// The water on the floors of the flat: a volume per room that spreads to the neighbouring
+// rooms once a floor is nearly covered, evaporates slowly, shows as a puddle, makes the floor
+// slippery and keeps fire from catching. A plain object (the hub's `water`), stepped by the
+// main scene after the fire. Water for a room it does not hold (the balcony, outside the
+// flat, no key) is dropped silently; amounts that are not finite or not positive are
+// dropped, larger ones are capped per call.
+class WaterSystem : public engine::Object, public WetFloor {
+public:
+    static constexpr double UNIT_AREA = 0.22;    // m² wetted by one unit
+    static constexpr double MAX_WET = 1.1;       // wet area at most 110 % of the floor
+    static constexpr double OVERFLOW_AT = 0.85;  // of the floor wet: spills over
+    static constexpr double FLOW = 0.6;          // units per second per neighbour
+    static constexpr double EVAPORATION = 0.01;  // units per second per room
+    static constexpr double MAX_ADD = 500.0;     // units in one call
+    static constexpr std::array<const char*, 5> KEYS{"bathroom", "entrance", "hall", "kitchen",
+                                                     "wardrobe"};
+
+    // `render` receives the puddles (null: none are drawn); it must outlive the system.
+    explicit WaterSystem(engine::render::RenderWorld* render = nullptr);
+    ~WaterSystem() override;
+
+    void update(double dt);
+    // Water into a room; with less than 0.5 units there, the puddle starts at `src`.
+    void add(const std::string& key, double amount, std::optional<glm::vec3> src = std::nullopt);
+
     double total_area() const;
-    // 0 outside every puddle; else clamp(volume / 20, 0.2, 1) inside the room's puddle.
-    double wet_at(float x, float z) const;
-    double volume(const std::string& room) const;
+    double room_wet(const std::string& key) const;  // wet area / area, 0..1.1; 0 unknown
+    double wet_at(double x, double z) const override;
+
+    const FloodRoom* room(const std::string& key) const;
+    const std::vector<FloodRoom>& rooms() const { return _rooms; }
+    // "rooms" {key: {"vol", "area", "wet"}}, "total_area".
+    engine::json dump_state() const;
+    void add_dump_section(engine::StateDump& dump);
 
 private:
-    struct Room {
-        double area = 0;
-        double volume = 0;
-        glm::vec3 source{0.0f};
-    };
-    std::map<std::string, Room> _rooms;
+    FloodRoom* _room(const std::string& key);
+    void _place_puddle(FloodRoom& r);
+
+    engine::render::RenderWorld* _render;
+    engine::render::MeshRef _plane;
+    std::vector<FloodRoom> _rooms;
 };
 
 }  // namespace game
