@@ -4,7 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/render/draw_list_2d.h"
+#include "engine/assets/model_instance.h"
+#include "engine/assets/model_node.h"
+#include "engine/assets/model_render_sync.h"
+#include "engine/render/nodes3d.h"
+#include "engine/render/render_world.h"
 #include "engine/render/test_scene.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include "engine/render/window.h"
 #include "engine/render/draw_list_2d.h"
 #include "game/audio/audio.h"
@@ -49,6 +55,7 @@ bool GameApp::init() {
     if (!_app.init()) return false;
     if (auto scene = _app.args().value("scene")) {
         if (*scene == "rendertest") return _make_render_test();
+        if (*scene == "props") return _make_props_scene();
         log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
     }
     if (!_check_required_files()) {
@@ -176,6 +183,52 @@ bool GameApp::_make_render_test() {
         glm::ivec2 size = _app.window() ? _app.window()->size() : _app.screen_size();
         engine::render::build_render_test_overlay(list, size);
     });
+    return true;
+}
+
+bool GameApp::_make_props_scene() {
+    // Every item's model in rows on the yard's asphalt under the day's sun: for looking at them.
+    _test_scene = true;
+    namespace render = engine::render;
+    render::RenderWorld& world = _app.render_world();
+    render::Environment env;
+    env.ambient_energy = 0.9f;
+    env.fog = false;
+    world.set_environment(env);
+    engine::Node* root = _app.tree().root()->make_child<engine::Node3D>("Props");
+    auto floor = std::make_shared<render::MeshData>();
+    {
+        render::MeshSurface s;
+        s.positions = {{-20, 0, -20}, {20, 0, -20}, {20, 0, 20}, {-20, 0, 20}};
+        s.normals.assign(4, {0, 1, 0});
+        s.indices = {0, 2, 1, 0, 3, 2};
+        s.material = std::make_shared<render::MaterialDesc>();
+        s.material->albedo = render::color_from_hex("#55585c");
+        floor->surfaces.push_back(std::move(s));
+    }
+    root->make_child<engine::assets::ModelNode>("Floor", floor);
+    auto defs = engine::load_json_file(_app.files().game_path("data/item_defs.json"));
+    std::vector<std::string> ids;
+    if (defs)
+        for (auto it = defs->begin(); it != defs->end(); ++it) ids.push_back(it.key());
+    const int per_row = 9;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (!engine::is_safe_relative_path(ids[i])) continue;
+        auto model = engine::assets::load_model_scene(_app.files().game_path("assets/props/" + ids[i] + ".glb"));
+        if (!model) continue;
+        float x = (float(i % per_row) - (per_row - 1) * 0.5f) * 1.5f;
+        float z = -float(i / per_row) * 1.6f;
+        model->set_position({x, 0.0f, z});
+        root->add_child(std::move(model));
+    }
+    auto* sun = root->make_child<render::DirectionalLight3D>(world, "Sun");
+    sun->set_energy(1.3f);
+    sun->set_shadows(true);
+    sun->set_rotation_euler({glm::radians(-48.0f), glm::radians(28.0f), 0.0f});
+    auto* cam = root->make_child<render::Camera3D>(world, render::CameraDesc{.fov_y_deg = 50.0f});
+    cam->set_global_transform(glm::inverse(glm::lookAt(glm::vec3(0, 7.5f, 6.5f), glm::vec3(0, 0, -3.2f), {0, 1, 0})));
+    cam->make_current();
+    root->make_child<engine::assets::ModelRenderSync>(world, root);
     return true;
 }
 

@@ -51,6 +51,7 @@ private:
     bool _check_required_files();
     void _make_main();
     bool _make_render_test();
+    bool _make_props_scene();
     void _add_dump_sections();
 
     engine::App _app;
