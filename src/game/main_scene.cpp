@@ -36,6 +36,8 @@
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
+#include "game/player/viewmodel.h"
+#include "engine/assets/model_instance.h"
 #include "game/prop.h"
 #include "game/props/prop_dump.h"
 #include "game/props/prop_bridge.h"
@@ -192,6 +194,20 @@ void Main::enter_tree() {
     penv.spawner = _prop_bridge.get();
     penv.place_hook = _prop_bridge.get();
     _player = make_child<Player>(penv);
+    // The item in the active pocket is shown in the hand: its model, scaled to the size asked.
+    if (Viewmodel* vm = _player->viewmodel()) {
+        engine::Files* files = &_s.app.files();
+        ItemDefsStore* defs = &_s.defs;
+        vm->set_model_factory([files, defs](const std::string& id, float size) -> std::unique_ptr<engine::Node3D> {
+            ItemDefRef def = ItemDefs::get_def(*defs, *files, id);
+            if (!def || !engine::is_safe_relative_path(id)) return nullptr;
+            auto model = engine::assets::load_model_scene(files->game_path("assets/props/" + id + ".glb"));
+            glm::vec3 extent = def->size_or(glm::vec3(0.2f));
+            float longest = std::max({extent.x, extent.y, extent.z, 0.01f});
+            model->set_scale(glm::vec3(size / longest));
+            return model;
+        });
+    }
     // The scene steps the player in its own order.
     _player->set_fixed_processing(false);
     _player->set_frame_processing(false);

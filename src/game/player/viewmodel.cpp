@@ -1,5 +1,7 @@
 #include "game/player/viewmodel.h"
 
+#include "engine/assets/model_node.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -66,7 +68,8 @@ engine::render::MeshRef build_hand() {
 }  // namespace
 
 Viewmodel::Viewmodel() : engine::Node3D("Viewmodel") {
-    auto h = std::make_unique<engine::Node3D>("Hand");
+    auto h = std::make_unique<engine::assets::ModelNode>("Hand", hand_mesh());
+    h->set_cast_shadow(false);
     h->set_position({0.0f, -0.03f, 0.04f});
     hand = engine::WeakRef<engine::Node3D>(add_child(std::move(h)));
     set_position(REST);
