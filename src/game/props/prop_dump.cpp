@@ -1,5 +1,7 @@
 #include "game/props/prop_dump.h"
 
+#include "engine/physics/physics_world.h"
+
 #include <cmath>
 
 #include "game/game.h"
@@ -24,7 +26,8 @@ engine::json props_dump(const Game& game) {
                        {"broken", p->broken},
                        {"charred", p->charred},
                        {"held", p->held},
-                       {"hung", p->hung_on.get() != nullptr}});
+                       {"hung", p->hung_on.get() != nullptr},
+                       {"asleep", p->env().physics.is_sleeping(p->body())}});
     }
     return out;
 }
