@@ -145,7 +145,11 @@ void Node::set_frame_processing(bool on) {
     if (_tree) _tree->_order_changed();
 }
 
-void Node::set_pause_mode(PauseMode mode) { _pause_mode = mode; }
+void Node::set_pause_mode(PauseMode mode) {
+    if (_pause_mode == mode) return;
+    _pause_mode = mode;
+    if (_tree) _tree->_order_changed();  // the processing lists keep each node's mode
+}
 
 PauseMode Node::effective_pause_mode() const {
     for (const Node* n = this; n; n = n->_parent)

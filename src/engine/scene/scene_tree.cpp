@@ -65,19 +65,39 @@ void SceneTree::_rebuild_lists() {
     _fixed_list.clear();
     _frame_list.clear();
     // Depth-first pre-order is the tree order; a stable sort by priority keeps it for ties.
-    std::vector<Node*> stack{_root.get()};
+    // Each node's effective pause mode is worked out on the way down, once per rebuild.
+    struct Item {
+        Node* node;
+        PauseMode inherited;
+    };
+    std::vector<std::pair<Node*, PauseMode>> fixed, frame;
+    std::vector<Item> stack{{_root.get(), PauseMode::pausable}};
     while (!stack.empty()) {
-        Node* n = stack.back();
+        Item it = stack.back();
         stack.pop_back();
-        if (n->_fixed_on) _fixed_list.push_back(n);
-        if (n->_frame_on) _frame_list.push_back(n);
-        for (size_t i = n->_children.size(); i-- > 0;) stack.push_back(n->_children[i].get());
+        Node* n = it.node;
+        PauseMode mode = n->_pause_mode == PauseMode::inherit ? it.inherited : n->_pause_mode;
+        if (n->_fixed_on) fixed.push_back({n, mode});
+        if (n->_frame_on) frame.push_back({n, mode});
+        for (size_t i = n->_children.size(); i-- > 0;) stack.push_back({n->_children[i].get(), mode});
     }
-    auto by_priority = [](const Node* a, const Node* b) { return a->_priority < b->_priority; };
-    std::stable_sort(_fixed_list.begin(), _fixed_list.end(), by_priority);
-    std::stable_sort(_frame_list.begin(), _frame_list.end(), by_priority);
-    for (size_t i = 0; i < _fixed_list.size(); ++i) _fixed_list[i]->_fixed_index = i;
-    for (size_t i = 0; i < _frame_list.size(); ++i) _frame_list[i]->_frame_index = i;
+    auto by_priority = [](const std::pair<Node*, PauseMode>& a, const std::pair<Node*, PauseMode>& b) {
+        return a.first->_priority < b.first->_priority;
+    };
+    std::stable_sort(fixed.begin(), fixed.end(), by_priority);
+    std::stable_sort(frame.begin(), frame.end(), by_priority);
+    _fixed_modes.clear();
+    _frame_modes.clear();
+    for (auto& [n, m] : fixed) {
+        n->_fixed_index = _fixed_list.size();
+        _fixed_list.push_back(n);
+        _fixed_modes.push_back(m);
+    }
+    for (auto& [n, m] : frame) {
+        n->_frame_index = _frame_list.size();
+        _frame_list.push_back(n);
+        _frame_modes.push_back(m);
+    }
     _lists_dirty = false;
 }
 
@@ -85,7 +105,7 @@ void SceneTree::fixed_step(double h) {
     if (_lists_dirty) _rebuild_lists();
     for (size_t i = 0; i < _fixed_list.size(); ++i) {
         Node* n = _fixed_list[i];
-        if (n && n->can_process()) n->fixed_update(h);
+        if (n && _mode_runs(_fixed_modes[i])) n->fixed_update(h);
     }
     ++_fixed_steps;
     _flush_deferred();
@@ -138,7 +158,7 @@ void SceneTree::frame(double dt) {
     if (_lists_dirty) _rebuild_lists();
     for (size_t i = 0; i < _frame_list.size(); ++i) {
         Node* node = _frame_list[i];
-        if (node && node->can_process()) node->frame_update(dt);
+        if (node && _mode_runs(_frame_modes[i])) node->frame_update(dt);
     }
     _flush_deferred();
     _flush_frees();

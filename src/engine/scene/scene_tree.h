@@ -79,6 +79,10 @@ private:
     void _rebuild_lists();
     void _flush_deferred();
     void _flush_frees();
+    bool _mode_runs(PauseMode mode) const {
+        if (mode == PauseMode::always) return true;
+        return mode == PauseMode::when_paused ? _paused : !_paused;
+    }
     bool _owner_can_run(const OwnerToken& owner, const WeakRef<Node>& node, bool is_node,
                         bool pausable) const;
 
@@ -87,6 +91,8 @@ private:
     bool _lists_dirty = true;
     std::vector<Node*> _fixed_list;
     std::vector<Node*> _frame_list;
+    std::vector<PauseMode> _fixed_modes;  // each listed node's effective pause mode
+    std::vector<PauseMode> _frame_modes;
     std::vector<Timer> _timers;
     std::vector<TweenEntry> _tweens;
     std::vector<Deferred> _deferred;
