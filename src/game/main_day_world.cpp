@@ -25,7 +25,27 @@ Var world_key(const Game& g, const std::string& key) {
 }
 }  // namespace
 
-std::vector<PropView> MainDayWorld::props() const { return {}; }
+std::vector<PropView> MainDayWorld::props() const {
+    std::vector<PropView> out;
+    for (const PropRef& ref : _s.game.live_props()) {
+        Prop* p = ref.as<Prop>();
+        if (!p || p->removed) continue;
+        PropView v;
+        v.object = ObjRef(p);
+        v.id = p->def().id;
+        v.kind = p->def().kind;
+        v.task = p->def().task;
+        v.target = p->def().target;
+        v.pos = p->pos();
+        v.broken = p->broken;
+        v.charred = p->charred;
+        // The prop's own up axis against the world's: 1 standing, 0 on its side.
+        v.upright = glm::normalize(glm::vec3(p->global_transform()[1])).y;
+        v.tear = int(engine::js::integer(p->state, "tear", 0));
+        out.push_back(std::move(v));
+    }
+    return out;
+}
 
 std::vector<ObjRef> MainDayWorld::hook_paintings() const {
     std::vector<ObjRef> out;
