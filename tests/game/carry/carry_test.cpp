@@ -201,8 +201,9 @@ TEST(Carry, a_mug_goes_into_a_pocket_with_e_and_comes_back_out_with_g_and_f) {
     int* pocketed = s.count_events("item:pocket");
     int* dropped = s.count_events("item:drop");
     int* thrown = s.count_events("item:thrown");
+    engine::WeakRef<game::Prop> mug_ref(mug);
     EXPECT_FALSE(s.take(mug));  // into the pocket, not the hands
-    EXPECT_TRUE(mug->removed);
+    EXPECT_TRUE(!mug_ref.get() || mug_ref.get()->removed);  // removed, maybe freed already
     EXPECT_EQ(*pocketed, 1);
     ASSERT_TRUE(s.inv.active_item());
     EXPECT_EQ(s.inv.active_item()->def_id, "mug");
