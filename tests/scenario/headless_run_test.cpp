@@ -6,15 +6,12 @@
 
 #include "engine/io/json.h"
 #include "support/image_compare.h"
+#include "support/run_game.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-int run_game(const std::string& args) {
-    std::string cmd = std::string(VALMORA_BIN) + " " + args + " 2>/dev/null";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using test_support::run_game;
 }  // namespace
 
 TEST(HeadlessRun, a_minute_of_engine_time_is_3600_steps) {

@@ -21,6 +21,7 @@
 
 #include "engine/io/files.h"
 #include "engine/io/json.h"
+#include "support/run_game.h"
 
 namespace road_script {
 
@@ -36,11 +37,7 @@ constexpr double LOOK_T = 0.2;
 constexpr double KEY_T = 0.1;       // how long E is held
 constexpr double CARRY_HALF = 70.0; // the carried mass that would halve the walk (kg per unit)
 
-inline int run_game(const std::string& args) {
-    std::string cmd = std::string(VALMORA_BIN) + " " + args + " 2>/dev/null";
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using test_support::run_game;
 
 inline std::string headless(const fs::path& dir, const fs::path& script, const fs::path& dump, double secs) {
     return "--headless --autostart --noprologue --input-script=" + script.string() +

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/args.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -28,11 +30,8 @@ bool install_file(const fs::path& from, const fs::path& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path out;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--out=", 0) == 0) out = a.substr(6);
-    }
+    engine::Args args(argc, argv);
+    fs::path out = args.value("out").value_or("");
     if (out.empty()) {
         std::fprintf(stderr, "usage: fonts --out=<game folder>\n");
         return 2;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/args.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -56,11 +58,8 @@ std::string svg_of(const char* body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path out;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--out=", 0) == 0) out = a.substr(6);
-    }
+    engine::Args args(argc, argv);
+    fs::path out = args.value("out").value_or("");
     if (out.empty()) {
         std::fprintf(stderr, "usage: icons --out=<game folder>\n");
         return 2;
