@@ -54,12 +54,17 @@ inline std::string check_golden(const engine::render::Image& img, const std::fil
     return {};
 }
 
+// A new, empty folder of its own (mkdtemp), so a reused process id never meets an old one.
 inline std::filesystem::path temp_dir(const std::string& name) {
-    auto p = std::filesystem::temp_directory_path() /
-             ("valmora_" + name + "_" + std::to_string(::getpid()) + "_" +
-              std::to_string(std::rand()));
-    std::filesystem::create_directories(p);
-    return p;
+    std::string templ =
+        (std::filesystem::temp_directory_path() / ("valmora_" + name + "_XXXXXX")).string();
+    if (::mkdtemp(templ.data()) == nullptr) {
+        auto p = std::filesystem::temp_directory_path() /
+                 ("valmora_" + name + "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
+        return p;
+    }
+    return templ;
 }
 
 }  // namespace test_support
