@@ -135,7 +135,7 @@ void ItemLooks::tear_mat(Prop& p, int stage) {
 
 render::MaterialRef ItemLooks::torn_fabric(MatsStore& mats, int stage) {
     stage = std::clamp(stage, 1, 3);
-    const std::string name = "fabricTorn" + std::to_string(stage);
+    const std::string name = TORN_MAT + std::to_string(stage);
     if (render::MaterialRef found = mats.find(name)) return found;
 
     constexpr int N = 128;
@@ -154,13 +154,11 @@ render::MaterialRef ItemLooks::torn_fabric(MatsStore& mats, int stage) {
         float cx, cy, len, wid, ang;
     };
     static constexpr Cut CUTS[] = {
-        {0.30f, 0.35f, 0.34f, 0.07f, 0.5f},  {0.70f, 0.62f, 0.30f, 0.06f, -0.7f},
-        {0.55f, 0.20f, 0.26f, 0.08f, 1.9f},  {0.20f, 0.78f, 0.36f, 0.09f, 0.2f},
-        {0.82f, 0.30f, 0.28f, 0.10f, 1.2f},  {0.48f, 0.55f, 0.44f, 0.13f, -0.3f},
-        {0.12f, 0.15f, 0.24f, 0.09f, -1.1f}, {0.62f, 0.88f, 0.34f, 0.12f, 0.9f},
-        {0.90f, 0.80f, 0.22f, 0.10f, 2.4f},
+        {0.42f, 0.40f, 0.70f, 0.16f, 0.35f},  {0.70f, 0.74f, 0.55f, 0.13f, -0.6f},
+        {0.22f, 0.76f, 0.45f, 0.12f, 1.3f},   {0.78f, 0.22f, 0.40f, 0.11f, 2.2f},
+        {0.30f, 0.12f, 0.36f, 0.10f, -0.2f},
     };
-    const int count = stage * 3;
+    const int count = stage == 1 ? 1 : stage == 2 ? 3 : 5;
     for (int c = 0; c < count; ++c) {
         const Cut& k = CUTS[c];
         const float ca = std::cos(k.ang), sa = std::sin(k.ang);
@@ -169,14 +167,19 @@ render::MaterialRef ItemLooks::torn_fabric(MatsStore& mats, int stage) {
                 float u = float(x) / N - k.cx, v = float(y) / N - k.cy;
                 float a = (u * ca + v * sa) / (k.len * 0.5f);
                 float b = (-u * sa + v * ca) / (k.wid * 0.5f);
-                float r = a * a + b * b * (1.0f + 0.5f * hash2(x / 3, y / 3, 5 + c));
-                if (r > 1.35f) continue;
+                // A ragged outline: the width wobbles along the cut and the lips fray.
+                float wobble = 0.75f + 0.5f * hash2(int((a + 1.0f) * 9.0f), c, 5);
+                float r = a * a + (b * b) / (wobble * wobble);
+                float fray = 0.25f * hash2(x / 2, y / 2, 9 + c);
+                if (r > 1.25f + fray) continue;
                 Rgb col;
-                if (r < 0.85f) {
-                    float fluff = 0.85f + 0.15f * hash2(x, y, 31 + c);
-                    col = shade(stuffing, fluff);
+                if (r < 0.55f) {
+                    float fluff = 0.8f + 0.2f * hash2(x / 2, y / 3, 31 + c);
+                    col = shade(stuffing, fluff);  // the stuffing bulging out
+                } else if (r < 0.8f) {
+                    col = mix(shade(stuffing, 0.55f), thread, (r - 0.55f) / 0.25f);  // the hole's shade
                 } else {
-                    col = mix(thread, cloth, (r - 0.85f) / 0.5f * 0.6f);
+                    col = mix(thread, cloth, (r - 0.8f) / 0.7f);  // the frayed lip
                 }
                 tex->image.set_pixel(x, y, px(col));
             }

@@ -28,6 +28,9 @@ public:
     // The laid carpet's rug. The world's own "carpet" material is the entrance doormat's flat
     // colour, so the rug has a name of its own.
     static constexpr const char* CARPET_MAT = "carpetRug";
+    // The sofa's torn fabric, stages 1 to 3. The world's "fabricTorn" materials are the flat
+    // colours of the old sofa in the yard, so the slashed ones have a name of their own.
+    static constexpr const char* TORN_MAT = "sofaTorn";
 
     // The hex of a paint colour id: the paint system's when one is registered, else white.
     static std::string paint_hex(const Game& game, const std::string& color);
@@ -44,7 +47,7 @@ public:
     // Every surface of a "fabric..." model material takes the torn fabric of the stage.
     static void tear_mat(Prop& p, int stage);
 
-    // "fabricTorn1".."fabricTorn3": the sofa's fabric slashed open, more at each stage.
+    // TORN_MAT + stage: the sofa's fabric slashed open, more at each stage.
     static engine::render::MaterialRef torn_fabric(MatsStore& mats, int stage);
     // The woven rug with its border and medallion (CARPET_MAT).
     static engine::render::MaterialRef carpet(MatsStore& mats);

@@ -312,7 +312,7 @@ TEST(Sofa, tears_by_stages_and_stays_in_the_world_torn_through) {
     EXPECT_EQ(*broken_events, 1);
     EXPECT_EQ(w.toasts("notify.sofaDestroyed"), 1);
     EXPECT_EQ(w.game.stats.get("broken"), 1);
-    EXPECT_GT(torn_surfaces("fabricTorn3"), 0);
+    EXPECT_GT(torn_surfaces("sofaTorn3"), 0);
     EXPECT_EQ(torn_surfaces("fabric"), 0);
 }
 
