@@ -4,6 +4,7 @@
 
 #include "engine/assets/model_node.h"
 #include "engine/core/random.h"
+#include "engine/render/nodes3d.h"
 
 #include <glm/gtc/constants.hpp>
 #include "game/core/i18n.h"
@@ -314,6 +315,40 @@ TEST(Sofa, tears_by_stages_and_stays_in_the_world_torn_through) {
     EXPECT_EQ(w.game.stats.get("broken"), 1);
     EXPECT_GT(torn_surfaces("sofaTorn3"), 0);
     EXPECT_EQ(torn_surfaces("fabric"), 0);
+}
+
+TEST(NetRefresh, a_replicated_state_shows_on_the_item) {
+    HooksWorld w;
+    Prop* bucket = w.spawn("bucket", HooksWorld::HALL + glm::vec3(0, 0.2f, 0));
+    json old = bucket->state;
+    bucket->state["full"] = false;
+    ItemHooks::net_refresh(*bucket, old);
+    EXPECT_FALSE(std::any_cast<engine::assets::ModelNode*>(bucket->ext.at(ItemHooks::EXT_WATER))->is_visible());
+
+    Prop* sofa = w.spawn("sofa", HooksWorld::HALL + glm::vec3(2, 0.5f, 0));
+    old = sofa->state;
+    sofa->state["tear"] = 2;
+    ItemHooks::net_refresh(*sofa, old);
+    int torn = 0;
+    for (auto* m : sofa->meshes())
+        for (size_t i = 0; i < m->surface_count(); ++i)
+            torn += m->surface_material(i) && m->surface_material(i)->name == "sofaTorn2";
+    EXPECT_GT(torn, 0);
+    EXPECT_EQ(w.sound.count("rip"), 0);  // the owner played it
+
+    // The room's colours arrive: the bucket takes the new one and prints one label.
+    Prop* paint = w.spawn("bucket_ok", HooksWorld::HALL + glm::vec3(-1, 0.2f, 0));
+    auto labels = [&] {
+        int n = 0;
+        for (size_t i = 0; i < paint->group->child_count(); ++i)
+            n += dynamic_cast<engine::render::Label3D*>(paint->group->child(i)) != nullptr;
+        return n;
+    };
+    EXPECT_EQ(labels(), 1);
+    ItemHooks::recolor_bucket(*paint, "sky");
+    w.frame();
+    EXPECT_EQ(paint->state["color"], "sky");
+    EXPECT_EQ(labels(), 1);
 }
 
 TEST(Carpet, put_down_it_is_laid_on_the_floor_under_the_drop_point) {
