@@ -203,8 +203,6 @@ void ItemHooks::_spawn_tv(Prop& p) {
     mat->albedo_texture = screen->tex;
     mat->roughness = 0.12f;
     mat->metallic = 0.2f;
-    mat->emission = glm::vec3(1.0f);
-    mat->emission_energy = 0.0f;
     p.ext[EXT_SCREEN] = screen;
     p.ext[EXT_SCREEN_MAT] = engine::render::MaterialRef(mat);
     p.ext[EXT_ACC] = 0.0;
@@ -227,14 +225,15 @@ void ItemHooks::_show_water(Prop& p) {
         (*w)->set_visible(js::boolean(p.state, "full", true));
 }
 
-// The TV's screen: its emission energy, and the picture lit by itself while it glows (the
-// picture is the light of the screen, so a lit screen is drawn without the room's shading).
+// The TV's screen: its emission energy, kept for the state and the network. The material has
+// no emission texture, so a glowing screen is drawn as its own picture without the room's
+// shading, dimmer as the energy falls (a plain emission would wash the picture out white).
 void ItemHooks::_set_screen(Prop& p, float energy) {
     p.ext[EXT_SCREEN_ENERGY] = energy;
     if (auto* mat = ext_of<engine::render::MaterialRef>(p, EXT_SCREEN_MAT); mat && *mat) {
-        (*mat)->emission_energy = energy;
         (*mat)->unshaded = energy > 0.0f;
-        (*mat)->albedo = glm::vec4(glm::vec3(energy > 0.0f ? std::min(1.0f, energy / TV_ENERGY_ON) : 1.0f), 1.0f);
+        float k = energy > 0.0f ? std::min(1.0f, energy / TV_ENERGY_ON) : 1.0f;
+        (*mat)->albedo = glm::vec4(k, k, k, 1.0f);
     }
 }
 
