@@ -26,8 +26,13 @@ std::vector<PromptEntry> TVMount::get_prompt() {
         if (auto* p = _env.game->get<Player>(Slot::player))
             if (CarryProp* held = p->held(); held && accepts_held(&held->carry_like()))
                 return {P("E", t("prompt.mountTV"))};
-    if (_tv.get()) return {};
+    if (Prop* tv = _tv.get()) return tv->get_prompt();
     return {P("", t("prompt.tvMount"))};
+}
+
+bool TVMount::interact(const std::string& kind) {
+    Prop* tv = _tv.get();
+    return tv && tv->interact(kind);
 }
 
 bool TVMount::interact_held(PropLike* like) {

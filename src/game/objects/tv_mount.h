@@ -14,10 +14,12 @@ class Prop;
 // rest of the day. Key of its record: "o" {"x", "y", "z"} (the mount point; 0 when missing).
 class TVMount : public Fixture {
 public:
-    uint32_t hooks() const override { return GET_PROMPT | ACCEPTS_HELD | INTERACT_HELD; }
+    uint32_t hooks() const override { return GET_PROMPT | INTERACT | ACCEPTS_HELD | INTERACT_HELD; }
     // No TV mounted yet and the prop is the TV.
     bool accepts_held(PropLike* prop) override;
+    // With a TV mounted, the mount's area stands in front of it: prompts and uses go to the TV.
     std::vector<PromptEntry> get_prompt() override;
+    bool interact(const std::string& kind) override;
     // The player lets go and the TV is mounted; true. False for anything not accepted.
     bool interact_held(PropLike* prop) override;
     // Mounts the TV at once (also a peer's mounting): frozen facing the room, "tv:mounted".

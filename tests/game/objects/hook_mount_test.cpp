@@ -79,6 +79,9 @@ TEST(TVMount, takes_only_the_tv_and_holds_it_facing_the_room) {
     ASSERT_EQ(mounted.seen.size(), 1u);
     EXPECT_EQ(mounted.seen[0], tv);
     EXPECT_FALSE(mount->accepts_held(tv));  // already mounted
-    EXPECT_TRUE(mount->get_prompt().empty());
+    // The mount's area stands in front of the TV: it answers for it.
+    EXPECT_EQ(mount->get_prompt(), (std::vector<PromptEntry>{{"E", "prompt.turnOn"}}));
+    EXPECT_TRUE(mount->interact("use"));
+    EXPECT_EQ(tv->state["on"], true);
     EXPECT_EQ(mount->state_json()["mounted"], true);
 }
