@@ -8,6 +8,7 @@
 #include "engine/scene/node3d.h"
 #include "game/core/u.h"
 #include "game/item_defs.h"
+#include "game/phys.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/prop.h"
 #include "game/world/physics_space.h"
@@ -77,7 +78,7 @@ void Door::open() {
 void Door::update(double dt) {
     if (broken || !pivot) return;
     const float before = angle;
-    angle = float(U::damp(angle, target, SWING_RATE, dt));
+    angle = _clear_swing(float(U::damp(angle, target, SWING_RATE, dt)), dt);
     if (std::abs(angle - before) > 0.00001f) _turn(_yaw + angle * _dir);
     if (_closing && angle < SHUT_ANGLE) {
         _closing = false;
@@ -162,6 +163,26 @@ void Door::_turn(float yaw) {
     } else if (WorldBody* b = _body.get()) {
         b->set_pose(_body_at, glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
     }
+}
+
+float Door::_clear_swing(float next, double dt) const {
+    if (!_env.props || std::abs(next - angle) <= 0.00001f) return next;
+    // The leaf's box where this step would put it; a little thicker than the leaf, so the
+    // door notices a prop just before it strikes.
+    const glm::quat rot = glm::angleAxis(_yaw + next * _dir, glm::vec3(0.0f, 1.0f, 0.0f));
+    engine::physics::ShapeQuery q;
+    q.shape = engine::physics::ShapeDesc::box({_w / 2.0f - 0.02f, _h / 2.0f - 0.03f, _t / 2.0f + 0.03f});
+    q.from = {wpos(pivot) + rot * glm::vec3(_w / 2.0f, _h / 2.0f, 0.0f), rot};
+    q.mask = Phys::HELD | Phys::PROP;
+    bool loose = false;
+    for (const auto& hit : _env.props->physics.overlap(q)) {
+        // A carried prop holds the door where it is: the carrier steps back and it goes on.
+        if (_env.props->physics.layer(hit.body) & Phys::HELD) return angle;
+        loose = true;
+    }
+    if (!loose) return next;
+    const float step = GENTLE_RATE * float(dt);
+    return angle + std::clamp(next - angle, -step, step);
 }
 
 void Door::_drop_body() {
