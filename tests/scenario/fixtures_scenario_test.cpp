@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/io/json.h"
+#include "engine/render/image.h"
 #include "support/image_compare.h"
 #include "support/run_game.h"
 
@@ -18,11 +19,13 @@ namespace js = engine::js;
 
 namespace {
 
-// One run of a script: its "input" entries with every dump "file" moved into a fresh
-// folder, played for its "quit_after" seconds.
+// One run of a script: its "input" entries with every dump and screenshot "file" moved into
+// a fresh folder, played for its "quit_after" seconds (headless, or drawn offscreen at the
+// size given).
 class ScriptRun {
 public:
-    explicit ScriptRun(const std::string& name) : _dir(test_support::temp_dir("fixtures_" + name)) {
+    explicit ScriptRun(const std::string& name, const std::string& offscreen_size = "")
+        : _dir(test_support::temp_dir("fixtures_" + name)) {
         auto doc = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
                                           ("fixtures_" + name + ".json"));
         if (!doc) return;
@@ -30,7 +33,8 @@ public:
         for (json& e : input)
             if (js::has(e, "file")) e["file"] = (_dir / js::str(e, "file")).string();
         engine::save_json_file(_dir / "script.json", input);
-        _ok = test_support::run_game("--headless --autostart --noprologue --seed=1 --quit-after=" +
+        const std::string mode = offscreen_size.empty() ? "--headless" : "--offscreen --size=" + offscreen_size;
+        _ok = test_support::run_game(mode + " --autostart --noprologue --seed=1 --quit-after=" +
                                      std::to_string(js::num(*doc, "quit_after", 5.0)) + " --input-script=" +
                                      (_dir / "script.json").string() + " --dump-state=" +
                                      (_dir / "end.json").string() + " --user-dir=" + (_dir / "user").string()) == 0;
@@ -40,6 +44,7 @@ public:
     }
     bool ok() const { return _ok; }
     std::optional<json> dump(const std::string& name) const { return engine::load_json_file(_dir / name); }
+    fs::path file(const std::string& name) const { return _dir / name; }
 
 private:
     fs::path _dir;
@@ -178,4 +183,19 @@ TEST(FixturesScenario, the_entrance_door_swung_into_a_carried_box_leaves_it_in_h
     const json* in = prop_of(*inside, "box_bath");
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(js::boolean(*in, "broken"));
+}
+
+// Drawn by the real renderer and compared with golden images (VALMORA_UPDATE_GOLDEN=1
+// rewrites them); skipped where no offscreen GL context can be made.
+TEST(FixturesLook, the_lift_cabin_and_a_shattered_window_look_as_they_did) {
+    ScriptRun run("look", "256x144");
+    auto cabin = engine::render::load_png(run.file("lift_cabin.png"));
+    auto window = engine::render::load_png(run.file("shattered_window.png"));
+    if (!run.ok() || !cabin || !window) GTEST_SKIP() << "no offscreen picture could be made";
+    auto look = run.dump("look.json");
+    ASSERT_TRUE(look);
+    ASSERT_TRUE(js::boolean(fixture_state(*look, "fx20"), "broken"));
+    const fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden";
+    EXPECT_EQ(test_support::check_golden(*cabin, golden / "fixtures_lift_cabin.png"), "");
+    EXPECT_EQ(test_support::check_golden(*window, golden / "fixtures_shattered_window.png"), "");
 }
