@@ -167,17 +167,23 @@ void Door::_turn(float yaw) {
 
 float Door::_clear_swing(float next, double dt) const {
     if (!_env.props || std::abs(next - angle) <= 0.00001f) return next;
+    engine::physics::PhysicsWorld& physics = _env.props->physics;
     // The leaf's box where this step would put it; a little thicker than the leaf, so the
     // door notices a prop just before it strikes.
     const glm::quat rot = glm::angleAxis(_yaw + next * _dir, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 center = wpos(pivot) + rot * glm::vec3(_w / 2.0f, _h / 2.0f, 0.0f);
     engine::physics::ShapeQuery q;
     q.shape = engine::physics::ShapeDesc::box({_w / 2.0f - 0.02f, _h / 2.0f - 0.03f, _t / 2.0f + 0.03f});
-    q.from = {wpos(pivot) + rot * glm::vec3(_w / 2.0f, _h / 2.0f, 0.0f), rot};
+    q.from = {center, rot};
     q.mask = Phys::HELD | Phys::PROP;
+    // A growing yaw moves the leaf toward its own -z face: only what lies on the face the
+    // leaf moves into is in its way (a box resting against a door that opens away is not).
+    const glm::vec3 ahead = rot * glm::vec3(0.0f, 0.0f, (next - angle) * _dir > 0.0f ? -1.0f : 1.0f);
     bool loose = false;
-    for (const auto& hit : _env.props->physics.overlap(q)) {
+    for (const auto& hit : physics.overlap(q)) {
+        if (glm::dot(physics.transform(hit.body).position - center, ahead) <= 0.0f) continue;
         // A carried prop holds the door where it is: the carrier steps back and it goes on.
-        if (_env.props->physics.layer(hit.body) & Phys::HELD) return angle;
+        if (physics.layer(hit.body) & Phys::HELD) return angle;
         loose = true;
     }
     if (!loose) return next;

@@ -120,6 +120,17 @@ TEST_F(Doors, the_leaf_stops_at_a_carried_prop_and_only_nudges_a_loose_one) {
     EXPECT_NEAR(d->angle, d->max_angle(), 0.02f);
     EXPECT_GT(glm::distance(box->pos(), held_at), 0.2f);
     EXPECT_LT(fastest, 2.0f);
+
+    // A box held against the inside of the shut leaf does not hold a door opening away from it.
+    ASSERT_TRUE(d->interact("use"));
+    w->run(3.0);
+    ASSERT_LT(d->angle, 0.01f);
+    game::Prop* inside = game::Prop::spawn(w->props, "box_bath", {0.0f, 1.0f, -18.27f});
+    ASSERT_NE(inside, nullptr);
+    inside->set_held(true);
+    ASSERT_TRUE(d->interact("use"));
+    w->run(1.5);
+    EXPECT_NEAR(d->angle, d->max_angle(), 0.02f);
 }
 
 TEST_F(Doors, broken_off_by_blows_the_leaf_becomes_a_dragged_debris_prop) {
