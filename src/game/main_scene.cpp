@@ -258,6 +258,7 @@ void Main::enter_tree() {
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
     Player::register_commands(_s.app, g);
     register_item_commands(_s.app, g);
+    _register_commands();
     _add_dump_sections();
 }
 
@@ -560,8 +561,40 @@ void Main::end(const RoundReport& report) {
 void Main::resume_music() {}
 
 void Main::set_interior(double k) {
-    k = std::clamp(k, 0.0, 1.0);
-    _s.app.render_world().environment().ambient_energy = float(0.9 + (0.55 - 0.9) * k);
+    _interior = std::clamp(k, 0.0, 1.0);
+    // At dusk the ambient light falls to 30 %: the lamps then carry the rooms.
+    _s.app.render_world().environment().ambient_energy =
+        float((0.9 + (0.55 - 0.9) * _interior) * (1.0 - 0.7 * _dusk));
+}
+
+void Main::set_dusk(double k) {
+    _dusk = std::clamp(std::isfinite(k) ? k : 0.0, 0.0, 1.0);
+    const float f = float(_dusk);
+    auto blend = [f](const std::string& day, const std::string& dusk) { return lerp_color(day, dusk, f); };
+    render::Environment& env = _s.app.render_world().environment();
+    env.sky_top = blend("#7fa6cf", "#2a3656");
+    env.sky_horizon = blend("#cfd9e2", "#e8a070");
+    env.ground_horizon = env.sky_horizon;
+    env.sky_energy = 1.0f - 0.45f * f;
+    // The day's ambient, turned to the blue of the evening sky.
+    const glm::vec3 ambient = lerp_color("#dde5ee", "#5f584b", 0.35f);
+    env.ambient_color = glm::mix(ambient, ambient * glm::vec3(0.62f, 0.66f, 0.85f), f);
+    env.fog_color = blend("#cfd9e2", "#8c7a82");
+    if (_sun) {
+        _sun->set_color(blend("#fff1dc", "#ff9c5c"));
+        _sun->set_energy(2.1f * 0.62f * (1.0f - 0.7f * f));
+        // The sun sinks from 48 to 7 degrees above the horizon.
+        _sun->set_rotation_euler({glm::radians(-48.0f + 41.0f * f), glm::radians(28.0f), 0.0f});
+    }
+    set_interior(_interior);
+}
+
+void Main::_register_commands() {
+    // {"cmd": "dusk", "k": 0..1}: the evening look (1 when "k" is left out, 0 the day again).
+    _s.app.register_command("dusk", [this](const engine::json& r) {
+        set_dusk(engine::js::num(r, "k", 1.0));
+        return true;
+    });
 }
 
 void Main::_on_input(const engine::InputEvent& ev) {
@@ -694,6 +727,8 @@ void Main::_add_dump_sections() {
     Game* g = &_s.game;
     dump.add_section("props", [g] { return props_dump(*g); }, this);
     dump.add_section("player", [g] { return Player::state_section(*g); }, this);
+    dump.add_section("shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
+    dump.add_section("lamps", [this] { return _lamps ? _lamps->dump() : engine::json(); }, this);
 }
 
 }  // namespace game

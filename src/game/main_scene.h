@@ -82,6 +82,9 @@ public:
     void end(const RoundReport& report);
     void resume_music();
     void set_interior(double k);  // 0 outdoors .. 1 indoors: the ambient light
+    // The evening look, k from 0 (the day as built) to 1 (dusk: a low warm sun, a dim sky, a
+    // darker ambient); clamped. The lamps are left as they are.
+    void set_dusk(double k);
 
     bool started = false;
     bool ready_done = false;
@@ -96,6 +99,7 @@ public:
 
 private:
     void _build_environment();
+    void _register_commands();
     bool _load_world();
     void _build_fixtures(const engine::json& fixtures);
     void _resolve_world_keys(const engine::json& keys);
@@ -127,6 +131,8 @@ private:
     // The systems: children of this node, or owned here (null until made).
     WorldLoader* _loader = nullptr;
     LampPool* _lamps = nullptr;
+    double _dusk = 0.0;      // 0 day .. 1 dusk
+    double _interior = 0.0;  // the player's last indoor factor
     FX* _fx = nullptr;
     ShardSystem* _shards = nullptr;
     FireSystem* _fire = nullptr;

@@ -320,7 +320,7 @@ void stair_lamps(Gen& g, int grp) {
         MeshAcc bulb;
         bulb.cylinder(vec3(0, -0.04f, 0), 0.1f, 0.1f, 0.02f, 12, "bulbOn");
         g.mesh_node(name + "_bulb", node, vec3(0, -0.12f, 0), QID, bulb);
-        g.lamp(vec3(0, f + L::CEIL - 0.2f, -20.6f), "#ffe6c0", 12.0f, 8.0f, true, {name + "_bulb"},
+        g.lamp(vec3(0, f + L::CEIL - 0.42f, -20.6f), "#ffe6c0", 10.0f, 8.0f, true, {name + "_bulb"},
                n == 5 ? 0.8f : 0.0f);
     }
 }

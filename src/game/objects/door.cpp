@@ -8,6 +8,7 @@
 #include "engine/scene/node3d.h"
 #include "game/core/u.h"
 #include "game/item_defs.h"
+#include "game/phys.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/prop.h"
 #include "game/world/physics_space.h"
@@ -77,7 +78,7 @@ void Door::open() {
 void Door::update(double dt) {
     if (broken || !pivot) return;
     const float before = angle;
-    angle = float(U::damp(angle, target, SWING_RATE, dt));
+    angle = _clear_swing(float(U::damp(angle, target, SWING_RATE, dt)), dt);
     if (std::abs(angle - before) > 0.00001f) _turn(_yaw + angle * _dir);
     if (_closing && angle < SHUT_ANGLE) {
         _closing = false;
@@ -162,6 +163,32 @@ void Door::_turn(float yaw) {
     } else if (WorldBody* b = _body.get()) {
         b->set_pose(_body_at, glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)));
     }
+}
+
+float Door::_clear_swing(float next, double dt) const {
+    if (!_env.props || std::abs(next - angle) <= 0.00001f) return next;
+    engine::physics::PhysicsWorld& physics = _env.props->physics;
+    // The leaf's box where this step would put it; a little thicker than the leaf, so the
+    // door notices a prop just before it strikes.
+    const glm::quat rot = glm::angleAxis(_yaw + next * _dir, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::vec3 center = wpos(pivot) + rot * glm::vec3(_w / 2.0f, _h / 2.0f, 0.0f);
+    engine::physics::ShapeQuery q;
+    q.shape = engine::physics::ShapeDesc::box({_w / 2.0f - 0.02f, _h / 2.0f - 0.03f, _t / 2.0f + 0.03f});
+    q.from = {center, rot};
+    q.mask = Phys::HELD | Phys::PROP;
+    // A growing yaw moves the leaf toward its own -z face: only what lies on the face the
+    // leaf moves into is in its way (a box resting against a door that opens away is not).
+    const glm::vec3 ahead = rot * glm::vec3(0.0f, 0.0f, (next - angle) * _dir > 0.0f ? -1.0f : 1.0f);
+    bool loose = false;
+    for (const auto& hit : physics.overlap(q)) {
+        if (glm::dot(physics.transform(hit.body).position - center, ahead) <= 0.0f) continue;
+        // A carried prop holds the door where it is: the carrier steps back and it goes on.
+        if (physics.layer(hit.body) & Phys::HELD) return angle;
+        loose = true;
+    }
+    if (!loose) return next;
+    const float step = GENTLE_RATE * float(dt);
+    return angle + std::clamp(next - angle, -step, step);
 }
 
 void Door::_drop_body() {

@@ -22,7 +22,8 @@ class WorldBody;
 
 // A hinged door of the building or the flat. "use" swings it open or shut (damped toward its
 // target every step, a creak on opening, a thud once nearly shut); its kinematic collider
-// turns with the leaf. A breakable door loses health to blows and to props striking it, and
+// turns with the leaf. It stops short of a prop in the player's hands and slows to a gentle
+// push against a loose one, so it never flings them. A breakable door loses health to blows and to props striking it, and
 // at none left breaks off its hinges: the leaf becomes a debris prop that is dragged, burns
 // and is named "items.door".
 //
@@ -44,6 +45,9 @@ public:
     static constexpr double FORCE_PER_HP = 2800.0;
     static constexpr double FORCE_GAP = 0.3;         // s between two counted contact forces
     static constexpr const char* DUST = "#c9b89a";
+    // While the leaf meets a loose prop it turns at most this fast (its edge then moves at
+    // about 1.3 m/s), so a prop in its way is pushed, never batted away.
+    static constexpr float GENTLE_RATE = 1.2f;  // rad/s
 
     // Hooks another fixture may set: a prompt that replaces the door's own (the fridge), and
     // a call whenever "use" opens the door.
@@ -82,6 +86,9 @@ protected:
 
 private:
     void _turn(float yaw);
+    // How far the leaf may swing this step toward `next`: the whole way when nothing is in
+    // its way, not at all into a carried prop, and a gentle step into a loose one.
+    float _clear_swing(float next, double dt) const;
     void _drop_body();
     glm::vec3 _leaf_pos() const;
 

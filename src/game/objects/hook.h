@@ -14,7 +14,7 @@ class Prop;
 // A picture hook ("Hook") in the hall: takes one painting handed to it and holds it frozen on
 // the wall until it is taken down. Keys of its record: "o" {"x", "y", "z", "ry"} (the hook
 // point and the yaw of the hung painting) and "index" (the hook's number, written into the
-// painting's state "hook"). Missing keys read 0.
+// painting's state "hook"). Missing keys read 0, with a warning naming the fixture.
 class Hook : public Fixture, public PropHanger {
 public:
     uint32_t hooks() const override { return GET_PROMPT | ACCEPTS_HELD | INTERACT_HELD; }

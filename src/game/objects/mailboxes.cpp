@@ -2,8 +2,14 @@
 
 #include "game/core/u.h"
 #include "game/game.h"
+#include "game/objects/fixture_reach_impl.h"
 
 namespace game {
+
+void Mailboxes::_init_fixture() {
+    reach::check_keys(id, "Mailboxes", d, {"group"});
+    _group = N("group");
+}
 
 bool Mailboxes::interact(const std::string& kind) {
     if (kind != "use") return false;

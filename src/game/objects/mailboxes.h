@@ -8,7 +8,7 @@ class Node;
 namespace game {
 
 // The residents' mailboxes in the ground-floor landing ("Mailboxes"): locked, with a remark.
-// Key of its record: "group" (its node; without one the sound plays at the origin).
+// Key of its record: "group" (its node; without one, warned of, the sound plays at the origin).
 class Mailboxes : public Fixture {
 public:
     uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
@@ -17,7 +17,7 @@ public:
     bool interact(const std::string& kind) override;
 
 protected:
-    void _init_fixture() override { _group = N("group"); }
+    void _init_fixture() override;
 
 private:
     engine::Node* _group = nullptr;

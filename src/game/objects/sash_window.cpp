@@ -1,6 +1,8 @@
 #include "game/objects/sash_window.h"
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "engine/assets/model_node.h"
 #include "engine/physics/physics_world.h"
@@ -97,7 +99,10 @@ void SashWindow::do_break() {
     broken = true;
     if (_env.game) _env.game->stats.add("broken");
     for (const Sash& s : _sashes)
-        if (auto* pane = dynamic_cast<engine::Node3D*>(s.glass)) pane->set_visible(false);
+        if (auto* pane = dynamic_cast<engine::Node3D*>(s.glass)) {
+            _leave_remnants(*pane);
+            pane->set_visible(false);
+        }
     _block(false);
     if (ShardSpawner* sh = reach::shards(_env)) {
         ShardSpec spec;
@@ -134,6 +139,63 @@ void SashWindow::_crack_glass() {
         overlay->set_cast_shadow(false);
         for (size_t i = 0; i < overlay->surface_count(); ++i) overlay->set_surface_material(i, mat);
     }
+}
+
+void SashWindow::_leave_remnants(engine::Node3D& pane) const {
+    auto* model = dynamic_cast<engine::assets::ModelNode*>(&pane);
+    auto* holder = dynamic_cast<engine::Node3D*>(pane.parent());
+    if (!model || !model->mesh() || !holder) return;
+    const engine::render::Aabb box = model->mesh()->compute_aabb();
+    if (box.empty()) return;
+    const glm::vec2 lo(box.min), hi(box.max);
+    const float z = box.center().z;
+    // The same teeth on every peer and at every break of this window: a small generator
+    // seeded by the fixture and the pane.
+    uint32_t seed = uint32_t(std::hash<std::string>{}(id + pane.name())) | 1u;
+    auto rnd = [&seed](float a, float b) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return a + (b - a) * float(seed % 10000u) / 9999.0f;
+    };
+    engine::render::MeshSurface surf;
+    auto tri = [&](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
+        // Both windings, so the glass shows from the room and from the street.
+        for (int side = 0; side < 2; ++side) {
+            glm::vec2 q[3] = {a, side ? c : b, side ? b : c};
+            for (const glm::vec2& v : q) {
+                surf.positions.emplace_back(v.x, v.y, z);
+                surf.normals.emplace_back(0.0f, 0.0f, side ? -1.0f : 1.0f);
+                surf.uvs.emplace_back((v.x - lo.x) / (hi.x - lo.x), (v.y - lo.y) / (hi.y - lo.y));
+            }
+        }
+    };
+    const glm::vec2 size = hi - lo;
+    const float reach = 0.28f * std::min(size.x, size.y);
+    // Walk each edge of the pane in uneven steps; every step leaves a tooth pointing inward,
+    // and the corners keep the biggest pieces, as glass held by its putty does.
+    const glm::vec2 corners[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+    for (int e = 0; e < 4; ++e) {
+        const glm::vec2 a = corners[e], b = corners[(e + 1) % 4];
+        const float len = glm::length(b - a);
+        const glm::vec2 along = (b - a) / len, in(-along.y, along.x);
+        for (float t = 0.0f; t < len - 0.01f;) {
+            const float step = std::min(len - t, rnd(0.05f, 0.16f));
+            const glm::vec2 p0 = a + along * t, p1 = a + along * (t + step);
+            const glm::vec2 tip = a + along * (t + step * rnd(0.2f, 0.8f)) + in * rnd(0.15f, 1.0f) * reach;
+            tri(p0, p1, tip);
+            t += step;
+        }
+        tri(a, a + along * rnd(0.5f, 1.2f) * reach, a + (along + in) * rnd(0.4f, 0.9f) * reach);
+    }
+    auto mesh = std::make_shared<engine::render::MeshData>();
+    mesh->name = "glassRemnants";
+    surf.material = model->surface_material(0);
+    mesh->surfaces.push_back(std::move(surf));
+    auto* teeth = holder->make_child<engine::assets::ModelNode>("remnants", mesh);
+    teeth->set_position(pane.position());
+    teeth->set_rotation(pane.rotation());
+    teeth->set_cast_shadow(false);
 }
 
 glm::vec3 SashWindow::climb_point() const { return {_cx, _y0 + 0.3f, _z + 0.75f * _normal}; }

@@ -48,7 +48,9 @@ public:
     void on_contact_force(double force, PropLike* other) override;
     void update(double dt) override;
 
-    void do_break();      // shatters, once; nothing for a window that is not breakable
+    // Shatters, once (nothing for a window that is not breakable): the panes give way to
+    // jagged teeth of glass left in the frames, and the rest bursts into shards.
+    void do_break();
     void _crack_glass();  // the crack overlay on every pane, once
 
     bool passable() const { return open || broken; }
@@ -67,6 +69,7 @@ protected:
 
 private:
     void _block(bool on);
+    void _leave_remnants(engine::Node3D& pane) const;
     glm::vec3 _center() const;
     glm::vec3 _sound_pos() const;
 

@@ -4,6 +4,7 @@
 
 #include "game/core/u.h"
 #include "game/game.h"
+#include "game/objects/fixture_reach_impl.h"
 #include "game/player/player.h"
 #include "game/prop.h"
 
@@ -12,6 +13,8 @@ namespace game {
 namespace js = engine::js;
 
 void TVMount::_init_fixture() {
+    reach::check_keys(id, "TVMount", d, {"o"});
+    reach::check_object(id, "TVMount", d, "o");
     const engine::json& o = js::obj(d, "o");
     _pt = glm::vec3(js::numf(o, "x"), js::numf(o, "y"), js::numf(o, "z"));
 }

@@ -11,7 +11,8 @@ namespace game {
 class Prop;
 
 // The TV wall mount ("TVMount") in the hall: takes the TV handed to it and holds it for the
-// rest of the day. Key of its record: "o" {"x", "y", "z"} (the mount point; 0 when missing).
+// rest of the day. Key of its record: "o" {"x", "y", "z"} (the mount point; 0, with a warning
+// naming the fixture, when missing).
 class TVMount : public Fixture {
 public:
     uint32_t hooks() const override { return GET_PROMPT | INTERACT | ACCEPTS_HELD | INTERACT_HELD; }

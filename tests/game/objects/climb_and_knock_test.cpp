@@ -64,7 +64,7 @@ TEST_F(ClimbAndKnock, a_knock_sounds_twice_and_the_neighbour_answers_later) {
 // Every kind takes a record with keys missing, or no record at all, without failing, and
 // names the fixture in its warning.
 TEST_F(ClimbAndKnock, records_with_keys_missing_take_defaults_with_a_warning_naming_the_fixture) {
-    const char* ids[] = {"fx1", "fx11", "fx20", "fx23", "fx105"};
+    const char* ids[] = {"fx1", "fx2", "fx3", "fx4", "fx11", "fx20", "fx23", "fx30", "fx40", "fx42", "fx55", "fx65", "fx105"};
     const engine::json bad[] = {engine::json::object(), engine::json{{"o", "nonsense"}, {"sashes", 5}},
                                 engine::json{{"landing", {1, 2}}, {"state", "dancing"}, {"lamp", {{"lamp", 999}}}}};
     for (const char* id : ids)

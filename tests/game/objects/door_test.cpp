@@ -95,6 +95,44 @@ TEST_F(Doors, prop_impacts_count_once_per_three_tenths_of_a_second_and_only_from
     EXPECT_FLOAT_EQ(d->hp, hp - 4.0f);
 }
 
+TEST_F(Doors, the_leaf_stops_at_a_carried_prop_and_only_nudges_a_loose_one) {
+    // The entrance door swings out into the yard; a box waits in its sweep, in the hands.
+    Door* d = metal();
+    ASSERT_TRUE(d && d->pivot);
+    game::Prop* box = game::Prop::spawn(w->props, "box_bath", {0.2f, 1.0f, -17.5f});
+    ASSERT_NE(box, nullptr);
+    box->set_held(true);
+    const glm::vec3 held_at = box->pos();
+    ASSERT_TRUE(d->interact("use"));
+    w->run(1.5);
+    EXPECT_GT(d->angle, 0.1f);
+    EXPECT_LT(d->angle, 0.63f);  // the box's own bearing from the hinge
+    EXPECT_LT(glm::distance(box->pos(), held_at), 0.05f);
+
+    // Let go, the box lies in the way: the leaf pushes it aside slowly and opens.
+    box->set_held(false);
+    float fastest = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        w->tick();
+        glm::vec3 v = w->physics.linear_velocity(box->body());
+        fastest = std::max(fastest, glm::length(glm::vec2(v.x, v.z)));
+    }
+    EXPECT_NEAR(d->angle, d->max_angle(), 0.02f);
+    EXPECT_GT(glm::distance(box->pos(), held_at), 0.2f);
+    EXPECT_LT(fastest, 2.0f);
+
+    // A box held against the inside of the shut leaf does not hold a door opening away from it.
+    ASSERT_TRUE(d->interact("use"));
+    w->run(3.0);
+    ASSERT_LT(d->angle, 0.01f);
+    game::Prop* inside = game::Prop::spawn(w->props, "box_bath", {0.0f, 1.0f, -18.27f});
+    ASSERT_NE(inside, nullptr);
+    inside->set_held(true);
+    ASSERT_TRUE(d->interact("use"));
+    w->run(1.5);
+    EXPECT_NEAR(d->angle, d->max_angle(), 0.02f);
+}
+
 TEST_F(Doors, broken_off_by_blows_the_leaf_becomes_a_dragged_debris_prop) {
     Door* d = plain();
     engine::Node* leaf = d->leaf;

@@ -109,7 +109,27 @@ TEST_F(Windows, blows_crack_the_glass_once_then_shatter_it_and_cut_the_hitter) {
     EXPECT_EQ(w->shards.bursts[0].n, 18);
     EXPECT_FLOAT_EQ(w->shards.bursts[0].burst, 1.8f);
     EXPECT_NEAR(glm::distance(w->shards.bursts[0].center, mid), 0.0f, 1e-4f);
-    for (const auto& s : win->sashes()) EXPECT_FALSE(static_cast<engine::Node3D*>(s.glass)->is_visible());
+    for (const auto& s : win->sashes()) {
+        auto* pane = static_cast<engine::assets::ModelNode*>(s.glass);
+        EXPECT_FALSE(pane->is_visible());
+        // Jagged teeth of glass stay in the frame, round its edges and clear of its middle.
+        const engine::assets::ModelNode* teeth = nullptr;
+        for (const auto& c : pane->parent()->children())
+            if (c->name() == "remnants") teeth = dynamic_cast<const engine::assets::ModelNode*>(c.get());
+        ASSERT_NE(teeth, nullptr);
+        EXPECT_TRUE(teeth->is_visible());
+        EXPECT_EQ(teeth->position(), pane->position());
+        const engine::render::Aabb box = pane->mesh()->compute_aabb();
+        const auto& at = teeth->mesh()->surfaces.at(0).positions;
+        ASSERT_GE(at.size(), 3u * 16u);
+        const glm::vec2 half = glm::vec2(box.size()) / 2.0f, c(box.center());
+        for (const glm::vec3& v : at) {
+            const glm::vec2 off = glm::abs(glm::vec2(v) - c);
+            EXPECT_LE(off.x, half.x + 1e-4f);
+            EXPECT_LE(off.y, half.y + 1e-4f);
+            EXPECT_GT(std::max(off.x / half.x, off.y / half.y), 0.4f);  // the middle is open
+        }
+    }
     w->tick();
     EXPECT_FALSE(blocked());
     // Broken: nothing to open, but a way out; it never breaks twice.

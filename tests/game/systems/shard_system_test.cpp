@@ -63,6 +63,20 @@ TEST(ShardSystem, only_the_newest_fifty_have_bodies_and_the_rest_freeze_where_ma
     EXPECT_EQ(s.sys.live_count(), 60);     // they stay on the floor
 }
 
+TEST(ShardSystem, shards_at_rest_freeze_before_their_seven_seconds_and_stay_where_they_landed) {
+    Shards s;
+    s.sys.spawn(Shards::burst(8, true, {0, 0.5f, 0}));
+    s.step(60 * 6);  // under the 7 s a body may live: only sleeping ends them this early
+    EXPECT_EQ(s.sys.dynamic_count(), 0);
+    EXPECT_EQ(s.physics.body_count(), 1);
+    ASSERT_EQ(s.sys.live_count(), 8);
+    for (const auto& sh : s.sys.shards()) {
+        glm::vec3 at(s.sys.instance_transform(ShardSystem::GLASS, sh.slot)[3]);
+        EXPECT_GT(at.y, -0.01f);  // on the floor, not in it
+        EXPECT_LT(at.y, 0.1f);
+    }
+}
+
 TEST(ShardSystem, a_full_glass_pool_gives_up_its_oldest_shards_and_leaves_the_opaque_pool_alone) {
     Shards s;
     s.sys.spawn(Shards::burst(5));
