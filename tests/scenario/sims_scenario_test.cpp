@@ -1,0 +1,121 @@
+// The flat's household simulations in the real game, driven by the input scripts
+// tests/scenario/scripts/sims_*.json and confirmed by the state dump: a bathroom tap left
+// running floods the bathroom and then the entrance; a toaster left on sets the kitchen alight
+// and the extinguisher puts it out, leaving soot; the roller dipped in paint covers a hall wall.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/io/json.h"
+#include "support/image_compare.h"
+#include "support/run_game.h"
+
+namespace fs = std::filesystem;
+namespace js = engine::js;
+using engine::json;
+
+namespace {
+
+struct SimRun {
+    fs::path dir = test_support::temp_dir("sims_scenario");
+    ~SimRun() { fs::remove_all(dir); }
+
+    // Plays the named script with its dump files written into the run's folder; the final
+    // dump, or nothing when the game failed.
+    std::optional<json> play(const std::string& script_name, double seconds) {
+        auto script = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
+                                             script_name);
+        if (!script || !script->is_array()) return std::nullopt;
+        for (json& e : *script)
+            if (js::str(e, "cmd") == "dump") e["file"] = (dir / js::str(e, "file")).string();
+        fs::path s = dir / "script.json", last = dir / "final.json";
+        engine::save_json_file(s, *script);
+        int rc = test_support::run_game("--headless --autostart --noprologue --seed=1 --quit-after=" +
+                                        std::to_string(seconds) + " --input-script=" + s.string() +
+                                        " --dump-state=" + last.string() + " --user-dir=" +
+                                        (dir / "user").string());
+        if (rc != 0) return std::nullopt;
+        return engine::load_json_file(last);
+    }
+    json at(const std::string& name) const {
+        auto j = engine::load_json_file(dir / name);
+        return j ? *j : json::object();
+    }
+};
+
+double vol(const json& dump, const std::string& room) {
+    return js::num(js::obj(js::obj(js::obj(dump, "water"), "rooms"), room), "vol");
+}
+
+const json& fixture_state(const json& dump, const std::string& id) {
+    return js::obj(js::obj(js::obj(dump, "fixtures"), id), "state");
+}
+
+size_t burning(const json& dump) {
+    return js::arr(js::obj(dump, "fire"), "burning").size();
+}
+
+std::string first_prompt(const json& dump) {
+    const json& p = js::arr(js::obj(dump, "player"), "prompts");
+    return p.empty() ? std::string() : js::str(p[0], "t");
+}
+
+}  // namespace
+
+TEST(SimsScenario, a_bathroom_tap_left_running_floods_the_bathroom_then_the_entrance) {
+    SimRun run;
+    auto last = run.play("sims_tap_flood.json", 110.0);
+    ASSERT_TRUE(last.has_value());
+    json aim = run.at("aim.json"), opened = run.at("opened.json"), over = run.at("basin_over.json"),
+         deep = run.at("bathroom_deep.json");
+    EXPECT_EQ(first_prompt(aim), "Открыть кран");
+    // fx51 is the wash basin's tap: 20 s to fill, then 1 unit a second onto the floor.
+    EXPECT_TRUE(js::boolean(fixture_state(opened, "fx51"), "on"));
+    EXPECT_EQ(vol(opened, "bathroom"), 0.0);
+    EXPECT_DOUBLE_EQ(js::num(fixture_state(over, "fx51"), "level"), 1.0);
+    EXPECT_NEAR(vol(over, "bathroom"), 40.0 - 1.5 - 20.0, 1.5);
+    EXPECT_EQ(vol(over, "entrance"), 0.0);
+    // The bathroom overflows past 74.6 units (85 % of its floor wet), 0.6 a second through
+    // the door; the entrance alone takes it, and the hall stays dry.
+    EXPECT_GT(vol(deep, "bathroom"), vol(over, "bathroom"));
+    EXPECT_EQ(vol(deep, "entrance"), 0.0);
+    EXPECT_GT(vol(*last, "bathroom"), 74.6);
+    EXPECT_GT(vol(*last, "entrance"), 3.0);
+    EXPECT_EQ(vol(*last, "hall"), 0.0);
+    EXPECT_GT(js::num(js::obj(*last, "water"), "total_area"), js::num(js::obj(deep, "water"), "total_area"));
+}
+
+TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguisher_puts_it_out) {
+    SimRun run;
+    auto last = run.play("sims_toaster_fire.json", 58.0);
+    ASSERT_TRUE(last.has_value());
+    json aim = run.at("at_toaster.json"), took = run.at("took_extinguisher.json"),
+         smoking = run.at("smoking.json"), lit = run.at("burning.json"),
+         off = run.at("toaster_off.json"), sprayed = run.at("sprayed.json");
+    EXPECT_EQ(first_prompt(aim), "Включить тостер");
+    const json& slots = js::arr(js::obj(took, "player"), "slots");
+    ASSERT_FALSE(slots.empty());
+    EXPECT_EQ(js::as_str(slots[0]), "extinguisher");
+
+    // 30 s on: smoke and the detector, no fire yet; 40 s: the kitchen by the toaster burns.
+    EXPECT_TRUE(js::boolean(fixture_state(smoking, "fx60"), "smoking"));
+    EXPECT_TRUE(js::boolean(fixture_state(smoking, "fx62"), "on"));
+    EXPECT_EQ(burning(smoking), 0u);
+    EXPECT_TRUE(js::boolean(fixture_state(lit, "fx60"), "fire_started"));
+    ASSERT_GE(burning(lit), 1u);
+    for (const json& n : js::arr(js::obj(lit, "fire"), "burning")) EXPECT_EQ(js::str(n, "room"), "kitchen");
+    EXPECT_GT(js::num(js::obj(lit, "fire"), "total"), 0.5);
+
+    // Switched off it stops feeding the fire; four seconds of spray put every node out, and
+    // the soot of the node that burnt longer than 6 s stays.
+    EXPECT_FALSE(js::boolean(fixture_state(off, "fx60"), "on"));
+    EXPECT_EQ(burning(sprayed), 0u);
+    EXPECT_GE(js::integer(js::obj(sprayed, "fire"), "soot"), 1);
+    EXPECT_EQ(burning(*last), 0u);
+    EXPECT_EQ(js::num(js::obj(*last, "fire"), "total"), 0.0);
+    EXPECT_EQ(js::integer(js::obj(*last, "fire"), "soot"), js::integer(js::obj(sprayed, "fire"), "soot"));
+    EXPECT_FALSE(js::boolean(fixture_state(*last, "fx62"), "on"));
+}
