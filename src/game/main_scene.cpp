@@ -45,6 +45,7 @@
 #include "game/services.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/sim_env.h"
+#include "game/systems/sim_commands.h"
 #include "game/systems/sim_fixture.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/shard_system.h"
@@ -245,6 +246,7 @@ void Main::enter_tree() {
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
     Player::register_commands(_s.app, g);
+    register_sim_commands(_s.app, g);
     _add_dump_sections();
 }
 
