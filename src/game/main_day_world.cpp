@@ -62,6 +62,12 @@ std::optional<ObjRef> MainDayWorld::tv_mount() const {
     return ObjRef(mount->tv());
 }
 
+std::optional<CarpetView> MainDayWorld::carpet() const {
+    auto* carpet = world_key(_s.game, "carpet").as<FloorBurnable>();
+    if (!carpet) return std::nullopt;
+    return CarpetView{carpet->center(), carpet->is_charred()};
+}
+
 std::optional<int> MainDayWorld::fridge_beers() const {
     auto* fridge = world_key(_s.game, "fridge").as<Fridge>();
     if (!fridge) return std::nullopt;

@@ -15,6 +15,7 @@ public:
     std::vector<PropView> props() const override;
     std::vector<ObjRef> hook_paintings() const override;
     std::optional<ObjRef> tv_mount() const override;
+    std::optional<CarpetView> carpet() const override;
     std::optional<int> fridge_beers() const override;
     std::optional<double> paint_coverage(const std::string& color) const override;
     std::optional<double> wrong_coverage(const std::string& color) const override;

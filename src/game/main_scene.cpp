@@ -42,6 +42,8 @@
 #include "game/props/prop_dump.h"
 #include "game/props/prop_bridge.h"
 #include "game/props/prop_env.h"
+#include "game/objects/carpet_cloth.h"
+#include "game/props/item_commands.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/sim_env.h"
@@ -151,6 +153,16 @@ void Main::enter_tree() {
     _prop_env->bodies = _bodies.get();
     _prop_env->world_root = this;
     _prop_bridge = std::make_unique<PropBridge>(*_prop_env);
+    _prop_env->render = &_s.app.render_world();
+    {
+        Audio* a = &_s.audio;
+        _prop_env->loop = [a](const std::string& name, const engine::json& opts) {
+            return a->loop(name, SoundOptions::from_json(opts));
+        };
+    }
+    _carpets = std::make_unique<CarpetKeeper>(*_prop_env);
+    _prop_env->carpets = _carpets.get();
+    _carpets->add_dump_section(_s.app.dump());
 
     // 10. The fixtures.
     _build_fixtures(_loader->fixtures_data());
@@ -247,6 +259,7 @@ void Main::enter_tree() {
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
     Player::register_commands(_s.app, g);
     register_sim_commands(_s.app, g);
+    register_item_commands(_s.app, g);
     _add_dump_sections();
 }
 
@@ -610,6 +623,7 @@ void Main::fixed_update(double h) {
     if (_elevator) _elevator->update(h), mark("elevator");
     for (Fixture* f : _fix_list)
         if (f != _elevator && !f->disabled) f->update(h);
+    _carpets->update(h);
     mark("fixtures");
     if (_player) _player->fixed_update(h), mark("player");
     _shards->update(h);

@@ -25,6 +25,7 @@ namespace game {
 struct Services;
 struct PropEnv;
 struct RoundReport;
+class CarpetKeeper;
 class Customer;
 class Elevator;
 class FireSystem;
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<SpaceBodies> _bodies;
     std::unique_ptr<PropEnv> _prop_env;
     std::unique_ptr<PropBridge> _prop_bridge;
+    std::unique_ptr<CarpetKeeper> _carpets;  // the laid carpet; before the props' environment goes
     std::vector<std::unique_ptr<Fixture>> _fixtures;  // owned here, listed in the hub
     std::vector<Fixture*> _fix_list;                  // build order, the fridge last
     std::map<std::string, std::string> _fixture_classes;

@@ -124,8 +124,10 @@ void Prop::_setup(const glm::vec3& pos, const PropSpawnOpts& opts) {
     std::replace(node_name.begin(), node_name.end(), '#', '_');
     set_name(node_name);
 
-    if (opts.state && opts.state->is_object())
-        state = *opts.state;
+    // A given state may come from a spawn list, a pocket or a peer: its known keys are
+    // checked, the missing ones take their initial values.
+    if (opts.state && !opts.state->is_null())
+        state = ItemHooks::clean_state(*_def, *opts.state);
     else
         state = ItemHooks::init_state(*_def);
     if (_def->id == "bucket_ok") state["color"] = _env.game.order.color;

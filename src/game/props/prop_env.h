@@ -22,10 +22,14 @@ class Rng;
 namespace physics {
 class PhysicsWorld;
 }
+namespace render {
+class RenderWorld;
+}
 }  // namespace engine
 
 namespace game {
 
+class CarpetKeeper;
 class CarryProp;
 class FX;
 class Game;
@@ -33,6 +37,7 @@ class ItemDefsStore;
 class MatsStore;
 class Net;
 class Prop;
+class SoundHandle;
 class SoundSink;
 class TexStore;
 
@@ -137,6 +142,12 @@ struct PropEnv {
     FireHeat* fire = nullptr;
     BodyRegistry* bodies = nullptr;
     engine::Node* world_root = nullptr;  // null: `world_root` of the hub
+    // Drawn things beyond the models (the paint buckets' printed labels); null: none.
+    engine::render::RenderWorld* render = nullptr;
+    // A named looping sound ("radio"); null or a null result: silence.
+    std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)> loop;
+    // Where a carpet put down is laid; null: the carpet is put down as a plain prop.
+    CarpetKeeper* carpets = nullptr;
     std::function<double()> wall_clock;  // seconds; null: the steady clock
     PropModelCache models;
     // Counts every prop made with this environment, from 1; never reset. Keep the

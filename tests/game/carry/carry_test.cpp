@@ -57,7 +57,7 @@ TEST(Carry, a_kitchen_box_is_taken_with_e_carried_ten_metres_lost_behind_a_wall_
     std::vector<game::PromptEntry> pr = s.player->prompts();
     ASSERT_FALSE(pr.empty());
     EXPECT_EQ(pr[0].k, "E");
-    EXPECT_EQ(pr[0].t, "prompt.take: items.box_kitchen1 · 10 ui.kg");
+    EXPECT_EQ(pr[0].t, "prompt.take: items.box · 10 ui.kg");  // a labelled box is named by its room
     EXPECT_EQ(pr.back().t, "prompt.grab");
 
     ASSERT_TRUE(s.take());

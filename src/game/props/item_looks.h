@@ -1,0 +1,56 @@
+#pragma once
+// How items with behaviour look: the parts of their models that are recoloured (the paint
+// buckets' lid, band and label, the roller's sleeve, the TV's screen), the torn sofa fabric
+// and the laid carpet's rug. The generated materials are drawn once per materials store and
+// entered into it under their names, so a world that brings its own material of that name
+// keeps it.
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/mesh_data.h"
+
+namespace engine::assets {
+class ModelNode;
+}
+
+namespace game {
+
+class Game;
+class MatsStore;
+class Prop;
+
+class ItemLooks {
+public:
+    static constexpr const char* ROLLER_DRY = "#f0ede4";
+    static constexpr const char* LABEL_INK = "#1a1a1a";
+    // The laid carpet's rug. The world's own "carpet" material is the entrance doormat's flat
+    // colour, so the rug has a name of its own.
+    static constexpr const char* CARPET_MAT = "carpetRug";
+
+    // The hex of a paint colour id: the paint system's when one is registered, else white.
+    static std::string paint_hex(const Game& game, const std::string& color);
+
+    // The meshes of the prop whose local bounds measure about w by h (within the tolerances)
+    // and, when max_depth > 0, less than that deep.
+    static std::vector<engine::assets::ModelNode*> meshes_sized(const Prop& p, float w, float tw,
+                                                                float h, float th,
+                                                                float max_depth = 0.0f);
+    // The bucket's lid and band in its colour and its printed label.
+    static void bucket_label(Prop& p);
+    // The roller's sleeve in the loaded colour, or its dry colour.
+    static void roller_color(Prop& p);
+    // Every surface of a "fabric..." model material takes the torn fabric of the stage.
+    static void tear_mat(Prop& p, int stage);
+
+    // "fabricTorn1".."fabricTorn3": the sofa's fabric slashed open, more at each stage.
+    static engine::render::MaterialRef torn_fabric(MatsStore& mats, int stage);
+    // The woven rug with its border and medallion (CARPET_MAT).
+    static engine::render::MaterialRef carpet(MatsStore& mats);
+
+    // ASCII and Cyrillic letters in upper case; anything else unchanged.
+    static std::string upper(const std::string& utf8);
+};
+
+}  // namespace game
