@@ -119,3 +119,30 @@ TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguishe
     EXPECT_EQ(js::integer(js::obj(*last, "fire"), "soot"), js::integer(js::obj(sprayed, "fire"), "soot"));
     EXPECT_FALSE(js::boolean(fixture_state(*last, "fx62"), "on"));
 }
+
+TEST(SimsScenario, the_roller_dipped_in_the_ordered_paint_covers_part_of_a_hall_wall) {
+    SimRun run;
+    auto last = run.play("sims_roller_paint.json", 10.6);
+    ASSERT_TRUE(last.has_value());
+    json took = run.at("took_roller.json"), bucket = run.at("at_bucket.json"), wall = run.at("at_wall.json"),
+         half = run.at("half_way.json"), painted = run.at("painted.json");
+    const json& slots = js::arr(js::obj(took, "player"), "slots");
+    ASSERT_FALSE(slots.empty());
+    EXPECT_EQ(js::as_str(slots[0]), "roller");
+    const std::string ordered = js::str(js::obj(bucket, "paint"), "color");
+    EXPECT_EQ(first_prompt(bucket).rfind("Макнуть валик", 0), 0u) << first_prompt(bucket);
+    EXPECT_EQ(js::num(js::obj(wall, "paint"), "coverage"), 0.0);
+
+    // Rolled over the east wall until the roller runs dry: the coverage of the ordered colour
+    // rises while the roller works and stops with it; nothing else is painted.
+    auto coverage = [](const json& d) { return js::num(js::obj(d, "paint"), "coverage"); };
+    EXPECT_GT(coverage(half), 0.0);
+    EXPECT_GT(coverage(painted), coverage(half));
+    EXPECT_GT(coverage(painted), 40.0 / 1729.0);
+    EXPECT_EQ(coverage(*last), coverage(painted));
+    EXPECT_EQ(js::num(js::obj(*last, "paint"), "wrong_coverage"), 0.0);
+    EXPECT_EQ(js::str(js::obj(*last, "paint"), "color"), ordered);
+    for (const json& w : js::arr(js::obj(*last, "paint"), "walls")) {
+        if (js::str(w, "id") != "east") EXPECT_EQ(js::integer(w, "painted"), 0) << js::str(w, "id");
+    }
+}
