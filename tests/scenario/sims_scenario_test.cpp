@@ -143,6 +143,7 @@ TEST(SimsScenario, the_roller_dipped_in_the_ordered_paint_covers_part_of_a_hall_
     EXPECT_EQ(js::num(js::obj(*last, "paint"), "wrong_coverage"), 0.0);
     EXPECT_EQ(js::str(js::obj(*last, "paint"), "color"), ordered);
     for (const json& w : js::arr(js::obj(*last, "paint"), "walls")) {
-        if (js::str(w, "id") != "east") EXPECT_EQ(js::integer(w, "painted"), 0) << js::str(w, "id");
+        if (js::str(w, "id") == "east") continue;
+        EXPECT_EQ(js::integer(w, "painted"), 0) << js::str(w, "id");
     }
 }
