@@ -46,6 +46,7 @@
 #include "game/props/item_commands.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
+#include "game/systems/fx_draw.h"
 #include "game/systems/sim_env.h"
 #include "game/systems/sim_commands.h"
 #include "game/systems/sim_fixture.h"
@@ -140,6 +141,7 @@ void Main::enter_tree() {
     // 8. Effects and shards.
     _fx = make_child<FX>(&_s.settings, _s.app.rng());
     g.set(Slot::fx, _fx);
+    if (_s.app.renderer()) _fx_draw = std::make_unique<FxDraw>(_s.app.render_world(), *_fx);
     _shards = make_child<ShardSystem>(_s.app.render_world(), _physics.get(), _s.app.rng());
     g.set(Slot::shards, _shards);
 
@@ -659,6 +661,7 @@ void Main::frame_update(double dt) {
     }
     if (cam) _lamps->update(dt, cam->global_position());
     if (_fx) _fx->update(dt);
+    if (_fx_draw) _fx_draw->sync();
     if (cam) _s.audio.set_listener(*cam);
 }
 

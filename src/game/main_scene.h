@@ -31,6 +31,7 @@ class Elevator;
 class FireSystem;
 class Fixture;
 class FX;
+class FxDraw;
 class GameManager;
 class HUD;
 class Interact;
@@ -128,6 +129,7 @@ private:
     WorldLoader* _loader = nullptr;
     LampPool* _lamps = nullptr;
     FX* _fx = nullptr;
+    std::unique_ptr<FxDraw> _fx_draw;  // only with a renderer
     ShardSystem* _shards = nullptr;
     FireSystem* _fire = nullptr;
     PaintSystem* _paint = nullptr;
