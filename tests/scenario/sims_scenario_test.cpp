@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/io/json.h"
+#include "engine/render/image.h"
 #include "support/image_compare.h"
 #include "support/run_game.h"
 
@@ -25,15 +26,17 @@ struct SimRun {
 
     // Plays the named script with its dump files written into the run's folder; the final
     // dump, or nothing when the game failed.
-    std::optional<json> play(const std::string& script_name, double seconds) {
+    std::optional<json> play(const std::string& script_name, double seconds,
+                             const std::string& mode = "--headless") {
         auto script = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
                                              script_name);
         if (!script || !script->is_array()) return std::nullopt;
         for (json& e : *script)
-            if (js::str(e, "cmd") == "dump") e["file"] = (dir / js::str(e, "file")).string();
+            if (js::str(e, "cmd") == "dump" || js::str(e, "cmd") == "screenshot")
+                e["file"] = (dir / js::str(e, "file")).string();
         fs::path s = dir / "script.json", last = dir / "final.json";
         engine::save_json_file(s, *script);
-        int rc = test_support::run_game("--headless --autostart --noprologue --seed=1 --quit-after=" +
+        int rc = test_support::run_game(mode + " --autostart --noprologue --seed=1 --quit-after=" +
                                         std::to_string(seconds) + " --input-script=" + s.string() +
                                         " --dump-state=" + last.string() + " --user-dir=" +
                                         (dir / "user").string());
@@ -145,5 +148,23 @@ TEST(SimsScenario, the_roller_dipped_in_the_ordered_paint_covers_part_of_a_hall_
     for (const json& w : js::arr(js::obj(*last, "paint"), "walls")) {
         if (js::str(w, "id") == "east") continue;
         EXPECT_EQ(js::integer(w, "painted"), 0) << js::str(w, "id");
+    }
+}
+
+// How the simulations look, from the game's own camera (offscreen, small frames): paint over
+// part of the east wall, and a puddle over the hall's floor reflecting the room.
+TEST(SimsScenario, a_half_painted_wall_and_a_flooded_floor_look_as_they_did) {
+    const struct {
+        const char* script;
+        const char* shot;
+    } shots[] = {{"sims_shot_paint.json", "half_painted_wall.png"}, {"sims_shot_flood.json", "flooded_floor.png"}};
+    for (const auto& s : shots) {
+        SimRun run;
+        if (!run.play(s.script, 1.4, "--offscreen --size=320x180") || !fs::exists(run.dir / s.shot))
+            GTEST_SKIP() << "no offscreen rendering here";
+        auto img = engine::render::load_png(run.dir / s.shot);
+        ASSERT_TRUE(img.has_value()) << s.shot;
+        fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden" / (std::string("sims_") + s.shot);
+        EXPECT_EQ(test_support::check_golden(*img, golden, 3.0, 0.02), "") << s.shot;
     }
 }
