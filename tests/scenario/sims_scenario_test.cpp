@@ -154,17 +154,25 @@ TEST(SimsScenario, the_roller_dipped_in_the_ordered_paint_covers_part_of_a_hall_
 // How the simulations look, from the game's own camera (offscreen, small frames): paint over
 // part of the east wall, and a puddle over the hall's floor reflecting the room.
 TEST(SimsScenario, a_half_painted_wall_and_a_flooded_floor_look_as_they_did) {
+    // Only the part of the frame between the HUD's panels is compared: x, y, width, height.
     const struct {
         const char* script;
         const char* shot;
-    } shots[] = {{"sims_shot_paint.json", "half_painted_wall.png"}, {"sims_shot_flood.json", "flooded_floor.png"}};
+        int x, y, w, h;
+    } shots[] = {{"sims_shot_paint.json", "half_painted_wall.png", 112, 44, 100, 104},
+                 {"sims_shot_flood.json", "flooded_floor.png", 150, 84, 160, 72}};
     for (const auto& s : shots) {
         SimRun run;
         if (!run.play(s.script, 1.4, "--offscreen --size=320x180") || !fs::exists(run.dir / s.shot))
             GTEST_SKIP() << "no offscreen rendering here";
         auto img = engine::render::load_png(run.dir / s.shot);
         ASSERT_TRUE(img.has_value()) << s.shot;
+        ASSERT_GE(img->width, s.x + s.w);
+        ASSERT_GE(img->height, s.y + s.h);
+        engine::render::Image part = engine::render::Image::filled(s.w, s.h, {0, 0, 0, 255});
+        for (int y = 0; y < s.h; ++y)
+            for (int x = 0; x < s.w; ++x) part.set_pixel(x, y, img->pixel(s.x + x, s.y + y));
         fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden" / (std::string("sims_") + s.shot);
-        EXPECT_EQ(test_support::check_golden(*img, golden, 3.0, 0.02), "") << s.shot;
+        EXPECT_EQ(test_support::check_golden(part, golden, 3.0, 0.02), "") << s.shot;
     }
 }
