@@ -11,7 +11,9 @@
 #include "game/core/tex.h"
 #include "game/game.h"
 #include "game/net/net.h"
+#include "game/core/fx.h"
 #include "game/systems/fire_system.h"
+#include "game/systems/fx_draw.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/water_system.h"
 
@@ -113,6 +115,23 @@ void BM_AllSystemsStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AllSystemsStep);
+
+// Putting the effects on screen: both particle pools full, copied into their batches.
+void BM_FxDrawFullPools(benchmark::State& state) {
+    engine::render::RenderWorld render;
+    engine::Rng rng{5};
+    game::FX fx(nullptr, rng);
+    for (size_t i = 0; i < game::FX::ADDITIVE_CAPACITY; ++i) fx.flame({8, 6, -24});
+    for (size_t i = 0; i < game::FX::BLENDED_CAPACITY; ++i) fx.smoke({8, 6.8f, -24});
+    fx.update(DT);
+    game::FxDraw draw(render, fx);
+    for (auto _ : state) {
+        draw.sync();
+        benchmark::DoNotOptimize(draw.drawn_additive());
+    }
+    state.counters["particles"] = double(draw.drawn_additive() + draw.drawn_blended());
+}
+BENCHMARK(BM_FxDrawFullPools)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -46,7 +46,9 @@
 #include "game/props/item_commands.h"
 #include "game/services.h"
 #include "game/systems/fire_system.h"
+#include "game/systems/fx_draw.h"
 #include "game/systems/sim_env.h"
+#include "game/systems/sim_commands.h"
 #include "game/systems/sim_fixture.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/shard_system.h"
@@ -139,6 +141,7 @@ void Main::enter_tree() {
     // 8. Effects and shards.
     _fx = make_child<FX>(&_s.settings, _s.app.rng());
     g.set(Slot::fx, _fx);
+    if (_s.app.renderer()) _fx_draw = std::make_unique<FxDraw>(_s.app.render_world(), *_fx);
     _shards = make_child<ShardSystem>(_s.app.render_world(), _physics.get(), _s.app.rng());
     g.set(Slot::shards, _shards);
 
@@ -257,6 +260,7 @@ void Main::enter_tree() {
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
     Player::register_commands(_s.app, g);
+    register_sim_commands(_s.app, g);
     register_item_commands(_s.app, g);
     _register_commands();
     _add_dump_sections();
@@ -690,6 +694,7 @@ void Main::frame_update(double dt) {
     }
     if (cam) _lamps->update(dt, cam->global_position());
     if (_fx) _fx->update(dt);
+    if (_fx_draw) _fx_draw->sync();
     if (cam) _s.audio.set_listener(*cam);
 }
 

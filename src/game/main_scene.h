@@ -31,6 +31,7 @@ class Elevator;
 class FireSystem;
 class Fixture;
 class FX;
+class FxDraw;
 class GameManager;
 class HUD;
 class Interact;
@@ -134,6 +135,7 @@ private:
     double _dusk = 0.0;      // 0 day .. 1 dusk
     double _interior = 0.0;  // the player's last indoor factor
     FX* _fx = nullptr;
+    std::unique_ptr<FxDraw> _fx_draw;  // only with a renderer
     ShardSystem* _shards = nullptr;
     FireSystem* _fire = nullptr;
     PaintSystem* _paint = nullptr;

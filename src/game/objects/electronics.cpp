@@ -52,6 +52,11 @@ bool Toaster::interact(const std::string& kind) {
     return true;
 }
 
+engine::json Toaster::state_json() const {
+    return {{"on", on},         {"timer", timer},   {"smoking", smoking},
+            {"fire_started", fire_started}, {"broken", broken}, {"hp", hp}};
+}
+
 void Toaster::turn_on() {
     on = true;
     timer = 0.0;

@@ -34,6 +34,8 @@ public:
     void on_hit(double damage, const glm::vec3& dir, const glm::vec3& point,
                 const std::string& kind) override;
     void update(double dt) override;
+    // {"on", "timer", "smoking", "fire_started", "broken", "hp"}
+    engine::json state_json() const override;
 
     void turn_on();
     void turn_off(bool pop = true);
@@ -86,6 +88,7 @@ public:
     // Beer props not broken, charred or removed, strictly inside the box.
     int beers_inside() const;
     bool inside(const glm::vec3& p) const;
+    engine::json state_json() const override { return {{"beers", beers_inside()}}; }
 
     std::vector<PromptEntry> door_prompt(bool open) const;
     void on_door_open();
@@ -108,6 +111,7 @@ public:
     std::vector<PromptEntry> get_prompt() override;
     bool interact(const std::string& kind) override;
     void update(double dt) override;
+    engine::json state_json() const override { return {{"on", on}}; }
 
     glm::vec3 pos{0.0f};
     bool on = false;
@@ -127,6 +131,7 @@ public:
     uint32_t hooks() const override { return 0; }
     void set_on(bool on);
     bool sounding() const { return _sounding; }
+    engine::json state_json() const override { return {{"on", _sounding}}; }
 
     glm::vec3 pos{0.0f};
 

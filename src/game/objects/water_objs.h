@@ -30,6 +30,7 @@ public:
     std::vector<PromptEntry> get_prompt() override;
     bool interact(const std::string& kind) override;
     void update(double dt) override;
+    engine::json state_json() const override { return {{"on", on}, {"level", level}}; }
 
     bool is_tub() const { return _kind == "tub"; }
     double fill_time() const { return _fill_time; }
@@ -73,6 +74,7 @@ public:
                 const std::string& kind) override;
     void on_contact_force(double force, PropLike* other) override;
     void update(double dt) override;
+    engine::json state_json() const override { return {{"broken", broken}, {"hp", hp}}; }
     void do_break();
 
     glm::vec3 pos{0.0f};

@@ -20,6 +20,7 @@
 #include "game/player/player.h"
 #include "game/prop.h"
 #include "game/systems/water_system.h"
+#include "game/world/lamp_pool.h"
 
 namespace game {
 
@@ -89,6 +90,9 @@ void FireSystem::build() {
     if (_env.tex) soot->albedo_texture = Tex::soot(*_env.tex);
     soot->albedo = {1, 1, 1, 1};
     soot->roughness = 1.0f;
+    // Soot only darkens what lies under it: unshaded, so the clear parts of the square never
+    // catch a reflection and show its outline on the floor.
+    soot->unshaded = true;
     soot->transparency = engine::render::Transparency::alpha_blend;
     soot->depth_write = false;
     soot->cast_shadow = false;
@@ -123,6 +127,8 @@ void FireSystem::build() {
     light.color = glm::vec3(engine::render::color_from_hex("#ff8a3a"));
     light.range = 9.0f;
     light.energy = 0.0f;
+    // The glow falls off like the lamps' light, and its energy is scaled like theirs.
+    light.attenuation = LampPool::LIGHT_ATTENUATION;
     light.shadows = false;
     light.visible = false;
     _light = _env.render->add_light(light);
@@ -179,7 +185,9 @@ FX* FireSystem::_fx() const {
 
 bool FireSystem::ignite(const glm::vec3& p, double strength) {
     if (!finite(p) || !std::isfinite(strength)) return false;
-    strength = std::clamp(strength, 0.0, 1.0);
+    strength = std::min(strength, 1.0);
+    // A strength of nothing lights nothing (and must not announce a node that never burns).
+    if (strength <= 0.0) return false;
     if (_env.net && _env.net->client() && !_env.net->from_net) _env.net->fire_ignite(p, strength);
     FireNode* n = nearest(p);
     if (!n || n->burnt || _wet(n->room) > 0.3) return false;
@@ -387,7 +395,7 @@ void FireSystem::_show(double dt, const glm::vec2& centre) {
     if (_env.render && _light.valid()) {
         engine::render::LightDesc d = *_env.render->light(_light);
         if (lit) d.transform = glm::translate(glm::mat4(1.0f), at);
-        d.energy = float(_light_energy);
+        d.energy = float(_light_energy * LampPool::LIGHT_K);
         d.visible = _light_energy > 0.01;
         _env.render->update_light(_light, d);
     }

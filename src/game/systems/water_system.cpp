@@ -33,6 +33,33 @@ Rect flood_rect(const Room& room) {
     return r;
 }
 
+// A cheap smooth noise over the puddle texture (value noise on a 8 x 8 lattice).
+double lattice(int x, int y) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return double((h ^ (h >> 16)) & 0xffffu) / 65535.0;
+}
+
+double value_noise(double u, double v) {
+    int x = int(std::floor(u)), y = int(std::floor(v));
+    double fx = u - x, fy = v - y;
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    double a = lattice(x, y), b = lattice(x + 1, y), c = lattice(x, y + 1), d = lattice(x + 1, y + 1);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+}
+
+// The puddle's cover over its unit disc: full in the middle, thinning out in uneven fingers
+// toward the rim (so the disc never shows a hard, compass-drawn edge). 0..1.
+double puddle_cover(double lx, double lz) {
+    double r = std::hypot(lx, lz);
+    double wobble = 0.16 * (value_noise(lx * 3.0 + 11.0, lz * 3.0 + 5.0) - 0.5);
+    double edge = std::clamp((1.0 - r + wobble) / 0.22, 0.0, 1.0);
+    edge = edge * edge * (3 - 2 * edge);
+    double film = 0.8 + 0.2 * value_noise(lx * 6.0 + 3.0, lz * 6.0 + 17.0);
+    return edge * film;
+}
+
 }  // namespace
 
 double FloodRoom::wet_area() const {
@@ -40,8 +67,23 @@ double FloodRoom::wet_area() const {
 }
 
 WaterSystem::WaterSystem(engine::render::RenderWorld* render) : _render(render) {
-    if (_render)
+    if (_render) {
         _plane = engine::render::make_mesh(engine::render::make_plane({2, 2}), nullptr, "puddle");
+        // The cover thins the water's colour (albedo alpha) and its reflection (occlusion)
+        // together toward the rim.
+        const int N = 128;
+        _mask = std::make_shared<engine::render::CpuTexture>();
+        _orm = std::make_shared<engine::render::CpuTexture>();
+        _mask->image = engine::render::Image::filled(N, N, {255, 255, 255, 0});
+        _orm->image = engine::render::Image::filled(N, N, {0, 255, 255, 255});
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                double lx = (x + 0.5) / N * 2.0 - 1.0, lz = (y + 0.5) / N * 2.0 - 1.0;
+                auto c = uint8_t(std::lround(255.0 * puddle_cover(lx, lz)));
+                _mask->image.set_pixel(x, y, {255, 255, 255, c});
+                _orm->image.set_pixel(x, y, {c, 255, 255, 255});
+            }
+    }
     for (const char* key : KEYS) {
         const Room* lr = L::room(key);
         FloodRoom r;
@@ -62,22 +104,39 @@ WaterSystem::WaterSystem(engine::render::RenderWorld* render) : _render(render) 
         mat->name = "puddle_" + r.key;
         mat->shader = "puddle";
         mat->albedo = {0.36f, 0.53f, 0.62f, 0.55f};
+        mat->albedo_texture = _mask;
+        mat->orm_texture = _orm;
         mat->roughness = 0.04f;
         mat->metallic = 0.1f;
         mat->transparency = engine::render::Transparency::alpha_blend;
         mat->cull = engine::render::CullMode::none;
         mat->depth_write = false;
         mat->cast_shadow = false;
-        mat->uniforms["specular"] = {0.8f, 0, 0, 0};
+        mat->uniforms["specular"] = {0.35f, 0, 0, 0};
         mat->uniforms["rect"] = {r.rect.x0, r.rect.z0, r.rect.x1, r.rect.z1};
         r.mesh = _render->add_mesh(
             {.mesh = _plane, .material = mat, .visible = false, .cast_shadow = false});
+        // Indoors the sky is no mirror: the water reflects the room around it, captured once
+        // from its middle when the first puddle shows there.
+        engine::render::ReflectionProbeDesc probe;
+        probe.position = {(r.rect.x0 + r.rect.x1) * 0.5f, L::APT_Y + 1.3f, (r.rect.z0 + r.rect.z1) * 0.5f};
+        probe.extents = {(r.rect.x1 - r.rect.x0) * 0.5f + 0.08f, L::CEIL * 0.5f,
+                         (r.rect.z1 - r.rect.z0) * 0.5f + 0.08f};
+        probe.box_offset = {0.0f, L::CEIL * 0.5f - 1.3f, 0.0f};
+        probe.interior = true;
+        probe.update = engine::render::UpdateMode::once;
+        probe.resolution = 128;
+        probe.visible = false;
+        r.probe = _render->add_probe(probe);
     }
 }
 
 WaterSystem::~WaterSystem() {
     if (!_render) return;
-    for (FloodRoom& r : _rooms) _render->remove_mesh(r.mesh);
+    for (FloodRoom& r : _rooms) {
+        _render->remove_mesh(r.mesh);
+        _render->remove_probe(r.probe);
+    }
 }
 
 FloodRoom* WaterSystem::_room(const std::string& key) {
@@ -156,7 +215,14 @@ void WaterSystem::_place_puddle(FloodRoom& r) {
         m = glm::scale(m, glm::vec3(float(r.radius), 1.0f, float(r.radius)));
         _render->set_mesh_transform(r.mesh, m);
     }
-    if (show != r.shown) _render->set_mesh_visible(r.mesh, show);
+    if (show != r.shown) {
+        _render->set_mesh_visible(r.mesh, show);
+        if (const auto* pd = _render->probe(r.probe); pd && show && !pd->visible) {
+            engine::render::ReflectionProbeDesc d = *pd;
+            d.visible = true;  // stays: the capture is kept for the rest of the day
+            _render->update_probe(r.probe, d);
+        }
+    }
     r.shown = show;
 }
 

@@ -28,6 +28,7 @@ struct FloodRoom {
     double radius = 0;     // puddle radius, m
     std::vector<int> adj;  // indices of the rooms it overflows into, in order
     engine::render::MeshInstanceId mesh;
+    engine::render::ProbeId probe;  // the room seen from its middle, for the puddle's shine
     bool shown = false;
 
     double wet_area() const;
@@ -76,6 +77,7 @@ private:
 
     engine::render::RenderWorld* _render;
     engine::render::MeshRef _plane;
+    engine::render::CpuTextureRef _mask, _orm;
     std::vector<FloodRoom> _rooms;
 };
 

@@ -125,6 +125,10 @@ TEST_F(Fire, ignition_fails_off_the_grid_and_in_wet_rooms) {
     EXPECT_FALSE(fire.ignite({30, 6, -22}, 1.0));
     EXPECT_FALSE(fire.ignite({10.8f, 8.6f, -22.4f}, 1.0));
     EXPECT_FALSE(fire.ignite({10.8f, 6, -22.4f}, NAN));
+    // No strength lights nothing, and announces no node.
+    EXPECT_FALSE(fire.ignite(at(12, 10), 0.0));
+    EXPECT_FALSE(fire.ignite(at(12, 10), -3.0));
+    EXPECT_EQ(log.count("fire:node"), 0);
     w.water->add("kitchen", 50);  // 11 m² of 29.7: wetter than 0.3
     EXPECT_FALSE(fire.ignite(at(12, 3), 1.0));
     w.water->add("hall", 60);  // 13 m² of 59: dry enough

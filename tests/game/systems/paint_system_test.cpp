@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "engine/core/state_dump.h"
 #include "sim_world.h"
@@ -149,6 +150,21 @@ TEST_F(Hall, opacity_follows_the_amount_and_an_unknown_colour_keeps_the_cells) {
             ++n;
         }
     EXPECT_NEAR(ratio / n, 0.55, 0.04);
+    // Amounts beyond 0..1 are held to it: never more than 95 % of the way (or past pink).
+    for (auto [u, amount, want] : {std::tuple{5.0, 7.0, 0.95}, std::tuple{1.0, -2.0, 0.55}}) {
+        const engine::render::Image clean = east.img();
+        ASSERT_TRUE(paint.stroke(on(east, u, 1.4), east.normal, "pink", amount));
+        double r = 0;
+        int k = 0;
+        const int xa = int(u * 64 - 12.8);
+        for (int y = y0 + 1; y < y0 + 31; ++y)
+            for (int x = xa + 1; x < xa + 24; ++x) {
+                double b = clean.pixel(x, y).g, a = east.img().pixel(x, y).g;
+                r += (a - b) / (0x4f - b);
+                ++k;
+            }
+        EXPECT_NEAR(r / k, want, 0.05) << "amount " << amount;
+    }
     double pink = paint.coverage("pink");
     EXPECT_GT(pink, 0.0);
 

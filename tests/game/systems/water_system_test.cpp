@@ -135,10 +135,16 @@ TEST(WaterSystem, puddles_are_drawn_clipped_to_their_rooms) {
         EXPECT_EQ(m->material->shader, "puddle");
         EXPECT_FLOAT_EQ(m->material->uniforms.at("rect").x, 6.28f);
         EXPECT_FALSE(m->material->depth_write);
+        // The room's reflection waits for the first puddle there.
+        EXPECT_FALSE(rw.probe(w.room("hall")->probe)->visible);
         w.add("hall", 20, glm::vec3(10, 6, -21));
         w.update(1.0 / 60);
         m = rw.mesh(w.room("hall")->mesh);
         EXPECT_TRUE(m->visible);
+        const auto* probe = rw.probe(w.room("hall")->probe);
+        EXPECT_TRUE(probe->visible);
+        EXPECT_TRUE(probe->interior);
+        EXPECT_FALSE(rw.probe(w.room("kitchen")->probe)->visible);
         EXPECT_NEAR(m->transform[3].x, 10.0f, 1e-5);
         EXPECT_NEAR(m->transform[0].x, float(w.room("hall")->radius), 1e-5);
         EXPECT_NEAR(m->transform[3].y, 6.006f + 0.008f, 1e-5);
@@ -150,6 +156,21 @@ TEST(WaterSystem, puddles_are_drawn_clipped_to_their_rooms) {
         EXPECT_NEAR(j["total_area"].get<double>(), w.total_area(), 1e-12);
     }
     EXPECT_EQ(rw.mesh_count(), 0u);
+}
+
+TEST(WaterSystem, the_puddle_thins_out_toward_its_rim) {
+    engine::render::RenderWorld rw;
+    WaterSystem w(&rw);
+    const auto& tex = rw.mesh(w.room("hall")->mesh)->material->albedo_texture;
+    ASSERT_TRUE(tex);
+    const auto& img = tex->image;
+    auto alpha = [&](double lx, double lz) {
+        return img.pixel(int((lx + 1) / 2 * img.width), int((lz + 1) / 2 * img.height)).a;
+    };
+    EXPECT_GT(alpha(0, 0), 190);
+    EXPECT_EQ(alpha(0.99, 0), 0);
+    EXPECT_EQ(alpha(0.75, 0.75), 0);  // outside the disc
+    EXPECT_LT(alpha(0.93, 0), alpha(0.5, 0));
 }
 
 }  // namespace
