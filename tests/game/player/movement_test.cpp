@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/layout.h"
 #include "game/player/player_world.h"
+#include "game/player/player_camera.h"
 
 namespace {
 
@@ -87,8 +89,18 @@ TEST(PlayerMovement, climbs_stairs_and_stops_at_walls) {
         w.solid({1.0f + 0.3f * float(i), 0, -2}, {6.2f, 0.17f * float(i + 1), 2});
     w.solid({6.0f, 0, -2}, {6.2f, 3, 2});  // a wall beyond the top landing
     game::Player& p = w.spawn({0, 0, 0}, -PI / 2);  // facing +x
+    w.step();
     w.hold("KeyW");
-    w.seconds(3.0);
+    // The feet go up a step at a time; the view rises smoothly.
+    float cam_y = p.camera()->global_position().y, worst = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        w.step();
+        float y = p.camera()->global_position().y;
+        worst = std::max(worst, std::abs(y - cam_y));
+        cam_y = y;
+    }
+    EXPECT_LT(worst, 0.06f) << "the view jumps a whole step";
+    EXPECT_NEAR(cam_y, 1.04f + game::Player::EYE, 0.04f);
     EXPECT_NEAR(p.pos.y, 1.04f, 0.03f);  // resting a margin above the top step
     EXPECT_NEAR(p.pos.x, 6.0f - game::Player::RADIUS, 0.06f);
     EXPECT_TRUE(p.grounded);
