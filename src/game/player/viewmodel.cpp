@@ -205,12 +205,14 @@ void Viewmodel::set_item(ItemRecordRef record) {
     if (!model) return;
     if (id == "roller") model->set_rotation_euler({0.3f, 0.0f, 0.2f});
     if (id == "extinguisher") model->set_rotation_euler({0.2f, 0.3f, 0.0f});
+    // The hand closes round the item's handle when it has one (the roller), else it holds
+    // the item by its right side, a little below the middle. A model without any mesh (its
+    // file is missing) counts as none: nothing is shown.
+    engine::render::Aabb all, grip;
+    gather_bounds(*model, model->transform(), false, all, grip);
+    if (all.empty()) return;
     engine::Node3D* shown = add_child(std::move(model));
     holder = engine::WeakRef<engine::Node3D>(shown);
-    // The hand closes round the item's handle when it has one (the roller), else it holds
-    // the item by its right side, a little below the middle.
-    engine::render::Aabb all, grip;
-    gather_bounds(*shown, shown->transform(), false, all, grip);
     glm::vec3 at = HAND_AT;
     if (!grip.empty()) {
         at = grip.center() + glm::vec3(0.012f + PALM_HALF, 0.0f, 0.0f);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/assets/model_node.h"
 #include "engine/render/mesh_builder.h"
 #include "game/player/player_world.h"
 #include "game/player/viewmodel.h"
@@ -12,17 +13,21 @@ namespace {
 using player_test::World;
 using player_test::item;
 
-// A world with a player whose hand makes a plain node for every item but "ghost", which has
-// no model file.
+// A world with a player whose hand makes a unit box model for every item but "ghost" (its
+// model file is missing) and "void" (no model at all).
 struct HandWorld : World {
     HandWorld() {
         ground();
         spawn({0, 0, 0}, 0.0f);
         vm = player->viewmodel();
         vm->set_model_factory([](const std::string& id, float size) -> std::unique_ptr<engine::Node3D> {
-            if (id == "ghost") return nullptr;
+            if (id == "void") return nullptr;
             auto n = std::make_unique<engine::Node3D>(id);
             n->set_scale(glm::vec3(size));
+            // "ghost" is what the game's factory makes of a missing model file: an empty node.
+            if (id != "ghost")
+                n->add_child(std::make_unique<engine::assets::ModelNode>(
+                    "mesh", engine::render::make_mesh(engine::render::make_box(glm::vec3(1.0f)))));
             return n;
         });
         step(2);
@@ -65,8 +70,12 @@ TEST(Viewmodel, shows_the_active_item_and_hides_while_carrying_dead_hidden_or_wi
     g.pocket("ghost");
     EXPECT_EQ(g.vm->holder.get(), nullptr);
     EXPECT_FALSE(g.vm->is_visible()) << "an item without a model shows nothing, not an empty hand";
-    g.pocket("roller");  // into slot 1; selecting it swaps the model
+    g.pocket("void");
     g.inv->select(1);
+    g.step();
+    EXPECT_FALSE(g.vm->is_visible());
+    g.pocket("roller");  // into slot 2; selecting it swaps the model
+    g.inv->select(2);
     g.step();
     ASSERT_NE(g.vm->holder.get(), nullptr);
     EXPECT_NEAR(g.vm->holder.get()->scale().x, 0.3f, 1e-5f);
