@@ -141,11 +141,11 @@ void build_hand_surfaces(MeshSurface& skin, MeshSurface& sleeve, MeshSurface& cu
     add_limb(skin, t0, t1, 0.0145f, 0.0122f, 10);
     add_limb(skin, t1, t2, 0.0122f, 0.0108f, 8);
     add_limb(skin, t2, t3, 0.0108f, 0.0095f, 8);
-    // Wrist and forearm, the skin showing only before the cuff.
-    add_limb(skin, {0.002f, -0.006f, 0.045f}, {0.006f, -0.008f, 0.16f}, 0.024f, 0.027f, 14);
-    // Sleeve of a worn jacket, a bit wider than the arm, and its cuff.
-    add_tube(sleeve, 0.125f, 0.42f, 0.040f, 0.050f, {0.006f, -0.008f}, true, 16);
-    add_tube(cuff, 0.1f, 0.135f, 0.039f, 0.041f, {0.006f, -0.008f}, true, 16);
+    // The wrist, the skin showing only before the cuff.
+    add_limb(skin, {0.002f, -0.006f, 0.045f}, {0.005f, -0.008f, 0.1f}, 0.024f, 0.026f, 14);
+    // The sleeve of a worn, too big jacket down to the wrist, and its cuff.
+    add_tube(cuff, 0.062f, 0.094f, 0.036f, 0.039f, {0.005f, -0.008f}, true, 16);
+    add_tube(sleeve, 0.09f, 0.42f, 0.040f, 0.052f, {0.005f, -0.008f}, true, 16);
 }
 
 engine::render::MeshRef build_hand() {
@@ -154,7 +154,7 @@ engine::render::MeshRef build_hand() {
     MeshSurface skin, sleeve, cuff;
     build_hand_surfaces(skin, sleeve, cuff);
     skin.material_name = "vm_skin";
-    skin.material = material("vm_skin", {0.86f, 0.66f, 0.53f}, 0.62f);
+    skin.material = material("vm_skin", {0.80f, 0.58f, 0.45f}, 0.62f);
     sleeve.material_name = "vm_sleeve";
     sleeve.material = material("vm_sleeve", {0.33f, 0.30f, 0.22f}, 0.95f);
     cuff.material_name = "vm_cuff";
