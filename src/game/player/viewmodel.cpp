@@ -88,6 +88,12 @@ void add_tube(MeshSurface& s, float z0, float z1, float r0, float r1, const glm:
     engine::render::append_surface(s, engine::render::make_cylinder(r1, r0, z1 - z0, seg, caps), m);
 }
 
+// The item in the hand casts no shadow into the world.
+void no_shadows(engine::Node& node) {
+    if (auto* mn = dynamic_cast<engine::assets::ModelNode*>(&node)) mn->set_cast_shadow(false);
+    for (const auto& c : node.children()) no_shadows(*c);
+}
+
 engine::render::MaterialRef material(const char* name, const glm::vec3& srgb, float rough) {
     auto m = std::make_shared<engine::render::MaterialDesc>();
     m->name = name;
@@ -211,6 +217,7 @@ void Viewmodel::set_item(ItemRecordRef record) {
     engine::render::Aabb all, grip;
     gather_bounds(*model, model->transform(), false, all, grip);
     if (all.empty()) return;
+    no_shadows(*model);
     engine::Node3D* shown = add_child(std::move(model));
     holder = engine::WeakRef<engine::Node3D>(shown);
     glm::vec3 at = HAND_AT;

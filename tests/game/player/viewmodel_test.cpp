@@ -48,6 +48,9 @@ TEST(Viewmodel, shows_the_active_item_and_hides_while_carrying_dead_hidden_or_wi
     ASSERT_NE(w.vm->holder.get(), nullptr);
     EXPECT_TRUE(w.vm->is_visible());
     EXPECT_NEAR(w.vm->holder.get()->scale().x, 0.17f, 1e-5f);
+    auto* item_mesh = w.vm->holder.get()->find_child_of_type<engine::assets::ModelNode>();
+    ASSERT_NE(item_mesh, nullptr);
+    EXPECT_FALSE(item_mesh->casts_shadow()) << "the item in the hand throws no shadow";
 
     auto* box = w.add_box(item("box", 3), {0, 1.2f, -1.0f});
     ASSERT_TRUE(w.player->try_pick_up(box, true));
