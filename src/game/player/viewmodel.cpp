@@ -172,10 +172,10 @@ engine::render::MeshRef build_hand() {
 }
 
 // Where the hand sits under the Viewmodel: to the right of the item, the forearm running
-// back, right and down out of the lower right corner of the view, the back of the hand
-// turned up toward the eye.
+// back toward the right shoulder (nearly along the view, a little down and inward), so the
+// sleeve shows at the bottom edge; the back of the hand turned up toward the eye.
 glm::quat hand_rotation() {
-    glm::vec3 z = glm::normalize(glm::vec3(0.34f, -0.42f, 0.84f));
+    glm::vec3 z = glm::normalize(glm::vec3(-0.18f, -0.24f, 0.95f));
     glm::vec3 x = glm::vec3(0.9f, 0.32f, 0.25f);
     x = glm::normalize(x - z * glm::dot(x, z));
     glm::vec3 y = glm::cross(z, x);

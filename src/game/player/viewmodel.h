@@ -19,9 +19,11 @@ class Player;
 
 // The first-person hand model: a child of the player's camera named "Viewmodel", holding a
 // procedural right hand (palm, curled fingers, thumb, wrist) in a jacket sleeve gripping the
-// active pocket item's model at the lower right of the view. It sways with the mouse, bobs with the steps, lifts a can while drinking and moves
-// while a tool works. The renderer draws `hand_mesh()` at the "Hand" child and whatever the
-// item model factory made under the holder.
+// active pocket item's model at the lower right of the view: by the item's "handle" node
+// when it has one, else by its right side. It sways with the mouse, bobs with the steps,
+// lifts a can while drinking, moves while a tool works and draws back from a wall close
+// ahead. The renderer draws `hand_mesh()` at the "Hand" child and whatever the item model
+// factory made under the holder; nothing shows without an item or when its model is empty.
 class Viewmodel : public engine::Node3D {
 public:
     static constexpr glm::vec3 REST{0.2f, -0.18f, -0.36f};  // camera space
