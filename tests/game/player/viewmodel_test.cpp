@@ -118,6 +118,21 @@ TEST(Viewmodel, sways_against_the_mouse_lifts_the_can_and_works_the_roller) {
     EXPECT_NEAR(hi - lo, 0.16f, 0.01f) << "the roller strokes up and down";
 }
 
+TEST(Viewmodel, draws_back_from_a_wall_close_ahead_and_returns_in_the_open) {
+    HandWorld w;
+    w.pocket("mug");
+    w.solid({-2, 0, -0.75f}, {2, 3, -0.5f});  // a wall 0.5 m ahead of the feet, 0.4 of the eye
+    w.player->teleport({0, 0, 0}, 0.0f);
+    w.seconds(0.5);
+    const glm::vec3 near_wall = w.vm->position();
+    // The eye is 0.4 m from the wall; the 0.17 m item's far side stays before it.
+    EXPECT_LT(-near_wall.z + 0.085f, 0.4f) << "the item would poke into the wall";
+    EXPECT_LT(near_wall.y, game::Viewmodel::REST.y - 0.06f);
+    w.player->teleport({0, 0, 3.0f}, 0.0f);
+    w.seconds(0.5);
+    EXPECT_NEAR(w.vm->position().z, game::Viewmodel::REST.z, 0.01f);
+}
+
 TEST(Viewmodel, the_hand_mesh_is_skin_with_a_cloth_sleeve_and_casts_no_shadow) {
     engine::render::MeshRef mesh = game::Viewmodel::hand_mesh();
     ASSERT_TRUE(mesh);
