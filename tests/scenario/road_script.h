@@ -40,7 +40,7 @@ constexpr double CARRY_HALF = 70.0; // the carried mass that would halve the wal
 using test_support::run_game;
 
 inline std::string headless(const fs::path& dir, const fs::path& script, const fs::path& dump, double secs) {
-    return "--headless --autostart --noprologue --input-script=" + script.string() +
+    return "--headless --autostart --noprologue --seed=1 --input-script=" + script.string() +
            " --dump-state=" + dump.string() + " --quit-after=" + std::to_string(secs) +
            " --user-dir=" + (dir / "user").string();
 }

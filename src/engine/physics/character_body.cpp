@@ -119,6 +119,16 @@ bool CharacterBody::_try_step(glm::vec3 start, const glm::vec3& motion, glm::vec
     return true;
 }
 
+glm::vec3 CharacterBody::_stand_off(const glm::vec3& made, const glm::vec3& n,
+                                     float cos_floor) const {
+    // On a floor that stops the character, the margin is kept straight up: standing off along
+    // a sloped normal would shift the feet downhill by a little every step, a slow creep down
+    // any ramp while standing still.
+    if (_desc.stop_on_slope && n.y >= cos_floor && n.y > 1e-3f)
+        return made + UP * (_desc.safe_margin / n.y);
+    return made + n * _desc.safe_margin;
+}
+
 void CharacterBody::_push_bodies(const glm::vec3& velocity) {
     for (const SlideCollision& c : _collisions) {
         if (_world.motion(c.collider) != Motion::dynamic) continue;
@@ -152,14 +162,17 @@ glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
     glm::vec3 vel = velocity;
     for (int i = 0; i < _desc.max_slides && glm::length(motion) > 1e-6f; ++i) {
         MotionResult r = test_move(pos, motion);
-        pos += r.travel;
-        if (!r.collided) break;
+        if (!r.collided) {
+            pos += r.travel;
+            break;
+        }
         glm::vec3 n = r.collision.normal;
         _collisions.push_back(r.collision);
         // What is left is the motion past the contact. The travel also holds the stand-off
         // along the normal, which is no part of the motion: taking the remainder from the
         // travel itself would hand back the margin as extra motion along every slide.
         glm::vec3 made = r.travel - n * _desc.safe_margin;
+        pos += _stand_off(made, n, cos_floor);
         float fraction = std::clamp(glm::dot(made, motion) / glm::dot(motion, motion), 0.0f, 1.0f);
         glm::vec3 rem = motion * (1.0f - fraction);
         if (n.y >= cos_floor) {
@@ -210,7 +223,8 @@ glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
     if (!_on_floor && was_on_floor && velocity.y <= 0.0f && _desc.floor_snap > 0.0f) {
         MotionResult snap = test_move(pos, -UP * _desc.floor_snap);
         if (snap.collided && snap.collision.normal.y >= cos_floor) {
-            pos += snap.travel;
+            glm::vec3 n = snap.collision.normal;
+            pos += _stand_off(snap.travel - n * _desc.safe_margin, n, cos_floor);
             _on_floor = true;
             _floor_normal = snap.collision.normal;
             _floor_body = snap.collision.collider;

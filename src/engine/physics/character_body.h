@@ -77,6 +77,7 @@ private:
     glm::vec3 _center(const glm::vec3& feet) const;
     void _recover(glm::vec3& pos);
     bool _try_step(glm::vec3 start, const glm::vec3& motion, glm::vec3& out) const;
+    glm::vec3 _stand_off(const glm::vec3& made, const glm::vec3& n, float cos_floor) const;
     void _push_bodies(const glm::vec3& velocity);
 
     PhysicsWorld& _world;

@@ -228,7 +228,16 @@ void Player::frame_update(double dt, double alpha) {
     }
     _update_camera(dt, alpha);
     if (_body_hooks) _body_hooks->update_body(dt);
-    if (Viewmodel* vm = _vm.get()) vm->update_vm(dt, *this, _mouse_dx, _mouse_dy, _env.rng);
+    if (Viewmodel* vm = _vm.get()) {
+        // Room before the eye for the hand: a wall close ahead lowers it out of the way.
+        float room = 1.0f;
+        if (vm->holder.get() && !held() && _cam.get() && _cam.get()->is_inside_tree())
+            if (auto hit = Phys::raycast(_env.game.space(), cam_pos(), cam_dir(), 0.6f,
+                                         Phys::Q_WORLD_PROP, _exclude()))
+                room = hit->distance;
+        vm->wall_room = room;
+        vm->update_vm(dt, *this, _mouse_dx, _mouse_dy, _env.rng);
+    }
     _breath();
 }
 
@@ -251,6 +260,7 @@ void Player::teleport(const glm::vec3& p, std::optional<float> new_yaw) {
     vel = glm::vec3(0.0f);
     max_fall = 0.0f;
     peak_y = p.y;
+    _view_feet_y.reset();
     if (new_yaw) yaw = *new_yaw;
 }
 

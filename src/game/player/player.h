@@ -299,6 +299,7 @@ private:
     CarryProp* _held = nullptr;  // valid only while `_held_obj` lives
     PlayerBody* _body_hooks = nullptr;
     float _mouse_dx = 0.0f, _mouse_dy = 0.0f;
+    std::optional<float> _view_feet_y;  // the feet height the view follows on stairs
     bool _registered = false;
 };
 

@@ -66,7 +66,13 @@ void Player::_update_camera(double dt, double alpha) {
 
     float dip = std::sin(std::min(1.0f, 2.0f * climb_t) * PI) * 0.25f;
     glm::vec3 f = forward();
-    glm::vec3 p(feet_vis.x + f.x * 0.1f, feet_vis.y + eye + bob - kick - dip, feet_vis.z + f.z * 0.1f);
+    // Stairs: the feet rise a whole step in one fixed step; the view follows smoothly on the
+    // ground (within a step or two of the feet) and exactly in the air, so falls stay true.
+    float feet_y = feet_vis.y;
+    if (grounded && _view_feet_y && std::abs(*_view_feet_y - feet_y) < 0.45f)
+        feet_y = float(U::damp(*_view_feet_y, feet_y, 16.0, dt));
+    _view_feet_y = feet_y;
+    glm::vec3 p(feet_vis.x + f.x * 0.1f, feet_y + eye + bob - kick - dip, feet_vis.z + f.z * 0.1f);
     for (int i = 0; i < 3; ++i) p[i] += (float(_env.rng.uniform()) - 0.5f) * shake_a * 0.2f;
 
     double t = _now();

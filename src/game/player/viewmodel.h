@@ -18,10 +18,12 @@ namespace game {
 class Player;
 
 // The first-person hand model: a child of the player's camera named "Viewmodel", holding a
-// procedural hand and forearm and the active pocket item's model at the lower right of the
-// view. It sways with the mouse, bobs with the steps, lifts a can while drinking and moves
-// while a tool works. The renderer draws `hand_mesh()` at the "Hand" child and whatever the
-// item model factory made under the holder.
+// procedural right hand (palm, curled fingers, thumb, wrist) in a jacket sleeve gripping the
+// active pocket item's model at the lower right of the view: by the item's "handle" node
+// when it has one, else by its right side. It sways with the mouse, bobs with the steps,
+// lifts a can while drinking, moves while a tool works and draws back from a wall close
+// ahead. The renderer draws `hand_mesh()` at the "Hand" child and whatever the item model
+// factory made under the holder; nothing shows without an item or when its model is empty.
 class Viewmodel : public engine::Node3D {
 public:
     static constexpr glm::vec3 REST{0.2f, -0.18f, -0.36f};  // camera space
@@ -49,6 +51,10 @@ public:
     engine::WeakRef<engine::Node3D> hand;
     float sway_x = 0.0f, sway_y = 0.0f;
     float use = 0.0f;
+    // Free distance before the eye (set by the owner each frame); nearer than half a metre
+    // the hand draws back and down so that the item never pokes into a wall.
+    float wall_room = 1.0f;
+    float pull = 0.0f;
 
 private:
     ModelFactory _factory;

@@ -121,6 +121,36 @@ TEST(PlayerBlows, a_resident_gets_on_kick_and_a_run_turns_the_tap_into_a_push) {
     EXPECT_EQ(r->got[1], "push:6.000000");
 }
 
+TEST(PlayerBlows, punches_and_kicks_wait_for_their_cooldowns) {
+    // Two blows of a kind, the second `gap` seconds after the first began; a blow costs its
+    // cooldown even when it lands.
+    struct Case {
+        const char* key;  // "rmb" taps a punch, "KeyV" taps a kick
+        double gap;
+        size_t hits;
+    } cases[] = {{"rmb", 0.38, 1}, {"rmb", 0.47, 2}, {"KeyV", 0.55, 1}, {"KeyV", 0.66, 2}};
+    for (const Case& c : cases) {
+        Scene s;
+        BoxProp* b = s.target_box();
+        const std::string key = c.key;
+        auto blow = [&] {
+            if (key == "rmb") {
+                s.rmb(0.05);
+            } else {
+                s.press("KeyV");
+                s.hold("KeyV");
+                s.seconds(0.05);
+                s.hold("KeyV", false);
+                s.step();
+            }
+        };
+        blow();
+        s.seconds(c.gap - 0.05 - 1.0 / 60.0);
+        blow();
+        EXPECT_EQ(b->hits.size(), c.hits) << c.key << " after " << c.gap << " s";
+    }
+}
+
 TEST(PlayerBlows, punching_a_wall_hurts_and_hands_full_only_toasts) {
     Scene s;
     s.solid({-1, 0, -1.3f}, {1, 3, -1.0f});

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/core/layout.h"
 #include "game/player/player_world.h"
+#include "game/player/player_camera.h"
 
 namespace {
 
 using player_test::World;
 using player_test::item;
+namespace ph = engine::physics;
 constexpr float PI = 3.14159265f;
 
 struct SpeedCase {
@@ -86,8 +89,18 @@ TEST(PlayerMovement, climbs_stairs_and_stops_at_walls) {
         w.solid({1.0f + 0.3f * float(i), 0, -2}, {6.2f, 0.17f * float(i + 1), 2});
     w.solid({6.0f, 0, -2}, {6.2f, 3, 2});  // a wall beyond the top landing
     game::Player& p = w.spawn({0, 0, 0}, -PI / 2);  // facing +x
+    w.step();
     w.hold("KeyW");
-    w.seconds(3.0);
+    // The feet go up a step at a time; the view rises smoothly.
+    float cam_y = p.camera()->global_position().y, worst = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        w.step();
+        float y = p.camera()->global_position().y;
+        worst = std::max(worst, std::abs(y - cam_y));
+        cam_y = y;
+    }
+    EXPECT_LT(worst, 0.06f) << "the view jumps a whole step";
+    EXPECT_NEAR(cam_y, 1.04f + game::Player::EYE, 0.04f);
     EXPECT_NEAR(p.pos.y, 1.04f, 0.03f);  // resting a margin above the top step
     EXPECT_NEAR(p.pos.x, 6.0f - game::Player::RADIUS, 0.06f);
     EXPECT_TRUE(p.grounded);
@@ -105,6 +118,51 @@ TEST(PlayerMovement, no_step_up_a_ledge_higher_than_the_step) {
     EXPECT_LT(p.pos.x, 0.75f);
 }
 
+
+// A ramp rising toward -z by `deg` (like the truck's), its top surface through the origin.
+ph::BodyId ramp(World& w, float deg) {
+    ph::BodyDesc b;
+    b.motion = ph::Motion::fixed;
+    float a = glm::radians(deg);
+    b.transform.rotation = glm::angleAxis(a, glm::vec3(1, 0, 0));
+    b.transform.position = b.transform.rotation * glm::vec3(0, -0.25f, 0);
+    b.shapes.push_back(ph::ShapeDesc::box({3, 0.25f, 6}));
+    b.layer = game::Phys::WORLD;
+    b.mask = 0xFFFF;
+    return w.physics.add_body(b);
+}
+
+TEST(PlayerMovement, standing_on_a_slope_stays_put_and_walking_up_and_down_works) {
+    for (float deg : {8.0f, 16.0f, 30.0f, 45.0f}) {
+        World w;
+        ramp(w, deg);
+        game::Player& p = w.spawn({0, 0.3f, 0}, 0.0f);
+        w.seconds(1.0);
+        ASSERT_TRUE(p.grounded) << deg;
+        glm::vec3 rest = p.pos;
+        w.seconds(5.0);
+        EXPECT_LT(glm::length(p.pos - rest), 0.005f) << deg << " degrees: crept";
+        EXPECT_TRUE(p.grounded) << deg;
+        EXPECT_LT(p.hspeed, 0.01f) << deg;
+        // Up the ramp (toward -z, yaw 0) and back down (yaw pi), then still again.
+        w.hold("KeyW");
+        w.seconds(1.0);
+        w.hold("KeyW", false);
+        w.seconds(0.5);
+        EXPECT_LT(p.pos.z, rest.z - 2.0f) << deg;
+        EXPECT_GT(p.pos.y, rest.y + 2.0f * std::tan(glm::radians(deg)) - 0.1f) << deg;
+        p.yaw = PI;
+        w.hold("KeyW");
+        w.seconds(1.0);
+        w.hold("KeyW", false);
+        w.seconds(0.5);
+        EXPECT_NEAR(p.pos.z, rest.z, 0.6f) << deg;
+        EXPECT_TRUE(p.grounded) << deg;
+        glm::vec3 again = p.pos;
+        w.seconds(3.0);
+        EXPECT_LT(glm::length(p.pos - again), 0.005f) << deg << " degrees: crept after the walk";
+    }
+}
 TEST(PlayerMovement, rides_a_moving_platform_and_the_lift) {
     World w;
     w.ground();
