@@ -496,4 +496,6 @@ void HUD::show_death(const std::string& reason) {
 
 void HUD::hide_death() { _death->hide(); }
 
+bool HUD::death_shown() const { return _death->is_visible(); }
+
 }  // namespace game
