@@ -50,6 +50,7 @@
 #include "game/systems/shard_system.h"
 #include "game/systems/water_system.h"
 #include "game/ui/hud.h"
+#include "game/ui/ui_commands.h"
 #include "game/world/elevator.h"
 #include "game/world/lamp_pool.h"
 #include "game/world/physics_space.h"
@@ -245,6 +246,7 @@ void Main::enter_tree() {
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
     Player::register_commands(_s.app, g);
+    register_ui_commands(_s.app, g);
     _add_dump_sections();
 }
 
