@@ -7,6 +7,7 @@
 #include "engine/io/json.h"
 #include "game/game.h"
 #include "game/game/game_manager.h"
+#include "game/player/inventory.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu.h"
 
@@ -32,6 +33,7 @@ void register_ui_commands(engine::App& app, Game& game) {
                         {"toasts", hud->toast_texts()},
                         {"subtitle", line ? line->text : std::string()},
                         {"clock", hud->clock_text()},
+                        {"caption", hud->caption_text()},
                         {"prompts", hud->prompt_texts()}};
         }
         if (auto* menu = game.get<Menu>(Slot::menu))
@@ -49,6 +51,19 @@ void register_ui_commands(engine::App& app, Game& game) {
             ending.clear();
         }
         day->finish(day->evaluate(ending));
+        return true;
+    });
+    app.register_command("pocket", [&game](const engine::json& r) {
+        auto* inv = game.get<Inventory>(Slot::inventory);
+        if (!inv) return false;
+        auto item = std::make_shared<ItemRecord>();
+        item->def_id = engine::js::str(r, "item");
+        if (const engine::json& st = engine::js::get(r, "state"); st.is_object()) item->state = st;
+        if (item->def_id.empty()) {
+            log_warn("script", "pocket: no \"item\"");
+            return true;
+        }
+        if (!inv->add(item)) log_warn("script", "pocket: no room for '%s'", item->def_id.c_str());
         return true;
     });
     app.register_command("toast", [&game](const engine::json& r) {

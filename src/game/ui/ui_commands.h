@@ -11,6 +11,7 @@ class Game;
 // Input-script commands for looking at the interface's screens in the real game:
 //   {"cmd": "end_day", "ending": "good"}  ends the day now with the report counted so far
 //                                         (the ending left out: the one the count gives);
+//   {"cmd": "pocket", "item": "roller", "state": {...}}  puts an item into the first free pocket;
 //   {"cmd": "toast", "text": "...", "kind": "bad"}, {"cmd": "say", "text": "...",
 //   "speaker": "..."}, {"cmd": "hint", "text": "...", "dur": 6}: HUD messages.
 // Also adds the state dump's "ui" section (what the HUD and the menu show).
