@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct Frame {
     std::string suffix;   // added to the reference names of other sizes
     bool window = false;  // a real window on a virtual X display, on the real clock
 };
+
+// gtest prints a parameter with this (ctest names the cases with it).
+void PrintTo(const Frame& f, std::ostream* os) { *os << f.w << "x" << f.h << (f.window ? " window" : ""); }
 
 struct GameRun {
     fs::path dir;
