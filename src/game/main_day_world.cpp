@@ -15,6 +15,7 @@
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/water_system.h"
+#include "game/ui/hud.h"
 
 namespace game {
 
@@ -143,7 +144,10 @@ void MainDayWorld::hud_toast(const std::string& text, const std::string& kind) {
     _s.game.toast(text, kind);
 }
 
-void MainDayWorld::hud_hint(const std::string& text, double /*dur*/) { _s.game.toast(text, "info"); }
+void MainDayWorld::hud_hint(const std::string& text, double dur) {
+    if (auto* hud = _s.game.get<HUD>(Slot::hud)) hud->hint(text, dur);
+    else _s.game.toast(text, "info");
+}
 
 bool MainDayWorld::mobile() const { return _s.settings.is_mobile_mode(); }
 

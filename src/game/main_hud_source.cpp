@@ -2,6 +2,7 @@
 
 #include "engine/core/app.h"
 #include "game/core/i18n.h"
+#include "game/core/inp.h"
 #include "game/game.h"
 #include "game/game/game_manager.h"
 #include "game/item_defs.h"
@@ -129,5 +130,9 @@ bool MainHudSource::has_item_def(const HudItem& item) const {
 bool MainHudSource::mouse_captured() const { return _s.app.is_mouse_captured(); }
 
 void MainHudSource::set_mouse_captured(bool on) { _s.app.set_mouse_captured(on); }
+
+void MainHudSource::clear_input() { _s.inp.clear(); }
+
+bool MainHudSource::space_pressed() const { return _s.inp.was_pressed("Space"); }
 
 }  // namespace game

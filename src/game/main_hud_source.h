@@ -38,6 +38,8 @@ public:
 
     bool mouse_captured() const override;
     void set_mouse_captured(bool on) override;
+    void clear_input() override;
+    bool space_pressed() const override;
 
 private:
     Services& _s;

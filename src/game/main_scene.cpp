@@ -54,6 +54,7 @@
 #include "game/systems/shard_system.h"
 #include "game/systems/water_system.h"
 #include "game/ui/hud.h"
+#include "game/ui/ui_commands.h"
 #include "game/world/elevator.h"
 #include "game/world/lamp_pool.h"
 #include "game/world/physics_space.h"
@@ -262,6 +263,7 @@ void Main::enter_tree() {
     Player::register_commands(_s.app, g);
     register_sim_commands(_s.app, g);
     register_item_commands(_s.app, g);
+    register_ui_commands(_s.app, g);
     _register_commands();
     _add_dump_sections();
 }

@@ -181,7 +181,7 @@ void HUD::_build() {
 
     // Help panel.
     _help_panel = _root->make_child<PanelContainer>("Help");
-    _help_panel->style = dark_panel(26, 18);
+    _help_panel->style = dark_panel(26, 18, 0.93f);  // nearly opaque: the prompts beneath would show through
     _help_panel->set_anchors(0.5f, 0.5f, 0.5f, 0.5f);
     _help_panel->grow_h = Grow::both;
     _help_panel->grow_v = Grow::both;
@@ -372,15 +372,26 @@ void HUD::_update_subtitles(double dt) {
     _sub_panel->modulate.a = float(_sub_alpha);
 
     const glm::vec2 V = _screen();
-    std::string plain;
-    if (_current) plain = (_current->speaker ? *_current->speaker + ": " : std::string()) + _current->text;
-    else plain = strip_markup(_last_drawn);
+    // The widest line of the text as drawn: the speaker's name in bold, then the line.
+    std::string name, plain;
+    if (_current) {
+        if (_current->speaker) name = *_current->speaker + ": ";
+        plain = _current->text;
+    } else {
+        plain = strip_markup(_last_drawn);
+    }
     float text_w = 0;
     if (auto f = _sub_text->font ? _sub_text->font : _theme.ui().fonts().default_font()) {
+        const float scale = _theme.ui().content_scale();
+        const int size = _sub_text->font_size;
         size_t start = 0;
+        bool first = true;
         while (start <= plain.size()) {
             size_t nl = plain.find('\n', start);
-            text_w = std::max(text_w, f->measure(utf8_decode(plain.substr(start, nl - start)), _sub_text->font_size));
+            float w = text_width(f, plain.substr(start, nl - start), size, scale);
+            if (first && !name.empty()) w += text_width(f, name, size, scale, true);
+            text_w = std::max(text_w, w);
+            first = false;
             if (nl == std::string::npos) break;
             start = nl + 1;
         }
@@ -441,7 +452,7 @@ void HUD::toast(const std::string& text, const std::string& kind) {
     l->font_color = UITheme::INK;
     l->font_size = 15;
     auto f = _theme.ui().fonts().default_font();
-    float one_line = f ? f->measure(utf8_decode(text), 15) + 2 : 380.f;
+    float one_line = f ? text_width(f, text, 15, _theme.ui().content_scale()) + 2 : 380.f;
     l->set_custom_minimum_size({std::min({one_line, 380.f, 0.45f * V.x}), 0});
     _toast_list.push_back({engine::WeakRef<Control>(note), 0, kind == "bad" ? 4.2 : 3.2});
     while (_toast_list.size() > TOAST_MAX) {
@@ -515,7 +526,7 @@ void HUD::bubble(const std::string& text, std::function<std::optional<glm::vec3>
     l->font_color = glm::vec4(1);
     l->font_size = 15;
     auto f = _theme.ui().fonts().default_font();
-    l->set_custom_minimum_size({std::min(f ? f->measure(utf8_decode(text), 15) + 2 : 260.f, 260.f), 0});
+    l->set_custom_minimum_size({std::min(f ? text_width(f, text, 15, _theme.ui().content_scale()) + 2 : 260.f, 260.f), 0});
     _bubbles.push_back({engine::WeakRef<Control>(panel), std::move(pos), dur, 0, 0, key});
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/ui/ui_system.h"
 #include "game/core/sinks.h"
+#include "game/player/player_services.h"
 #include "game/ui/hud_source.h"
 
 namespace engine {
@@ -49,7 +50,7 @@ struct SubtitleLine {
 // own markup goes around it. Runs while the game is paused (its timers then stand still,
 // except the toasts' fades). Reads the world through a HudSource (may be null: nothing of
 // the overlay's per-frame share runs, messages still work).
-class HUD : public engine::ui::UiLayer, public HudSink {
+class HUD : public engine::ui::UiLayer, public HudSink, public PlayerHud {
 public:
     static constexpr int LAYER = 5;
     static constexpr double HOLD_MIN = 3.0, HOLD_MAX = 5.0;
@@ -90,18 +91,20 @@ public:
     void bubble(const std::string& text, glm::vec3 pos, double dur = 2.6, const std::string& key = {});
     void bubble(const std::string& text, std::function<std::optional<glm::vec3>()> pos, double dur = 2.6,
                 const std::string& key = {});
-    void flash(const std::string& kind, double k = 0.6);
+    void flash(const std::string& kind, double k = 0.6) override;
 
     // The overlay.
-    void set_charging(bool on) { _charging = on; }
-    void show_death(const std::string& reason = {});
-    void hide_death();
-    void render_inventory();
+    void set_charging(bool on) override { _charging = on; }
+    void show_death(const std::string& reason = {}) override;
+    void hide_death() override;
+    void render_inventory() override;
     bool toggle_inventory(std::optional<bool> on = std::nullopt);
     bool inv_open() const { return _inv_open; }
     void toggle_help(std::optional<bool> on = std::nullopt);
     bool help_open() const;
     std::string _item_name(const HudItem& item) const;
+    // The player's "G" prompt names the active pocket through this.
+    std::string item_name(const ItemRecord& item) const override { return _item_name({item.def_id, item.state}); }
     std::string _controls_text() const;
     // The action hint of the active item ("мятный · 46% · ЛКМ — красить").
     std::string item_action_hint(const HudItem& item) const;
@@ -117,6 +120,7 @@ public:
     double fire_level() const { return _fire; }
     double hint_alpha() const;
     bool task_card_shown() const;
+    bool death_shown() const;
     std::string clock_text() const;
     std::string caption_text() const;
     std::vector<std::string> prompt_texts() const;

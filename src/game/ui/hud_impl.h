@@ -5,6 +5,8 @@
 
 #include "engine/ui/label.h"
 #include "engine/ui/style_box.h"
+#include "engine/ui/text_layout.h"
+#include "engine/ui/utf8.h"
 #include "game/ui/ui_theme.h"
 
 namespace game::hud_impl {
@@ -13,8 +15,8 @@ inline const glm::vec4 ACC = engine::ui::hex_color("#e9c46a");
 inline const glm::vec4 LCD_INK = engine::ui::hex_color("#1f2a14");
 
 // The translucent dark panel.
-inline engine::ui::StyleBoxRef dark_panel(float mx = 14, float my = 10) {
-    return UITheme::sb_flat(glm::vec4(0.08f, 0.07f, 0.06f, 0.78f), 6, mx, my);
+inline engine::ui::StyleBoxRef dark_panel(float mx = 14, float my = 10, float alpha = 0.78f) {
+    return UITheme::sb_flat(glm::vec4(0.08f, 0.07f, 0.06f, alpha), 6, mx, my);
 }
 
 // The theme's kraft box: kraft with a darker border and a drop shadow.
@@ -36,6 +38,21 @@ inline engine::ui::StyleBoxRef note_box(glm::vec4 edge, float mx = 14, float my 
     s->shadow_size = 4;
     s->shadow_offset = {2, 4};
     return s;
+}
+
+// The width a line of text takes on screen, in interface units: laid out at the interface's
+// pixel scale as the labels lay it out (glyph advances do not scale exactly with the size), so
+// a box sized by it never wraps the line it was sized for. Null font: none.
+inline float text_width(const std::shared_ptr<engine::ui::Font>& font, const std::string& text, int size,
+                        float pixel_scale, bool bold = false) {
+    if (!font || text.empty()) return 0;
+    engine::ui::TextStyle st;
+    st.font = font;
+    st.size = size;
+    st.bold = bold;
+    engine::ui::TextLayoutOptions opt;
+    opt.pixel_scale = pixel_scale > 0 ? pixel_scale : 1.f;
+    return engine::ui::layout_plain(engine::ui::utf8_decode(text), st, opt).size.x + 1;
 }
 
 // White text with a dark shadow, the HUD's default label look.

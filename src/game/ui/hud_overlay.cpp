@@ -231,7 +231,8 @@ void HUD::_update_overlay(double dt) {
         auto gone = _prompt_list->detach_child(_prompt_list->child(0));
         (void)gone;
     }
-    if (playing)
+    // Nothing under the crosshair can be used while the pockets are open over it.
+    if (playing && !_inv_open)
         for (const PromptEntry& p : s.prompts()) {
             auto* pill = _prompt_list->make_child<PanelContainer>("Pill");
             pill->style = UITheme::sb_flat(glm::vec4(0, 0, 0, 0.45f), 4, 6, 3);
@@ -313,7 +314,7 @@ void HUD::_draw_task_card() {
     if (auto f = _theme.font("marker")) title->font = f;
     title->default_color = UITheme::INK;
     const std::string order = _t("hud.order") + " ■ " + _t("colors." + col);
-    const float title_w = title->font ? title->font->measure(utf8_decode(order), 24) + 4 : 300.f;
+    const float title_w = title->font ? text_width(title->font, order, 24, _theme.ui().content_scale()) + 4 : 300.f;
     title->set_custom_minimum_size({std::max(300.f, title_w + 56), 0});  // clear of the tape strips
     title->set_text("[center]" + escape_markup(_t("hud.order")) + " [color=" + _src->color_hex(col) + "]■[/color] " +
                     escape_markup(_t("colors." + col)) + "[/center]");
@@ -495,5 +496,7 @@ void HUD::show_death(const std::string& reason) {
 }
 
 void HUD::hide_death() { _death->hide(); }
+
+bool HUD::death_shown() const { return _death->is_visible(); }
 
 }  // namespace game

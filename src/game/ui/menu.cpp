@@ -111,6 +111,7 @@ void Menu::_clear() {
     while (_screen->child_count() > 0) _graveyard.push_back(_screen->detach_child(_screen->child(0)));
     _vignette = _game.state == "menu" ? 0.3 : 0.55;
     _card->kind = "kraft";
+    _card->tape = true;
 }
 
 std::pair<std::string, std::string> Menu::_strip_icon(const std::string& text) {
@@ -224,13 +225,24 @@ std::string MenuGfx::tier_ru(const std::string& tier) {
 
 std::string MenuGfx::device_text() const {
     const DeviceFacts& d = _settings.device();
-    char ram[32];
-    if (d.ram_gib > 0) std::snprintf(ram, sizeof ram, "%.0f ГБ", d.ram_gib);
-    else std::snprintf(ram, sizeof ram, "? ГБ");
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "%s · %s ОЗУ · %d ядер · %dx%d → %s", d.gpu.c_str(), ram, d.cores, d.screen_w,
-                  d.screen_h, tier_ru(_settings.text("deviceTier", "medium")).c_str());
-    return buf;
+    // Russian counts: 1 ядро, 2-4 ядра, 5-20 ядер (and so on by the last two digits).
+    const int n = d.cores, tens = n % 100, ones = n % 10;
+    const char* cores = (tens >= 11 && tens <= 14) ? "ядер" : ones == 1 ? "ядро" : (ones >= 2 && ones <= 4) ? "ядра" : "ядер";
+    std::string out = d.gpu.empty() ? std::string("видеокарта не определена") : d.gpu;
+    char buf[96];
+    if (d.ram_gib > 0) {
+        std::snprintf(buf, sizeof buf, " · %.0f ГБ ОЗУ", d.ram_gib);
+        out += buf;
+    }
+    if (n > 0) {
+        std::snprintf(buf, sizeof buf, " · %d %s", n, cores);
+        out += buf;
+    }
+    if (d.screen_w > 0 && d.screen_h > 0) {
+        std::snprintf(buf, sizeof buf, " · %d×%d", d.screen_w, d.screen_h);
+        out += buf;
+    }
+    return out + " → " + tier_ru(_settings.text("deviceTier", "medium"));
 }
 
 std::string MenuGfx::auto_pick() {

@@ -83,6 +83,8 @@ void Menu::_build_receipt(const ReceiptReport& r) {
     Reveal rv;
     rv.seq = _rcpt_seq;
 
+    // The receipt's own tape holds it to the board: the board's strips would lie across it.
+    _card->tape = false;
     auto* paper = _box->make_child<Card>(_theme, "paper", true, 26, 16);
     paper->set_torn(true);
     paper->set_custom_minimum_size({640, 0});
@@ -108,6 +110,8 @@ void Menu::_build_receipt(const ReceiptReport& r) {
         for (int i = 0; i < 33; ++i) dashes += i ? " -" : "-";
         auto* l = mono(*clip, _theme, dashes, 12);
         l->modulate.a = 0.5f;
+        l->set_anchor_preset(LayoutPreset::full_rect);  // centred across the paper, cut at its edges
+        l->h_align = HAlign::center;
     };
     rule();
 
@@ -205,7 +209,10 @@ void Menu::_team_table(const ReceiptReport& r, std::string& hooligan) {
     clip->set_custom_minimum_size({0, 16});
     std::string dashes;
     for (int i = 0; i < 33; ++i) dashes += i ? " -" : "-";
-    mono(*clip, _theme, dashes, 12)->modulate.a = 0.5f;
+    auto* dl = mono(*clip, _theme, dashes, 12);
+    dl->modulate.a = 0.5f;
+    dl->set_anchor_preset(LayoutPreset::full_rect);
+    dl->h_align = HAlign::center;
 
     auto* grid = box->make_child<GridContainer>(7);
     grid->h_separation = 14;

@@ -160,7 +160,7 @@ void Menu::_option(const std::string& label, const std::string& key,
     auto* row = _box->make_child<HBox>("Row");
     row->separation = 12;
     auto* l = row->make_child<Label>(is_key(label) ? _t(label) : label);
-    l->set_custom_minimum_size({230, 0});
+    l->set_custom_minimum_size({260, 0});  // as wide as the sliders' labels, so every control lines up
     l->font_size = 16;
     l->size_flags_v = size_flags::SHRINK_CENTER;
     auto* o = row->make_child<OptionList>();

@@ -138,3 +138,18 @@ TEST_F(GameUiFixture, the_hud_shows_only_in_play_states) {
         EXPECT_TRUE(hud.root().is_visible()) << st;
     }
 }
+
+TEST_F(GameUiFixture, the_player_reaches_the_hud_through_the_hub_for_death_flashes_and_names) {
+    HUD& hud = make_hud();
+    game.state = "playing";
+    auto* ph = game.get<game::PlayerHud>(game::Slot::hud);
+    ASSERT_NE(ph, nullptr) << "the player's hooks find no HUD: no death screen, no flashes";
+    ph->show_death("Разбился при падении");
+    EXPECT_TRUE(hud.death_shown());
+    ph->hide_death();
+    EXPECT_FALSE(hud.death_shown());
+    ph->flash("hurt", 0.7);
+    EXPECT_NEAR(hud.red_level(), 0.7, 1e-9);
+    game::ItemRecord roller{"roller", engine::json::object()};
+    EXPECT_EQ(ph->item_name(roller), hud._item_name(HudItem{"roller"}));  // the pockets' names, not the id
+}

@@ -1,0 +1,89 @@
+#include "game/ui/ui_commands.h"
+
+#include <string>
+
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/io/json.h"
+#include "game/game.h"
+#include "game/game/game_manager.h"
+#include "game/player/inventory.h"
+#include "game/ui/hud.h"
+#include "game/ui/menu.h"
+
+namespace game {
+
+namespace {
+
+bool is_ending(const std::string& e) {
+    return e == "perfect" || e == "good" || e == "poor" || e == "fail" || e == "fire" || e == "flood";
+}
+
+}  // namespace
+
+void register_ui_commands(engine::App& app, Game& game) {
+    app.dump().add_section("ui", [&game] {
+        engine::json j = engine::json::object();
+        if (auto* hud = game.get<HUD>(Slot::hud)) {
+            const auto& line = hud->current_line();
+            j["hud"] = {{"death", hud->death_shown()},
+                        {"task_card", hud->task_card_shown()},
+                        {"inventory_open", hud->inv_open()},
+                        {"help_open", hud->help_open()},
+                        {"toasts", hud->toast_texts()},
+                        {"subtitle", line ? line->text : std::string()},
+                        {"clock", hud->clock_text()},
+                        {"caption", hud->caption_text()},
+                        {"prompts", hud->prompt_texts()}};
+        }
+        if (auto* menu = game.get<Menu>(Slot::menu))
+            j["menu"] = {{"visible", menu->visible},
+                         {"receipt_seq", menu->receipt_seq()},
+                         {"reveal_running", menu->reveal_running()}};
+        return j;
+    });
+    app.register_command("end_day", [&game](const engine::json& r) {
+        auto* day = game.get<GameManager>(Slot::game);
+        if (!day || !day->started() || day->ended()) return false;
+        std::string ending = engine::js::str(r, "ending");
+        if (!ending.empty() && !is_ending(ending)) {
+            log_warn("script", "end_day: unknown ending '%s', using the count's own", ending.c_str());
+            ending.clear();
+        }
+        day->finish(day->evaluate(ending));
+        return true;
+    });
+    app.register_command("pocket", [&game](const engine::json& r) {
+        auto* inv = game.get<Inventory>(Slot::inventory);
+        if (!inv) return false;
+        auto item = std::make_shared<ItemRecord>();
+        item->def_id = engine::js::str(r, "item");
+        if (const engine::json& st = engine::js::get(r, "state"); st.is_object()) item->state = st;
+        if (item->def_id.empty()) {
+            log_warn("script", "pocket: no \"item\"");
+            return true;
+        }
+        if (!inv->add(item)) log_warn("script", "pocket: no room for '%s'", item->def_id.c_str());
+        return true;
+    });
+    app.register_command("toast", [&game](const engine::json& r) {
+        auto* hud = game.get<HUD>(Slot::hud);
+        if (!hud) return false;
+        hud->toast(engine::js::str(r, "text"), engine::js::str(r, "kind"));
+        return true;
+    });
+    app.register_command("say", [&game](const engine::json& r) {
+        auto* hud = game.get<HUD>(Slot::hud);
+        if (!hud) return false;
+        hud->say(engine::js::str(r, "text"), engine::js::str(r, "speaker"));
+        return true;
+    });
+    app.register_command("hint", [&game](const engine::json& r) {
+        auto* hud = game.get<HUD>(Slot::hud);
+        if (!hud) return false;
+        hud->hint(engine::js::str(r, "text"), engine::js::num(r, "dur", 6.0));
+        return true;
+    });
+}
+
+}  // namespace game
