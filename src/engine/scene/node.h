@@ -116,6 +116,7 @@ public:
 
 private:
     friend class SceneTree;
+    friend class Node3D;
     void _add_child(std::unique_ptr<Node> child);
     void _enter(SceneTree* tree);
     void _exit();
@@ -135,6 +136,7 @@ private:
     PauseMode _pause_mode = PauseMode::inherit;
     size_t _fixed_index = SIZE_MAX;  // slot in the tree's processing lists, while listed
     size_t _frame_index = SIZE_MAX;
+    bool _is_3d = false;  // set by Node3D: ancestors are walked without dynamic_cast
 };
 
 }  // namespace engine

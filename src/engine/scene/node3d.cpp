@@ -46,7 +46,7 @@ glm::mat4 Node3D::transform() const {
 
 Node3D* Node3D::parent_3d() const {
     for (Node* n = parent(); n; n = n->parent())
-        if (auto* p = dynamic_cast<Node3D*>(n)) return p;
+        if (n->_is_3d) return static_cast<Node3D*>(n);
     return nullptr;
 }
 
@@ -89,7 +89,7 @@ glm::quat Node3D::global_rotation() const {
 
 bool Node3D::is_visible_in_tree() const {
     for (const Node* n = this; n; n = n->parent())
-        if (auto* d = dynamic_cast<const Node3D*>(n); d && !d->_visible) return false;
+        if (n->_is_3d && !static_cast<const Node3D*>(n)->_visible) return false;
     return true;
 }
 

@@ -10,7 +10,7 @@ namespace engine {
 // ancestor. The global transform is cached and recomputed when this node or an ancestor moves.
 class Node3D : public Node {
 public:
-    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) {}
+    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) { _is_3d = true; }
 
     const glm::vec3& position() const { return _position; }
     const glm::quat& rotation() const { return _rotation; }
