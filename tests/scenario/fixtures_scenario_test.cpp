@@ -11,7 +11,7 @@
 #include "engine/io/json.h"
 #include "engine/render/image.h"
 #include "support/image_compare.h"
-#include "support/run_game.h"
+#include "support/game_run.h"
 
 namespace fs = std::filesystem;
 using engine::json;
@@ -19,36 +19,19 @@ namespace js = engine::js;
 
 namespace {
 
-// One run of a script: its "input" entries with every dump and screenshot "file" moved into
-// a fresh folder, played for its "quit_after" seconds (headless, or drawn offscreen at the
-// size given).
-class ScriptRun {
+// One run of a script of scripts/fixtures_*.json, headless or drawn offscreen at a size.
+class ScriptRun : public test_support::GameRun {
 public:
     explicit ScriptRun(const std::string& name, const std::string& offscreen_size = "")
-        : _dir(test_support::temp_dir("fixtures_" + name)) {
-        auto doc = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
-                                          ("fixtures_" + name + ".json"));
-        if (!doc) return;
-        json input = js::arr(*doc, "input");
-        for (json& e : input)
-            if (js::has(e, "file")) e["file"] = (_dir / js::str(e, "file")).string();
-        engine::save_json_file(_dir / "script.json", input);
-        const std::string mode = offscreen_size.empty() ? "--headless" : "--offscreen --size=" + offscreen_size;
-        _ok = test_support::run_game(mode + " --autostart --noprologue --seed=1 --quit-after=" +
-                                     std::to_string(js::num(*doc, "quit_after", 5.0)) + " --input-script=" +
-                                     (_dir / "script.json").string() + " --dump-state=" +
-                                     (_dir / "end.json").string() + " --user-dir=" + (_dir / "user").string()) == 0;
-    }
-    ~ScriptRun() {
-        if (!::testing::Test::HasFailure()) fs::remove_all(_dir);
-    }
+        : GameRun("fixtures_" + name),
+          _ok(play_file("fixtures_" + name + ".json", 0.0,
+                        offscreen_size.empty() ? "--headless" : "--offscreen --size=" + offscreen_size)
+                  .has_value()) {}
     bool ok() const { return _ok; }
-    std::optional<json> dump(const std::string& name) const { return engine::load_json_file(_dir / name); }
-    fs::path file(const std::string& name) const { return _dir / name; }
+    std::optional<json> dump(const std::string& name) const { return load(name); }
 
 private:
-    fs::path _dir;
-    bool _ok = false;
+    bool _ok;
 };
 
 const json& player_of(const json& dump) { return js::obj(dump, "player"); }

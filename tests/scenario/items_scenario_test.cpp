@@ -8,7 +8,7 @@
 
 #include "engine/io/json.h"
 #include "support/image_compare.h"
-#include "support/run_game.h"
+#include "support/game_run.h"
 
 namespace fs = std::filesystem;
 namespace js = engine::js;
@@ -16,22 +16,9 @@ using engine::json;
 
 namespace {
 
-struct ItemsRun {
-    fs::path dir = test_support::temp_dir("items_scenario");
-    ~ItemsRun() { fs::remove_all(dir); }
-    std::string file(const std::string& name) const { return (dir / name).string(); }
-    json dump(double t, const std::string& name) const {
-        return {{"t", t}, {"cmd", "dump"}, {"file", file(name)}};
-    }
-    std::optional<json> load(const std::string& name) const { return engine::load_json_file(dir / name); }
-    // Runs the game with the script; false when it did not end cleanly.
-    bool play(const json& script, double seconds) const {
-        engine::save_json_file(dir / "script.json", script);
-        return test_support::run_game("--headless --autostart --noprologue --seed=1 --quit-after=" +
-                                      std::to_string(seconds) + " --input-script=" + file("script.json") +
-                                      " --dump-state=" + file("last.json") + " --user-dir=" + file("user")) == 0;
-    }
-};
+using test_support::GameRun;
+
+json dump(double t, const std::string& name) { return {{"t", t}, {"cmd", "dump"}, {"file", name}}; }
 
 void press_e(json& script, double t) {
     script.push_back({{"t", t}, {"key", "KeyE"}, {"down", true}});
@@ -53,23 +40,23 @@ bool task_done(const json& dump, const std::string& id) {
 }  // namespace
 
 TEST(ItemsScenario, the_carpet_laid_in_the_hall_settles_rolls_up_and_is_laid_again) {
-    ItemsRun run;
+    GameRun run("items_scenario");
     // The player stands in the hall facing +x; the rolled carpet from the truck is brought in
     // front of him and taken in his hands, then put down with E.
     json script = json::array({
         {{"t", 1.0}, {"cmd", "teleport"}, {"pos", {10.0, 6.0, -21.5}}, {"yaw_deg", -90}, {"pitch_deg", -30}},
         {{"t", 1.2}, {"cmd", "prop_move"}, {"def", "carpet"}, {"pos", {11.0, 6.5, -21.5}}},
         {{"t", 1.4}, {"cmd", "prop_hold"}, {"def", "carpet"}},
-        run.dump(1.9, "held.json"),
+        dump(1.9, "held.json"),
     });
     press_e(script, 2.0);
-    script.push_back(run.dump(2.3, "laid.json"));
-    script.push_back(run.dump(6.5, "settled.json"));
+    script.push_back(dump(2.3, "laid.json"));
+    script.push_back(dump(6.5, "settled.json"));
     // Looking down at the laid carpet, E rolls it up into the hands; E again lays it anew.
     script.push_back({{"t", 6.6}, {"cmd", "look"}, {"pitch_deg", -50}});
-    script.push_back(run.dump(6.9, "aim.json"));
+    script.push_back(dump(6.9, "aim.json"));
     press_e(script, 7.0);
-    script.push_back(run.dump(7.5, "rolled.json"));
+    script.push_back(dump(7.5, "rolled.json"));
     press_e(script, 7.8);
     ASSERT_TRUE(run.play(script, 8.4));
 

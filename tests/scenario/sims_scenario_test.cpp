@@ -12,7 +12,7 @@
 #include "engine/io/json.h"
 #include "engine/render/image.h"
 #include "support/image_compare.h"
-#include "support/run_game.h"
+#include "support/game_run.h"
 
 namespace fs = std::filesystem;
 namespace js = engine::js;
@@ -20,34 +20,7 @@ using engine::json;
 
 namespace {
 
-struct SimRun {
-    fs::path dir = test_support::temp_dir("sims_scenario");
-    ~SimRun() { fs::remove_all(dir); }
-
-    // Plays the named script with its dump files written into the run's folder; the final
-    // dump, or nothing when the game failed.
-    std::optional<json> play(const std::string& script_name, double seconds,
-                             const std::string& mode = "--headless") {
-        auto script = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
-                                             script_name);
-        if (!script || !script->is_array()) return std::nullopt;
-        for (json& e : *script)
-            if (js::str(e, "cmd") == "dump" || js::str(e, "cmd") == "screenshot")
-                e["file"] = (dir / js::str(e, "file")).string();
-        fs::path s = dir / "script.json", last = dir / "final.json";
-        engine::save_json_file(s, *script);
-        int rc = test_support::run_game(mode + " --autostart --noprologue --seed=1 --quit-after=" +
-                                        std::to_string(seconds) + " --input-script=" + s.string() +
-                                        " --dump-state=" + last.string() + " --user-dir=" +
-                                        (dir / "user").string());
-        if (rc != 0) return std::nullopt;
-        return engine::load_json_file(last);
-    }
-    json at(const std::string& name) const {
-        auto j = engine::load_json_file(dir / name);
-        return j ? *j : json::object();
-    }
-};
+using test_support::GameRun;
 
 double vol(const json& dump, const std::string& room) {
     return js::num(js::obj(js::obj(js::obj(dump, "water"), "rooms"), room), "vol");
@@ -69,8 +42,8 @@ std::string first_prompt(const json& dump) {
 }  // namespace
 
 TEST(SimsScenario, a_bathroom_tap_left_running_floods_the_bathroom_then_the_entrance) {
-    SimRun run;
-    auto last = run.play("sims_tap_flood.json", 110.0);
+    GameRun run("sims_scenario");
+    auto last = run.play_file("sims_tap_flood.json", 110.0);
     ASSERT_TRUE(last.has_value());
     json aim = run.at("aim.json"), opened = run.at("opened.json"), over = run.at("basin_over.json"),
          deep = run.at("bathroom_deep.json");
@@ -92,8 +65,8 @@ TEST(SimsScenario, a_bathroom_tap_left_running_floods_the_bathroom_then_the_entr
 }
 
 TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguisher_puts_it_out) {
-    SimRun run;
-    auto last = run.play("sims_toaster_fire.json", 58.0);
+    GameRun run("sims_scenario");
+    auto last = run.play_file("sims_toaster_fire.json", 58.0);
     ASSERT_TRUE(last.has_value());
     json aim = run.at("at_toaster.json"), took = run.at("took_extinguisher.json"),
          smoking = run.at("smoking.json"), lit = run.at("burning.json"),
@@ -124,8 +97,8 @@ TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguishe
 }
 
 TEST(SimsScenario, the_roller_dipped_in_the_ordered_paint_covers_part_of_a_hall_wall) {
-    SimRun run;
-    auto last = run.play("sims_roller_paint.json", 10.6);
+    GameRun run("sims_scenario");
+    auto last = run.play_file("sims_roller_paint.json", 10.6);
     ASSERT_TRUE(last.has_value());
     json took = run.at("took_roller.json"), bucket = run.at("at_bucket.json"), wall = run.at("at_wall.json"),
          half = run.at("half_way.json"), painted = run.at("painted.json");
@@ -162,8 +135,8 @@ TEST(SimsScenario, a_half_painted_wall_and_a_flooded_floor_look_as_they_did) {
     } shots[] = {{"sims_shot_paint.json", "half_painted_wall.png", 112, 44, 100, 104},
                  {"sims_shot_flood.json", "flooded_floor.png", 150, 84, 160, 72}};
     for (const auto& s : shots) {
-        SimRun run;
-        if (!run.play(s.script, 1.4, "--offscreen --size=320x180") || !fs::exists(run.dir / s.shot))
+        GameRun run("sims_scenario");
+        if (!run.play_file(s.script, 1.4, "--offscreen --size=320x180") || !fs::exists(run.dir / s.shot))
             GTEST_SKIP() << "no offscreen rendering here";
         auto img = engine::render::load_png(run.dir / s.shot);
         ASSERT_TRUE(img.has_value()) << s.shot;
