@@ -568,9 +568,11 @@ void Main::resume_music() {}
 
 void Main::set_interior(double k) {
     _interior = std::clamp(k, 0.0, 1.0);
-    // At dusk the ambient light falls to 30 %: the lamps then carry the rooms.
-    _s.app.render_world().environment().ambient_energy =
-        float((0.9 + (0.55 - 0.9) * _interior) * (1.0 - 0.7 * _dusk));
+    // Indoors the sky's light comes in through the windows only, and glossy tiles no longer
+    // mirror it; at dusk the ambient light falls to 30 %: the lamps then carry the rooms.
+    render::Environment& env = _s.app.render_world().environment();
+    env.ambient_energy = float((0.9 + (0.4 - 0.9) * _interior) * (1.0 - 0.7 * _dusk));
+    env.reflection_energy = float(1.0 - 0.75 * _interior);
 }
 
 void Main::set_dusk(double k) {
@@ -695,6 +697,8 @@ void Main::frame_update(double dt) {
         _view_cam->set_cull_mask(cam->cull_mask);
     }
     if (cam) _lamps->update(dt, cam->global_position());
+    // Indoors the daylight's ambient gives way to the rooms' own, lower one.
+    if (_player && _player->interior != _interior) set_interior(_player->interior);
     if (_fx) _fx->update(dt);
     if (_fx_draw) _fx_draw->sync();
     if (cam) _s.audio.set_listener(*cam);

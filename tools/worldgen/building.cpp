@@ -307,7 +307,8 @@ void entrance(Gen& g, MeshAcc& a) {
     }
     // Mailboxes in the ground-floor landing.
     fx::mailboxes(g, "fx2", vec3(S.landing.x1 - 0.0f, 1.2f, -19.3f), -L::PI / 2);
-    g.lamp(vec3(0, 2.55f, zf + 0.6f), "#ffe2b0", 10.0f, 8.0f, true, {});
+    // Under the middle of the canopy, lighting the steps and the door below it.
+    g.lamp(vec3(0, 2.5f, zf + 0.8f), "#ffe2b0", 3.5f, 8.0f, true, {}, 0.0f, {.radius = 0.2f, .upward = 0.1f});
 }
 
 void stair_lamps(Gen& g, int grp) {
@@ -320,8 +321,9 @@ void stair_lamps(Gen& g, int grp) {
         MeshAcc bulb;
         bulb.cylinder(vec3(0, -0.04f, 0), 0.1f, 0.1f, 0.02f, 12, "bulbOn");
         g.mesh_node(name + "_bulb", node, vec3(0, -0.12f, 0), QID, bulb);
-        g.lamp(vec3(0, f + L::CEIL - 0.42f, -20.6f), "#ffe6c0", 10.0f, 8.0f, true, {name + "_bulb"},
-               n == 5 ? 0.8f : 0.0f);
+        // Just under the dome's glass, which sends almost nothing up to the ceiling.
+        g.lamp(vec3(0, f + L::CEIL - 0.2f, -20.6f), "#ffe6c0", 5.5f, 8.0f, true, {name + "_bulb"},
+               n == 5 ? 0.8f : 0.0f, {.radius = 0.2f, .upward = 0.1f});
     }
 }
 

@@ -47,7 +47,8 @@ void build_elevator(Gen& g) {
     MeshAcc bulb;
     bulb.box(vec3(0), vec3(0.5f, 0.03f, 0.25f), "bulbOn");
     g.mesh_node("elev_bulb", cabin, vec3(0, H - 0.02f, 0), QID, bulb);
-    const int lamp = g.lamp(cab0 + vec3(0, 2.1f, 0), "#f4f0ff", 4.0f, 3.5f, true, {"elev_bulb"});
+    const int lamp = g.lamp(cab0 + vec3(0, 2.1f, 0), "#f4f0ff", 2.0f, 3.5f, true, {"elev_bulb"}, 0.0f,
+                            {.radius = 0.15f, .upward = 0.2f});
     // Floor buttons on the east wall inside, facing west.
     for (int i = 0; i < plan::STOREYS; ++i)
         fx::button(g, "fx" + std::to_string(88 + i), cabin, vec3(W / 2 - t - 0.001f, 0.95f + 0.075f * i, D / 2 - 0.3f),

@@ -143,7 +143,9 @@ int ceiling_lamp(Gen& g, const std::string& id, const vec3& pt) {
     const std::string bulb_name = id + "_bulb";
     g.mesh_node(bulb_name, n, vec3(0, -0.3f, 0), QID, bulb);
     g.hit(name, vec3(-0.28f, -0.42f, -0.28f), vec3(0.28f, 0.0f, 0.28f), id);
-    int lamp = g.lamp(pt + vec3(0, -0.35f, 0), "#ffd9a0", 14.0f, 7.0f, true, {bulb_name});
+    // A 60 W bulb in a shade open below: the ceiling gets the little that leaks through the top.
+    int lamp = g.lamp(pt + vec3(0, -0.35f, 0), "#ffd9a0", 7.0f, 7.0f, true, {bulb_name}, 0.0f,
+                      {.radius = 0.3f, .upward = 0.35f});
     g.fixture(id, "CeilingLamp",
               {{"bulbs", json::array({nref(bulb_name)})}, {"hit", nref(name)}, {"lamp", {{"lamp", lamp}}}});
     return lamp;

@@ -102,13 +102,15 @@ void Gen::hit(const std::string& mesh_name, const vec3& mn, const vec3& mx, cons
 }
 
 int Gen::lamp(const vec3& pos, const std::string& color, float intensity, float range, bool on,
-              const std::vector<std::string>& bulbs, float flicker) {
+              const std::vector<std::string>& bulbs, float flicker, LampShape shape) {
     json b = json::array();
     for (auto& s : bulbs) b.push_back(s);
     lamps.push_back({{"pos", v3j(pos)},
                      {"color", color},
                      {"intensity", intensity},
                      {"range", range},
+                     {"radius", shape.radius},
+                     {"upward", shape.upward},
                      {"on", on},
                      {"flicker", flicker},
                      {"broken", false},

@@ -51,6 +51,13 @@ struct WallSpec {
     bool collide = true;
 };
 
+// How a lamp's light leaves it: the size of the glowing part (metres) and the share that goes
+// upward (a shade or a ceiling dome keeps the ceiling above from burning white).
+struct LampShape {
+    float radius = 0.25f;
+    float upward = 1.0f;
+};
+
 class Gen {
 public:
     Gen();
@@ -91,7 +98,7 @@ public:
              bool hitbox = false);
     // A lamp record; returns its index in the lamps list.
     int lamp(const vec3& pos, const std::string& color, float intensity, float range, bool on,
-             const std::vector<std::string>& bulbs, float flicker = 0.0f);
+             const std::vector<std::string>& bulbs, float flicker = 0.0f, LampShape shape = {});
     void fixture(const std::string& id, const std::string& cls, json data);
     void obstacle(float x0, float z0, float x1, float z1, float top);
 

@@ -85,7 +85,8 @@ void lamp_posts(Gen& g, int grp) {
         bulb.box(vec3(0), vec3(0.22f, 0.03f, 0.38f), "bulbOff");
         g.mesh_node(name + "_bulb", n, vec3(0, 5.06f, 1.0f), QID, bulb);
         const vec3 head = vec3(s.x, 5.0f, s.y) + yaw_q(face) * vec3(0, 0, 1.0f);
-        lamps.push_back({{"lamp", g.lamp(head, "#ffcf8a", 16.0f, 12.0f, false, {name + "_bulb"})}});
+        lamps.push_back({{"lamp", g.lamp(head, "#ffcf8a", 16.0f, 12.0f, false, {name + "_bulb"}, 0.0f,
+                                          {.radius = 0.3f, .upward = 0.3f})}});
         g.col_box(vec3(s.x, 2.6f, s.y), vec3(0.12f, 2.6f, 0.12f));
         g.obstacle(s.x - 0.12f, s.y - 0.12f, s.x + 0.12f, s.y + 0.12f, 5.2f);
     }

@@ -78,6 +78,13 @@ struct LightDesc {
     float attenuation = 1.0f;
     float spot_angle_deg = 45.0f;   // half angle of the cone
     float spot_attenuation = 1.0f;  // edge softness exponent
+    // Point and spot lights: the size of the glowing source in metres. Within about this
+    // distance the light stops growing, so a surface next to a bulb gets a bright but bounded
+    // patch rather than a singular white blot (0: a pinpoint, clamped at 5 cm).
+    float source_radius = 0.0f;
+    // Point and spot lights: the share of the light that goes upward (1: all around). A lamp
+    // under a shade or a ceiling dome lights what lies above it with this share only.
+    float upward = 1.0f;
     float specular = 0.5f;
     bool shadows = false;
     float shadow_distance = 80.0f;  // directional: cascades reach this far from the camera

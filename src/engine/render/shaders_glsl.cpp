@@ -33,7 +33,7 @@ layout(std140) uniform Lights {
     vec4 l_pos_range[MAX_LIGHTS];
     vec4 l_color[MAX_LIGHTS];    // rgb * energy, w: specular
     vec4 l_dir_cos[MAX_LIGHTS];  // direction the light travels, w: cos of the cone (-2: point)
-    vec4 l_params[MAX_LIGHTS];   // x: attenuation, y: spot edge exponent
+    vec4 l_params[MAX_LIGHTS];   // x: attenuation, y: spot edge exponent, z: source radius, w: upward share
 };
 
 vec3 sky_color(vec3 d) {
@@ -455,7 +455,12 @@ void main() {
             nd *= nd;
             nd *= nd;
             float win = max(1.0 - nd, 0.0);
-            float att = win * win * pow(max(d, 0.05), -l_params[li].x);
+            vec4 lp = l_params[li];
+            // A source of radius r: the falloff of d^2 + r^2 stays finite next to the bulb.
+            float dd = lp.z > 0.0 ? sqrt(d * d + lp.z * lp.z) : max(d, 0.05);
+            float att = win * win * pow(dd, -lp.x);
+            // Above the source only the upward share arrives (shades, ceiling domes).
+            if (lp.w < 1.0) att *= mix(1.0, lp.w, smoothstep(-0.1, 0.45, -L.y));
             vec4 dc = l_dir_cos[li];
             if (dc.w > -1.5) {
                 float cs = dot(-L, dc.xyz);

@@ -80,6 +80,8 @@ LampRef LampPool::add_lamp(const LampOptions& o, engine::Rng* rng) {
     lamp->color = glm::vec3(render::color_from_hex(o.color));
     lamp->intensity = o.intensity;
     lamp->range = o.range;
+    lamp->radius = std::isfinite(o.radius) ? std::max(o.radius, 0.0) : 0.0;
+    lamp->upward = std::isfinite(o.upward) ? std::clamp(o.upward, 0.0, 1.0) : 1.0;
     lamp->on = o.on;
     lamp->flicker = o.flicker;
     for (engine::Node* b : o.bulbs)
@@ -93,15 +95,21 @@ LampRef LampPool::add_lamp(const LampOptions& o, engine::Rng* rng) {
     return lamp;
 }
 
-LampRef LampPool::add_lamp(const engine::json& rec, engine::Rng* rng) {
-    LampOptions o;
+void LampPool::_read_record(const engine::json& rec, LampOptions& o) {
     o.pos = U::v3(js::get(rec, "pos"));
     o.color = js::str(rec, "color", o.color);
     if (!Mats::parse_color(o.color)) o.color = "#ffd9a0";
     o.intensity = js::num(rec, "intensity", o.intensity);
     o.range = js::num(rec, "range", o.range);
+    o.radius = js::num(rec, "radius", o.radius);
+    o.upward = js::num(rec, "upward", o.upward);
     o.on = js::boolean(rec, "on", o.on);
     o.flicker = std::clamp(js::num(rec, "flicker", 0.0), 0.0, 1.0);
+}
+
+LampRef LampPool::add_lamp(const engine::json& rec, engine::Rng* rng) {
+    LampOptions o;
+    _read_record(rec, o);
     return add_lamp(o, rng);
 }
 
@@ -114,13 +122,7 @@ void LampPool::load_exported(const engine::json& lamps, const NodeLookup* loader
         if (!rec.is_object())
             log_warn("lamps", "lamp %zu is not a record: a default lamp takes its place", _lamps.size());
         LampOptions o;
-        o.pos = U::v3(js::get(rec, "pos"));
-        o.color = js::str(rec, "color", o.color);
-        if (!Mats::parse_color(o.color)) o.color = "#ffd9a0";
-        o.intensity = js::num(rec, "intensity", o.intensity);
-        o.range = js::num(rec, "range", o.range);
-        o.on = js::boolean(rec, "on", o.on);
-        o.flicker = std::clamp(js::num(rec, "flicker", 0.0), 0.0, 1.0);
+        _read_record(rec, o);
         if (loader) {
             for (engine::Node* n : loader->node_list(js::get(rec, "bulbs")))
                 if (n) o.bulbs.push_back(n);
@@ -181,6 +183,8 @@ void LampPool::_lend(const glm::vec3& camera) {
         free->lamp = _lamps[size_t(lamp->index)];
         free->color = lamp->color;
         free->range = float(lamp->range);
+        free->radius = float(lamp->radius);
+        free->upward = float(lamp->upward);
         free->pos = lamp->pos;
     }
 }
@@ -213,6 +217,8 @@ void LampPool::update(double dt, const glm::vec3& camera) {
         d.energy = float(light.level * LIGHT_K);
         d.range = light.range;
         d.attenuation = LIGHT_ATTENUATION;
+        d.source_radius = light.radius;
+        d.upward = light.upward;
         d.shadows = false;
         d.visible = d.energy > 1e-4f;
         _world.update_light(light.id, d);

@@ -26,6 +26,8 @@ struct LampRecord {
     glm::vec3 color{1.0f};  // linear
     double intensity = 14.0;
     double range = 9.0;
+    double radius = 0.25;  // metres: the glowing part, which bounds the light next to it
+    double upward = 1.0;   // 0..1: the share thrown upward (a shade or a dome keeps it low)
     bool on = true;
     bool broken = false;
     double flicker = 0.0;  // 0..1; 0 is a steady lamp
@@ -46,6 +48,8 @@ struct LampOptions {
     std::string color = "#ffd9a0";
     double intensity = 14.0;
     double range = 9.0;
+    double radius = 0.25;
+    double upward = 1.0;
     bool on = true;
     double flicker = 0.0;
     std::vector<engine::Node*> bulbs;
@@ -88,8 +92,9 @@ public:
     // so the indexes of the others hold; it is logged.
     void load_exported(const engine::json& lamps, const NodeLookup* loader, engine::Rng* rng = nullptr);
     LampRef add_lamp(const LampOptions& options, engine::Rng* rng = nullptr);
-    // The same from a record of the data's keys ("pos", "color", "intensity", "range", "on",
-    // "flicker"); bulbs and materials are not read here.
+    // The same from a record of the data's keys ("pos", "color", "intensity", "range",
+    // "radius", "upward", "on", "flicker"); bulbs and materials are not read here. Numbers out
+    // of their bounds are clamped (a negative radius reads 0, the upward share 0..1).
     LampRef add_lamp(const engine::json& options, engine::Rng* rng = nullptr);
 
     // The record at i, or a new empty record (out of range, negative included).
@@ -123,7 +128,10 @@ private:
         glm::vec3 pos{0.0f};
         glm::vec3 color{1.0f};
         float range = LIGHT_RANGE;
+        float radius = 0.0f;
+        float upward = 1.0f;
     };
+    static void _read_record(const engine::json& rec, LampOptions& o);
     void _lend(const glm::vec3& camera);
     void _free_lights();
     double _draw_phase(engine::Rng* rng);

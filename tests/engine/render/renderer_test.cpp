@@ -225,6 +225,66 @@ TEST_F(RendererTest, sixteen_point_lights_light_one_floor) {
     EXPECT_LT(img.pixel(W / 2, H / 2 + 4 * H / 18).r, 10);
 }
 
+namespace {
+
+// A white plane 1 m across seen from 2 m on its lit side, with one point light `gap` metres off
+// its face (the plane faces down when `above`, so the light then lies below it). Linear tone
+// mapping, no ambient: the centre pixel shows the light alone.
+int lit_centre(Image (*frame)(RenderWorld&, const DrawList2D*), bool above, float gap, float radius,
+               float upward) {
+    RenderWorld world;
+    Environment env;
+    env.background = Background::color;
+    env.background_color = glm::vec3(0.0f);
+    env.ambient_color = glm::vec3(0.0f);
+    env.ambient_energy = 0.0f;
+    env.fog = env.glow = env.ssao = false;
+    env.tonemap = ToneMapper::linear;
+    world.set_environment(env);
+    QualitySettings q = QualitySettings::preset("medium");
+    q.fxaa = false;
+    world.set_quality(q);
+    const glm::mat4 flip = glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(1, 0, 0));
+    world.add_mesh({.mesh = make_mesh(make_plane({4, 4})), .transform = above ? flip : glm::mat4(1.0f)});
+    const float side = above ? -1.0f : 1.0f;
+    LightDesc l;
+    l.transform = glm::translate(glm::mat4(1.0f), glm::vec3(0, side * gap, 0));
+    l.range = 5.0f;
+    l.energy = 0.05f;
+    l.attenuation = 2.0f;
+    l.source_radius = radius;
+    l.upward = upward;
+    world.add_light(l);
+    world.set_current_camera(world.add_camera(
+        {.transform = glm::inverse(
+             glm::lookAt(glm::vec3(0, side * 2.0f, 0.01f), glm::vec3(0), glm::vec3(0, 0, -1)))}));
+    Image img = frame(world, nullptr);
+    return img.pixel(img.width / 2, img.height / 2).r;
+}
+
+}  // namespace
+
+TEST_F(RendererTest, a_sized_light_source_keeps_the_patch_next_to_it_from_burning_white) {
+    // 10 cm from a pinpoint of 0.05 the plane gets 5: flat white.
+    EXPECT_EQ(lit_centre(frame, false, 0.1f, 0.0f, 1.0f), 255);
+    // A source of 0.5 m bounds it near 0.05 / 0.26: lit, far from white.
+    int sized = lit_centre(frame, false, 0.1f, 0.5f, 1.0f);
+    EXPECT_GT(sized, 60);
+    EXPECT_LT(sized, 160);
+    // Far from the source its size hardly matters (1.5 m: within a few levels).
+    EXPECT_NEAR(lit_centre(frame, false, 1.5f, 0.3f, 1.0f), lit_centre(frame, false, 1.5f, 0.0f, 1.0f), 6);
+}
+
+TEST_F(RendererTest, an_upward_share_dims_only_what_lies_above_the_light) {
+    const int full = lit_centre(frame, true, 0.3f, 0.3f, 1.0f);
+    const int shaded = lit_centre(frame, true, 0.3f, 0.3f, 0.2f);
+    EXPECT_GT(full, 80);
+    EXPECT_GT(shaded, 20);                  // still lit through the top of the shade
+    EXPECT_LT(shaded, full * 2 / 3);        // sRGB of a fifth of the light
+    // Below the light the share changes nothing.
+    EXPECT_EQ(lit_centre(frame, false, 0.4f, 0.3f, 0.2f), lit_centre(frame, false, 0.4f, 0.3f, 1.0f));
+}
+
 TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
     BoxScene s;
     s.world.remove_mesh(s.box);

@@ -196,3 +196,27 @@ TEST(LampPool, exported_lamps_keep_their_indexes_and_bad_entries_take_defaults) 
     p.pool.load_exported(engine::json::object(), nullptr);  // not a list: nothing
     EXPECT_EQ(p.pool.lamp_count(), 3u);
 }
+
+TEST(LampPool, a_lamps_source_size_and_upward_share_reach_its_light_clamped) {
+    Pool p;
+    p.pool.set_pool(3);
+    auto list = engine::json::parse(R"([
+      {"pos": [0, 2, 0], "radius": 0.3, "upward": 0.25},
+      {"pos": [1, 2, 0], "radius": -4, "upward": 7},
+      {"pos": [2, 2, 0], "radius": "big", "upward": null}
+    ])");
+    p.pool.load_exported(list, nullptr, &p.rng);
+    p.run(1.0);
+    struct Want {
+        float radius, upward;
+    };
+    const Want want[] = {{0.3f, 0.25f}, {0.0f, 1.0f}, {0.25f, 1.0f}};  // the last: defaults
+    for (int i = 0; i < 3; ++i) {
+        const auto* d = p.world.light(p.pool.light_id(i));
+        ASSERT_NE(d, nullptr);
+        const LampRef lamp = p.pool.light_lamp(i);
+        ASSERT_NE(lamp, nullptr);
+        EXPECT_NEAR(d->source_radius, want[lamp->index].radius, 1e-6) << "lamp " << lamp->index;
+        EXPECT_NEAR(d->upward, want[lamp->index].upward, 1e-6) << "lamp " << lamp->index;
+    }
+}
