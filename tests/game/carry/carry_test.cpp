@@ -428,6 +428,44 @@ TEST(Carry, the_trucks_cargo_settles_on_the_bed_and_is_taken_from_the_rear) {
     EXPECT_LT(table->pos().z, -20.8f);
 }
 
+// The main road takes the kitchen box from the aisle of the truck's bed: the books on its top
+// and the hall's stack beside it leave only part of it in sight. Aimed at the middle of that
+// part, every spot where the walk up the aisle may stop and a little error of the view still
+// (half a degree) see the kitchen box, and E takes it.
+TEST(Carry, the_kitchen_box_on_the_truck_is_aimed_past_its_neighbours_from_anywhere_the_aisle_ends) {
+    CarryWorld w;
+    auto* truck = w.root->make_child<game::YardTruck>(w.env);
+    truck->build_stand_in();
+    std::vector<game::Prop*> cargo = truck->load_cargo();
+    game::Prop* box = nullptr;
+    for (game::Prop* p : cargo)
+        if (p->def().id == "box_kitchen1") box = p;
+    ASSERT_NE(box, nullptr);
+    w.spawn_player({0.12f, 0.97f, -9.1f}, 0.0f);
+    w.seconds(3.5);
+    const float D = 3.14159265f / 180.0f;
+    const float YAW = 157.0f, PITCH = -51.0f;  // as the route looks
+    for (float z : {-9.0f, -9.12f, -9.25f}) {
+        w.player->teleport({0.12f, 0.97f, z}, YAW * D);
+        for (float dy : {-0.5f, 0.0f, 0.5f})
+            for (float dp : {-0.5f, 0.0f, 0.5f}) {
+                w.player->yaw = (YAW + dy) * D;
+                w.player->pitch = (PITCH + dp) * D;
+                w.step(2);  // the camera turns in the first frame, the aim follows it in the next
+                const auto& t = w.player->target;
+                auto* seen = t ? dynamic_cast<game::Prop*>(t->owner.get()) : nullptr;
+                EXPECT_EQ(seen, box) << "z " << z << " yaw " << YAW + dy << " pitch " << PITCH + dp
+                                     << ": " << (seen ? seen->def().id : t ? std::string("another owner") : std::string("nothing"));
+            }
+    }
+    w.player->yaw = YAW * D;
+    w.player->pitch = PITCH * D;
+    w.step();
+    w.press("KeyE");
+    w.step();
+    EXPECT_EQ(w.player->held(), as_carry(box));
+}
+
 TEST(Slides, a_walk_pressed_into_the_floor_moves_as_far_as_its_horizontal_speed) {
     ph::PhysicsWorld world;
     ph::BodyDesc floor;
