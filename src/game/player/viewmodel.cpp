@@ -28,6 +28,8 @@ const glm::vec3 UP_Y{0.0f, 1.0f, 0.0f};
 const glm::vec3 HAND_AT{0.07f, 0.0f, 0.0f};
 constexpr float HAND_SCALE = 1.15f;
 constexpr float PALM_HALF = 0.017f * HAND_SCALE;
+// Stands the lying roller up on its grip (+z to +y) and leans its head forward past upright.
+const glm::quat ROLLER_UPRIGHT = glm::angleAxis(-1.5707963f - 0.35f, glm::vec3(1, 0, 0));
 
 // The extent of every mesh below `node` (whose own transform is `m`) in the space of its
 // parent; `handle` gets the extent of the meshes under a node named "handle".
@@ -216,7 +218,12 @@ void Viewmodel::set_item(ItemRecordRef record) {
     float size = (id == "extinguisher" || id == "roller") ? 0.3f : 0.17f;
     std::unique_ptr<engine::Node3D> model = _factory(id, size);
     if (!model) return;
-    if (id == "roller") model->set_rotation_euler({0.3f, 0.0f, 0.2f});
+    if (id == "roller") {
+        // The model lies along +z as it rests in the world; the hand first stands it up by
+        // its grip, the head a little ahead, then turns it.
+        model->set_rotation_euler({0.3f, 0.0f, 0.2f});
+        model->set_rotation(model->rotation() * ROLLER_UPRIGHT);
+    }
     if (id == "extinguisher") model->set_rotation_euler({0.2f, 0.3f, 0.0f});
     // The hand closes round the item's handle when it has one (the roller), else it holds
     // the item by its right side, a little below the middle. A model without any mesh (its
