@@ -140,6 +140,10 @@ inline Expanded expand(const json& route, const Stride& stride, double box_mass,
             pitch = a.size() > 1 ? js::as_num(a[1]) : 0.0;
             out.script.push_back(look(t, a.empty() ? 0.0 : js::as_num(a[0]), pitch));
             t += LOOK_T;
+        } else if (js::has(step, "look_at")) {
+            // Toward a point from wherever the player has come to stand.
+            out.script.push_back({{"t", t}, {"cmd", "look"}, {"at", js::get(step, "look_at")}});
+            t += LOOK_T;
         } else if (js::has(step, "use")) {
             std::string what = js::str(step, "use");
             out.script.push_back(key(t, "KeyE", true));

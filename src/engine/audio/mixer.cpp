@@ -83,7 +83,8 @@ void Mixer::update(double dt) {
     _pending_frames -= double(frames);
     _scratch.resize(2 * BLOCK);
     // Without a device nobody hears the result: voices advance and end as they would, but
-    // the buses' effect chains are skipped (render() keeps them for offline use).
+    // nothing is mixed and the buses' effect chains are skipped (render() keeps them for
+    // offline use).
     _discard = true;
     while (frames > 0) {
         size_t n = std::min<size_t>(frames, BLOCK);
@@ -405,7 +406,8 @@ void Mixer::_update_order() {
 }
 
 void Mixer::_mix_block(float* out, int n) {
-    for (auto& b : _buses) std::fill(b->buf.begin(), b->buf.begin() + 2 * n, 0.0f);
+    if (!_discard)
+        for (auto& b : _buses) std::fill(b->buf.begin(), b->buf.begin() + 2 * n, 0.0f);
     for (uint32_t i = 0; i < _voices.size(); ++i) {
         Voice& v = _voices[i];
         if (!v.alive) continue;
@@ -416,15 +418,22 @@ void Mixer::_mix_block(float* out, int n) {
             --_live;
         }
     }
+    if (_discard) {
+        // Nothing was mixed: only the state a later render starts from moves on.
+        for (auto& b : _buses) {
+            if (!_effects_clear)
+                for (auto& fx : b->effects) fx->reset();
+            b->gain = b->mute ? 0.0f : db_to_linear(b->db);
+        }
+        _effects_clear = true;
+        _frames_rendered += uint64_t(n);
+        return;
+    }
     std::fill(out, out + 2 * n, 0.0f);
     for (BusId id : _order) {
         Bus& b = *_buses[size_t(id)];
         float* buf = b.buf.data();
-        // Unheard, the effects also forget their tails (once), so a later render starts clean.
-        for (auto& fx : b.effects) {
-            if (!_discard) fx->process(buf, n);
-            else if (!_effects_clear) fx->reset();
-        }
+        for (auto& fx : b.effects) fx->process(buf, n);
         float target = b.mute ? 0.0f : db_to_linear(b.db);
         float g = b.gain, dg = (target - g) / float(n);
         float* dst = (id == MASTER_BUS || b.send == NO_BUS) ? out : _buses[size_t(b.send)]->buf.data();
@@ -435,7 +444,7 @@ void Mixer::_mix_block(float* out, int n) {
         }
         b.gain = target;
     }
-    _effects_clear = _discard;
+    _effects_clear = false;
     _frames_rendered += uint64_t(n);
 }
 
@@ -479,8 +488,18 @@ void Mixer::_mix_voice(Voice& v, int n) {
         v.gr = gr1;
         v.gains_ready = true;
     }
-    float gl = v.gl, gr = v.gr;
-    const float dgl = (gl1 - gl) / float(count), dgr = (gr1 - gr) / float(count);
+    const float gl = v.gl, gr = v.gr;
+    if (_discard) {
+        _skip_voice(v, count);
+    } else {
+        _mix_samples(v, offset, count, gl, gr, (gl1 - gl) / float(count), (gr1 - gr) / float(count));
+    }
+    v.gl = gl1;
+    v.gr = gr1;
+    if (fade_done) v.alive = false;
+}
+
+void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, float dgl, float dgr) {
     float* dst = _buses[size_t(v.bus)]->buf.data() + 2 * offset;
     const bool mono_out = v.positional;
 
@@ -539,9 +558,42 @@ void Mixer::_mix_voice(Voice& v, int n) {
             }
         }
     }
-    v.gl = gl1;
-    v.gr = gr1;
-    if (fade_done) v.alive = false;
+}
+
+void Mixer::_skip_voice(Voice& v, int count) {
+    // The same position steps as mixing takes, so a voice heard later resumes exactly where
+    // it would have been; only the sample reads and sums are left out.
+    if (v.clip) {
+        const Clip& c = *v.clip;
+        const size_t len = c.frames();
+        const double step = double(c.sample_rate()) / double(_rate) * double(v.rate);
+        double pos = v.pos;
+        for (int i = 0; i < count; ++i) {
+            pos += step;
+            if (pos >= double(len)) {
+                if (v.loop) {
+                    pos = std::fmod(pos, double(len));
+                } else {
+                    v.alive = false;
+                    break;
+                }
+            }
+        }
+        v.pos = pos;
+    } else if (v.stream) {
+        // A generated stream must still be drawn: its generator's state moves on.
+        Stream& s = *v.stream;
+        const double step = double(s.sample_rate()) / double(_rate) * double(v.rate);
+        for (int i = 0; i < count; ++i) {
+            v.s_frac += step;
+            while (v.s_frac >= 1.0) {
+                v.s_frac -= 1.0;
+                v.s_prev[0] = v.s_cur[0];
+                v.s_prev[1] = v.s_cur[1];
+                if (!s.pop(v.s_cur[0], v.s_cur[1])) v.s_cur[0] = v.s_cur[1] = 0.0f;
+            }
+        }
+    }
 }
 
 }  // namespace engine::audio

@@ -153,6 +153,8 @@ private:
     void _render_unlocked(float* out, size_t frames);
     void _mix_block(float* out, int frames);
     void _mix_voice(Voice& v, int frames);
+    void _mix_samples(Voice& v, int offset, int count, float gl, float gr, float dgl, float dgr);
+    void _skip_voice(Voice& v, int count);  // advances a voice without mixing it
     void _update_order();
     Voice* _find(VoiceId id);
     const Voice* _find(VoiceId id) const;

@@ -66,12 +66,18 @@ void PhysicsWorld::step(double dt) {
         BodyRec* r = w.find(id);
         if (!r || !r->has_target) continue;
         // Only the world transform moves: Bullet derives the velocity from the last one.
+        // A move of a few rounding steps (a character standing still) is no move: the
+        // body may sleep, and its box is refreshed here since the step skips it.
+        if (detail::moves_apart(r->body->getWorldTransform(), r->target)) w.mark_moved(*r);
         r->body->setWorldTransform(r->target);
         r->has_target = false;
+        if (!r->moved && r->in_world) w.world->updateSingleAabb(r->body.get());
     }
     w.pending_targets.clear();
+    w.settle_kinematics();
     w.world->stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
     ++w.steps;
+    w.settle_resting(static_cast<float>(dt));
     w.collect_contacts();
 }
 
@@ -86,8 +92,8 @@ glm::vec3 PhysicsWorld::gravity() const {
 void PhysicsWorld::set_gravity(const glm::vec3& g) {
     if (!detail::is_finite(g)) return;
     _impl->world->setGravity(to_bt(g));
-    for (auto& [key, r] : _impl->bodies)
-        if (r->motion == Motion::dynamic && !r->area)
+    for (auto& r : _impl->bodies)
+        if (r && r->motion == Motion::dynamic && !r->area)
             r->body->setGravity(to_bt(g * r->settings.gravity_scale));
 }
 
@@ -100,7 +106,9 @@ uint64_t PhysicsWorld::state_hash() const {
             h *= 1099511628211ull;
         }
     };
-    for (const auto& [key, r] : _impl->bodies) {
+    for (const auto& r : _impl->bodies) {
+        if (!r) continue;
+        auto key = static_cast<uint32_t>(r->id);
         mix(&key, sizeof(key));
         int m = static_cast<int>(r->motion);
         mix(&m, sizeof(m));
@@ -125,7 +133,7 @@ uint64_t PhysicsWorld::state_hash() const {
 }
 
 int PhysicsWorld::body_count() const {
-    return static_cast<int>(_impl->bodies.size());
+    return _impl->body_count;
 }
 
 BodyId PhysicsWorld::add_body(const BodyDesc& d) {
@@ -162,7 +170,7 @@ BodyId PhysicsWorld::add_body(const BodyDesc& d) {
     r->body->setWorldTransform(w.body_frame(*r, normalized(d.transform)));
     r->id = static_cast<BodyId>(w.next_body++);
     BodyRec& rec = *r;
-    w.bodies.emplace(static_cast<uint32_t>(rec.id), std::move(r));
+    w.insert(std::move(r));
     w.rebuild(rec, rec.motion == Motion::dynamic);
     if (rec.motion == Motion::dynamic) {
         rec.body->setLinearVelocity(to_bt(d.linear_velocity));
@@ -198,7 +206,8 @@ BodyId PhysicsWorld::add_area(const AreaDesc& d) {
     r->body->setWorldTransform(w.body_frame(*r, normalized(d.transform)));
     r->id = static_cast<BodyId>(w.next_body++);
     BodyRec& rec = *r;
-    w.bodies.emplace(static_cast<uint32_t>(rec.id), std::move(r));
+    w.insert(std::move(r));
+    w.areas.push_back(rec.id);
     w.rebuild(rec, false);
     return rec.id;
 }
@@ -211,7 +220,9 @@ void PhysicsWorld::remove_body(BodyId id) {
     for (JointId j : joints) w.remove_joint(j);
     w.remove_from_world(*r);
     std::erase(w.touched_reports, id);
-    w.bodies.erase(static_cast<uint32_t>(id));
+    if (r->area) std::erase(w.areas, id);
+    w.bodies[static_cast<size_t>(id)].reset();
+    --w.body_count;
 }
 
 bool PhysicsWorld::has_body(BodyId id) const {
@@ -283,6 +294,7 @@ void PhysicsWorld::set_transform(BodyId id, const Transform& xf) {
         _impl->world->updateSingleAabb(r->body.get());
         if (r->motion == Motion::dynamic) r->body->activate(true);
     }
+    _impl->mark_moved(*r);
 }
 
 void PhysicsWorld::set_kinematic_target(BodyId id, const Transform& xf) {

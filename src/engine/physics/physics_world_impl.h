@@ -2,6 +2,7 @@
 // Bullet-side state of a PhysicsWorld; included only by the physics folder's sources.
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -29,6 +30,8 @@ inline Transform to_glm(const btTransform& t) {
     return {to_glm(t.getOrigin()), to_glm(t.getRotation())};
 }
 
+// True when b is more than a few rounding steps away from a (1e-5 m, or 1e-6 in the basis).
+bool moves_apart(const btTransform& a, const btTransform& b);
 bool is_finite(const glm::vec3& v);
 bool is_finite(const Transform& t);
 
@@ -45,6 +48,16 @@ struct ShapeEntry {
 std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& desc,
                                              std::unique_ptr<btTriangleMesh>& mesh, float& volume);
 bool check_shape(const ShapeDesc& desc);
+
+// A probe shape of queries, kept by the world for reuse (sweeps and overlaps of the same
+// box, sphere, capsule or cylinder every step).
+struct QueryShape {
+    ShapeType type = ShapeType::box;
+    glm::vec3 half_extents{0.0f};
+    float radius = 0.0f;
+    float half_height = 0.0f;
+    std::unique_ptr<btCollisionShape> shape;
+};
 
 struct BodyRec {
     BodyId id = BodyId::none;
@@ -66,6 +79,15 @@ struct BodyRec {
     std::unique_ptr<btRigidBody> body;          // last: destroyed first
     bool in_world = false;
     bool has_target = false;
+    // Kinematic bodies: moved (target, teleport, new) since the last step, and listed among
+    // the awake ones. A kinematic body that stays put sleeps, so it keeps nothing awake.
+    bool moved = false;
+    bool kinematic_listed = false;
+    // Dynamic bodies: where the body last came to rest, and for how long it has stayed
+    // within a few millimetres of it (the sleep clock that contact jitter does not reset).
+    btTransform rest_anchor;
+    float rest_secs = 0.0f;
+    bool rest_valid = false;
     btTransform target;
     int max_contacts = 0;
     std::vector<ContactReport> contacts;
@@ -99,6 +121,7 @@ struct WorldImpl {
         return o ? static_cast<BodyRec*>(o->getUserPointer()) : nullptr;
     }
 
+    void insert(std::unique_ptr<BodyRec> r);  // at the slot of its id
     void add_to_world(BodyRec& r);
     void remove_from_world(BodyRec& r);
     // Rebuilds the body's collision shape from its enabled shapes, keeping its origin.
@@ -108,6 +131,12 @@ struct WorldImpl {
     btTransform body_frame(const BodyRec& r, const Transform& origin) const;  // origin -> COM frame
     Transform origin_of(const BodyRec& r) const;
     void collect_contacts();
+    // Marks a kinematic body as moving during the next step (awake, waking what it touches).
+    void mark_moved(BodyRec& r);
+    // Before a step: kinematic bodies that did not move go to sleep with zero velocity.
+    void settle_kinematics();
+    // After a step: gives awake dynamic bodies that have not gone anywhere their sleep time.
+    void settle_resting(float dt);
     void remove_joint(JointId id);
 
     WorldConfig config;
@@ -117,6 +146,11 @@ struct WorldImpl {
     std::vector<AreaEvent> area_events;
     std::vector<BodyId> touched_reports;  // bodies whose contact lists hold entries
     std::vector<BodyId> pending_targets;  // kinematic bodies with a target for the next step
+    std::vector<BodyId> awake_kinematics;  // kinematic bodies not put to sleep yet
+    std::vector<BodyId> areas;             // in id order
+    std::vector<std::pair<BodyId, BodyId>> area_pairs;  // collect_contacts: (area, body), reused
+    std::vector<BodyId> area_now;                       // collect_contacts: reused
+    std::vector<QueryShape> query_shapes;               // at most MAX_QUERY_SHAPES
 
     std::unique_ptr<btDefaultCollisionConfiguration> collision_config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -125,7 +159,8 @@ struct WorldImpl {
     std::unique_ptr<PairFilter> filter;
     std::unique_ptr<btRigidBody> fixed_body;         // the world side of joints to no body
     std::unique_ptr<btDiscreteDynamicsWorld> world;  // after what it uses: destroyed first
-    std::map<uint32_t, std::unique_ptr<BodyRec>> bodies;
+    std::vector<std::unique_ptr<BodyRec>> bodies;  // indexed by id (ids are never reused)
+    int body_count = 0;
     std::map<uint32_t, std::unique_ptr<JointRec>> joints;
 };
 

@@ -168,17 +168,48 @@ struct OverlapCollector : public btCollisionWorld::ContactResultCallback {
     }
 };
 
-std::unique_ptr<btConvexShape> query_shape(const ShapeDesc& d) {
+constexpr size_t MAX_QUERY_SHAPES = 16;
+
+bool same_probe(const detail::QueryShape& q, const ShapeDesc& d) {
+    if (q.type != d.type) return false;
+    switch (d.type) {
+        case ShapeType::box: return q.half_extents == d.half_extents;
+        case ShapeType::sphere: return q.radius == d.radius;
+        case ShapeType::capsule:
+        case ShapeType::cylinder: return q.radius == d.radius && q.half_height == d.half_height;
+        default: return false;
+    }
+}
+
+// The probe shape of a query, or null (with a warning) when refused. The plain shapes are
+// made once and kept by the world; a hull is made for the one query and owned by `own`.
+const btConvexShape* query_shape(WorldImpl& w, const ShapeDesc& d,
+                                 std::unique_ptr<btCollisionShape>& own) {
     if (d.type == ShapeType::triangle_mesh) {
         log_warn("physics", "query refused: a triangle mesh cannot be swept or tested");
         return nullptr;
     }
+    for (const detail::QueryShape& q : w.query_shapes)
+        if (same_probe(q, d)) return static_cast<const btConvexShape*>(q.shape.get());
     ShapeDesc plain = d;
     plain.local = {};
     std::unique_ptr<btTriangleMesh> unused;
     float volume = 0.0f;
     std::unique_ptr<btCollisionShape> s = detail::make_shape(plain, unused, volume);
-    return std::unique_ptr<btConvexShape>(static_cast<btConvexShape*>(s.release()));
+    if (!s) return nullptr;
+    const auto* shape = static_cast<const btConvexShape*>(s.get());
+    if (d.type == ShapeType::convex_hull || w.query_shapes.size() >= MAX_QUERY_SHAPES) {
+        own = std::move(s);
+        return shape;
+    }
+    detail::QueryShape q;
+    q.type = d.type;
+    q.half_extents = d.half_extents;
+    q.radius = d.radius;
+    q.half_height = d.half_height;
+    q.shape = std::move(s);
+    w.query_shapes.push_back(std::move(q));
+    return shape;
 }
 
 }  // namespace
@@ -205,21 +236,24 @@ std::vector<RayHit> PhysicsWorld::ray_cast_all(const RayQuery& q) const {
 std::optional<SweepHit> PhysicsWorld::cast_shape(const ShapeQuery& q) const {
     if (!detail::is_finite(q.from) || !detail::is_finite(q.motion)) return std::nullopt;
     if (glm::dot(q.motion, q.motion) < 1e-14f) return std::nullopt;
-    std::unique_ptr<btConvexShape> shape = query_shape(q.shape);
+    std::unique_ptr<btCollisionShape> own;
+    const btConvexShape* shape = query_shape(*_impl, q.shape, own);
     if (!shape) return std::nullopt;
     Transform from{q.from.position, glm::normalize(q.from.rotation)};
     Transform to{from.position + q.motion, from.rotation};
     ClosestSweep cb({q.mask, &q.exclude, q.hit_areas}, to_bt(q.motion), q.only_approaching);
-    _impl->world->convexSweepTest(shape.get(), to_bt(from), to_bt(to), cb, 0.0f);
+    _impl->world->convexSweepTest(shape, to_bt(from), to_bt(to), cb, 0.0f);
     return cb.hit;
 }
 
 std::vector<OverlapHit> PhysicsWorld::overlap(const ShapeQuery& q) const {
     if (!detail::is_finite(q.from)) return {};
-    std::unique_ptr<btConvexShape> shape = query_shape(q.shape);
+    std::unique_ptr<btCollisionShape> own;
+    const btConvexShape* shape = query_shape(*_impl, q.shape, own);
     if (!shape) return {};
     btCollisionObject probe;
-    probe.setCollisionShape(shape.get());
+    // Bullet takes a mutable shape pointer but only reads the shape.
+    probe.setCollisionShape(const_cast<btConvexShape*>(shape));
     probe.setWorldTransform(to_bt(Transform{q.from.position, glm::normalize(q.from.rotation)}));
     OverlapCollector cb({q.mask, &q.exclude, q.hit_areas}, &probe);
     _impl->world->contactTest(&probe, cb);

@@ -6,6 +6,14 @@
 
 namespace engine::physics::detail {
 
+bool moves_apart(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) return true;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(a.getBasis()[i][k] - b.getBasis()[i][k]) > 1e-6f) return true;
+    return false;
+}
+
 int BodyRec::shape_of_child(int child) const {
     if (single_shape >= 0) return single_shape;
     if (child >= 0 && child < static_cast<int>(child_shape.size())) return child_shape[child];
@@ -39,6 +47,10 @@ WorldImpl::WorldImpl(const WorldConfig& cfg) : config(cfg) {
     world->getPairCache()->setOverlapFilterCallback(filter.get());
     world->setGravity(to_bt(cfg.gravity));
     world->getSolverInfo().m_numIterations = std::clamp(cfg.solver_iterations, 1, 100);
+    // Bullet refreshes the box of every body each step by default, the thousands of fixed
+    // ones too; only awake bodies move during a step, and whatever moves a fixed or sleeping
+    // body (set_transform, a rebuild, re-adding) refreshes its box then.
+    world->setForceUpdateAllAabbs(false);
 }
 
 WorldImpl::~WorldImpl() {
@@ -46,20 +58,27 @@ WorldImpl::~WorldImpl() {
     for (auto& [key, j] : joints)
         if (j->constraint) world->removeConstraint(j->constraint.get());
     joints.clear();
-    for (auto& [key, r] : bodies)
-        if (r->in_world) world->removeRigidBody(r->body.get());
+    for (auto& r : bodies)
+        if (r && r->in_world) world->removeRigidBody(r->body.get());
     bodies.clear();
     world.reset();
 }
 
 BodyRec* WorldImpl::find(BodyId id) {
-    auto it = bodies.find(static_cast<uint32_t>(id));
-    return it == bodies.end() ? nullptr : it->second.get();
+    auto i = static_cast<size_t>(id);
+    return i < bodies.size() ? bodies[i].get() : nullptr;
 }
 
 const BodyRec* WorldImpl::find(BodyId id) const {
-    auto it = bodies.find(static_cast<uint32_t>(id));
-    return it == bodies.end() ? nullptr : it->second.get();
+    auto i = static_cast<size_t>(id);
+    return i < bodies.size() ? bodies[i].get() : nullptr;
+}
+
+void WorldImpl::insert(std::unique_ptr<BodyRec> r) {
+    auto i = static_cast<size_t>(r->id);
+    if (bodies.size() <= i) bodies.resize(i + 1);
+    bodies[i] = std::move(r);
+    ++body_count;
 }
 
 void WorldImpl::add_to_world(BodyRec& r) {
@@ -186,8 +205,43 @@ void WorldImpl::apply_settings(BodyRec& r) {
         b->forceActivationState(s.can_sleep ? ACTIVE_TAG : DISABLE_DEACTIVATION);
         b->setDeactivationTime(0.0f);
     } else if (r.motion == Motion::kinematic) {
-        b->forceActivationState(DISABLE_DEACTIVATION);
+        mark_moved(r);
     }
+}
+
+void WorldImpl::mark_moved(BodyRec& r) {
+    if (r.motion != Motion::kinematic || r.area) return;
+    r.moved = true;
+    r.body->forceActivationState(DISABLE_DEACTIVATION);
+    if (!r.kinematic_listed) {
+        r.kinematic_listed = true;
+        awake_kinematics.push_back(r.id);
+    }
+}
+
+void WorldImpl::settle_kinematics() {
+    // Bullet keeps awake whatever shares a manifold with an awake kinematic body, even one
+    // standing still: a character at rest kept the props beside it awake all day. A body
+    // that stays put has zero velocity, so sleeping changes nothing it does to others; its
+    // next move wakes it (and, through the manifolds, what it touches) again.
+    size_t kept = 0;
+    for (BodyId id : awake_kinematics) {
+        BodyRec* r = find(id);
+        if (!r) continue;
+        if (r->motion == Motion::kinematic && r->moved) {
+            r->moved = false;
+            awake_kinematics[kept++] = id;
+            continue;
+        }
+        r->kinematic_listed = false;
+        if (r->motion != Motion::kinematic) continue;
+        r->body->setLinearVelocity(btVector3(0, 0, 0));
+        r->body->setAngularVelocity(btVector3(0, 0, 0));
+        r->body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        r->body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        r->body->forceActivationState(ISLAND_SLEEPING);
+    }
+    awake_kinematics.resize(kept);
 }
 
 void WorldImpl::collect_contacts() {
@@ -196,7 +250,7 @@ void WorldImpl::collect_contacts() {
     touched_reports.clear();
     area_events.clear();
 
-    std::map<uint32_t, std::vector<BodyId>> inside;
+    area_pairs.clear();
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -211,7 +265,7 @@ void WorldImpl::collect_contacts() {
             if (other->area) continue;
             for (int k = 0; k < np; ++k)
                 if (m->getContactPoint(k).getDistance() <= 0.0f) {
-                    inside[static_cast<uint32_t>(area->id)].push_back(other->id);
+                    area_pairs.emplace_back(area->id, other->id);
                     break;
                 }
             continue;
@@ -238,20 +292,76 @@ void WorldImpl::collect_contacts() {
         }
     }
 
-    for (auto& [key, r] : bodies) {
-        if (!r->area || r->mask == 0) continue;
-        std::vector<BodyId> now;
-        auto it = inside.find(key);
-        if (it != inside.end()) now = std::move(it->second);
-        std::sort(now.begin(), now.end());
-        now.erase(std::unique(now.begin(), now.end()), now.end());
-        for (BodyId id : now)
+    std::sort(area_pairs.begin(), area_pairs.end());
+    area_pairs.erase(std::unique(area_pairs.begin(), area_pairs.end()), area_pairs.end());
+    auto next = area_pairs.begin();
+    for (BodyId area_id : areas) {
+        BodyRec* r = find(area_id);
+        while (next != area_pairs.end() && next->first < area_id) ++next;
+        if (!r || r->mask == 0) continue;
+        area_now.clear();
+        for (; next != area_pairs.end() && next->first == area_id; ++next)
+            area_now.push_back(next->second);
+        if (area_now.empty() && r->overlapping.empty()) continue;
+        for (BodyId id : area_now)
             if (!std::binary_search(r->overlapping.begin(), r->overlapping.end(), id))
                 area_events.push_back({r->id, id, true});
         for (BodyId id : r->overlapping)
-            if (!std::binary_search(now.begin(), now.end(), id))
+            if (!std::binary_search(area_now.begin(), area_now.end(), id))
                 area_events.push_back({r->id, id, false});
-        r->overlapping = std::move(now);
+        r->overlapping.assign(area_now.begin(), area_now.end());
+    }
+}
+
+namespace {
+
+// How far a body may drift while it counts as resting.
+constexpr float REST_DRIFT = 0.005f;       // m
+constexpr float REST_TURN = 0.02f;         // basis entries (about a degree)
+
+bool drifted(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > REST_DRIFT * REST_DRIFT) return true;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(a.getBasis()[i][k] - b.getBasis()[i][k]) > REST_TURN) return true;
+    return false;
+}
+
+}  // namespace
+
+void WorldImpl::settle_resting(float dt) {
+    // Bullet sleeps an island once its bodies have all been slower than their thresholds
+    // for two seconds, and one faster step starts the clock again. A table on four thin
+    // legs or a small soft toy on the ground rocks in place with such steps every half
+    // second, so it and everything touching it stayed awake all day. Here the clock runs
+    // while the body stays within a few millimetres and a degree of where it came to rest;
+    // it is handed back to Bullet on calm steps only, so a body that starts to move away
+    // still wakes its island at once.
+    auto& list = world->getNonStaticRigidBodies();
+    for (int i = 0; i < list.size(); ++i) {
+        btRigidBody* b = list[i];
+        BodyRec* r = rec_of(b);
+        if (!r || r->motion != Motion::dynamic) continue;
+        int state = b->getActivationState();
+        if (state != ACTIVE_TAG && state != WANTS_DEACTIVATION) {
+            r->rest_valid = false;
+            continue;
+        }
+        const btTransform& now = b->getWorldTransform();
+        if (!r->rest_valid || drifted(r->rest_anchor, now)) {
+            r->rest_anchor = now;
+            r->rest_secs = 0.0f;
+            r->rest_valid = true;
+            continue;
+        }
+        r->rest_secs += dt;
+        bool calm = b->getLinearVelocity().length2() <
+                        b->getLinearSleepingThreshold() * b->getLinearSleepingThreshold() &&
+                    b->getAngularVelocity().length2() <
+                        b->getAngularSleepingThreshold() * b->getAngularSleepingThreshold();
+        if (!calm || b->getDeactivationTime() >= r->rest_secs) continue;
+        b->setDeactivationTime(r->rest_secs);
+        if (b->wantsSleeping() && state == ACTIVE_TAG) b->setActivationState(WANTS_DEACTIVATION);
     }
 }
 

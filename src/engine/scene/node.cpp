@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void Node::_add_child(std::unique_ptr<Node> child) {
     Node* raw = child.get();
     raw->_parent = this;
     _children.push_back(std::move(child));
+    Node3D::_mark_subtree_dirty(raw);  // new ancestors: its 3D nodes' global transforms change
     if (_tree) {
         raw->_enter(_tree);
         raw->_ready_recursive();
@@ -37,6 +39,7 @@ std::unique_ptr<Node> Node::detach_child(Node* child) {
     _children.erase(it);
     if (owned->_tree) owned->_exit();
     owned->_parent = nullptr;
+    Node3D::_mark_subtree_dirty(owned.get());
     if (_tree) _tree->_order_changed();
     return owned;
 }

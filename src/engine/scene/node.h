@@ -22,7 +22,9 @@ enum class PauseMode { inherit, pausable, always, when_paused };
 // A node of the scene tree. The parent owns its children; everyone else holds WeakRef.
 // Hooks are called by the tree: enter_tree / ready (once, after the children) / exit_tree,
 // fixed_update at the fixed step and frame_update on every rendered frame, in order of
-// process priority (lower first) and then tree order.
+// process priority (lower first) and then tree order. The base hooks do nothing: a node whose
+// class leaves one of them as it is drops out of that pass after its first call, so most of
+// a world's nodes cost no call at all. An override therefore never calls the base hook.
 class Node : public Object {
 public:
     explicit Node(std::string name = "Node");
@@ -31,8 +33,8 @@ public:
     virtual void enter_tree() {}
     virtual void ready() {}
     virtual void exit_tree() {}
-    virtual void fixed_update(double /*dt*/) {}
-    virtual void frame_update(double /*dt*/) {}
+    virtual void fixed_update(double /*dt*/) { _fixed_noop = true; }
+    virtual void frame_update(double /*dt*/) { _frame_noop = true; }
 
     // Tree. add_child takes ownership and returns the child; a null child is ignored.
     template <class T>
@@ -116,6 +118,7 @@ public:
 
 private:
     friend class SceneTree;
+    friend class Node3D;
     void _add_child(std::unique_ptr<Node> child);
     void _enter(SceneTree* tree);
     void _exit();
@@ -135,6 +138,9 @@ private:
     PauseMode _pause_mode = PauseMode::inherit;
     size_t _fixed_index = SIZE_MAX;  // slot in the tree's processing lists, while listed
     size_t _frame_index = SIZE_MAX;
+    bool _is_3d = false;  // set by Node3D: ancestors are walked without dynamic_cast
+    bool _fixed_noop = false;  // the class keeps the base fixed_update: left out of the pass
+    bool _frame_noop = false;
 };
 
 }  // namespace engine

@@ -5,13 +5,31 @@
 
 namespace engine {
 
+void Node3D::_mark_dirty() {
+    // A stale node's subtree is stale already (reading a node refreshes its ancestors).
+    if (_global_dirty) return;
+    _global_dirty = true;
+    for (const auto& c : children()) _mark_subtree_dirty(c.get());
+}
+
+void Node3D::_mark_subtree_dirty(Node* n) {
+    if (n->_is_3d) {
+        static_cast<Node3D*>(n)->_mark_dirty();
+        return;
+    }
+    for (const auto& c : n->_children) _mark_subtree_dirty(c.get());
+}
+
 void Node3D::set_position(const glm::vec3& p) {
+    if (p == _position) return;
     _position = p;
     _mark_dirty();
 }
 
 void Node3D::set_rotation(const glm::quat& q) {
-    _rotation = glm::normalize(q);
+    glm::quat n = glm::normalize(q);
+    if (n == _rotation) return;
+    _rotation = n;
     _mark_dirty();
 }
 
@@ -23,15 +41,21 @@ void Node3D::set_rotation_euler(const glm::vec3& r) {
 }
 
 void Node3D::set_scale(const glm::vec3& s) {
+    if (s == _scale) return;
     _scale = s;
     _mark_dirty();
 }
 
 void Node3D::set_transform(const glm::mat4& m) {
-    glm::vec3 skew;
+    glm::vec3 scale, position, skew;
+    glm::quat rotation;
     glm::vec4 persp;
-    glm::decompose(m, _scale, _rotation, _position, skew, persp);
-    _rotation = glm::normalize(_rotation);
+    glm::decompose(m, scale, rotation, position, skew, persp);
+    rotation = glm::normalize(rotation);
+    if (scale == _scale && rotation == _rotation && position == _position) return;
+    _scale = scale;
+    _rotation = rotation;
+    _position = position;
     _mark_dirty();
 }
 
@@ -46,21 +70,16 @@ glm::mat4 Node3D::transform() const {
 
 Node3D* Node3D::parent_3d() const {
     for (Node* n = parent(); n; n = n->parent())
-        if (auto* p = dynamic_cast<Node3D*>(n)) return p;
+        if (n->_is_3d) return static_cast<Node3D*>(n);
     return nullptr;
 }
 
 const glm::mat4& Node3D::global_transform() const {
-    Node3D* p = parent_3d();
-    const glm::mat4* pm = p ? &p->global_transform() : nullptr;
-    uint64_t pstamp = p ? p->_global_stamp : 0;
-    if (_global_dirty || p != _cached_parent || pstamp != _cached_parent_stamp) {
-        _global = pm ? (*pm) * transform() : transform();
-        _cached_parent = p;
-        _cached_parent_stamp = pstamp;
-        _global_dirty = false;
-        ++_global_stamp;
-    }
+    if (!_global_dirty) return _global;
+    const Node3D* p = parent_3d();
+    _global = p ? p->global_transform() * transform() : transform();
+    _global_dirty = false;
+    ++_global_stamp;
     return _global;
 }
 
@@ -89,7 +108,7 @@ glm::quat Node3D::global_rotation() const {
 
 bool Node3D::is_visible_in_tree() const {
     for (const Node* n = this; n; n = n->parent())
-        if (auto* d = dynamic_cast<const Node3D*>(n); d && !d->_visible) return false;
+        if (n->_is_3d && !static_cast<const Node3D*>(n)->_visible) return false;
     return true;
 }
 

@@ -7,10 +7,11 @@
 namespace engine {
 
 // A node with a 3D transform: position, rotation and scale relative to the nearest Node3D
-// ancestor. The global transform is cached and recomputed when this node or an ancestor moves.
+// ancestor. The global transform is cached: a move marks the node and its subtree stale (a
+// set to the value already held is no move), and a stale one is recomputed when read.
 class Node3D : public Node {
 public:
-    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) {}
+    explicit Node3D(std::string name = "Node3D") : Node(std::move(name)) { _is_3d = true; }
 
     const glm::vec3& position() const { return _position; }
     const glm::quat& rotation() const { return _rotation; }
@@ -37,16 +38,17 @@ public:
     uint64_t transform_version() const;
 
 private:
-    void _mark_dirty() { _global_dirty = true; }
+    friend class Node;  // marks a subtree stale when it changes parent
+    void _mark_dirty();
+    static void _mark_subtree_dirty(Node* n);
 
     glm::vec3 _position{0.0f};
     glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _scale{1.0f};
     bool _visible = true;
+    // Stale here means stale in the whole subtree: a fresh node has fresh ancestors.
     mutable glm::mat4 _global{1.0f};
     mutable bool _global_dirty = true;
-    mutable Node3D* _cached_parent = nullptr;
-    mutable uint64_t _cached_parent_stamp = 0;
     mutable uint64_t _global_stamp = 0;
 };
 

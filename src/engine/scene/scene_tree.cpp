@@ -77,8 +77,8 @@ void SceneTree::_rebuild_lists() {
         stack.pop_back();
         Node* n = it.node;
         PauseMode mode = n->_pause_mode == PauseMode::inherit ? it.inherited : n->_pause_mode;
-        if (n->_fixed_on) fixed.push_back({n, mode});
-        if (n->_frame_on) frame.push_back({n, mode});
+        if (n->_fixed_on && !n->_fixed_noop) fixed.push_back({n, mode});
+        if (n->_frame_on && !n->_frame_noop) frame.push_back({n, mode});
         for (size_t i = n->_children.size(); i-- > 0;) stack.push_back({n->_children[i].get(), mode});
     }
     auto by_priority = [](const std::pair<Node*, PauseMode>& a, const std::pair<Node*, PauseMode>& b) {
@@ -105,7 +105,14 @@ void SceneTree::fixed_step(double h) {
     if (_lists_dirty) _rebuild_lists();
     for (size_t i = 0; i < _fixed_list.size(); ++i) {
         Node* n = _fixed_list[i];
-        if (n && _mode_runs(_fixed_modes[i])) n->fixed_update(h);
+        if (!n || !_mode_runs(_fixed_modes[i])) continue;
+        n->fixed_update(h);
+        // A node that left the tree during its hook has had its slot emptied: read no more.
+        if (_fixed_list[i] == n && n->_fixed_noop) {
+            _fixed_list[i] = nullptr;
+            n->_fixed_index = SIZE_MAX;
+            _lists_dirty = true;
+        }
     }
     ++_fixed_steps;
     _flush_deferred();
@@ -158,7 +165,13 @@ void SceneTree::frame(double dt) {
     if (_lists_dirty) _rebuild_lists();
     for (size_t i = 0; i < _frame_list.size(); ++i) {
         Node* node = _frame_list[i];
-        if (node && _mode_runs(_frame_modes[i])) node->frame_update(dt);
+        if (!node || !_mode_runs(_frame_modes[i])) continue;
+        node->frame_update(dt);
+        if (_frame_list[i] == node && node->_frame_noop) {
+            _frame_list[i] = nullptr;
+            node->_frame_index = SIZE_MAX;
+            _lists_dirty = true;
+        }
     }
     _flush_deferred();
     _flush_frees();

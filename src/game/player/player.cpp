@@ -322,10 +322,25 @@ void Player::register_commands(engine::App& app, Game& game) {
             p->pitch = std::clamp(glm::radians(engine::js::numf(r, "pitch_deg")), -1.52f, 1.52f);
         return true;
     });
-    // Turns the view without moving: {"yaw_deg", "pitch_deg"} (either may be left out).
+    // Turns the view without moving: {"yaw_deg", "pitch_deg"} (either may be left out), or
+    // {"at": [x, y, z]}: toward that point from the eye, wherever the player stands.
     app.register_command("look", [&game](const engine::json& r) {
         Player* p = game.get<Player>(Slot::player);
         if (!p) return false;
+        if (const engine::json& a = engine::js::arr(r, "at"); !a.empty()) {
+            if (a.size() < 3) {
+                log_warn("player", "look: \"at\" needs [x, y, z]");
+                return true;
+            }
+            glm::vec3 d = glm::vec3(float(engine::js::as_num(a[0])), float(engine::js::as_num(a[1])),
+                                    float(engine::js::as_num(a[2]))) -
+                          (p->pos + glm::vec3(0.0f, p->eye, 0.0f));
+            const float flat = std::hypot(d.x, d.z);
+            if (!std::isfinite(flat) || flat + std::abs(d.y) < 1e-4f) return true;
+            p->yaw = std::atan2(-d.x, -d.z);
+            p->pitch = std::clamp(std::atan2(d.y, flat), -1.52f, 1.52f);
+            return true;
+        }
         if (engine::js::has(r, "yaw_deg")) p->yaw = glm::radians(engine::js::numf(r, "yaw_deg"));
         if (engine::js::has(r, "pitch_deg"))
             p->pitch = std::clamp(glm::radians(engine::js::numf(r, "pitch_deg")), -1.52f, 1.52f);

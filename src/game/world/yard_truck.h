@@ -46,18 +46,23 @@ public:
         float x, height, z, yaw;
     };
     static constexpr float HALF_PI = 1.57079632679f;
-    // The items on the bed (height above the bed floor), in spawn order.
+    // The items on the bed (height above the bed floor), in spawn order. Seen from the ramp:
+    // the hall's, the wardrobe's and a kitchen box (the books on it) along the right wall, the
+    // table and the TV along the left one, and across the far end the sofa facing the ramp,
+    // the other kitchen box on its seat and the carpet between its back and the front wall.
+    // An aisle 0.95 m wide runs from the ramp to the sofa, inside the narrower of the truck
+    // boxes the game knows (2.23 m between the walls).
     static constexpr std::array<CargoRow, 10> CARGO{{
-        {"sofa", -0.6f, 0.45f, -10.4f, HALF_PI},
-        {"carpet", -0.6f, 1.05f, -10.4f, HALF_PI},
-        {"table", 0.6f, 0.25f, -11.0f, HALF_PI},
-        {"tv", 0.6f, 0.38f, -9.7f, HALF_PI},
-        {"box_hall1", -0.62f, 0.24f, -8.6f, 0.0f},
-        {"box_hall2", -0.62f, 0.66f, -8.6f, 0.0f},
-        {"box_kitchen1", -0.62f, 0.22f, -7.82f, 0.0f},
-        {"books", -0.62f, 0.58f, -7.82f, 0.0f},
-        {"box_ward1", 0.6f, 0.27f, -8.6f, 0.0f},
-        {"box_kitchen2", 0.6f, 0.24f, -7.82f, 0.0f},
+        {"sofa", 0.0f, 0.45f, -8.1f, 2.0f * HALF_PI},
+        {"carpet", 0.0f, 0.17f, -7.495f, 0.0f},
+        {"table", 0.775f, 0.25f, -11.02f, HALF_PI},
+        {"tv", 0.9f, 0.38f, -9.7f, HALF_PI},
+        {"box_hall1", -0.8f, 0.24f, -11.2f, 0.0f},
+        {"box_hall2", -0.8f, 0.66f, -11.2f, 0.0f},
+        {"box_kitchen1", -0.35f, 0.65f, -8.3f, 0.0f},
+        {"books", -0.825f, 0.6f, -9.4f, 0.0f},
+        {"box_ward1", -0.8f, 0.27f, -10.3f, 0.0f},
+        {"box_kitchen2", -0.825f, 0.24f, -9.4f, 0.0f},
     }};
     // The items on the ground behind the truck (height above the ground).
     static constexpr std::array<CargoRow, 5> GROUND{{

@@ -192,6 +192,28 @@ TEST(Mixer, null_backend_update_advances_clock_by_frame_time) {
     EXPECT_FALSE(m.is_playing(v));
 }
 
+TEST(Mixer, unheard_voices_resume_where_mixed_ones_would_be) {
+    // Two mixers, one rendered and one advanced with no device: a looping clip at an odd
+    // rate and a stream reach the same place, so the sound heard afterwards is the same.
+    Mixer heard, unheard;
+    auto clip = tone_clip(0.037);
+    PlayParams loop{.rate = 1.37f, .loop = true};
+    auto stream_a = std::make_shared<Stream>(RATE, 8192), stream_b = std::make_shared<Stream>(RATE, 8192);
+    for (int i = 0; i < 4000; ++i) {
+        float x = float(i % 97) / 97.0f;
+        stream_a->push(x, -x);
+        stream_b->push(x, -x);
+    }
+    VoiceId a1 = heard.play(clip, loop), b1 = unheard.play(clip, loop);
+    heard.play_stream(stream_a, {.rate = 0.8f});
+    unheard.play_stream(stream_b, {.rate = 0.8f});
+    render(heard, 0.05);
+    for (int i = 0; i < 3; ++i) unheard.update(1.0 / 60.0);
+    EXPECT_EQ(heard.voice_info(a1)->position_sec, unheard.voice_info(b1)->position_sec);
+    EXPECT_EQ(stream_a->available(), stream_b->available());
+    EXPECT_EQ(render(heard, 0.02), render(unheard, 0.02));
+}
+
 TEST(Mixer, device_opens_or_falls_back_without_failing) {
     Mixer m;
     bool opened = m.open_device();  // the dummy driver in tests

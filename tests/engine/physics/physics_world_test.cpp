@@ -309,6 +309,55 @@ TEST(PhysicsWorld, gravity_scale_damping_and_sleep_settings_apply) {
     EXPECT_FALSE(w.is_sleeping(sleeper));
 }
 
+TEST(PhysicsWorld, a_kinematic_body_standing_still_lets_the_box_beside_it_sleep) {
+    PhysicsWorld w;
+    add_floor(w);
+    BodyId box = add_box(w, {0.0f, 0.25f, 0.0f});
+    BodyDesc pusher;
+    pusher.motion = Motion::kinematic;
+    pusher.transform.position = {0.5f, 0.5f, 0.0f};  // face to face with the box
+    pusher.shapes.push_back(ShapeDesc::box({0.25f, 0.5f, 0.25f}));
+    BodyId k = w.add_body(pusher);
+    // Targets that move nothing, or by a rounding step, as a character at rest sets them.
+    for (int i = 0; i < 300; ++i) {
+        float x = 0.5f + (i % 2 ? 3e-8f : 0.0f);
+        w.set_kinematic_target(k, {{x, 0.5f, 0.0f}, glm::quat(1, 0, 0, 0)});
+        w.step(PhysicsWorld::FIXED_DT);
+    }
+    EXPECT_TRUE(w.is_sleeping(box));
+    EXPECT_EQ(w.linear_velocity(k), glm::vec3(0.0f));
+    for (int i = 0; i < 30; ++i) {
+        w.set_kinematic_target(k, {{0.5f - 0.02f * float(i + 1), 0.5f, 0.0f}, glm::quat(1, 0, 0, 0)});
+        w.step(PhysicsWorld::FIXED_DT);
+    }
+    EXPECT_FALSE(w.is_sleeping(box));
+    EXPECT_LT(w.transform(box).position.x, -0.3f);  // woken and pushed along
+}
+
+TEST(PhysicsWorld, a_box_rocking_in_place_falls_asleep_and_a_creeping_one_does_not) {
+    // Nudges above the sleep threshold every quarter second, as contact jitter gives: the
+    // one nudged to and fro stays put and sleeps, the one nudged one way creeps off awake.
+    PhysicsWorld w;
+    add_floor(w);
+    BodyId rocking = add_box(w, {0.0f, 0.25f, 0.0f});
+    BodyId creeping = add_box(w, {3.0f, 0.25f, 0.0f});
+    run(w, 30);
+    bool rocking_slept = false, creeping_slept = false;
+    for (int i = 0; i < 600; ++i) {
+        if (i % 15 == 0) {
+            float sign = (i / 15) % 2 ? 1.0f : -1.0f;
+            if (!w.is_sleeping(rocking)) w.set_linear_velocity(rocking, {0.2f * sign, 0.0f, 0.0f});
+            w.set_linear_velocity(creeping, {0.2f, 0.0f, 0.0f});
+        }
+        w.step(PhysicsWorld::FIXED_DT);
+        rocking_slept |= w.is_sleeping(rocking);
+        creeping_slept |= w.is_sleeping(creeping);
+    }
+    EXPECT_TRUE(rocking_slept);
+    EXPECT_TRUE(w.is_sleeping(rocking));
+    EXPECT_FALSE(creeping_slept);
+}
+
 TEST(PhysicsWorld, kinematic_door_leaf_turned_each_step_pushes_a_box_aside) {
     PhysicsWorld w;
     add_floor(w);

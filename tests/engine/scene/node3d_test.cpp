@@ -21,3 +21,25 @@ TEST(Node3D, global_transform_follows_ancestors) {
     child->set_global_position({3, 3, 3});
     EXPECT_NEAR(glm::distance(child->global_position(), glm::vec3(3, 3, 3)), 0.0f, 1e-5);
 }
+
+TEST(Node3D, a_move_reaches_read_descendants_and_a_still_set_keeps_the_version) {
+    Node3D a("a"), b("b");
+    a.set_position({1, 0, 0});
+    b.set_position({0, 0, 7});
+    auto* leaf = a.make_child<Node>("plain")->make_child<Node3D>("leaf");
+    leaf->set_position({0, 1, 0});
+    EXPECT_EQ(leaf->global_position(), glm::vec3(1, 1, 0));  // read: the chain is fresh now
+    a.set_position({2, 0, 0});
+    EXPECT_EQ(leaf->global_position(), glm::vec3(2, 1, 0));
+    // The same values again (as a body at rest hands them each step): nothing has moved.
+    uint64_t v = leaf->transform_version();
+    a.set_position({2, 0, 0});
+    leaf->set_rotation(leaf->rotation());
+    leaf->set_transform(leaf->transform());
+    EXPECT_EQ(leaf->transform_version(), v);
+    // Taken over by another parent, the subtree follows its new ancestors.
+    Node* plain = leaf->parent();
+    b.add_child(a.detach_child(plain));
+    EXPECT_EQ(leaf->global_position(), glm::vec3(0, 1, 7));
+    EXPECT_NE(leaf->transform_version(), v);
+}

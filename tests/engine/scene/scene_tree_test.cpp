@@ -32,6 +32,13 @@ std::vector<std::string> only(const std::vector<std::string>& log, const std::st
     return out;
 }
 
+// Overrides the fixed step only; its frame hook is the base one.
+class Stepper : public Node3D {
+public:
+    int steps = 0;
+    void fixed_update(double) override { ++steps; }
+};
+
 }  // namespace
 
 TEST(SceneTree, fixed_step_runs_by_priority_then_tree_order) {
@@ -220,4 +227,24 @@ TEST(SceneTree, metas_are_typed) {
     EXPECT_EQ(n.get_meta<std::string>("owner_id"), "fx71");
     EXPECT_EQ(n.get_meta<int>("owner_id", 7), 7);  // wrong type: the default
     EXPECT_FALSE(n.has_meta("x"));
+}
+
+TEST(SceneTree, nodes_keeping_a_base_hook_leave_only_that_pass) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    auto* plain = tree.root()->make_child<Node3D>("plain");
+    auto* stepper = plain->make_child<Stepper>();
+    plain->make_child<Probe>("p", &log);
+    for (int i = 0; i < 3; ++i) {
+        tree.fixed_step(1.0 / 60);
+        tree.frame(1.0 / 60);
+    }
+    EXPECT_EQ(stepper->steps, 3);
+    EXPECT_EQ(only(log, "fixed:").size(), 3u);
+    EXPECT_EQ(only(log, "frame:").size(), 3u);
+    // Lists rebuilt (a node entering) keep them: a later node in the pass still runs.
+    auto* late = tree.root()->make_child<Stepper>();
+    tree.fixed_step(1.0 / 60);
+    EXPECT_EQ(stepper->steps, 4);
+    EXPECT_EQ(late->steps, 1);
 }
