@@ -127,6 +127,10 @@ bool MainHudSource::has_item_def(const HudItem& item) const {
     return ItemDefs::get_def(_s.defs, _s.app.files(), item.def_id) != nullptr;
 }
 
+std::shared_ptr<const ItemDef> MainHudSource::item_def(const HudItem& item) const {
+    return ItemDefs::get_def(_s.defs, _s.app.files(), item.def_id);
+}
+
 bool MainHudSource::mouse_captured() const { return _s.app.is_mouse_captured(); }
 
 void MainHudSource::set_mouse_captured(bool on) { _s.app.set_mouse_captured(on); }

@@ -35,6 +35,7 @@ public:
     std::string item_icon(const HudItem& item) const override;
     std::string item_name(const HudItem& item) const override;
     bool has_item_def(const HudItem& item) const override;
+    std::shared_ptr<const ItemDef> item_def(const HudItem& item) const override;
 
     bool mouse_captured() const override;
     void set_mouse_captured(bool on) override;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <map>
 
+#include <glm/gtx/quaternion.hpp>
+
 #include "engine/render/image.h"
 #include "model.h"
 
@@ -265,16 +267,43 @@ void water_bucket(const game::ItemDef&, Model& m) {
     m.part("water").cylinder(0.14f, 0.14f, 0.004f, {{0, 0.12f, 0}}, "water", 28);
 }
 
+// A round rod of the given radius from a to b, turned by `lay` about the origin.
+void rod(game::MeshBuild& b, const glm::quat& lay, const glm::vec3& a, const glm::vec3& c, float r,
+         const std::string& mat) {
+    glm::vec3 d = c - a;
+    float len = glm::length(d);
+    if (len < 1e-5f) return;
+    b.cylinder(r, r, len, {lay * ((a + c) * 0.5f), lay * glm::rotation(glm::vec3(0, 1, 0), d / len)}, mat, 8);
+    b.sphere(r, {lay * c}, mat, 4, 8);  // a rounded bend into the next rod
+}
+
+// Drawn standing, the grip along +y below and the bent wire frame rising from it to carry
+// the sleeve across the top, then laid down along +z (the sleeve's end) as it rests in the
+// world and as its colliders lie; the hand stands it up again.
 void roller(const game::ItemDef&, Model& m) {
     m.mat("sleeve", "#f0ede4", 1.0f);
     m.mat("wire", "#9aa0a6", 0.3f, 0.9f);
     m.mat("grip", "#c0201a", 0.5f);
+    const glm::quat lay = rot_x(PI / 2);  // +y to +z
+    auto at = [&](const glm::vec3& p, const glm::quat& r = glm::quat(1, 0, 0, 0)) {
+        return Place{lay * p, lay * r};
+    };
+    const glm::vec3 head{0.0f, 0.19f, 0.0f};
     // The sleeve (0.21 wide, 0.076 high) is a mesh of its own, coloured by its paint.
-    m.part("sleeve").cylinder(0.038f, 0.038f, 0.21f, {{0, 0, 0.19f}, rot_z(PI / 2)}, "sleeve", 20);
-    auto& b = m.part("handle");
-    b.cylinder(0.004f, 0.004f, 0.12f, {{0.11f, 0, 0.15f}, rot_x(PI / 2)}, "wire", 6);
-    b.cylinder(0.004f, 0.004f, 0.12f, {{0.05f, 0, 0.09f}, rot_z(PI / 2)}, "wire", 6);
-    b.cylinder(0.015f, 0.013f, 0.2f, {{0, 0, -0.09f}, rot_x(PI / 2)}, "grip", 12);
+    m.part("sleeve").cylinder(0.038f, 0.038f, 0.21f, at(head, rot_z(PI / 2)), "sleeve", 20);
+    // The hand model closes round the part named "handle": the grip alone.
+    auto& g = m.part("handle");
+    g.cylinder(0.016f, 0.014f, 0.19f, at({0, -0.125f, 0}), "grip", 14);
+    g.sphere(0.016f, at({0, -0.22f, 0}), "grip", 4, 14, {1, 0.5f, 1});
+    auto& f = m.part("frame");
+    f.cylinder(0.009f, 0.006f, 0.02f, at({0, -0.02f, 0}), "wire", 10);  // the ferrule
+    const glm::vec3 neck{0, 0.07f, 0}, elbow{0.118f, 0.1f, 0.0f}, arm{0.118f, head.y, head.z};
+    rod(f, lay, {0, -0.03f, 0}, neck, 0.0045f, "wire");
+    rod(f, lay, neck, elbow, 0.0045f, "wire");
+    rod(f, lay, elbow, arm, 0.0045f, "wire");
+    rod(f, lay, arm, head + glm::vec3(0.09f, 0, 0), 0.0045f, "wire");  // the axle into the sleeve
+    // The cage's end plate at the open end of the sleeve.
+    f.cylinder(0.026f, 0.026f, 0.004f, at(head + glm::vec3(0.107f, 0, 0), rot_z(PI / 2)), "wire", 14);
 }
 
 void extinguisher(const game::ItemDef&, Model& m) {

@@ -14,7 +14,7 @@ PSystem::PSystem(size_t capacity)
     : _cap(capacity), _pos(capacity), _vel(capacity), _age(capacity), _life(capacity),
       _s0(capacity), _s1(capacity), _c0(capacity), _c1(capacity), _a0(capacity), _a1(capacity),
       _grav(capacity), _drag(capacity), _floor(capacity), _draw_color(capacity),
-      _draw_size(capacity) {}
+      _draw_size(capacity), _draw_t(capacity), _seed(capacity) {}
 
 void PSystem::emit(const ParticleSpec& s) {
     if (_count >= _cap) return;
@@ -32,6 +32,7 @@ void PSystem::emit(const ParticleSpec& s) {
     _grav[i] = s.grav;
     _drag[i] = s.drag;
     _floor[i] = s.floor;
+    _seed[i] = _serial++ * 2654435761u;
     _write_draw(i);
 }
 
@@ -51,12 +52,14 @@ void PSystem::_move_last_into(size_t i) {
         _grav[i] = _grav[last];
         _drag[i] = _drag[last];
         _floor[i] = _floor[last];
+        _seed[i] = _seed[last];
     }
     --_count;
 }
 
 void PSystem::_write_draw(size_t i) {
     float t = _age[i] / _life[i];
+    _draw_t[i] = t;
     _draw_size[i] = _s0[i] + (_s1[i] - _s0[i]) * t;
     glm::vec3 c = _c0[i] + (_c1[i] - _c0[i]) * t;
     // Every particle fades in over the first tenth of its life.

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,10 @@ public:
     std::span<const glm::vec3> positions() const { return {_pos.data(), _count}; }
     std::span<const glm::vec4> colors() const { return {_draw_color.data(), _count}; }
     std::span<const float> sizes() const { return {_draw_size.data(), _count}; }
+    // How far each is through its life (0 new, 1 gone), and a number fixed for its life,
+    // different from its neighbours' (the drawing varies its flicker by it).
+    std::span<const float> phases() const { return {_draw_t.data(), _count}; }
+    std::span<const uint32_t> seeds() const { return {_seed.data(), _count}; }
     // Per-slot state, for checks.
     const glm::vec3& velocity(size_t i) const { return _vel[i]; }
     float age(size_t i) const { return _age[i]; }
@@ -69,7 +74,9 @@ private:
     std::vector<glm::vec3> _c0, _c1;
     std::vector<float> _a0, _a1, _grav, _drag, _floor;
     std::vector<glm::vec4> _draw_color;
-    std::vector<float> _draw_size;
+    std::vector<float> _draw_size, _draw_t;
+    std::vector<uint32_t> _seed;
+    uint32_t _serial = 0;
 };
 
 // The game's small effects (flames, smoke, sparks, dust, water, splashes, foam, stuffing,

@@ -14,6 +14,7 @@
 #include "engine/core/random.h"
 #include "game/core/u.h"
 #include "game/player/player.h"
+#include "game/props/item_looks.h"
 
 namespace game {
 
@@ -27,6 +28,8 @@ const glm::vec3 UP_Y{0.0f, 1.0f, 0.0f};
 const glm::vec3 HAND_AT{0.07f, 0.0f, 0.0f};
 constexpr float HAND_SCALE = 1.15f;
 constexpr float PALM_HALF = 0.017f * HAND_SCALE;
+// Stands the lying roller up on its grip (+z to +y) and leans its head forward past upright.
+const glm::quat ROLLER_UPRIGHT = glm::angleAxis(-1.5707963f - 0.35f, glm::vec3(1, 0, 0));
 
 // The extent of every mesh below `node` (whose own transform is `m`) in the space of its
 // parent; `handle` gets the extent of the meshes under a node named "handle".
@@ -86,6 +89,12 @@ void add_tube(MeshSurface& s, float z0, float z1, float r0, float r1, const glm:
                   glm::mat4_cast(glm::angleAxis(3.14159265f * 0.5f, glm::vec3(1, 0, 0)));
     // The cylinder's +y (top radius) turns to +z.
     engine::render::append_surface(s, engine::render::make_cylinder(r1, r0, z1 - z0, seg, caps), m);
+}
+
+// Every mesh node at or below `node`.
+void collect_meshes(engine::Node& node, std::vector<engine::assets::ModelNode*>& out) {
+    if (auto* mn = dynamic_cast<engine::assets::ModelNode*>(&node)) out.push_back(mn);
+    for (const auto& c : node.children()) collect_meshes(*c, out);
 }
 
 // The item in the hand casts no shadow into the world.
@@ -209,7 +218,12 @@ void Viewmodel::set_item(ItemRecordRef record) {
     float size = (id == "extinguisher" || id == "roller") ? 0.3f : 0.17f;
     std::unique_ptr<engine::Node3D> model = _factory(id, size);
     if (!model) return;
-    if (id == "roller") model->set_rotation_euler({0.3f, 0.0f, 0.2f});
+    if (id == "roller") {
+        // The model lies along +z as it rests in the world; the hand first stands it up by
+        // its grip, the head a little ahead, then turns it.
+        model->set_rotation_euler({0.3f, 0.0f, 0.2f});
+        model->set_rotation(model->rotation() * ROLLER_UPRIGHT);
+    }
     if (id == "extinguisher") model->set_rotation_euler({0.2f, 0.3f, 0.0f});
     // The hand closes round the item's handle when it has one (the roller), else it holds
     // the item by its right side, a little below the middle. A model without any mesh (its
@@ -218,6 +232,12 @@ void Viewmodel::set_item(ItemRecordRef record) {
     gather_bounds(*model, model->transform(), false, all, grip);
     if (all.empty()) return;
     no_shadows(*model);
+    // A loaded roller shows its paint on the sleeve, as it does lying in the world.
+    if (id == "roller") {
+        std::vector<engine::assets::ModelNode*> meshes;
+        collect_meshes(*model, meshes);
+        ItemLooks::paint_sleeves(meshes, ItemLooks::roller_hex(item->state, true));
+    }
     engine::Node3D* shown = add_child(std::move(model));
     holder = engine::WeakRef<engine::Node3D>(shown);
     glm::vec3 at = HAND_AT;

@@ -114,12 +114,22 @@ void ItemLooks::bucket_label(Prop& p) {
 }
 
 void ItemLooks::roller_color(Prop& p) {
-    const engine::json& c = engine::js::get(p.state, "color");
-    std::string hex = ROLLER_DRY;
-    if (c.is_string() && p.env().game.get<PaintSystem>(Slot::paint))
-        hex = PaintSystem::color_hex(c.get<std::string>());
+    paint_sleeves(p.meshes(), roller_hex(p.state, p.env().game.get<PaintSystem>(Slot::paint) != nullptr));
+}
+
+std::string ItemLooks::roller_hex(const engine::json& state, bool has_paint) {
+    const engine::json& c = engine::js::get(state, "color");
+    if (!has_paint || !c.is_string() || c.get<std::string>().empty()) return ROLLER_DRY;
+    if (!(engine::js::num(state, "amount", 0.0) > 0.0)) return ROLLER_DRY;
+    return PaintSystem::color_hex(c.get<std::string>());
+}
+
+void ItemLooks::paint_sleeves(const std::vector<ModelNode*>& meshes, const std::string& hex) {
     auto mat = plain("rollerSleeve", hex, 1.0f);
-    for (ModelNode* m : meshes_sized(p, 0.21f, 0.02f, 0.076f, 0.01f)) {
+    for (ModelNode* m : meshes) {
+        if (!m || !m->mesh()) continue;
+        glm::vec3 s = m->mesh()->compute_aabb().size();
+        if (std::abs(s.x - 0.21f) > 0.02f || std::abs(s.y - 0.076f) > 0.01f) continue;
         for (size_t i = 0; i < m->surface_count(); ++i) m->set_surface_material(i, mat);
         m->set_meta("keepMat", true);
     }

@@ -9,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/io/json.h"
 #include "engine/render/mesh_data.h"
 
 namespace engine::assets {
@@ -44,6 +45,14 @@ public:
     static void bucket_label(Prop& p);
     // The roller's sleeve in the loaded colour, or its dry colour.
     static void roller_color(Prop& p);
+    // The colour its sleeve shows for a roller's state: the paint's while it holds some (a
+    // colour id and an amount above 0) and `has_paint` (a paint system names the colours),
+    // else ROLLER_DRY.
+    static std::string roller_hex(const engine::json& state, bool has_paint);
+    // The sleeves among these meshes (local bounds about 0.21 by 0.076) take a plain material
+    // of that colour, marked "keepMat". Used on world props and on the model in the hand.
+    static void paint_sleeves(const std::vector<engine::assets::ModelNode*>& meshes,
+                              const std::string& hex);
     // Every surface of a "fabric..." model material takes the torn fabric of the stage.
     static void tear_mat(Prop& p, int stage);
 

@@ -1,6 +1,8 @@
 #include "game/systems/fx_draw.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,6 +13,41 @@ namespace game {
 
 namespace {
 
+// Flames and sparks glow: their colour is drawn this many times brighter than the palette's,
+// and a young dot more so, so that a fire's fresh yellow dots at its base make a hot,
+// nearly white core that blooms, while the older red dots above and the edges stay orange.
+constexpr float GLOW_GAIN = 0.9f;
+constexpr float CORE_GAIN = 1.2f;
+// A dying flame's last dot is a spark carried up out of the fire: its glow is held against
+// its fading, more so for one in every EMBER_EVERY, which burns on as a bright ember.
+constexpr float TAIL_GAIN = 5.0f;
+constexpr float EMBER_GAIN = 9.0f;
+constexpr uint32_t EMBER_EVERY = 3;
+// Each glowing dot flickers between these shares of its brightness, this often per second.
+constexpr float FLICKER_LOW = 0.7f, FLICKER_HIGH = 1.25f;
+constexpr double FLICKER_HZ = 11.0;
+
+// A repeatable value in [0, 1) for a seed and a step.
+float hash01(uint32_t seed, uint32_t step) {
+    uint32_t h = seed ^ (step * 0x9e3779b9u);
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return float(h & 0xffffffu) / 16777216.0f;
+}
+
+// Smooth value noise over time for one dot: eased between random values on every step.
+float flicker(uint32_t seed, double clock) {
+    double x = clock * FLICKER_HZ + double(seed & 0xffffu) / 65536.0;
+    auto step = uint32_t(int64_t(std::floor(x)));
+    float f = float(x - std::floor(x));
+    f = f * f * (3.0f - 2.0f * f);
+    float a = hash01(seed, step), b = hash01(seed, step + 1u);
+    return FLICKER_LOW + (FLICKER_HIGH - FLICKER_LOW) * (a + (b - a) * f);
+}
+
 engine::render::MultiMeshId make_batch(engine::render::RenderWorld& render, bool additive,
                                        size_t capacity) {
     auto mat = std::make_shared<engine::render::MaterialDesc>();
@@ -18,14 +55,15 @@ engine::render::MultiMeshId make_batch(engine::render::RenderWorld& render, bool
     mat->shader = "particles";
     mat->unshaded = true;
     mat->transparency = engine::render::Transparency::alpha_blend;
-    // Flames and sparks are laid over the scene rather than added to it: added light washes
-    // out to white over the flat's pale walls and floors in daylight, laid colour stays orange.
+    // The glowing dots are laid over the scene like the others rather than added to it:
+    // added light washes out to white over the flat's pale walls and floors in daylight,
+    // while laid glowing colour stays orange and yellow over any background.
     mat->blend_additive = false;
     mat->depth_write = false;
     mat->cast_shadow = false;
     mat->receive_shadow = false;
     mat->cull = engine::render::CullMode::none;
-    mat->render_priority = additive ? 3 : 2;  // glow over the smoke it rises through
+    mat->render_priority = additive ? 6 : 5;  // the glow over the smoke it rises through
     engine::render::MultiMeshDesc mm;
     mm.mesh = engine::render::make_mesh(engine::render::make_quad({1.0f, 1.0f}), mat, mat->name);
     mm.material = mat;
@@ -37,15 +75,31 @@ engine::render::MultiMeshId make_batch(engine::render::RenderWorld& render, bool
     return id;
 }
 
-int upload(engine::render::RenderWorld& render, engine::render::MultiMeshId id, const PSystem& ps) {
+// The drawn colour of a glowing dot: its own hue and opacity, brightened, flickering, and
+// held bright toward the end of its life.
+glm::vec4 glow(const glm::vec4& c, float t, uint32_t seed, double clock) {
+    float gain = GLOW_GAIN * flicker(seed, clock);
+    float young = (1.0f - t) * (1.0f - t) * (1.0f - t);
+    gain *= 1.0f + CORE_GAIN * young;
+    float tail = t * t;
+    gain *= 1.0f + tail * ((seed >> 8) % EMBER_EVERY == 0 ? EMBER_GAIN : TAIL_GAIN);
+    return {glm::vec3(c) * gain, c.a};
+}
+
+int upload(engine::render::RenderWorld& render, engine::render::MultiMeshId id, const PSystem& ps,
+           bool glowing, double clock) {
     auto pos = ps.positions();
     auto col = ps.colors();
     auto size = ps.sizes();
-    const int n = int(std::min({pos.size(), col.size(), size.size(), ps.capacity()}));
+    auto phase = ps.phases();
+    auto seed = ps.seeds();
+    const int n = int(std::min({pos.size(), col.size(), size.size(), phase.size(), seed.size(),
+                                ps.capacity()}));
     for (int i = 0; i < n; ++i) {
-        render.set_instance_transform(id, i, glm::translate(glm::mat4(1.0f), pos[size_t(i)]));
-        render.set_instance_color(id, i, col[size_t(i)]);
-        render.set_instance_custom(id, i, {size[size_t(i)], 0.0f, 0.0f, 0.0f});
+        const auto k = size_t(i);
+        render.set_instance_transform(id, i, glm::translate(glm::mat4(1.0f), pos[k]));
+        render.set_instance_color(id, i, glowing ? glow(col[k], phase[k], seed[k], clock) : col[k]);
+        render.set_instance_custom(id, i, {size[k], 0.0f, 0.0f, 0.0f});
     }
     render.set_visible_instance_count(id, n);
     return n;
@@ -63,9 +117,10 @@ FxDraw::~FxDraw() {
     _render.remove_multimesh(_blend);
 }
 
-void FxDraw::sync() {
-    _add_n = upload(_render, _add, _fx.additive());
-    _blend_n = upload(_render, _blend, _fx.blended());
+void FxDraw::sync(double dt) {
+    if (dt > 0.0 && dt < 1.0) _clock += dt;  // a stalled or bad frame does not jump the flicker
+    _add_n = upload(_render, _add, _fx.additive(), true, _clock);
+    _blend_n = upload(_render, _blend, _fx.blended(), false, _clock);
 }
 
 }  // namespace game

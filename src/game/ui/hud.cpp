@@ -367,8 +367,10 @@ void HUD::_update_subtitles(double dt) {
     const double target = _current ? 1.0 : 0.0;
     const double s = dt / 0.3;
     _sub_alpha = _sub_alpha < target ? std::min(target, _sub_alpha + s) : std::max(target, _sub_alpha - s);
-    const bool help = help_open();
-    _sub_panel->set_visible(_sub_alpha > 0.001 && !help);
+    // The help panel and the death screen cover the subtitles: the line goes on typing and
+    // holding underneath, out of sight.
+    const bool covered = help_open() || death_shown();
+    _sub_panel->set_visible(_sub_alpha > 0.001 && !covered);
     _sub_panel->modulate.a = float(_sub_alpha);
 
     const glm::vec2 V = _screen();
@@ -402,7 +404,7 @@ void HUD::_update_subtitles(double dt) {
     const float bottom = -150.f + float(1.0 - _sub_alpha) * 16.f;
     _sub_panel->set_offsets(-w / 2, bottom, w / 2, bottom);
 
-    const bool next = _current && !_queue.empty() && !help;
+    const bool next = _current && !_queue.empty() && !covered;
     _next_btn->set_visible(next);
     if (next) {
         Rect pr = _sub_panel->rect();

@@ -17,6 +17,8 @@
 #include "game/core/i18n.h"
 #include "game/core/u.h"
 #include "game/game.h"
+#include "game/item_defs.h"
+#include "game/props/item_hooks.h"
 #include "game/ui/hud.h"
 #include "game/ui/hud_impl.h"
 #include "game/ui/ui_theme.h"
@@ -369,7 +371,10 @@ std::vector<std::string> HUD::prompt_texts() const {
 // The inventory.
 
 std::string HUD::_item_name(const HudItem& item) const {
-    if (!_src || !_src->has_item_def(item)) return item.def_id;
+    if (!_src) return item.def_id;
+    if (std::shared_ptr<const ItemDef> def = _src->item_def(item))
+        return ItemHooks::item_name(_game, ItemView{*def, item.state});
+    if (!_src->has_item_def(item)) return item.def_id;
     return _src->item_name(item);
 }
 

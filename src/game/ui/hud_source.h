@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "game/core/interact.h"
 
 namespace game {
+
+struct ItemDef;
 
 // One row of the task card as the day's rules build it.
 struct HudTaskRow {
@@ -69,6 +72,9 @@ public:
     virtual std::string item_icon(const HudItem& /*item*/) const { return "❔"; }
     virtual std::string item_name(const HudItem& item) const { return item.def_id; }
     virtual bool has_item_def(const HudItem& /*item*/) const { return false; }
+    // The item's definition, or null. With one, the HUD names the item by its kind and
+    // state (a box by its room, a paint bucket by its colour, an emptied can).
+    virtual std::shared_ptr<const ItemDef> item_def(const HudItem& /*item*/) const { return nullptr; }
 
     // The pointer and the held input.
     virtual bool mouse_captured() const { return false; }

@@ -39,6 +39,24 @@ TEST(PSystem, dead_particle_is_replaced_by_the_last_and_that_one_advances_too) {
     EXPECT_NEAR(pool.age(0), 0.2f, 1e-6f);
 }
 
+// A particle keeps its own life phase and seed when it moves into a dead one's slot.
+TEST(PSystem, phase_and_seed_stay_with_the_particle) {
+    PSystem pool(3);
+    for (float life : {0.1f, 2.0f, 4.0f}) {
+        ParticleSpec s;
+        s.life = life;
+        pool.emit(s);
+    }
+    const uint32_t last_seed = pool.seeds()[2];
+    EXPECT_NE(pool.seeds()[0], pool.seeds()[1]);
+    EXPECT_NE(pool.seeds()[1], last_seed);
+    pool.update(1.0);
+    ASSERT_EQ(pool.count(), 2u);
+    EXPECT_EQ(pool.seeds()[0], last_seed) << "the last moved into the hole";
+    EXPECT_NEAR(pool.phases()[0], 0.25f, 1e-6f);
+    EXPECT_NEAR(pool.phases()[1], 0.5f, 1e-6f);
+}
+
 TEST(PSystem, fades_in_over_a_tenth_of_its_life) {
     PSystem pool(1);
     ParticleSpec s;

@@ -7,6 +7,9 @@
 #include "engine/render/mesh_builder.h"
 #include "game/player/player_world.h"
 #include "game/player/viewmodel.h"
+#include "game/core/mats.h"
+#include "game/props/item_looks.h"
+#include "game/systems/paint_system.h"
 
 namespace {
 
@@ -158,6 +161,48 @@ TEST(Viewmodel, the_hand_mesh_is_skin_with_a_cloth_sleeve_and_casts_no_shadow) {
     EXPECT_LT(hi.x - lo.x, 0.15f);
     EXPECT_LT(hi.z - lo.z, 0.6f);
     EXPECT_GT(hi.z - lo.z, 0.3f);
+}
+
+}  // namespace
+
+namespace {
+
+// The colour of the first surface of the hand's item mesh of that name.
+glm::vec4 color_of(const game::Viewmodel& vm, const std::string& mesh) {
+    auto* n = vm.holder.get() ? dynamic_cast<engine::assets::ModelNode*>(vm.holder.get()->find_child(mesh))
+                              : nullptr;
+    if (!n || !n->mesh() || n->surface_count() == 0) return glm::vec4(-1.0f);
+    auto mat = n->surface_material(0);
+    return mat ? mat->albedo : glm::vec4(-1.0f);
+}
+
+// A roller in the hand shows the paint it holds on its sleeve (the mesh of a sleeve's
+// proportions), and the dry sleeve when it holds none; its other parts keep their look.
+TEST(Viewmodel, a_roller_shows_its_paint_on_the_sleeve) {
+    HandWorld w;
+    w.vm->set_model_factory([](const std::string&, float) -> std::unique_ptr<engine::Node3D> {
+        auto n = std::make_unique<engine::Node3D>("roller");
+        n->add_child(std::make_unique<engine::assets::ModelNode>(
+            "sleeve", engine::render::make_mesh(engine::render::make_box({0.21f, 0.076f, 0.076f}))));
+        n->add_child(std::make_unique<engine::assets::ModelNode>(
+            "handle", engine::render::make_mesh(engine::render::make_box({0.03f, 0.2f, 0.03f}))));
+        return n;
+    });
+    const glm::vec4 dry = *game::Mats::parse_color(game::ItemLooks::ROLLER_DRY);
+    const glm::vec4 mint = *game::Mats::parse_color(game::PaintSystem::color_hex("mint"));
+    ASSERT_NE(dry, mint);
+    auto roller = w.pocket("roller");
+    EXPECT_EQ(color_of(*w.vm, "sleeve"), dry) << "a fresh roller is dry";
+    const glm::vec4 handle = color_of(*w.vm, "handle");
+
+    roller->state = {{"color", "mint"}, {"amount", 1.0}};
+    w.player->refresh_viewmodel();  // as dipping it does
+    EXPECT_EQ(color_of(*w.vm, "sleeve"), mint);
+    EXPECT_EQ(color_of(*w.vm, "handle"), handle);
+
+    roller->state["amount"] = 0.0;  // painted dry
+    w.player->refresh_viewmodel();
+    EXPECT_EQ(color_of(*w.vm, "sleeve"), dry);
 }
 
 }  // namespace

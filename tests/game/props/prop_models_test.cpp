@@ -71,6 +71,13 @@ TEST(PropModels, behaviour_finds_its_parts_by_their_proportions_and_materials) {
     auto sleeve = part_bounds(*load("roller"), "sleeve").size();
     EXPECT_NEAR(sleeve.x, 0.21f, 0.02f);
     EXPECT_NEAR(sleeve.y, 0.076f, 0.01f);
+    // The roller lies as its colliders do: the grip along z, the sleeve across its +z end, on
+    // the grip's axis, so that it rests on both.
+    auto roller = load("roller");
+    auto grip = part_bounds(*roller, "handle"), head = part_bounds(*roller, "sleeve");
+    EXPECT_GT(grip.size().z, 4.0f * std::max(grip.size().x, grip.size().y));
+    EXPECT_GT(head.min.z, grip.max.z);
+    EXPECT_NEAR(head.center().y, grip.center().y, 0.005f);
     EXPECT_TRUE(has_material(*load("lamp"), "bulbOff"));
     EXPECT_TRUE(has_material(*load("bucket"), "water"));
     EXPECT_TRUE(has_material(*load("sofa"), "fabric"));

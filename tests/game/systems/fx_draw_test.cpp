@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+#include <vector>
+
 #include "engine/core/random.h"
 #include "engine/render/render_world.h"
 #include "game/core/fx.h"
@@ -38,6 +42,73 @@ TEST(FxDraw, every_live_particle_is_drawn_where_it_is_and_the_dead_ones_are_not)
         EXPECT_EQ(draw.drawn_blended(), 0);
     }
     EXPECT_EQ(rw.multimesh_count(), 0u);
+}
+
+// The drawn colour of instance i of the batch with that material.
+struct Batches {
+    const engine::render::RenderWorld& rw;
+    const engine::render::RenderWorld::MultiMeshData* find(const std::string& mat) const {
+        const engine::render::RenderWorld::MultiMeshData* out = nullptr;
+        rw.for_each_multimesh([&](engine::render::MultiMeshId, const engine::render::RenderWorld::MultiMeshData& m) {
+            if (m.desc.material->name == mat) out = &m;
+        });
+        return out;
+    }
+    glm::vec4 color(const std::string& mat, int i) const {
+        const auto* m = find(mat);
+        const float* f = m->instances.data() + size_t(i) * engine::render::RenderWorld::INSTANCE_FLOATS + 12;
+        return {f[0], f[1], f[2], f[3]};
+    }
+};
+
+// Flames glow: drawn brighter than their palette colour with its hue and its opacity, each
+// flickering on its own, and still glowing as they die away; smoke is drawn as it is, under
+// the flames.
+TEST(FxDraw, flames_glow_and_flicker_over_the_smoke_drawn_as_it_is) {
+    engine::render::RenderWorld rw;
+    engine::Rng rng(3);
+    game::FX fx(nullptr, rng);
+    game::FxDraw draw(rw, fx);
+    Batches b{rw};
+    ASSERT_TRUE(b.find("fx_additive") && b.find("fx_blended"));
+    EXPECT_GT(b.find("fx_additive")->desc.material->render_priority,
+              b.find("fx_blended")->desc.material->render_priority);
+    for (int i = 0; i < 8; ++i) fx.flame({8, 6, -24});
+    fx.smoke({8, 6.8f, -24});
+    fx.update(0.05);
+    draw.sync(0.05);
+
+    const auto& pool = fx.additive();
+    ASSERT_EQ(pool.count(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        glm::vec4 want = pool.colors()[size_t(i)], got = b.color("fx_additive", i);
+        EXPECT_FLOAT_EQ(got.a, want.a);
+        EXPECT_GT(got.r, want.r) << "brighter than its colour";
+        EXPECT_NEAR(got.g / got.r, want.g / want.r, 1e-4f) << "of the same hue";
+    }
+    EXPECT_EQ(b.color("fx_blended", 0), fx.blended().colors()[0]);
+
+    // Over a few frames every flame's brightness against its colour changes, and not all
+    // of them in step.
+    std::vector<float> gain0(8), gain1(8);
+    for (int i = 0; i < 8; ++i) gain0[size_t(i)] = b.color("fx_additive", i).r / pool.colors()[size_t(i)].r;
+    fx.update(0.1);
+    draw.sync(0.1);
+    for (int i = 0; i < 8; ++i) gain1[size_t(i)] = b.color("fx_additive", i).r / pool.colors()[size_t(i)].r;
+    int changed = 0;
+    std::set<int> steps;
+    for (int i = 0; i < 8; ++i) {
+        changed += std::abs(gain1[size_t(i)] - gain0[size_t(i)]) > 1e-3f;
+        steps.insert(int(std::lround((gain1[size_t(i)] - gain0[size_t(i)]) * 1000.0f)));
+    }
+    EXPECT_GE(changed, 6);
+    EXPECT_GT(steps.size(), 3u) << "the flames flicker apart";
+
+    // Near its end a flame's dot is faint but glows hard: an ember.
+    while (pool.count() > 0 && pool.phases()[0] < 0.85f) fx.update(0.01);
+    ASSERT_GT(pool.count(), 0u);
+    draw.sync(0.01);
+    EXPECT_GT(b.color("fx_additive", 0).r, pool.colors()[0].r * 3.0f);
 }
 
 }  // namespace

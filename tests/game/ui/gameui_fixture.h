@@ -3,6 +3,7 @@
 // folder, a scene tree that runs the frames, a sound recorder and a world of fake data.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
 #include "game/game.h"
+#include "game/item_defs.h"
 #include "game/ui/hud.h"
 #include "game/ui/hud_source.h"
 #include "game/ui/menu.h"
@@ -45,6 +47,7 @@ struct FakeWorld : game::HudSource {
     bool inventory = false;
     std::vector<std::optional<game::HudItem>> pockets{4};
     int active = 0;
+    std::map<std::string, std::shared_ptr<const game::ItemDef>> defs;  // item_def answers these
 
     bool has_player() const override { return player; }
     std::vector<game::PromptEntry> prompts() const override { return prompt_list; }
@@ -72,6 +75,10 @@ struct FakeWorld : game::HudSource {
     }
     std::string item_name(const game::HudItem& it) const override {
         return it.def_id == "roller" ? "Валик" : it.def_id == "beer" ? "Пиво" : it.def_id == "extinguisher" ? "Огнетушитель" : "Коробка";
+    }
+    std::shared_ptr<const game::ItemDef> item_def(const game::HudItem& it) const override {
+        auto found = defs.find(it.def_id);
+        return found == defs.end() ? nullptr : found->second;
     }
     bool mouse_captured() const override { return captured; }
     void set_mouse_captured(bool on) override { captured = on; }

@@ -1,6 +1,10 @@
 #include "gameui_fixture.h"
 
+#include <functional>
+
+#include "engine/ui/button.h"
 #include "engine/ui/containers.h"
+#include "engine/ui/label.h"
 
 using game::HUD;
 using game::HudItem;
@@ -25,6 +29,44 @@ TEST_F(GameUiFixture, item_hints_name_the_paint_charge_and_sips) {
     for (const Case& c : cases) EXPECT_EQ(hud.item_action_hint(c.item), c.hint) << c.item.def_id;
     EXPECT_EQ(hud._item_name({"nothing", {}}), "nothing");
     EXPECT_EQ(hud._item_name({"roller", {}}), "Валик");
+}
+
+// With its definition at hand the HUD names an item by its kind and state, in the hotbar's
+// caption and in the pockets panel alike; without one it keeps the source's plain name.
+TEST_F(GameUiFixture, pocket_items_are_named_by_their_kind_and_state) {
+    for (const char* id : {"box_kitchen1", "box_hall2", "bucket_ok", "beer", "roller"}) {
+        auto d = std::make_shared<game::ItemDef>();
+        d->id = id;
+        world.defs[id] = d;
+    }
+    HUD& hud = make_hud();
+    struct Case {
+        HudItem item;
+        std::string name;
+    };
+    const std::vector<Case> cases = {
+        {{"box_kitchen1", {}}, "Коробка: КУХНЯ"},
+        {{"box_hall2", {}}, "Коробка: ЗАЛ (книги)"},
+        {{"bucket_ok", {{"color", "mint"}}}, "Ведро краски (мятный)"},
+        {{"beer", {{"sips", 4}}}, "Пустая бутылка"},
+        {{"roller", {{"color", "mint"}, {"amount", 1.0}}}, "Валик"},
+        {{"extinguisher", {}}, "Огнетушитель"},  // no definition: the source's name
+    };
+    for (const Case& c : cases) EXPECT_EQ(hud._item_name(c.item), c.name) << c.item.def_id;
+
+    world.inventory = true;
+    world.pockets[0] = HudItem{"box_kitchen1", {}};
+    hud.toggle_inventory(true);
+    hud.render_inventory();
+    EXPECT_NE(hud.caption_text().find("Коробка: КУХНЯ"), std::string::npos) << hud.caption_text();
+    std::function<bool(const engine::Node&)> has_name = [&](const engine::Node& n) {
+        if (auto* l = dynamic_cast<const engine::ui::Label*>(&n))
+            if (l->text().find("\nКоробка: КУХНЯ") != std::string::npos) return true;  // under the icon
+        for (const auto& c : n.children())
+            if (has_name(*c)) return true;
+        return false;
+    };
+    EXPECT_TRUE(has_name(hud.root())) << "the pockets panel";
 }
 
 TEST_F(GameUiFixture, task_card_and_clock_wait_for_the_day_and_refresh_every_0_3_s) {
@@ -144,10 +186,29 @@ TEST_F(GameUiFixture, the_player_reaches_the_hud_through_the_hub_for_death_flash
     game.state = "playing";
     auto* ph = game.get<game::PlayerHud>(game::Slot::hud);
     ASSERT_NE(ph, nullptr) << "the player's hooks find no HUD: no death screen, no flashes";
+    // The death screen covers the client's call; the line goes on underneath.
+    hud.say_grouped("Алло! Это клиент.", "Клиент", "call");
+    hud.say_grouped("Вещи в фургоне во дворе.", "Клиент", "call");
+    run(0.5);
+    auto* panel = hud.root().find_child("Subtitle");
+    ASSERT_NE(panel, nullptr);
+    auto shown = [&](const char* name) {
+        auto* c = dynamic_cast<engine::ui::Control*>(hud.root().find_child(name));
+        return c && c->is_visible();
+    };
+    ASSERT_TRUE(shown("Subtitle"));
     ph->show_death("Разбился при падении");
     EXPECT_TRUE(hud.death_shown());
+    run(0.5);
+    EXPECT_FALSE(shown("Subtitle"));
+    EXPECT_FALSE(hud.root().find_child_of_type<engine::ui::Button>()->is_visible()) << "no Next button";
+    run(3.5);
+    ASSERT_TRUE(hud.current_line());
+    EXPECT_EQ(hud.current_line()->text, "Вещи в фургоне во дворе.") << "the call goes on underneath";
     ph->hide_death();
     EXPECT_FALSE(hud.death_shown());
+    run(0.1);
+    EXPECT_TRUE(shown("Subtitle"));
     ph->flash("hurt", 0.7);
     EXPECT_NEAR(hud.red_level(), 0.7, 1e-9);
     game::ItemRecord roller{"roller", engine::json::object()};
