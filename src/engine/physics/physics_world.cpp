@@ -136,6 +136,20 @@ int PhysicsWorld::body_count() const {
     return _impl->body_count;
 }
 
+BodyRec& detail::WorldImpl::adopt(std::unique_ptr<BodyRec> r, const Transform& origin) {
+    r->empty = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r->empty.get());
+    r->body = std::make_unique<btRigidBody>(ci);
+    r->body->setUserPointer(r.get());
+    // Bullet's body frame sits at the centre of mass: place it so that the body's origin,
+    // not its centre, lands on the given transform (the rebuild that follows reads it back so).
+    r->body->setWorldTransform(body_frame(*r, origin));
+    r->id = static_cast<BodyId>(next_body++);
+    BodyRec& rec = *r;
+    insert(std::move(r));
+    return rec;
+}
+
 BodyId PhysicsWorld::add_body(const BodyDesc& d) {
     auto& w = *_impl;
     if (!detail::is_finite(d.transform) || !detail::is_finite(d.linear_velocity) ||
@@ -161,16 +175,7 @@ BodyId PhysicsWorld::add_body(const BodyDesc& d) {
         log_warn("physics", "body refused: none of its %zu shapes is usable", d.shapes.size());
         return BodyId::none;
     }
-    r->empty = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r->empty.get());
-    r->body = std::make_unique<btRigidBody>(ci);
-    r->body->setUserPointer(r.get());
-    // Bullet's body frame sits at the centre of mass: place it so that the body's origin,
-    // not its centre, lands on the given transform (the rebuild below reads it back so).
-    r->body->setWorldTransform(w.body_frame(*r, normalized(d.transform)));
-    r->id = static_cast<BodyId>(w.next_body++);
-    BodyRec& rec = *r;
-    w.insert(std::move(r));
+    BodyRec& rec = w.adopt(std::move(r), normalized(d.transform));
     w.rebuild(rec, rec.motion == Motion::dynamic);
     if (rec.motion == Motion::dynamic) {
         rec.body->setLinearVelocity(to_bt(d.linear_velocity));
@@ -197,16 +202,7 @@ BodyId PhysicsWorld::add_area(const AreaDesc& d) {
         log_warn("physics", "area refused: no usable shape");
         return BodyId::none;
     }
-    r->empty = std::make_unique<btCompoundShape>();
-    btRigidBody::btRigidBodyConstructionInfo ci(0.0f, nullptr, r->empty.get());
-    r->body = std::make_unique<btRigidBody>(ci);
-    r->body->setUserPointer(r.get());
-    // Bullet's body frame sits at the centre of mass: place it so that the body's origin,
-    // not its centre, lands on the given transform (the rebuild below reads it back so).
-    r->body->setWorldTransform(w.body_frame(*r, normalized(d.transform)));
-    r->id = static_cast<BodyId>(w.next_body++);
-    BodyRec& rec = *r;
-    w.insert(std::move(r));
+    BodyRec& rec = w.adopt(std::move(r), normalized(d.transform));
     w.areas.push_back(rec.id);
     w.rebuild(rec, false);
     return rec.id;

@@ -122,6 +122,8 @@ struct WorldImpl {
     }
 
     void insert(std::unique_ptr<BodyRec> r);  // at the slot of its id
+    // Gives a described record its Bullet body at the transform and a new id, and keeps it.
+    BodyRec& adopt(std::unique_ptr<BodyRec> r, const Transform& origin);
     void add_to_world(BodyRec& r);
     void remove_from_world(BodyRec& r);
     // Rebuilds the body's collision shape from its enabled shapes, keeping its origin.
