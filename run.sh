@@ -34,8 +34,10 @@ build() {
   cmake --build "$dir" --parallel "$(nproc)"
 }
 
-mode=${1:-run}
-[ $# -gt 0 ] && shift
+mode=run
+case "${1:-}" in
+  run|test) mode=$1; shift ;;
+esac
 [ "${1:-}" = "--" ] && shift
 
 case "$mode" in
@@ -58,7 +60,7 @@ case "$mode" in
     fi
     ;;
   *)
-    echo "usage: ./run.sh [test]" >&2
+    echo "usage: ./run.sh [run|test] [-- game arguments]" >&2
     exit 2
     ;;
 esac
