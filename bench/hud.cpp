@@ -12,7 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui_theme.h"
 

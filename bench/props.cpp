@@ -15,10 +15,10 @@
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/tex.h"
-#include "game/game.h"
-#include "game/item_defs.h"
+#include "game/core/game.h"
+#include "game/core/item_defs.h"
 #include "game/net/net.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/render/render_world.h"
 #include "engine/scene/scene_tree.h"
 #include "game/core/tex.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/core/fx.h"
 #include "game/systems/fire_system.h"

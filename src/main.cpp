@@ -1,4 +1,4 @@
-#include "game/game_app.h"
+#include "game/main/game_app.h"
 
 int main(int argc, char** argv) {
     game::GameApp game(engine::Args(argc, argv));

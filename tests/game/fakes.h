@@ -8,7 +8,7 @@
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
 #include "game/core/sinks.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 namespace fakes {
 

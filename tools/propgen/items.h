@@ -1,5 +1,5 @@
 #pragma once
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 
 namespace propgen {
 

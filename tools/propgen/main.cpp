@@ -8,7 +8,7 @@
 #include "engine/core/args.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 #include "items.h"
 #include "model.h"
 

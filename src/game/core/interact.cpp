@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/node3d.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/fixture.h"
 
 namespace game {

@@ -11,7 +11,7 @@
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
 #include "game/core/var.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 namespace game {
 

@@ -6,9 +6,9 @@
 #include "game/audio/audio.h"
 #include "game/core/i18n.h"
 #include "game/core/sinks.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
-#include "game/services.h"
+#include "game/core/services.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "game/core/interact.h"
 #include "game/core/layout.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/game/game_manager.h"
 #include "game/net/net.h"
 

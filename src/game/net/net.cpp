@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "game/core/sinks.h"
-#include "game/game.h"
+#include "game/core/game.h"
 
 namespace game {
 

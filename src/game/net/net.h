@@ -9,7 +9,7 @@
 #include "engine/io/json.h"
 #include "game/core/interact.h"
 #include "game/core/var.h"
-#include "game/game.h"
+#include "game/core/game.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/game.h"
+#include "game/core/game.h"
 
 namespace game {
 

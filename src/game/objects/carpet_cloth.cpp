@@ -15,9 +15,9 @@
 #include "game/core/layout.h"
 #include "game/core/mats.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/props/item_looks.h"
 #include "game/props/prop_env.h"
 

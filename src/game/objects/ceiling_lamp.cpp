@@ -6,11 +6,11 @@
 #include "engine/scene/node3d.h"
 #include "game/core/fx.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/systems/shard_system.h"
 
 namespace game {

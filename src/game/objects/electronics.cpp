@@ -7,8 +7,8 @@
 #include "engine/scene/node3d.h"
 #include "game/audio/audio.h"
 #include "game/core/fx.h"
-#include "game/game.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/props/prop.h"
 #include "game/systems/fire_system.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "game/systems/sim_fixture.h"
+#include "game/objects/sim_fixture.h"
 
 namespace engine {
 class Node;

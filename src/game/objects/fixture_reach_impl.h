@@ -9,7 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/io/json.h"
 #include "game/core/fx.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/objects/fixture.h"
 #include "game/player/player.h"

@@ -4,7 +4,7 @@
 
 #include "engine/scene/node3d.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/locked_door.h"
 #include "game/objects/railing.h"
 #include "game/objects/sash_window.h"
@@ -15,7 +15,7 @@
 #include "game/objects/trash_bin.h"
 #include "game/objects/tv_mount.h"
 #include "game/objects/wall_panel.h"
-#include "game/world/elevator.h"
+#include "game/objects/elevator.h"
 
 namespace game {
 

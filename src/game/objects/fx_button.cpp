@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/scene/node3d.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 
 namespace game {
 

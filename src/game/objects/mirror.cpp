@@ -10,9 +10,9 @@
 #include "game/core/settings.h"
 #include "game/core/tex.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/player/player.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/systems/shard_system.h"
 
 namespace game {

@@ -10,7 +10,7 @@
 #include "game/core/tex.h"
 #include "game/core/u.h"
 #include "game/objects/fixture_reach_impl.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
 #include "game/world/world_loader.h"

@@ -12,10 +12,10 @@
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/player/player.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/player/player.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 
 namespace game {
 

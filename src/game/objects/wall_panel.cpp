@@ -8,8 +8,8 @@
 #include "engine/scene/node3d.h"
 #include "game/core/fx.h"
 #include "game/core/u.h"
-#include "game/game.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/props/prop.h"
 #include "game/systems/shard_system.h"
 #include "game/world/world_loader.h"
 

@@ -4,10 +4,10 @@
 
 #include "game/core/inp.h"
 #include "game/core/interact.h"
-#include "game/game.h"
-#include "game/item_defs.h"
+#include "game/core/game.h"
+#include "game/core/item_defs.h"
 #include "game/net/net.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"

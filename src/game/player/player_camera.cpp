@@ -12,7 +12,7 @@
 #include "game/audio/sound_handle.h"
 #include "game/core/layout.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
 #include "game/player/viewmodel.h"

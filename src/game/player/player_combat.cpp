@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "game/core/interact.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/core/random.h"
 #include "game/core/layout.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"

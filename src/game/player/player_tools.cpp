@@ -4,9 +4,9 @@
 
 #include "game/audio/sound_handle.h"
 #include "game/core/sinks.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"

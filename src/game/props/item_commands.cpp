@@ -4,8 +4,8 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
-#include "game/game.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/props/prop.h"
 
 namespace game {
 

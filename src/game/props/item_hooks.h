@@ -18,7 +18,7 @@
 
 #include "engine/io/json.h"
 #include "game/core/interact.h"
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 
 namespace game {
 

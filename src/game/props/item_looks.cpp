@@ -9,8 +9,8 @@
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
 #include "game/core/mats.h"
-#include "game/game.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/props/prop.h"
 #include "game/systems/paint_system.h"
 
 namespace game {

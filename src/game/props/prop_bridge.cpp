@@ -1,6 +1,6 @@
 #include "game/props/prop_bridge.h"
 
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/props/item_hooks.h"
 #include "game/world/physics_space.h"
 

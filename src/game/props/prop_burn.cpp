@@ -1,9 +1,9 @@
 // Burning: a flammable prop burns for a while and is then charred for good.
 #include "engine/core/random.h"
 #include "game/core/fx.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 
 namespace game {
 

@@ -9,11 +9,11 @@
 #include "game/core/fx.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/objects/fixture.h"
 #include "game/player/spring_grip.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/props/item_hooks.h"
 
 namespace game {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/physics/physics_world.h"
-#include "game/game.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/props/prop.h"
 
 namespace game {
 

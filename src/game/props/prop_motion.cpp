@@ -5,8 +5,8 @@
 
 #include "engine/physics/physics_world.h"
 #include "game/core/fx.h"
-#include "game/game.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/props/prop.h"
 #include "game/props/item_hooks.h"
 
 namespace game {

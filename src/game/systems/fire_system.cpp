@@ -14,11 +14,11 @@
 #include "game/core/layout.h"
 #include "game/core/tex.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/objects/electronics.h"
 #include "game/player/player.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "game/systems/water_system.h"
 #include "game/world/lamp_pool.h"
 

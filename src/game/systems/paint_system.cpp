@@ -8,7 +8,7 @@
 #include "engine/core/state_dump.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/game.h"
+#include "game/core/game.h"
 
 namespace game {
 

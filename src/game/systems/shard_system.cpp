@@ -8,7 +8,7 @@
 
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/water_system.h"

@@ -15,7 +15,7 @@
 #include "engine/ui/utf8.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/ui/hud_impl.h"
 #include "game/ui/ui_theme.h"
 

@@ -11,7 +11,7 @@
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui_theme.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/game/game_manager.h"
 #include "game/player/inventory.h"
 #include "game/ui/hud.h"

@@ -7,7 +7,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 namespace engine::physics {
 class PhysicsWorld;

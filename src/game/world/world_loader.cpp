@@ -12,7 +12,7 @@
 #include "game/core/interact.h"
 #include "game/core/mats.h"
 #include "game/core/u.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
 

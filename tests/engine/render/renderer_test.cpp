@@ -48,7 +48,7 @@ protected:
 };
 
 fs::path golden_dir() {
-    return fs::path(VALMORA_SOURCE_DIR) / "tests/engine/render/golden";
+    return fs::path(VALMORA_SOURCE_DIR) / "tests/golden";
 }
 
 // Mean absolute channel difference and the share of pixels off by more than 24 in a channel.

@@ -135,7 +135,7 @@ TEST_F(Golden, sample_card_screen_matches_its_reference_image) {
     engine::render::Image shot = engine::render::Image::filled(640, 360, {0, 0, 0, 255});
     rasterize(dl, shot);
 
-    const fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/engine/ui/golden/sample_card.png";
+    const fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden/sample_card.png";
     engine::render::save_png(dir / "sample_card.png", shot);
     if (std::getenv("VALMORA_UPDATE_GOLDEN")) {
         ASSERT_TRUE(engine::render::save_png(golden, shot));

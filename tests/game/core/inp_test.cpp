@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/settings.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/temp_dir.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/scene/node3d.h"
 #include "game/fakes.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_tree.h"
 #include "fake_day_world.h"
 #include "game/core/i18n.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/game/game_manager.h"
 #include "game/net/net.h"
 

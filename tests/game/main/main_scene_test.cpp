@@ -1,4 +1,4 @@
-#include "game/main_scene.h"
+#include "game/main/main_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "game/audio/audio.h"
-#include "game/game.h"
-#include "game/game_app.h"
+#include "game/core/game.h"
+#include "game/main/game_app.h"
 #include "game/objects/fixtures.h"
 #include "game/world/lamp_pool.h"
 #include "support/image_compare.h"

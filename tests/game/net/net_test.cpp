@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "game/fakes.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "game/objects/locked_door.h"
 #include "game/objects/railing.h"
 #include "game/objects/sash_window.h"
-#include "game/world/elevator.h"
+#include "game/objects/elevator.h"
 
 namespace {
 

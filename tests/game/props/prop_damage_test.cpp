@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/model_node.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "prop_fixture.h"
 
 namespace {

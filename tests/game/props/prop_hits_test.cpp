@@ -1,7 +1,7 @@
 // Hits of props on people of the yard: contact starts and the throw sweep.
 #include <gtest/gtest.h>
 
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "prop_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/assets/model_instance.h"
 #include "engine/io/files.h"
 #include "engine/render/image.h"
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 

@@ -1,5 +1,5 @@
 // Creation, colliders, visuals, motion modes, prompts and removal of props.
-#include "game/prop.h"
+#include "game/props/prop.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_tree.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/objects/electronics.h"
 #include "game/objects/water_objs.h"

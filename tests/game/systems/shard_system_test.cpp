@@ -5,7 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/render_world.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 using namespace game;
 namespace phys = engine::physics;

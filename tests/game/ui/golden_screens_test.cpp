@@ -83,7 +83,7 @@ struct Screens : GameUiFixture {
             engine::render::save_png(fs::path(dir) / (name + ".png"), shot);
         if (ui.viewport_size() != glm::ivec2(1280, 720)) return;
         Image small = shrink(shot);
-        const fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/game/ui/golden" / (name + ".png");
+        const fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden" / (name + ".png");
         if (std::getenv("VALMORA_UPDATE_GOLDEN")) {
             ASSERT_TRUE(engine::render::save_png(golden, small));
             return;

@@ -1,4 +1,4 @@
-#include "game/world/elevator.h"
+#include "game/objects/elevator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/core/random.h"
 #include "engine/scene/scene_tree.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/fixtures.h"
 #include "game/world/lamp_pool.h"
 #include "../objects/fixture_world.h"

@@ -10,7 +10,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
 #include "game/world/world_loader.h"

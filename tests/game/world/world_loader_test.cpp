@@ -8,7 +8,7 @@
 #include "engine/physics/physics_world.h"
 #include "game/core/interact.h"
 #include "game/core/mats.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/objects/fixture.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"

@@ -125,7 +125,7 @@ protected:
 
 void compare_golden(const Image& img, const std::string& name) {
     ASSERT_FALSE(img.empty());
-    const fs::path dir = fs::path(VALMORA_SOURCE_DIR) / "tests/game/world/golden";
+    const fs::path dir = fs::path(VALMORA_SOURCE_DIR) / "tests/golden";
     const fs::path path = dir / (name + ".png");
     save_png(fs::temp_directory_path() / ("valmora_world_" + name + ".png"), img);
     const char* upd = std::getenv("VALMORA_UPDATE_GOLDEN");

@@ -1,10 +1,10 @@
-#include "game/world/yard_truck.h"
+#include "game/props/yard_truck.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "game/core/layout.h"
-#include "game/prop.h"
+#include "game/props/prop.h"
 #include "../props/prop_fixture.h"
 
 namespace {

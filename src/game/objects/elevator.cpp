@@ -1,4 +1,4 @@
-#include "game/world/elevator.h"
+#include "game/objects/elevator.h"
 
 #include <algorithm>
 #include <cmath>

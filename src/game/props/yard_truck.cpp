@@ -1,12 +1,12 @@
-#include "game/world/yard_truck.h"
+#include "game/props/yard_truck.h"
 
 #include "engine/assets/model_node.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/game.h"
-#include "game/phys.h"
-#include "game/prop.h"
+#include "game/core/game.h"
+#include "game/core/phys.h"
+#include "game/props/prop.h"
 #include "game/props/mesh_build.h"
 
 namespace game {

@@ -1,14 +1,14 @@
-#include "game/main_hud_source.h"
+#include "game/main/main_hud_source.h"
 
 #include "engine/core/app.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/game/game_manager.h"
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
-#include "game/services.h"
+#include "game/core/services.h"
 #include "game/systems/paint_system.h"
 
 namespace game {

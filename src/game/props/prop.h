@@ -13,7 +13,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
 #include "game/props/prop_env.h"

@@ -15,7 +15,7 @@
 #include "engine/scene/signal.h"
 #include "game/core/interact.h"
 #include "game/core/var.h"
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 namespace engine {
 class SceneTree;

@@ -1,4 +1,4 @@
-#include "game/prop.h"
+#include "game/props/prop.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +14,7 @@
 #include "game/core/layout.h"
 #include "game/core/mats.h"
 #include "game/core/u.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/props/item_hooks.h"
 #include "game/props/mesh_build.h"

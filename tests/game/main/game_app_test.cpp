@@ -1,10 +1,10 @@
-#include "game/game_app.h"
+#include "game/main/game_app.h"
 
 #include <gtest/gtest.h>
 
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/temp_dir.h"
 

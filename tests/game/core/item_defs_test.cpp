@@ -1,4 +1,4 @@
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 
 #include "carry_world.h"
 #include "engine/physics/character_body.h"
-#include "game/world/yard_truck.h"
+#include "game/props/yard_truck.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/systems/sim_fixture.h"
+#include "game/objects/sim_fixture.h"
 
 #include "engine/assets/model_node.h"
 #include "engine/scene/node3d.h"
@@ -6,7 +6,7 @@
 #include "game/core/fx.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/props/prop_env.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/water_system.h"

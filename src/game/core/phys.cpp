@@ -1,4 +1,4 @@
-#include "game/phys.h"
+#include "game/core/phys.h"
 
 #include <string>
 

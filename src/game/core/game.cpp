@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "game/core/game.h"
 
 #include <algorithm>
 #include <cstdio>

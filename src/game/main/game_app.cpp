@@ -1,4 +1,4 @@
-#include "game/game_app.h"
+#include "game/main/game_app.h"
 
 #include <thread>
 
@@ -16,12 +16,12 @@
 #include "game/audio/audio.h"
 #include "game/core/mats.h"
 #include "game/core/tex.h"
-#include "game/item_defs.h"
+#include "game/core/item_defs.h"
 #include "game/ui/ui_theme.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/settings.h"
-#include "game/game.h"
+#include "game/core/game.h"
 #include "game/net/net.h"
 
 namespace game {
