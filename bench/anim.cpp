@@ -57,8 +57,10 @@ void BM_pose_12_characters(benchmark::State& state) {
     int frame = 0;
     for (auto _ : state) {
         crowd.poses(frame++);
-        for (anim::Skeleton* s : crowd.skeletons) benchmark::DoNotOptimize(s->global_poses().data());
-        for (assets::ModelNode* m : crowd.meshes) benchmark::DoNotOptimize(m->joint_matrices().data());
+        for (anim::Skeleton* s : crowd.skeletons)
+            benchmark::DoNotOptimize(s->global_poses().data());
+        for (assets::ModelNode* m : crowd.meshes)
+            benchmark::DoNotOptimize(m->joint_matrices().data());
     }
     state.counters["bones"] = double(crowd.skeletons[0]->bone_count());
 }
@@ -84,5 +86,9 @@ void BM_pose_and_cpu_skin_12_characters(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_pose_12_characters)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_pose_and_cpu_skin_12_characters)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_pose_and_cpu_skin_12_characters)
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -29,7 +29,8 @@ void BM_Mix56VoicesTwoReverbs(benchmark::State& state) {
     // The game's layout: Master (high-pass, compressor, limiter) <- World (low-pass, reverb)
     // <- SFX, Voice, Ambient; Music and UI on Master; a second reverb on Voice.
     ea::BusId world = m.add_bus("World");
-    ea::BusId sfx = m.add_bus("SFX", world), voice = m.add_bus("Voice", world), amb = m.add_bus("Ambient", world);
+    ea::BusId sfx = m.add_bus("SFX", world), voice = m.add_bus("Voice", world),
+              amb = m.add_bus("Ambient", world);
     m.add_bus("Music");
     m.add_effect(ea::MASTER_BUS, std::make_unique<ea::HighPass>(28.0f));
     m.add_effect(ea::MASTER_BUS, std::make_unique<ea::Compressor>());
@@ -58,8 +59,9 @@ void BM_Mix56VoicesTwoReverbs(benchmark::State& state) {
     }
     state.counters["voices"] = m.voice_count();
     // Share of one core: time per block over the block's 10 ms.
-    state.counters["core_share"] = benchmark::Counter(double(state.iterations()) * 0.010,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["core_share"] =
+        benchmark::Counter(double(state.iterations()) * 0.010,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix56VoicesTwoReverbs)->Unit(benchmark::kMicrosecond);
 

@@ -10,9 +10,9 @@
 #include "engine/render/draw_list_2d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/ui_system.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/core/game.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui_theme.h"
 
@@ -54,8 +54,8 @@ void BM_HudFrame(benchmark::State& state) {
     ui.set_viewport_size({1280, 720});
     game::UITheme theme(ui, VALMORA_GAME_DIR, nullptr, rng);
     World world;
-    auto* hud = tree.root()->add_child(
-        std::make_unique<game::HUD>(ui, theme, game::HUD::Deps{g, i18n, nullptr, &settings, &world}));
+    auto* hud = tree.root()->add_child(std::make_unique<game::HUD>(
+        ui, theme, game::HUD::Deps{g, i18n, nullptr, &settings, &world}));
     engine::render::DrawList2D dl;
     int frame = 0;
     for (auto _ : state) {

@@ -12,11 +12,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/core/game.h"
+#include "game/core/item_defs.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/tex.h"
-#include "game/core/game.h"
-#include "game/core/item_defs.h"
 #include "game/net/net.h"
 #include "game/props/prop.h"
 
@@ -83,7 +83,8 @@ void BM_PropsSettling(benchmark::State& state) {
             scene->game.time += DT;
             auto t0 = std::chrono::steady_clock::now();
             scene->tree->fixed_step(DT);
-            prop_secs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            prop_secs +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         sounds += scene->sound.played;
         state.PauseTiming();

@@ -32,9 +32,11 @@ struct Screen {
             auto* panel = flow->make_child<PanelContainer>();
             auto* box = panel->make_child<VBox>();
             controls += 2;
-            auto* title = box->make_child<Label>("Карточка №" + std::to_string(card) + " — «заказ»");
+            auto* title =
+                box->make_child<Label>("Карточка №" + std::to_string(card) + " — «заказ»");
             title->font_size = 20;
-            auto* text = box->make_child<Label>("Диван, коробки и телевизор на третий этаж, квартира 12.");
+            auto* text =
+                box->make_child<Label>("Диван, коробки и телевизор на третий этаж, квартира 12.");
             text->autowrap = true;
             text->set_custom_minimum_size({220, 0});
             box->make_child<Button>("Войти");

@@ -16,8 +16,10 @@ namespace {
 
 // The generator is its own program: timed as a run of it into a scratch folder.
 void BM_generate_world(benchmark::State& state) {
-    const std::filesystem::path tool = std::filesystem::path(VALMORA_GAME_DIR).parent_path() / "tools" / "worldgen";
-    const std::filesystem::path out = std::filesystem::temp_directory_path() / "valmora_bench_world";
+    const std::filesystem::path tool =
+        std::filesystem::path(VALMORA_GAME_DIR).parent_path() / "tools" / "worldgen";
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / "valmora_bench_world";
     const std::string cmd = tool.string() + " --out=" + out.string() + " > /dev/null 2>&1";
     for (auto _ : state)
         if (std::system(cmd.c_str()) != 0) state.SkipWithError("worldgen failed");

@@ -7,8 +7,8 @@
 
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
-#include "game/core/sinks.h"
 #include "game/core/phys.h"
+#include "game/core/sinks.h"
 
 namespace fakes {
 

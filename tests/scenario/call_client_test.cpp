@@ -24,8 +24,10 @@ const json* line_starting(const json& report, const std::string& prefix) {
 
 TEST(CallClient, the_client_called_after_one_box_fails_the_day_and_pays_a_capped_share) {
     auto dir = test_support::temp_dir("call");
-    auto road = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts/main_road.json");
-    auto call = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts/call_client.json");
+    auto road = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) /
+                                       "tests/scenario/scripts/main_road.json");
+    auto call = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) /
+                                       "tests/scenario/scripts/call_client.json");
     ASSERT_TRUE(road && call);
     json route = *road;
     for (const json& s : js::arr(*call, "steps")) route["steps"].push_back(s);
@@ -61,6 +63,7 @@ TEST(CallClient, the_client_called_after_one_box_fails_the_day_and_pays_a_capped
     double fines = 0;
     for (const json& l : js::arr(report, "lines"))
         if (js::boolean(l, "pen")) fines -= js::num(l, "value");
-    EXPECT_EQ(js::num(report, "total"), std::max(0.0, std::min(earned - fines, std::round(0.3 * earned))));
+    EXPECT_EQ(js::num(report, "total"),
+              std::max(0.0, std::min(earned - fines, std::round(0.3 * earned))));
     if (!HasFailure()) fs::remove_all(dir);
 }

@@ -35,7 +35,9 @@ std::string ru_text(const std::string& group, const std::string& key) {
     return ru ? js::str(js::obj(*ru, group), key) : std::string();
 }
 
-json tap(double t) { return json::array({key(t, "KeyE", true), key(t + 0.1, "KeyE", false)}); }
+json tap(double t) {
+    return json::array({key(t, "KeyE", true), key(t + 0.1, "KeyE", false)});
+}
 
 }  // namespace
 
@@ -86,7 +88,8 @@ TEST(DayEndings, an_open_tap_floods_the_flat_and_the_day_ends_soon_after) {
         std::snprintf(name, sizeof name, "w%05.1f.json", t);
         auto d = engine::load_json_file(dir / name);
         if (!d) continue;  // the day's end stops nothing, but be lenient with a missing dump
-        if (!wet_t && js::num(js::obj(*d, "water"), "total_area") > FLOOD_LIMIT) wet_t = js::num(*d, "time");
+        if (!wet_t && js::num(js::obj(*d, "water"), "total_area") > FLOOD_LIMIT)
+            wet_t = js::num(*d, "time");
         if (js::str(*d, "state") == "ending") end_t = js::num(*d, "time");
     }
     ASSERT_TRUE(wet_t.has_value()) << "the wet area never passed " << FLOOD_LIMIT << " m²";

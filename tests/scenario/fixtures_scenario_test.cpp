@@ -10,8 +10,8 @@
 
 #include "engine/io/json.h"
 #include "engine/render/image.h"
-#include "support/image_compare.h"
 #include "support/game_run.h"
+#include "support/image_compare.h"
 
 namespace fs = std::filesystem;
 using engine::json;
@@ -24,8 +24,9 @@ class ScriptRun : public test_support::GameRun {
 public:
     explicit ScriptRun(const std::string& name, const std::string& offscreen_size = "")
         : GameRun("fixtures_" + name),
-          _ok(play_file("fixtures_" + name + ".json", 0.0,
-                        offscreen_size.empty() ? "--headless" : "--offscreen --size=" + offscreen_size)
+          _ok(play_file(
+                  "fixtures_" + name + ".json", 0.0,
+                  offscreen_size.empty() ? "--headless" : "--offscreen --size=" + offscreen_size)
                   .has_value()) {}
     bool ok() const { return _ok; }
     std::optional<json> dump(const std::string& name) const { return load(name); }
@@ -34,7 +35,9 @@ private:
     bool _ok;
 };
 
-const json& player_of(const json& dump) { return js::obj(dump, "player"); }
+const json& player_of(const json& dump) {
+    return js::obj(dump, "player");
+}
 const json& fixture_state(const json& dump, const std::string& id) {
     return js::obj(js::obj(js::obj(dump, "fixtures"), id), "state");
 }
@@ -47,7 +50,9 @@ const json* prop_of(const json& dump, const std::string& def) {
         if (js::str(p, "def") == def) return &p;
     return nullptr;
 }
-double coord(const json& a, size_t i) { return a.is_array() && a.size() > i ? js::as_num(a[i]) : 1e9; }
+double coord(const json& a, size_t i) {
+    return a.is_array() && a.size() > i ? js::as_num(a[i]) : 1e9;
+}
 const json* task_of(const json& dump, const std::string& id) {
     for (const json& t : js::arr(dump, "tasks"))
         if (js::str(t, "id") == id) return &t;
@@ -59,8 +64,8 @@ const json* task_of(const json& dump, const std::string& id) {
 TEST(FixturesScenario, the_tv_from_the_truck_goes_onto_its_mount_in_the_hall) {
     ScriptRun run("tv");
     ASSERT_TRUE(run.ok());
-    auto aim = run.dump("aim.json"), carry = run.dump("carry.json"), at_mount = run.dump("at_mount.json"),
-         mounted = run.dump("mounted.json");
+    auto aim = run.dump("aim.json"), carry = run.dump("carry.json"),
+         at_mount = run.dump("at_mount.json"), mounted = run.dump("mounted.json");
     ASSERT_TRUE(aim && carry && at_mount && mounted);
     const json* tv = prop_of(*carry, "tv");
     ASSERT_NE(tv, nullptr);
@@ -141,8 +146,8 @@ TEST(FixturesScenario, the_lift_carries_the_player_with_a_box_in_hand_to_storey_
 TEST(FixturesScenario, the_entrance_door_swung_into_a_carried_box_leaves_it_in_hand) {
     ScriptRun run("door_box");
     ASSERT_TRUE(run.ok());
-    auto before = run.dump("before.json"), opened = run.dump("opened.json"), clear = run.dump("clear.json"),
-         inside = run.dump("inside.json");
+    auto before = run.dump("before.json"), opened = run.dump("opened.json"),
+         clear = run.dump("clear.json"), inside = run.dump("inside.json");
     ASSERT_TRUE(before && opened && clear && inside);
     const json* box = prop_of(*before, "box_bath");
     ASSERT_NE(box, nullptr);

@@ -38,7 +38,9 @@ TEST(HeadlessRun, autostart_plays_the_day_and_without_it_the_menu_waits) {
     auto dir = test_support::temp_dir("run_day");
     std::string user = " --user-dir=" + (dir / "user").string();
     fs::path play = dir / "play.json", menu = dir / "menu.json";
-    ASSERT_EQ(run_game("--headless --autostart --noprologue --quit-after=5 --dump-state=" + play.string() + user), 0);
+    ASSERT_EQ(run_game("--headless --autostart --noprologue --quit-after=5 --dump-state=" +
+                       play.string() + user),
+              0);
     ASSERT_EQ(run_game("--headless --quit-after=5 --dump-state=" + menu.string() + user), 0);
     auto p = engine::load_json_file(play), m = engine::load_json_file(menu);
     ASSERT_TRUE(p && m);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/io/json.h"
-#include "support/image_compare.h"
 #include "support/game_run.h"
+#include "support/image_compare.h"
 
 namespace fs = std::filesystem;
 namespace js = engine::js;
@@ -18,7 +18,9 @@ namespace {
 
 using test_support::GameRun;
 
-json dump(double t, const std::string& name) { return {{"t", t}, {"cmd", "dump"}, {"file", name}}; }
+json dump(double t, const std::string& name) {
+    return {{"t", t}, {"cmd", "dump"}, {"file", name}};
+}
 
 void press_e(json& script, double t) {
     script.push_back({{"t", t}, {"key", "KeyE"}, {"down", true}});
@@ -44,7 +46,11 @@ TEST(ItemsScenario, the_carpet_laid_in_the_hall_settles_rolls_up_and_is_laid_aga
     // The player stands in the hall facing +x; the rolled carpet from the truck is brought in
     // front of him and taken in his hands, then put down with E.
     json script = json::array({
-        {{"t", 1.0}, {"cmd", "teleport"}, {"pos", {10.0, 6.0, -21.5}}, {"yaw_deg", -90}, {"pitch_deg", -30}},
+        {{"t", 1.0},
+         {"cmd", "teleport"},
+         {"pos", {10.0, 6.0, -21.5}},
+         {"yaw_deg", -90},
+         {"pitch_deg", -30}},
         {{"t", 1.2}, {"cmd", "prop_move"}, {"def", "carpet"}, {"pos", {11.0, 6.5, -21.5}}},
         {{"t", 1.4}, {"cmd", "prop_hold"}, {"def", "carpet"}},
         dump(1.9, "held.json"),
@@ -60,8 +66,9 @@ TEST(ItemsScenario, the_carpet_laid_in_the_hall_settles_rolls_up_and_is_laid_aga
     press_e(script, 7.8);
     ASSERT_TRUE(run.play(script, 8.4));
 
-    auto held = run.load("held.json"), laid = run.load("laid.json"), settled = run.load("settled.json"),
-         aim = run.load("aim.json"), rolled = run.load("rolled.json"), last = run.load("last.json");
+    auto held = run.load("held.json"), laid = run.load("laid.json"),
+         settled = run.load("settled.json"), aim = run.load("aim.json"),
+         rolled = run.load("rolled.json"), last = run.load("last.json");
     ASSERT_TRUE(held && laid && settled && aim && rolled && last);
     ASSERT_FALSE(js::obj(*held, "player")["held"].is_null()) << "the carpet was not taken";
     EXPECT_EQ(js::str(js::arr(js::obj(*held, "player"), "prompts")[0], "t"), "Расстелить ковёр");

@@ -21,18 +21,23 @@ struct GameRun {
     std::optional<engine::json> play(const engine::json& script, double seconds) {
         fs::path s = dir / "script.json", dump = dir / "dump.json";
         engine::save_json_file(s, script);
-        std::string cmd = std::string(VALMORA_BIN) + " --headless --autostart --noprologue --quit-after=" +
-                          std::to_string(seconds) + " --input-script=" + s.string() + " --dump-state=" +
-                          dump.string() + " --user-dir=" + (dir / "user").string() + " 2>/dev/null";
+        std::string cmd =
+            std::string(VALMORA_BIN) +
+            " --headless --autostart --noprologue --quit-after=" + std::to_string(seconds) +
+            " --input-script=" + s.string() + " --dump-state=" + dump.string() +
+            " --user-dir=" + (dir / "user").string() + " 2>/dev/null";
         int rc = std::system(cmd.c_str());
         if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) return std::nullopt;
         return engine::load_json_file(dump);
     }
-    std::optional<engine::json> load(const std::string& name) { return engine::load_json_file(dir / name); }
+    std::optional<engine::json> load(const std::string& name) {
+        return engine::load_json_file(dir / name);
+    }
 };
 
 engine::json press_e(double t) {
-    return engine::json::array({{{"t", t}, {"key", "KeyE"}, {"down", true}}, {{"t", t + 0.1}, {"key", "KeyE"}, {"down", false}}});
+    return engine::json::array({{{"t", t}, {"key", "KeyE"}, {"down", true}},
+                                {{"t", t + 0.1}, {"key", "KeyE"}, {"down", false}}});
 }
 
 const engine::json* prop_of(const engine::json& dump, const std::string& def) {
@@ -47,7 +52,11 @@ TEST(Scenario, the_lamp_switch_turns_the_street_lamps_on_and_off_again) {
     GameRun run;
     // The switch is on the façade beside the entrance, facing the yard.
     engine::json script = engine::json::array(
-        {{{"t", 1.0}, {"cmd", "teleport"}, {"pos", {1.05, 0.0, -16.9}}, {"yaw_deg", 0}, {"pitch_deg", -23}},
+        {{{"t", 1.0},
+          {"cmd", "teleport"},
+          {"pos", {1.05, 0.0, -16.9}},
+          {"yaw_deg", 0},
+          {"pitch_deg", -23}},
          {{"t", 1.4}, {"cmd", "dump"}, {"file", (run.dir / "aim.json").string()}}});
     for (auto& e : press_e(1.5)) script.push_back(e);
     script.push_back({{"t", 2.0}, {"cmd", "dump"}, {"file", (run.dir / "on.json").string()}});
@@ -78,12 +87,19 @@ TEST(Scenario, a_painting_from_the_yard_hangs_on_its_hook_in_the_hall) {
     ASSERT_EQ(at.size(), 3u);
     double px = js::as_num(at[0]), pz = js::as_num(at[2]);
 
-    script = engine::json::array(
-        {{{"t", 1.0}, {"cmd", "teleport"}, {"pos", {px, 0.0, pz + 1.0}}, {"yaw_deg", 0}, {"pitch_deg", -55}}});
+    script = engine::json::array({{{"t", 1.0},
+                                   {"cmd", "teleport"},
+                                   {"pos", {px, 0.0, pz + 1.0}},
+                                   {"yaw_deg", 0},
+                                   {"pitch_deg", -55}}});
     for (auto& e : press_e(1.4)) script.push_back(e);
     script.push_back({{"t", 1.8}, {"cmd", "dump"}, {"file", (run.dir / "carry.json").string()}});
     // The hook fx41 is on the hall's east wall (x 14.69, y 7.75, z -19.8): face +x.
-    script.push_back({{"t", 2.0}, {"cmd", "teleport"}, {"pos", {13.6, 6.0, -19.8}}, {"yaw_deg", -90}, {"pitch_deg", -3}});
+    script.push_back({{"t", 2.0},
+                      {"cmd", "teleport"},
+                      {"pos", {13.6, 6.0, -19.8}},
+                      {"yaw_deg", -90},
+                      {"pitch_deg", -3}});
     script.push_back({{"t", 2.6}, {"cmd", "dump"}, {"file", (run.dir / "aim.json").string()}});
     for (auto& e : press_e(2.8)) script.push_back(e);
     auto last = run.play(script, 4.0);

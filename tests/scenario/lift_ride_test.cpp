@@ -21,31 +21,43 @@ using test_support::run_game;
 
 // Mouse moves turn by 0.0022 rad per count at the default sensitivity.
 json ride_script(const fs::path& dir) {
-    auto key = [](double t, const char* code, bool down) { return json{{"t", t}, {"key", code}, {"down", down}}; };
+    auto key = [](double t, const char* code, bool down) {
+        return json{{"t", t}, {"key", code}, {"down", down}};
+    };
     auto dump = [&](double t, const char* name) {
         return json{{"t", t}, {"cmd", "dump"}, {"file", (dir / name).string()}};
     };
     return json::array({
         // In front of the call button of the ground floor, in line with the lift's door.
-        {{"t", 1.0}, {"cmd", "teleport"}, {"pos", {-2.75, 0.05, -21.8}}, {"yaw_deg", 27.5}, {"pitch_deg", 0}},
+        {{"t", 1.0},
+         {"cmd", "teleport"},
+         {"pos", {-2.75, 0.05, -21.8}},
+         {"yaw_deg", 27.5},
+         {"pitch_deg", 0}},
         {{"t", 1.2}, {"mouse_move", {0, 175}}},
         dump(1.4, "at_call.json"),
-        key(1.5, "KeyE", true), key(1.6, "KeyE", false),
+        key(1.5, "KeyE", true),
+        key(1.6, "KeyE", false),
         // Turn to the shaft and walk into the cabin, up to its back wall.
         {{"t", 2.0}, {"mouse_move", {218, -175}}},
-        key(2.2, "KeyW", true), key(3.7, "KeyW", false),
+        key(2.2, "KeyW", true),
+        key(3.7, "KeyW", false),
         // Aim at the cabin's button for storey 3 on the east wall and press it.
         {{"t", 3.9}, {"mouse_move", {1288, 148}}},
         dump(4.1, "at_button.json"),
-        key(4.2, "KeyE", true), key(4.3, "KeyE", false),
+        key(4.2, "KeyE", true),
+        key(4.3, "KeyE", false),
         dump(6.5, "riding.json"),
         // Arrived (a stop between floors included): face the landing and walk out.
         {{"t", 15.0}, {"mouse_move", {140, -148}}},
-        key(15.3, "KeyW", true), key(16.8, "KeyW", false),
+        key(15.3, "KeyW", true),
+        key(16.8, "KeyW", false),
     });
 }
 
-json prompts_of(const json& dump) { return js::arr(js::obj(dump, "player"), "prompts"); }
+json prompts_of(const json& dump) {
+    return js::arr(js::obj(dump, "player"), "prompts");
+}
 
 }  // namespace
 
@@ -56,9 +68,11 @@ TEST(LiftRide, called_on_the_ground_floor_it_carries_the_player_to_storey_3) {
         std::ofstream f(script);
         f << ride_script(dir).dump(1);
     }
-    ASSERT_EQ(run_game("--headless --autostart --noprologue --seed=1 --quit-after=18 --input-script=" +
-                       script.string() + " --dump-state=" + out.string() + " --user-dir=" + (dir / "user").string()),
-              0);
+    ASSERT_EQ(
+        run_game("--headless --autostart --noprologue --seed=1 --quit-after=18 --input-script=" +
+                 script.string() + " --dump-state=" + out.string() +
+                 " --user-dir=" + (dir / "user").string()),
+        0);
     auto at_call = engine::load_json_file(dir / "at_call.json");
     auto at_button = engine::load_json_file(dir / "at_button.json");
     auto riding = engine::load_json_file(dir / "riding.json");

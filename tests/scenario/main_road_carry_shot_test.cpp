@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace js = engine::js;
 using engine::json;
 
-json key(double t, const char* code, bool down) { return {{"t", t}, {"key", code}, {"down", down}}; }
+json key(double t, const char* code, bool down) {
+    return {{"t", t}, {"key", code}, {"down", down}};
+}
 
 TEST(MainRoadShot, the_box_carried_up_the_stairs_looks_as_it_did) {
     fs::path dir = test_support::temp_dir("carry_shot");
@@ -28,18 +30,27 @@ TEST(MainRoadShot, the_box_carried_up_the_stairs_looks_as_it_did) {
     // On the truck's bed before box_kitchen1, taken with E, then brought to the foot of the
     // west flight (a teleport brings the carried box along) and walked up for a second.
     json s = json::array({
-        {{"t", 0.3}, {"cmd", "teleport"}, {"pos", {0.13, 0.95, -8.87}}, {"yaw_deg", 146}, {"pitch_deg", -55}},
+        {{"t", 0.3},
+         {"cmd", "teleport"},
+         {"pos", {0.13, 0.95, -8.87}},
+         {"yaw_deg", 146},
+         {"pitch_deg", -55}},
         key(0.6, "KeyE", true),
         key(0.7, "KeyE", false),
-        {{"t", 0.9}, {"cmd", "teleport"}, {"pos", {-1.0, 0.05, -23.6}}, {"yaw_deg", 0}, {"pitch_deg", -6}},
+        {{"t", 0.9},
+         {"cmd", "teleport"},
+         {"pos", {-1.0, 0.05, -23.6}},
+         {"yaw_deg", 0},
+         {"pitch_deg", -6}},
         key(1.5, "KeyW", true),
         {{"t", 2.4}, {"cmd", "screenshot"}, {"file", shot.string()}},
         {{"t", 2.4}, {"cmd", "dump"}, {"file", dump.string()}},
     });
     engine::write_text_file_atomic(dir / "script.json", engine::dump_json(s, 1));
-    std::string args = "--offscreen --autostart --noprologue --size=480x270 --seed=1 --quit-after=2.5"
-                       " --input-script=" + (dir / "script.json").string() +
-                       " --user-dir=" + (dir / "user").string();
+    std::string args =
+        "--offscreen --autostart --noprologue --size=480x270 --seed=1 --quit-after=2.5"
+        " --input-script=" +
+        (dir / "script.json").string() + " --user-dir=" + (dir / "user").string();
     ASSERT_EQ(test_support::run_game(args), 0);
     if (!fs::exists(shot)) GTEST_SKIP() << "no offscreen rendering on this machine";
 

@@ -17,7 +17,8 @@ using namespace road_script;
 
 TEST(MainRoad, the_kitchen_box_goes_from_the_truck_to_the_kitchen_by_keys_alone) {
     auto dir = test_support::temp_dir("road");
-    auto route = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts/main_road.json");
+    auto route = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) /
+                                        "tests/scenario/scripts/main_road.json");
     ASSERT_TRUE(route.has_value());
     const std::string box = js::str(*route, "box");
     const double mass = item_mass(box);
@@ -45,8 +46,10 @@ TEST(MainRoad, the_kitchen_box_goes_from_the_truck_to_the_kitchen_by_keys_alone)
 
     const json* held_box = prop_of(*taken, box);
     ASSERT_NE(held_box, nullptr);
-    EXPECT_EQ(js::str(js::obj(*taken, "player"), "held"), js::str(*held_box, "id")) << "the aim missed the box";
-    EXPECT_EQ(js::str(js::obj(*storey3, "player"), "held"), js::str(*held_box, "id")) << "the box was lost on the way up";
+    EXPECT_EQ(js::str(js::obj(*taken, "player"), "held"), js::str(*held_box, "id"))
+        << "the aim missed the box";
+    EXPECT_EQ(js::str(js::obj(*storey3, "player"), "held"), js::str(*held_box, "id"))
+        << "the box was lost on the way up";
     EXPECT_NEAR(vec_of(js::arr(js::obj(*storey3, "player"), "position")).y, 6.0f, 0.1f);
 
     const json* put = prop_of(*end, box);

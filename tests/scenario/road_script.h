@@ -29,17 +29,17 @@ namespace fs = std::filesystem;
 namespace js = engine::js;
 using engine::json;
 
-
 constexpr double PI = 3.14159265358979323846;
-constexpr double START_T = 0.5;     // the day has begun and the player stands
-constexpr double SETTLE_T = 0.35;   // a pause after each leg: the player comes to rest
+constexpr double START_T = 0.5;    // the day has begun and the player stands
+constexpr double SETTLE_T = 0.35;  // a pause after each leg: the player comes to rest
 constexpr double LOOK_T = 0.2;
-constexpr double KEY_T = 0.1;       // how long E is held
-constexpr double CARRY_HALF = 70.0; // the carried mass that would halve the walk (kg per unit)
+constexpr double KEY_T = 0.1;        // how long E is held
+constexpr double CARRY_HALF = 70.0;  // the carried mass that would halve the walk (kg per unit)
 
 using test_support::run_game;
 
-inline std::string headless(const fs::path& dir, const fs::path& script, const fs::path& dump, double secs) {
+inline std::string headless(const fs::path& dir, const fs::path& script, const fs::path& dump,
+                            double secs) {
     return "--headless --autostart --noprologue --seed=1 --input-script=" + script.string() +
            " --dump-state=" + dump.string() + " --quit-after=" + std::to_string(secs) +
            " --user-dir=" + (dir / "user").string();
@@ -50,7 +50,9 @@ inline glm::vec3 vec_of(const json& a, glm::vec3 def = glm::vec3(0.0f)) {
     return {float(js::as_num(a[0])), float(js::as_num(a[1])), float(js::as_num(a[2]))};
 }
 
-inline json key(double t, const char* code, bool down) { return {{"t", t}, {"key", code}, {"down", down}}; }
+inline json key(double t, const char* code, bool down) {
+    return {{"t", t}, {"key", code}, {"down", down}};
+}
 
 inline json look(double t, double yaw_deg, double pitch_deg) {
     return {{"t", t}, {"cmd", "look"}, {"yaw_deg", yaw_deg}, {"pitch_deg", pitch_deg}};
@@ -85,7 +87,8 @@ inline std::optional<Stride> measure_stride(const fs::path& dir) {
     t += b + 0.6;
     dump(t, "stride2.json");
     engine::write_text_file_atomic(dir / "stride.json", engine::dump_json(s));
-    if (run_game(headless(dir, dir / "stride.json", dir / "stride_end.json", t + 0.2)) != 0) return std::nullopt;
+    if (run_game(headless(dir, dir / "stride.json", dir / "stride_end.json", t + 0.2)) != 0)
+        return std::nullopt;
     glm::vec3 p[3];
     for (int i = 0; i < 3; ++i) {
         auto d = engine::load_json_file(dir / ("stride" + std::to_string(i) + ".json"));
@@ -116,8 +119,9 @@ struct Expanded {
     std::map<std::string, fs::path> dumps;
 };
 
-inline Expanded expand(const json& route, const Stride& stride, double box_mass, const fs::path& dir,
-                const std::optional<fs::path>& shot_dir = std::nullopt, double shot_every = 0.5) {
+inline Expanded expand(const json& route, const Stride& stride, double box_mass,
+                       const fs::path& dir, const std::optional<fs::path>& shot_dir = std::nullopt,
+                       double shot_every = 0.5) {
     Expanded out;
     double t = START_T, pitch = 0.0;
     glm::vec3 at = stride.start;
@@ -166,12 +170,15 @@ inline Expanded expand(const json& route, const Stride& stride, double box_mass,
         for (double s = START_T; s < out.end_t; s += shot_every) {
             char name[32];
             std::snprintf(name, sizeof name, "road_%03d.png", n++);
-            out.script.push_back({{"t", s}, {"cmd", "screenshot"}, {"file", (*shot_dir / name).string()}});
+            out.script.push_back(
+                {{"t", s}, {"cmd", "screenshot"}, {"file", (*shot_dir / name).string()}});
         }
     }
     // Entries of equal time keep their order: a stable sort by time only.
     std::vector<json> v(out.script.begin(), out.script.end());
-    std::stable_sort(v.begin(), v.end(), [](const json& a, const json& b) { return js::num(a, "t") < js::num(b, "t"); });
+    std::stable_sort(v.begin(), v.end(), [](const json& a, const json& b) {
+        return js::num(a, "t") < js::num(b, "t");
+    });
     out.script = json(v);
     return out;
 }

@@ -11,8 +11,8 @@
 
 #include "engine/io/json.h"
 #include "engine/render/image.h"
-#include "support/image_compare.h"
 #include "support/game_run.h"
+#include "support/image_compare.h"
 
 namespace fs = std::filesystem;
 namespace js = engine::js;
@@ -61,7 +61,8 @@ TEST(SimsScenario, a_bathroom_tap_left_running_floods_the_bathroom_then_the_entr
     EXPECT_GT(vol(*last, "bathroom"), 74.6);
     EXPECT_GT(vol(*last, "entrance"), 3.0);
     EXPECT_EQ(vol(*last, "hall"), 0.0);
-    EXPECT_GT(js::num(js::obj(*last, "water"), "total_area"), js::num(js::obj(deep, "water"), "total_area"));
+    EXPECT_GT(js::num(js::obj(*last, "water"), "total_area"),
+              js::num(js::obj(deep, "water"), "total_area"));
 }
 
 TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguisher_puts_it_out) {
@@ -82,7 +83,8 @@ TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguishe
     EXPECT_EQ(burning(smoking), 0u);
     EXPECT_TRUE(js::boolean(fixture_state(lit, "fx60"), "fire_started"));
     ASSERT_GE(burning(lit), 1u);
-    for (const json& n : js::arr(js::obj(lit, "fire"), "burning")) EXPECT_EQ(js::str(n, "room"), "kitchen");
+    for (const json& n : js::arr(js::obj(lit, "fire"), "burning"))
+        EXPECT_EQ(js::str(n, "room"), "kitchen");
     EXPECT_GT(js::num(js::obj(lit, "fire"), "total"), 0.5);
 
     // Switched off it stops feeding the fire; four seconds of spray put every node out, and
@@ -92,7 +94,8 @@ TEST(SimsScenario, a_toaster_left_on_sets_the_kitchen_alight_and_the_extinguishe
     EXPECT_GE(js::integer(js::obj(sprayed, "fire"), "soot"), 1);
     EXPECT_EQ(burning(*last), 0u);
     EXPECT_EQ(js::num(js::obj(*last, "fire"), "total"), 0.0);
-    EXPECT_EQ(js::integer(js::obj(*last, "fire"), "soot"), js::integer(js::obj(sprayed, "fire"), "soot"));
+    EXPECT_EQ(js::integer(js::obj(*last, "fire"), "soot"),
+              js::integer(js::obj(sprayed, "fire"), "soot"));
     EXPECT_FALSE(js::boolean(fixture_state(*last, "fx62"), "on"));
 }
 
@@ -100,8 +103,9 @@ TEST(SimsScenario, the_roller_dipped_in_the_ordered_paint_covers_part_of_a_hall_
     GameRun run("sims_scenario");
     auto last = run.play_file("sims_roller_paint.json", 10.6);
     ASSERT_TRUE(last.has_value());
-    json took = run.at("took_roller.json"), bucket = run.at("at_bucket.json"), wall = run.at("at_wall.json"),
-         half = run.at("half_way.json"), painted = run.at("painted.json");
+    json took = run.at("took_roller.json"), bucket = run.at("at_bucket.json"),
+         wall = run.at("at_wall.json"), half = run.at("half_way.json"),
+         painted = run.at("painted.json");
     const json& slots = js::arr(js::obj(took, "player"), "slots");
     ASSERT_FALSE(slots.empty());
     EXPECT_EQ(js::as_str(slots[0]), "roller");
@@ -136,7 +140,8 @@ TEST(SimsScenario, a_half_painted_wall_and_a_flooded_floor_look_as_they_did) {
                  {"sims_shot_flood.json", "flooded_floor.png", 150, 84, 160, 72}};
     for (const auto& s : shots) {
         GameRun run("sims_scenario");
-        if (!run.play_file(s.script, 1.4, "--offscreen --size=320x180") || !fs::exists(run.dir / s.shot))
+        if (!run.play_file(s.script, 1.4, "--offscreen --size=320x180") ||
+            !fs::exists(run.dir / s.shot))
             GTEST_SKIP() << "no offscreen rendering here";
         auto img = engine::render::load_png(run.dir / s.shot);
         ASSERT_TRUE(img.has_value()) << s.shot;
@@ -145,7 +150,8 @@ TEST(SimsScenario, a_half_painted_wall_and_a_flooded_floor_look_as_they_did) {
         engine::render::Image part = engine::render::Image::filled(s.w, s.h, {0, 0, 0, 255});
         for (int y = 0; y < s.h; ++y)
             for (int x = 0; x < s.w; ++x) part.set_pixel(x, y, img->pixel(s.x + x, s.y + y));
-        fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden" / (std::string("sims_") + s.shot);
+        fs::path golden =
+            fs::path(VALMORA_SOURCE_DIR) / "tests/golden" / (std::string("sims_") + s.shot);
         EXPECT_EQ(test_support::check_golden(part, golden, 3.0, 0.02), "") << s.shot;
     }
 }

@@ -36,13 +36,17 @@ struct Frame {
 };
 
 // gtest prints a parameter with this (ctest names the cases with it).
-void PrintTo(const Frame& f, std::ostream* os) { *os << f.w << "x" << f.h << (f.window ? " window" : ""); }
+void PrintTo(const Frame& f, std::ostream* os) {
+    *os << f.w << "x" << f.h << (f.window ? " window" : "");
+}
 
 struct GameRun {
     fs::path dir;
     int exit_code = -1;
     std::string log;
-    std::optional<json> dump(const std::string& name) const { return engine::load_json_file(dir / name); }
+    std::optional<json> dump(const std::string& name) const {
+        return engine::load_json_file(dir / name);
+    }
 };
 
 // Runs a script of tests/scenario/scripts offscreen: its files go into a fresh folder, its
@@ -50,7 +54,8 @@ struct GameRun {
 GameRun run_script(const std::string& name, const Frame& frame) {
     GameRun r;
     r.dir = test_support::temp_dir("ui_" + name);
-    auto src = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" / (name + ".json"));
+    auto src = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
+                                      (name + ".json"));
     if (!src) return r;
     json steps = json::array();
     const double sx = frame.w / 1280.0, sy = frame.h / 720.0;
@@ -66,10 +71,11 @@ GameRun run_script(const std::string& name, const Frame& frame) {
     cmd << "LP_NUM_THREADS=4 SDL_AUDIODRIVER=dummy ";
     if (frame.window) cmd << "xvfb-run -a -s '-screen 0 " << frame.w << "x" << frame.h << "x24' ";
     cmd << VALMORA_BIN << (frame.window ? "" : " --offscreen") << " --noprologue"
-        << (js::boolean(*src, "autostart") ? " --autostart" : "") << " --size=" << frame.w << "x" << frame.h
-        << " --quit-after=" << js::num(*src, "quit_after", 5.0) << " --seed=1"
-        << " --input-script=" << (r.dir / "script.json").string() << " --user-dir=" << (r.dir / "user").string()
-        << " > " << (r.dir / "log.txt").string() << " 2>&1";
+        << (js::boolean(*src, "autostart") ? " --autostart" : "") << " --size=" << frame.w << "x"
+        << frame.h << " --quit-after=" << js::num(*src, "quit_after", 5.0) << " --seed=1"
+        << " --input-script=" << (r.dir / "script.json").string()
+        << " --user-dir=" << (r.dir / "user").string() << " > " << (r.dir / "log.txt").string()
+        << " 2>&1";
     int rc = std::system(cmd.str().c_str());
     r.exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     std::ifstream in(r.dir / "log.txt");
@@ -84,7 +90,8 @@ Image halve(const Image& a) {
             for (int c = 0; c < 4; ++c) {
                 int s = 0;
                 for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx) s += a.rgba[(size_t(2 * y + dy) * a.width + 2 * x + dx) * 4 + c];
+                    for (int dx = 0; dx < 2; ++dx)
+                        s += a.rgba[(size_t(2 * y + dy) * a.width + 2 * x + dx) * 4 + c];
                 out.rgba[(size_t(y) * out.width + x) * 4 + c] = uint8_t((s + 2) / 4);
             }
     return out;
@@ -100,7 +107,8 @@ void expect_shot(const GameRun& r, const std::string& file, const Frame& frame) 
     if (const char* keep = std::getenv("VALMORA_UI_SHOTS")) {
         std::error_code ec;
         fs::create_directories(keep, ec);
-        fs::copy_file(r.dir / file, fs::path(keep) / (fs::path(file).stem().string() + frame.suffix + ".png"),
+        fs::copy_file(r.dir / file,
+                      fs::path(keep) / (fs::path(file).stem().string() + frame.suffix + ".png"),
                       fs::copy_options::overwrite_existing, ec);
     }
     Image small = halve(*img);
@@ -112,15 +120,18 @@ void expect_shot(const GameRun& r, const std::string& file, const Frame& frame) 
             for (int x = 0; x < 640; ++x)
                 for (int c = 0; c < 4; ++c) {
                     const int x0 = x * 3 / 2, y0 = y * 3 / 2;
-                    const int x1 = std::min(x0 + 1, small.width - 1), y1 = std::min(y0 + 1, small.height - 1);
-                    int s = small.rgba[(size_t(y0) * small.width + x0) * 4 + c] + small.rgba[(size_t(y0) * small.width + x1) * 4 + c] +
-                            small.rgba[(size_t(y1) * small.width + x0) * 4 + c] + small.rgba[(size_t(y1) * small.width + x1) * 4 + c];
+                    const int x1 = std::min(x0 + 1, small.width - 1),
+                              y1 = std::min(y0 + 1, small.height - 1);
+                    int s = small.rgba[(size_t(y0) * small.width + x0) * 4 + c] +
+                            small.rgba[(size_t(y0) * small.width + x1) * 4 + c] +
+                            small.rgba[(size_t(y1) * small.width + x0) * 4 + c] +
+                            small.rgba[(size_t(y1) * small.width + x1) * 4 + c];
                     out.rgba[(size_t(y) * 640 + x) * 4 + c] = uint8_t((s + 2) / 4);
                 }
         small = std::move(out);
     }
-    const fs::path golden =
-        fs::path(VALMORA_SOURCE_DIR) / "tests/golden" / (fs::path(file).stem().string() + frame.suffix + ".png");
+    const fs::path golden = fs::path(VALMORA_SOURCE_DIR) / "tests/golden" /
+                            (fs::path(file).stem().string() + frame.suffix + ".png");
     // Runs on one machine give the same pixels (the clock is simulated and physics is
     // deterministic); the tolerance leaves room for another Mesa build's shading and for small
     // changes of the world behind the interface, and still fails on a lost card, stamp or panel.
@@ -128,10 +139,13 @@ void expect_shot(const GameRun& r, const std::string& file, const Frame& frame) 
 }
 
 bool offscreen_missing(const GameRun& r) {
-    return r.log.find("running headless") != std::string::npos && r.log.find("screenshot written") == std::string::npos;
+    return r.log.find("running headless") != std::string::npos &&
+           r.log.find("screenshot written") == std::string::npos;
 }
 
-const json& ui_of(const json& dump, const char* part) { return js::obj(js::obj(dump, "ui"), part); }
+const json& ui_of(const json& dump, const char* part) {
+    return js::obj(js::obj(dump, "ui"), part);
+}
 
 class UiMenuScreens : public ::testing::TestWithParam<Frame> {};
 
@@ -144,12 +158,17 @@ TEST_P(UiMenuScreens, the_main_menu_and_the_settings_look_as_drawn) {
     ASSERT_TRUE(settings.has_value());
     EXPECT_EQ(js::str(*settings, "state"), "menu");
     EXPECT_TRUE(js::boolean(ui_of(*settings, "menu"), "visible"));
-    for (const char* shot : {"ui_main_menu.png", "ui_settings.png", "ui_settings_sound.png"}) expect_shot(r, shot, frame);
+    for (const char* shot : {"ui_main_menu.png", "ui_settings.png", "ui_settings_sound.png"})
+        expect_shot(r, shot, frame);
     if (!HasFailure()) fs::remove_all(r.dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, UiMenuScreens, ::testing::Values(Frame{1280, 720, ""}, Frame{1920, 1080, "_1080"}),
-                         [](const auto& info) { return std::to_string(info.param.w) + "x" + std::to_string(info.param.h); });
+INSTANTIATE_TEST_SUITE_P(Sizes, UiMenuScreens,
+                         ::testing::Values(Frame{1280, 720, ""}, Frame{1920, 1080, "_1080"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
 
 TEST(UiDayScreens, the_hud_pause_death_and_receipt_show_in_a_played_day) {
     const Frame frame;
@@ -171,7 +190,8 @@ TEST(UiDayScreens, the_hud_pause_death_and_receipt_show_in_a_played_day) {
     EXPECT_TRUE(js::boolean(hud, "task_card"));
     EXPECT_FALSE(js::arr(hud, "prompts").empty());
     EXPECT_FALSE(js::str(hud, "subtitle").empty()) << "the client's call shows as a subtitle";
-    EXPECT_NE(js::str(hud, "caption").find("мятный · 46% · "), std::string::npos) << js::str(hud, "caption");
+    EXPECT_NE(js::str(hud, "caption").find("мятный · 46% · "), std::string::npos)
+        << js::str(hud, "caption");
 
     EXPECT_EQ(js::str(*paused, "state"), "paused");
     EXPECT_TRUE(js::boolean(ui_of(*paused, "menu"), "visible"));
@@ -191,7 +211,9 @@ TEST(UiDayScreens, the_hud_pause_death_and_receipt_show_in_a_played_day) {
     if (!HasFailure()) fs::remove_all(r.dir);
 }
 
-bool has_xvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool has_xvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
 
 // What ./run.sh does on a desktop: a window, the real clock, the menu driven by clicks.
 TEST(UiWindow, a_window_plays_from_the_menu_through_a_pause_to_the_receipt) {
@@ -200,25 +222,30 @@ TEST(UiWindow, a_window_plays_from_the_menu_through_a_pause_to_the_receipt) {
     frame.window = true;
     GameRun r = run_script("ui_window", frame);
     ASSERT_EQ(r.exit_code, 0) << r.log.substr(0, 4000);
-    if (r.log.find("rendering offscreen") != std::string::npos || r.log.find("trying offscreen") != std::string::npos)
+    if (r.log.find("rendering offscreen") != std::string::npos ||
+        r.log.find("trying offscreen") != std::string::npos)
         GTEST_SKIP() << "no window could be made";
-    const std::vector<std::pair<const char*, const char*>> states = {
-        {"menu.json", "menu"}, {"playing.json", "playing"}, {"paused.json", "paused"},
-        {"resumed.json", "playing"}, {"ended.json", "ending"}};
+    const std::vector<std::pair<const char*, const char*>> states = {{"menu.json", "menu"},
+                                                                     {"playing.json", "playing"},
+                                                                     {"paused.json", "paused"},
+                                                                     {"resumed.json", "playing"},
+                                                                     {"ended.json", "ending"}};
     for (const auto& [file, state] : states) {
         auto d = r.dump(file);
         ASSERT_TRUE(d.has_value()) << file;
         EXPECT_EQ(js::str(*d, "state"), state) << file;
     }
     EXPECT_TRUE(js::boolean(ui_of(*r.dump("ended.json"), "menu"), "visible"));
-    for (const char* shot : {"ui_window_menu.png", "ui_window_play.png", "ui_window_pause.png", "ui_window_receipt.png"}) {
+    for (const char* shot : {"ui_window_menu.png", "ui_window_play.png", "ui_window_pause.png",
+                             "ui_window_receipt.png"}) {
         auto img = engine::render::load_png(r.dir / shot);
         ASSERT_TRUE(img.has_value()) << shot;
         EXPECT_EQ(img->width, 1280);
         if (const char* keep = std::getenv("VALMORA_UI_SHOTS")) {
             std::error_code ec;
             fs::create_directories(keep, ec);
-            fs::copy_file(r.dir / shot, fs::path(keep) / shot, fs::copy_options::overwrite_existing, ec);
+            fs::copy_file(r.dir / shot, fs::path(keep) / shot, fs::copy_options::overwrite_existing,
+                          ec);
         }
     }
     if (!HasFailure()) fs::remove_all(r.dir);

@@ -26,7 +26,11 @@ TEST(WindowClimb, punched_to_pieces_the_hall_window_lets_the_player_climb_out) {
     fs::path script = dir / "s.json", out = dir / "end.json", broken = dir / "broken.json";
     json s = json::array();
     // Facing the hall's street window from inside, a metre from the glass.
-    s.push_back({{"t", 2.5}, {"cmd", "teleport"}, {"pos", {7.9, 6.05, -19.1}}, {"yaw_deg", 180}, {"pitch_deg", -6}});
+    s.push_back({{"t", 2.5},
+                 {"cmd", "teleport"},
+                 {"pos", {7.9, 6.05, -19.1}},
+                 {"yaw_deg", 180},
+                 {"pitch_deg", -6}});
     for (double t : {3.0, 3.6, 4.3, 4.9}) {  // right-button taps are punches
         s.push_back({{"t", t}, {"button", "right"}, {"down", true}});
         s.push_back({{"t", t + 0.05}, {"button", "right"}, {"down", false}});
@@ -38,9 +42,11 @@ TEST(WindowClimb, punched_to_pieces_the_hall_window_lets_the_player_climb_out) {
         std::ofstream f(script);
         f << s.dump(1);
     }
-    ASSERT_EQ(run_game("--headless --autostart --noprologue --seed=1 --quit-after=5.8 --input-script=" +
-                       script.string() + " --dump-state=" + out.string() + " --user-dir=" + (dir / "user").string()),
-              0);
+    ASSERT_EQ(
+        run_game("--headless --autostart --noprologue --seed=1 --quit-after=5.8 --input-script=" +
+                 script.string() + " --dump-state=" + out.string() +
+                 " --user-dir=" + (dir / "user").string()),
+        0);
     auto b = engine::load_json_file(broken), e = engine::load_json_file(out);
     ASSERT_TRUE(b && e);
     const json& win = js::obj(js::obj(js::obj(*b, "fixtures"), "fx20"), "state");

@@ -29,16 +29,18 @@ public:
 
     // Plays the script for the given seconds of game time (headless, or e.g.
     // "--offscreen --size=320x180"); the state at the end, or none when the game failed.
-    std::optional<engine::json> play(engine::json script, double seconds, const std::string& mode = "--headless") {
+    std::optional<engine::json> play(engine::json script, double seconds,
+                                     const std::string& mode = "--headless") {
         if (!script.is_array()) return std::nullopt;
         for (engine::json& e : script)
             if (e.is_object() && e.contains("file") && e["file"].is_string())
                 e["file"] = (dir / e["file"].get<std::string>()).string();
         const std::filesystem::path s = dir / "script.json", last = dir / "last.json";
         if (!engine::save_json_file(s, script)) return std::nullopt;
-        const int rc = run_game(mode + " --autostart --noprologue --seed=1 --quit-after=" + std::to_string(seconds) +
-                                " --input-script=" + s.string() + " --dump-state=" + last.string() +
-                                " --user-dir=" + (dir / "user").string());
+        const int rc = run_game(
+            mode + " --autostart --noprologue --seed=1 --quit-after=" + std::to_string(seconds) +
+            " --input-script=" + s.string() + " --dump-state=" + last.string() +
+            " --user-dir=" + (dir / "user").string());
         if (rc != 0) return std::nullopt;
         return engine::load_json_file(last);
     }
@@ -47,8 +49,8 @@ public:
     // with "input" and "quit_after" (used when no seconds are given).
     std::optional<engine::json> play_file(const std::string& script_name, double seconds = 0.0,
                                           const std::string& mode = "--headless") {
-        auto doc = engine::load_json_file(std::filesystem::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
-                                          script_name);
+        auto doc = engine::load_json_file(std::filesystem::path(VALMORA_SOURCE_DIR) /
+                                          "tests/scenario/scripts" / script_name);
         if (!doc) return std::nullopt;
         if (doc->is_object()) {
             if (seconds <= 0.0) seconds = engine::js::num(*doc, "quit_after", 5.0);
@@ -58,7 +60,9 @@ public:
     }
 
     std::filesystem::path file(const std::string& name) const { return dir / name; }
-    std::optional<engine::json> load(const std::string& name) const { return engine::load_json_file(dir / name); }
+    std::optional<engine::json> load(const std::string& name) const {
+        return engine::load_json_file(dir / name);
+    }
     // A dump of the run, or an empty object when it was not written.
     engine::json at(const std::string& name) const {
         auto j = load(name);

@@ -1,9 +1,9 @@
 #pragma once
+#include <unistd.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/render/image.h"
 
@@ -11,8 +11,8 @@ namespace test_support {
 
 struct ImageDiff {
     bool same_size = false;
-    double mean_abs = 0;        // mean absolute channel difference, 0..255
-    double differing = 0;       // fraction of pixels with a channel off by more than 24
+    double mean_abs = 0;   // mean absolute channel difference, 0..255
+    double differing = 0;  // fraction of pixels with a channel off by more than 24
 };
 
 inline ImageDiff compare_images(const engine::render::Image& a, const engine::render::Image& b) {
@@ -37,8 +37,9 @@ inline ImageDiff compare_images(const engine::render::Image& a, const engine::re
 
 // Compares with a committed golden image; writes it when missing or when
 // VALMORA_UPDATE_GOLDEN is set (and then passes). Returns an empty string when it matches.
-inline std::string check_golden(const engine::render::Image& img, const std::filesystem::path& golden,
-                                double max_mean = 2.0, double max_differing = 0.01) {
+inline std::string check_golden(const engine::render::Image& img,
+                                const std::filesystem::path& golden, double max_mean = 2.0,
+                                double max_differing = 0.01) {
     bool update = std::getenv("VALMORA_UPDATE_GOLDEN") != nullptr;
     if (update || !std::filesystem::exists(golden)) {
         engine::render::save_png(golden, img);

@@ -14,16 +14,18 @@ namespace fs = std::filesystem;
 namespace {
 
 struct FontJob {
-    const char* target;                 // file name under assets/ui/fonts
-    std::vector<const char*> sources;   // first found wins
-    const char* licence;                // the package's copyright file
+    const char* target;                // file name under assets/ui/fonts
+    std::vector<const char*> sources;  // first found wins
+    const char* licence;               // the package's copyright file
     const char* fallback;
 };
 
 bool install_file(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) std::fprintf(stderr, "[warn] fonts: cannot copy %s: %s\n", from.c_str(), ec.message().c_str());
+    if (ec)
+        std::fprintf(stderr, "[warn] fonts: cannot copy %s: %s\n", from.c_str(),
+                     ec.message().c_str());
     return !ec;
 }
 
@@ -40,12 +42,19 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     const std::vector<FontJob> jobs = {
-        // The handwriting marker: Comfortaa Bold (fonts-comfortaa), a round felt-pen face with Cyrillic.
-        {"Caveat.ttf", {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf", "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"},
-         "/usr/share/doc/fonts-comfortaa/copyright", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
-        // The rough stamp face: Bebas Neue Bold (fonts-bebas-neue), condensed capitals with Cyrillic.
-        {"RubikDirt.ttf", {"/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf"},
-         "/usr/share/doc/fonts-bebas-neue/copyright", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
+        // The handwriting marker: Comfortaa Bold (fonts-comfortaa), a round felt-pen face with
+        // Cyrillic.
+        {"Caveat.ttf",
+         {"/usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf",
+          "/usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf"},
+         "/usr/share/doc/fonts-comfortaa/copyright",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+        // The rough stamp face: Bebas Neue Bold (fonts-bebas-neue), condensed capitals with
+        // Cyrillic.
+        {"RubikDirt.ttf",
+         {"/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf"},
+         "/usr/share/doc/fonts-bebas-neue/copyright",
+         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"},
     };
     int failures = 0;
     for (const FontJob& job : jobs) {
@@ -62,7 +71,8 @@ int main(int argc, char** argv) {
             std::printf("fonts: %s <- %s\n", job.target, found);
             continue;
         }
-        std::fprintf(stderr, "[warn] fonts: no package font for %s, using %s\n", job.target, job.fallback);
+        std::fprintf(stderr, "[warn] fonts: no package font for %s, using %s\n", job.target,
+                     job.fallback);
         if (!install_file(job.fallback, target)) {
             ++failures;
             continue;

@@ -26,7 +26,8 @@ engine::render::CpuTextureRef texture(engine::render::Image img) {
 void from_colliders(const game::ItemDef& d, Model& m, const std::string& mat) {
     auto& b = m.part("body");
     for (const game::ItemCollider& c : d.colliders) {
-        Place at{c.o, c.rot ? game::MeshBuild::euler(c.rot->x, c.rot->y, c.rot->z) : glm::quat(1, 0, 0, 0)};
+        Place at{c.o, c.rot ? game::MeshBuild::euler(c.rot->x, c.rot->y, c.rot->z)
+                            : glm::quat(1, 0, 0, 0)};
         if (c.is_ball())
             b.sphere(c.r, at, mat);
         else if (c.is_cylinder())
@@ -42,8 +43,8 @@ void from_colliders(const game::ItemDef& d, Model& m, const std::string& mat) {
 }
 
 const std::map<std::string, std::string> BOX_LABELS = {
-    {"box_hall1", "ЗАЛ"},         {"box_hall2", "ЗАЛ\nКНИГИ"},     {"box_kitchen1", "КУХНЯ\nХРУПКОЕ"},
-    {"box_kitchen2", "КУХНЯ"},     {"box_ward1", "ГАРДЕРОБ"},       {"box_ward2", "ГАРДЕРОБ"},
+    {"box_hall1", "ЗАЛ"},           {"box_hall2", "ЗАЛ\nКНИГИ"}, {"box_kitchen1", "КУХНЯ\nХРУПКОЕ"},
+    {"box_kitchen2", "КУХНЯ"},      {"box_ward1", "ГАРДЕРОБ"},   {"box_ward2", "ГАРДЕРОБ"},
     {"box_bath", "ВАННАЯ\nХРУПКОЕ"}};
 
 void cardboard_box(const game::ItemDef& d, Model& m) {
@@ -53,7 +54,7 @@ void cardboard_box(const game::ItemDef& d, Model& m) {
     m.mat("tape", "#d8c58e", 0.45f);
     auto it = BOX_LABELS.find(d.id);
     std::string text = it != BOX_LABELS.end() ? it->second : "КОРОБКА";
-    m.mat("label", "#ffffff", 0.9f,  0.0f,
+    m.mat("label", "#ffffff", 0.9f, 0.0f,
           texture(label_image(text, 256, 128, {246, 242, 230, 255}, {30, 30, 34, 255}, 40)));
     auto& b = m.part("box");
     b.box(s, {}, "cardboard");
@@ -62,7 +63,8 @@ void cardboard_box(const game::ItemDef& d, Model& m) {
     b.box({0.006f, t, s.z + 0.002f}, {{0, s.y / 2 + t / 2, 0}}, "cardboardDark");
     b.box({tw, t, s.z + 2 * t}, {{0, s.y / 2 + t, 0}}, "tape");
     for (float side : {-1.0f, 1.0f})
-        b.box({tw, s.y * 0.35f, t}, {{0, s.y / 2 - s.y * 0.175f, side * (s.z / 2 + t / 2)}}, "tape");
+        b.box({tw, s.y * 0.35f, t}, {{0, s.y / 2 - s.y * 0.175f, side * (s.z / 2 + t / 2)}},
+              "tape");
     // The label on the front and on one side.
     float lw = std::min(s.x * 0.62f, 0.34f), lh = lw * 0.5f;
     float z = s.z / 2 + 0.002f, ly = -s.y * 0.08f;
@@ -79,11 +81,12 @@ void sofa(const game::ItemDef&, Model& m) {
     m.mat("fabricCushion", "#7d5846", 1.0f);
     m.mat("wood", "#4a3020", 0.7f);
     auto& b = m.part("frame");
-    b.box({2.0f, 0.3f, 0.9f}, {{0, -0.27f, 0}}, "fabric");          // base
-    b.box({1.7f, 0.5f, 0.2f}, {{0, 0.13f, -0.35f}}, "fabric");       // back
+    b.box({2.0f, 0.3f, 0.9f}, {{0, -0.27f, 0}}, "fabric");      // base
+    b.box({1.7f, 0.5f, 0.2f}, {{0, 0.13f, -0.35f}}, "fabric");  // back
     for (float x : {-0.9f, 0.9f}) b.box({0.2f, 0.56f, 0.9f}, {{x, -0.14f, 0}}, "fabric");
     for (float x : {-0.9f, 0.9f})
-        for (float z : {-0.38f, 0.38f}) b.cylinder(0.03f, 0.025f, 0.08f, {{x, -0.42f + 0.04f, z}}, "wood");
+        for (float z : {-0.38f, 0.38f})
+            b.cylinder(0.03f, 0.025f, 0.08f, {{x, -0.42f + 0.04f, z}}, "wood");
     auto& c = m.part("cushions");
     for (float x : {-0.41f, 0.41f}) {
         c.box({0.8f, 0.16f, 0.66f}, {{x, -0.04f, 0.1f}}, "fabricCushion");
@@ -115,8 +118,8 @@ void tv(const game::ItemDef&, Model& m) {
     b.box({0.06f, 0.012f, 0.004f}, {{0, -0.335f, 0.021f}}, "tvLogo");
     // The screen: its own flat mesh, 1.12 by 0.64, which the set recognises.
     float z = 0.0205f;
-    m.part("screen").quad({-0.56f, -0.32f, z}, {0.56f, -0.32f, z}, {0.56f, 0.32f, z}, {-0.56f, 0.32f, z},
-                          "screenOff");
+    m.part("screen").quad({-0.56f, -0.32f, z}, {0.56f, -0.32f, z}, {0.56f, 0.32f, z},
+                          {-0.56f, 0.32f, z}, "screenOff");
 }
 
 void carpet(const game::ItemDef&, Model& m) {
@@ -127,7 +130,8 @@ void carpet(const game::ItemDef&, Model& m) {
     for (float x : {-0.99f, 0.99f}) {
         b.cylinder(0.15f, 0.15f, 0.02f, {{x, 0, 0}, rot_z(PI / 2)}, "fabricCarpetEdge", 24);
         for (float r : {0.04f, 0.08f, 0.12f})
-            b.torus(r, 0.006f, {{x + (x > 0 ? 0.01f : -0.01f), 0, 0}, rot_z(PI / 2)}, "fabricCarpet", 20, 6);
+            b.torus(r, 0.006f, {{x + (x > 0 ? 0.01f : -0.01f), 0, 0}, rot_z(PI / 2)},
+                    "fabricCarpet", 20, 6);
     }
 }
 
@@ -140,9 +144,12 @@ void books(const game::ItemDef& d, Model& m) {
     auto& b = m.part("books");
     float h = s.y / 4, y = -s.y / 2 + h / 2;
     for (int i = 0; i < 4; ++i, y += h) {
-        float w = s.x * (0.92f + 0.08f * float(i % 2)), dz = s.z * (0.9f + 0.1f * float((i + 1) % 2));
-        b.box({w, h * 0.96f, dz}, {{0, y, 0}, rot_y(0.04f * float(i - 2))}, "cover" + std::to_string(i));
-        b.box({w - 0.01f, h * 0.8f, dz + 0.002f}, {{0.006f, y, 0}, rot_y(0.04f * float(i - 2))}, "pages");
+        float w = s.x * (0.92f + 0.08f * float(i % 2)),
+              dz = s.z * (0.9f + 0.1f * float((i + 1) % 2));
+        b.box({w, h * 0.96f, dz}, {{0, y, 0}, rot_y(0.04f * float(i - 2))},
+              "cover" + std::to_string(i));
+        b.box({w - 0.01f, h * 0.8f, dz + 0.002f}, {{0.006f, y, 0}, rot_y(0.04f * float(i - 2))},
+              "pages");
     }
     b.box({0.012f, s.y + 0.01f, s.z + 0.01f}, {{0, 0, 0}}, "twine");
 }
@@ -154,8 +161,8 @@ void vase(const game::ItemDef&, Model& m) {
     const float r[] = {0.07f, 0.1f, 0.095f, 0.06f, 0.04f, 0.055f};
     float y = -0.23f, step = 0.46f / 5;
     for (int i = 0; i < 5; ++i, y += step)
-        b.cylinder(r[i], r[i + 1], step, {{0, y + step / 2, 0}}, i % 2 ? "ceramicWhite" : "ceramicBlue", 24,
-                   i == 0);
+        b.cylinder(r[i], r[i + 1], step, {{0, y + step / 2, 0}},
+                   i % 2 ? "ceramicWhite" : "ceramicBlue", 24, i == 0);
 }
 
 void flower(const game::ItemDef&, Model& m) {
@@ -169,8 +176,8 @@ void flower(const game::ItemDef&, Model& m) {
     b.cylinder(0.012f, 0.012f, 0.3f, {{0, 0.0f, 0}}, "leaf");
     for (int i = 0; i < 6; ++i) {
         float a = float(i) * PI / 3;
-        b.sphere(0.1f, {{std::cos(a) * 0.11f, 0.12f + 0.05f * float(i % 2), std::sin(a) * 0.11f}}, "leaf", 6, 10,
-                 {1.0f, 0.55f, 1.0f});
+        b.sphere(0.1f, {{std::cos(a) * 0.11f, 0.12f + 0.05f * float(i % 2), std::sin(a) * 0.11f}},
+                 "leaf", 6, 10, {1.0f, 0.55f, 1.0f});
     }
     for (int i = 0; i < 3; ++i) {
         float a = float(i) * 2.1f;
@@ -195,8 +202,8 @@ void painting(const game::ItemDef& d, Model& m) {
     m.mat("frame", "#b5913e", 0.4f, 0.6f);
     // The canvas: a small picture drawn in code (bears in a pine forest, or a herring on
     // a plate).
-    engine::render::Image img = engine::render::Image::filled(128, 96, bears ? glm::u8vec4(150, 180, 120, 255)
-                                                                          : glm::u8vec4(70, 90, 130, 255));
+    engine::render::Image img = engine::render::Image::filled(
+        128, 96, bears ? glm::u8vec4(150, 180, 120, 255) : glm::u8vec4(70, 90, 130, 255));
     auto disc = [&](int cx, int cy, int rx, int ry, glm::u8vec4 c) {
         for (int y = cy - ry; y <= cy + ry; ++y)
             for (int x = cx - rx; x <= cx + rx; ++x) {
@@ -226,7 +233,8 @@ void painting(const game::ItemDef& d, Model& m) {
     b.box({fw, s.y, s.z}, {{-s.x / 2 + fw / 2, 0, 0}}, "frame");
     float x = s.x / 2 - fw, y = s.y / 2 - fw, z = 0.0f;
     m.part("canvas").quad({-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}, "canvas");
-    m.part("canvas").quad({x, -y, -s.z / 2}, {-x, -y, -s.z / 2}, {-x, y, -s.z / 2}, {x, y, -s.z / 2}, "frame");
+    m.part("canvas").quad({x, -y, -s.z / 2}, {-x, -y, -s.z / 2}, {-x, y, -s.z / 2},
+                          {x, y, -s.z / 2}, "frame");
 }
 
 void radio(const game::ItemDef&, Model& m) {
@@ -237,7 +245,8 @@ void radio(const game::ItemDef&, Model& m) {
     b.box({0.36f, 0.22f, 0.14f}, {}, "radio");
     b.cylinder(0.07f, 0.07f, 0.004f, {{-0.08f, 0, 0.071f}, rot_x(PI / 2)}, "grille", 24);
     b.box({0.12f, 0.05f, 0.004f}, {{0.09f, 0.04f, 0.071f}}, "chrome");
-    for (float x : {0.06f, 0.12f}) b.cylinder(0.015f, 0.015f, 0.02f, {{x, -0.05f, 0.075f}, rot_x(PI / 2)}, "chrome");
+    for (float x : {0.06f, 0.12f})
+        b.cylinder(0.015f, 0.015f, 0.02f, {{x, -0.05f, 0.075f}, rot_x(PI / 2)}, "chrome");
     b.cylinder(0.004f, 0.004f, 0.25f, {{0.06f, 0.125f, -0.04f}, rot_z(-1.35f)}, "chrome", 6);
     b.torus(0.06f, 0.008f, {{0, 0.12f, 0}, rot_x(PI / 2)}, "chrome", 16, 6);
 }
@@ -273,7 +282,8 @@ void rod(game::MeshBuild& b, const glm::quat& lay, const glm::vec3& a, const glm
     glm::vec3 d = c - a;
     float len = glm::length(d);
     if (len < 1e-5f) return;
-    b.cylinder(r, r, len, {lay * ((a + c) * 0.5f), lay * glm::rotation(glm::vec3(0, 1, 0), d / len)}, mat, 8);
+    b.cylinder(r, r, len,
+               {lay * ((a + c) * 0.5f), lay * glm::rotation(glm::vec3(0, 1, 0), d / len)}, mat, 8);
     b.sphere(r, {lay * c}, mat, 4, 8);  // a rounded bend into the next rod
 }
 
@@ -303,7 +313,8 @@ void roller(const game::ItemDef&, Model& m) {
     rod(f, lay, elbow, arm, 0.0045f, "wire");
     rod(f, lay, arm, head + glm::vec3(0.09f, 0, 0), 0.0045f, "wire");  // the axle into the sleeve
     // The cage's end plate at the open end of the sleeve.
-    f.cylinder(0.026f, 0.026f, 0.004f, at(head + glm::vec3(0.107f, 0, 0), rot_z(PI / 2)), "wire", 14);
+    f.cylinder(0.026f, 0.026f, 0.004f, at(head + glm::vec3(0.107f, 0, 0), rot_z(PI / 2)), "wire",
+               14);
 }
 
 void extinguisher(const game::ItemDef&, Model& m) {
@@ -365,7 +376,8 @@ void microwave(const game::ItemDef&, Model& m) {
     b.box({0.48f, 0.28f, 0.36f}, {}, "whitePlastic");
     b.box({0.32f, 0.2f, 0.004f}, {{-0.06f, 0, 0.181f}}, "darkGlass");
     b.box({0.09f, 0.22f, 0.004f}, {{0.18f, 0, 0.181f}}, "panel");
-    for (float y : {0.05f, -0.03f}) b.cylinder(0.015f, 0.015f, 0.01f, {{0.18f, y, 0.186f}, rot_x(PI / 2)}, "whitePlastic");
+    for (float y : {0.05f, -0.03f})
+        b.cylinder(0.015f, 0.015f, 0.01f, {{0.18f, y, 0.186f}, rot_x(PI / 2)}, "whitePlastic");
 }
 
 void guitar(const game::ItemDef&, Model& m) {
@@ -417,7 +429,8 @@ void bulb(const game::ItemDef&, Model& m) {
     m.part("glass").sphere(0.03f, {{0, 0.025f, 0}}, "bulbOff", 8, 12);
     auto& b = m.part("base");
     b.cylinder(0.014f, 0.014f, 0.04f, {{0, -0.03f, 0}}, "steel", 12);
-    for (int i = 0; i < 3; ++i) b.torus(0.014f, 0.002f, {{0, -0.04f + 0.01f * float(i), 0}}, "steel", 12, 4);
+    for (int i = 0; i < 3; ++i)
+        b.torus(0.014f, 0.002f, {{0, -0.04f + 0.01f * float(i), 0}}, "steel", 12, 4);
 }
 
 void boot(const game::ItemDef&, Model& m) {
@@ -454,7 +467,8 @@ void bottle(const game::ItemDef&, Model& m) {
 
 void newspaper(const game::ItemDef&, Model& m) {
     m.mat("paper", "#d8d4c8", 0.9f, 0.0f,
-          texture(label_image("ВЕСТИ\nДВОРА", 128, 160, {216, 212, 200, 255}, {40, 40, 40, 255}, 22)));
+          texture(
+              label_image("ВЕСТИ\nДВОРА", 128, 160, {216, 212, 200, 255}, {40, 40, 40, 255}, 22)));
     m.part("paper").box({0.3f, 0.02f, 0.4f}, {}, "paper");
 }
 
@@ -490,7 +504,10 @@ void nailbox(const game::ItemDef&, Model& m) {
     m.mat("steel", "#9aa0a6", 0.35f, 0.85f);
     auto& b = m.part("box");
     b.box({0.2f, 0.1f, 0.12f}, {}, "cardboard");
-    for (int i = 0; i < 5; ++i) b.cylinder(0.003f, 0.003f, 0.05f, {{-0.06f + 0.03f * float(i), 0.06f, 0.02f}, rot_z(0.2f * float(i - 2))}, "steel", 6);
+    for (int i = 0; i < 5; ++i)
+        b.cylinder(0.003f, 0.003f, 0.05f,
+                   {{-0.06f + 0.03f * float(i), 0.06f, 0.02f}, rot_z(0.2f * float(i - 2))}, "steel",
+                   6);
 }
 
 void ticket(const game::ItemDef&, Model& m) {
@@ -508,7 +525,8 @@ void wardrobe(const game::ItemDef&, Model& m) {
     b.box({0.01f, 1.7f, 0.01f}, {{0, 0.05f, 0.28f}}, "woodDark");
     b.box({1.02f, 0.06f, 0.57f}, {{0, 0.93f, 0}}, "woodDark");
     b.box({1.0f, 0.1f, 0.02f}, {{0, -0.9f, 0.27f}}, "woodDark");
-    for (float x : {-0.06f, 0.06f}) b.cylinder(0.012f, 0.012f, 0.12f, {{x, 0.1f, 0.29f}}, "brass", 8);
+    for (float x : {-0.06f, 0.06f})
+        b.cylinder(0.012f, 0.012f, 0.12f, {{x, 0.1f, 0.29f}}, "brass", 8);
 }
 
 void stool(const game::ItemDef&, Model& m) {
@@ -517,13 +535,13 @@ void stool(const game::ItemDef&, Model& m) {
     auto& b = m.part("stool");
     b.box({0.34f, 0.04f, 0.34f}, {{0, 0.205f, 0}}, "wood");
     for (float x : {-0.13f, 0.13f})
-        for (float z : {-0.13f, 0.13f}) b.box({0.035f, 0.41f, 0.035f}, {{x, -0.02f, z}}, "woodDark");
+        for (float z : {-0.13f, 0.13f})
+            b.box({0.035f, 0.41f, 0.035f}, {{x, -0.02f, z}}, "woodDark");
     b.box({0.26f, 0.02f, 0.02f}, {{0, -0.1f, 0.13f}}, "woodDark");
     b.box({0.26f, 0.02f, 0.02f}, {{0, -0.1f, -0.13f}}, "woodDark");
 }
 
 }  // namespace
-
 
 void build_item(const game::ItemDef& d, Model& m) {
     using Fn = void (*)(const game::ItemDef&, Model&);

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
     // The definitions come from the source tree when given (the game folder's copy may be
     // older during a build), else from the game folder.
     auto src = args.value("src");
-    std::filesystem::path data_root = (src && !src->empty()) ? std::filesystem::path(*src)
-                                                              : std::filesystem::path(*out);
+    std::filesystem::path data_root =
+        (src && !src->empty()) ? std::filesystem::path(*src) : std::filesystem::path(*out);
     engine::Files files(data_root, *out);
     game::ItemDefsStore defs;
     if (!game::ItemDefs::load_defs(defs, files)) return 1;

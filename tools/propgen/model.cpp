@@ -28,9 +28,15 @@ std::vector<uint32_t> utf8_codes(const std::string& s) {
 }
 }  // namespace
 
-glm::quat rot_x(float a) { return glm::angleAxis(a, glm::vec3(1, 0, 0)); }
-glm::quat rot_y(float a) { return glm::angleAxis(a, glm::vec3(0, 1, 0)); }
-glm::quat rot_z(float a) { return glm::angleAxis(a, glm::vec3(0, 0, 1)); }
+glm::quat rot_x(float a) {
+    return glm::angleAxis(a, glm::vec3(1, 0, 0));
+}
+glm::quat rot_y(float a) {
+    return glm::angleAxis(a, glm::vec3(0, 1, 0));
+}
+glm::quat rot_z(float a) {
+    return glm::angleAxis(a, glm::vec3(0, 0, 1));
+}
 
 game::MeshBuild& Model::part(const std::string& name) {
     for (auto& [n, b] : _parts)
@@ -95,7 +101,8 @@ engine::render::Image label_image(const std::string& text, int w, int h, glm::u8
         auto codes = utf8_codes(lines[li]);
         int width = 0;
         for (uint32_t c : codes)
-            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0) width += int(face->glyph->advance.x >> 6);
+            if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0)
+                width += int(face->glyph->advance.x >> 6);
         int pen = (w - width) / 2;
         int base = y0 + int(li) * line_h;
         for (uint32_t c : codes) {

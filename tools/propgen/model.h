@@ -22,8 +22,9 @@ public:
     game::MeshBuild& part(const std::string& name);
     // A material of the model: an sRGB hex colour, roughness and metalness; an optional
     // texture. A name used by a part without being defined here gets a neutral grey.
-    void mat(const std::string& name, const char* hex, float roughness = 0.8f, float metallic = 0.0f,
-             engine::render::CpuTextureRef texture = nullptr, float alpha = 1.0f);
+    void mat(const std::string& name, const char* hex, float roughness = 0.8f,
+             float metallic = 0.0f, engine::render::CpuTextureRef texture = nullptr,
+             float alpha = 1.0f);
     bool has_mat(const std::string& name) const { return _mats.count(name) > 0; }
 
     engine::assets::ModelAsset finish(const std::string& id);

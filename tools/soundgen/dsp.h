@@ -19,12 +19,20 @@ constexpr double TAU = 2.0 * PI;
 using Mono = std::vector<float>;
 using engine::Rng;
 
-inline size_t samples(double seconds) { return static_cast<size_t>(std::max(0.0, seconds) * RATE + 0.5); }
-inline Mono silence(double seconds) { return Mono(samples(seconds), 0.0f); }
-inline double seconds_of(const Mono& m) { return double(m.size()) / RATE; }
+inline size_t samples(double seconds) {
+    return static_cast<size_t>(std::max(0.0, seconds) * RATE + 0.5);
+}
+inline Mono silence(double seconds) {
+    return Mono(samples(seconds), 0.0f);
+}
+inline double seconds_of(const Mono& m) {
+    return double(m.size()) / RATE;
+}
 
 // Uniform in [-1, 1).
-inline double bipolar(Rng& rng) { return rng.uniform() * 2.0 - 1.0; }
+inline double bipolar(Rng& rng) {
+    return rng.uniform() * 2.0 - 1.0;
+}
 
 // ---- Mixing
 
@@ -63,7 +71,9 @@ inline double adsr(double t, double a, double d, double s, double release_at, do
     else
         v = s + (1.0 - s) * std::exp(-(t - a) / std::max(1e-4, d));
     if (t > release_at) {
-        double vr = (release_at < a) ? release_at / a : s + (1.0 - s) * std::exp(-(release_at - a) / std::max(1e-4, d));
+        double vr = (release_at < a)
+                        ? release_at / a
+                        : s + (1.0 - s) * std::exp(-(release_at - a) / std::max(1e-4, d));
         v = vr * std::exp(-(t - release_at) / std::max(1e-4, r));
     }
     return v;
@@ -76,8 +86,12 @@ inline double bell(double t, double t0, double t1) {
     return 0.5 - 0.5 * std::cos(TAU * x);
 }
 
-inline double lerp(double a, double b, double k) { return a + (b - a) * k; }
-inline double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+inline double lerp(double a, double b, double k) {
+    return a + (b - a) * k;
+}
+inline double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
 
 // ---- Noise
 
@@ -148,7 +162,8 @@ struct Biquad {
         return make(al, 0, -al, 1 + al, -2 * c, 1 - al);
     }
     static Biquad peak(double hz, double q, double gain_db) {
-        double A = std::pow(10.0, gain_db / 40), w = _w(hz), c = std::cos(w), al = std::sin(w) / (2 * q);
+        double A = std::pow(10.0, gain_db / 40), w = _w(hz), c = std::cos(w),
+               al = std::sin(w) / (2 * q);
         return make(1 + al * A, -2 * c, 1 - al * A, 1 + al / A, -2 * c, 1 - al / A);
     }
     // Changes the coefficients but keeps the history (for swept filters).
@@ -164,12 +179,22 @@ struct Biquad {
 inline void filter(Mono& m, Biquad f) {
     for (float& s : m) s = f(s);
 }
-inline void lowpass(Mono& m, double hz, double q = 0.707) { filter(m, Biquad::lowpass(hz, q)); }
-inline void highpass(Mono& m, double hz, double q = 0.707) { filter(m, Biquad::highpass(hz, q)); }
-inline void bandpass(Mono& m, double hz, double q = 1.0) { filter(m, Biquad::bandpass(hz, q)); }
+inline void lowpass(Mono& m, double hz, double q = 0.707) {
+    filter(m, Biquad::lowpass(hz, q));
+}
+inline void highpass(Mono& m, double hz, double q = 0.707) {
+    filter(m, Biquad::highpass(hz, q));
+}
+inline void bandpass(Mono& m, double hz, double q = 1.0) {
+    filter(m, Biquad::bandpass(hz, q));
+}
 // Two cascaded sections: a steeper slope.
-inline void lowpass2(Mono& m, double hz) { lowpass(m, hz), lowpass(m, hz); }
-inline void highpass2(Mono& m, double hz) { highpass(m, hz), highpass(m, hz); }
+inline void lowpass2(Mono& m, double hz) {
+    lowpass(m, hz), lowpass(m, hz);
+}
+inline void highpass2(Mono& m, double hz) {
+    highpass(m, hz), highpass(m, hz);
+}
 
 // Band-pass whose centre follows hz(t); retuned every 32 samples.
 template <class F>
@@ -207,7 +232,8 @@ inline Mono modal(const std::vector<Mode>& modes, double seconds, Rng& rng) {
     Mono m(samples(seconds), 0.0f);
     for (const Mode& md : modes) {
         if (md.hz >= RATE * 0.48) continue;
-        double ph = rng.uniform() * TAU, w = TAU * md.hz / RATE, k = std::exp(-1.0 / (md.tau * RATE));
+        double ph = rng.uniform() * TAU, w = TAU * md.hz / RATE,
+               k = std::exp(-1.0 / (md.tau * RATE));
         // Rotating phasor: cheap and exact for a fixed frequency.
         double c = std::cos(w), s = std::sin(w), re = std::cos(ph), im = std::sin(ph), a = md.amp;
         for (float& x : m) {
@@ -222,8 +248,9 @@ inline Mono modal(const std::vector<Mode>& modes, double seconds, Rng& rng) {
 }
 
 // Modes from a base frequency and inharmonic ratios; the decay shortens for higher partials.
-inline std::vector<Mode> modes_of(double base, const std::vector<double>& ratios, double tau, double amp_fall = 0.7,
-                                  double tau_fall = 0.75, Rng* jitter = nullptr) {
+inline std::vector<Mode> modes_of(double base, const std::vector<double>& ratios, double tau,
+                                  double amp_fall = 0.7, double tau_fall = 0.75,
+                                  Rng* jitter = nullptr) {
     std::vector<Mode> out;
     double a = 1.0, t = tau;
     for (double r : ratios) {
@@ -259,8 +286,12 @@ inline Mono osc(double seconds, F hz, W wave, double phase0 = 0.0) {
     }
     return m;
 }
-inline double sine_wave(double ph) { return std::sin(TAU * ph); }
-inline double tri_wave(double ph) { return 1.0 - 4.0 * std::abs(ph - 0.5); }
+inline double sine_wave(double ph) {
+    return std::sin(TAU * ph);
+}
+inline double tri_wave(double ph) {
+    return 1.0 - 4.0 * std::abs(ph - 0.5);
+}
 
 // Band-limited sawtooth and pulse through PolyBLEP, for tonal sources.
 inline double _blep(double t, double dt) {
@@ -304,7 +335,9 @@ inline Mono pulse(double seconds, F hz, double width, double phase0 = 0.0) {
 
 // A frequency rounded to a whole number of cycles over `period` seconds, so that a tone made
 // of such frequencies repeats exactly and loops without a seam.
-inline double periodic_hz(double hz, double period) { return std::max(1.0, std::round(hz * period)) / period; }
+inline double periodic_hz(double hz, double period) {
+    return std::max(1.0, std::round(hz * period)) / period;
+}
 
 // Plucked string (Karplus-Strong): a noise burst circulating in a delay line of one period,
 // averaged each pass. `decay` is the loss per period, `bright` 0..1 the pick's hardness.
@@ -334,11 +367,11 @@ inline Mono pluck(Rng& rng, double hz, double seconds, double decay = 0.996, dou
 // ---- Room reverb (Schroeder: parallel damped combs, then series all-passes)
 
 struct ReverbParams {
-    double size = 0.5;     // 0..1: comb lengths and feedback
-    double damp = 0.4;     // 0..1: high-frequency loss in the tail
+    double size = 0.5;  // 0..1: comb lengths and feedback
+    double damp = 0.4;  // 0..1: high-frequency loss in the tail
     double wet = 0.3;
     double predelay = 0.01;
-    int seed_offset = 0;   // different comb lengths for a second channel
+    int seed_offset = 0;  // different comb lengths for a second channel
 };
 
 inline Mono reverb(const Mono& in, const ReverbParams& p, double tail_seconds = 0.0) {
@@ -375,7 +408,8 @@ inline Mono reverb(const Mono& in, const ReverbParams& p, double tail_seconds = 
             s = float(y);
         }
     }
-    for (size_t i = 0; i < out.size(); ++i) out[i] = float((i < in.size() ? in[i] : 0.0) + acc[i] * p.wet);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = float((i < in.size() ? in[i] : 0.0) + acc[i] * p.wet);
     return out;
 }
 
@@ -392,7 +426,9 @@ inline double rms(const Mono& m) {
     for (float s : m) e += double(s) * s;
     return std::sqrt(e / double(m.size()));
 }
-inline double db_to_gain(double db) { return std::pow(10.0, db / 20.0); }
+inline double db_to_gain(double db) {
+    return std::pow(10.0, db / 20.0);
+}
 
 inline void remove_dc(Mono& m) {
     // One-pole high-pass at about 15 Hz.
@@ -410,7 +446,8 @@ inline void fade_in(Mono& m, double seconds) {
 }
 inline void fade_out(Mono& m, double seconds) {
     size_t n = std::min(m.size(), samples(seconds));
-    for (size_t i = 0; i < n; ++i) m[m.size() - 1 - i] = float(m[m.size() - 1 - i] * (double(i) / n));
+    for (size_t i = 0; i < n; ++i)
+        m[m.size() - 1 - i] = float(m[m.size() - 1 - i] * (double(i) / n));
 }
 
 // Drops the quiet end (below `floor_db` relative to the peak), keeping `keep` seconds after it.
@@ -431,7 +468,8 @@ inline Mono make_loop(const Mono& m, double xfade, bool equal_power = true) {
     Mono out(m.begin(), m.begin() + n);
     for (size_t i = 0; i < x; ++i) {
         double k = (double(i) + 0.5) / x;
-        double a = equal_power ? std::sin(k * PI / 2) : k, b = equal_power ? std::cos(k * PI / 2) : 1.0 - k;
+        double a = equal_power ? std::sin(k * PI / 2) : k,
+               b = equal_power ? std::cos(k * PI / 2) : 1.0 - k;
         out[i] = float(m[i] * a + m[n + i] * b);
     }
     return out;

@@ -1,9 +1,9 @@
 #include "generator.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -25,7 +25,9 @@ uint64_t fnv1a(const void* data, size_t n, uint64_t h) {
     return h;
 }
 
-uint64_t seed_of(const std::string& id, int variant) { return fnv1a(id + "#" + std::to_string(variant)); }
+uint64_t seed_of(const std::string& id, int variant) {
+    return fnv1a(id + "#" + std::to_string(variant));
+}
 
 std::vector<std::string> variant_files(const SoundDef& d) {
     if (d.variants <= 1) return {d.id};
@@ -36,7 +38,9 @@ std::vector<std::string> variant_files(const SoundDef& d) {
 
 namespace {
 
-double peak_of(const Sound& s) { return std::max(dsp::peak(s.left), dsp::peak(s.right)); }
+double peak_of(const Sound& s) {
+    return std::max(dsp::peak(s.left), dsp::peak(s.right));
+}
 
 double rms_of(const Sound& s) {
     if (!s.stereo()) return dsp::rms(s.left);
@@ -73,7 +77,8 @@ Sound render(const SoundDef& d, int variant) {
     }
     double p = peak_of(s);
     if (p <= 0) return s;
-    double g = d.level == Level::peak ? dsp::db_to_gain(d.level_db) / p : dsp::db_to_gain(d.level_db) / std::max(1e-9, rms_of(s));
+    double g = d.level == Level::peak ? dsp::db_to_gain(d.level_db) / p
+                                      : dsp::db_to_gain(d.level_db) / std::max(1e-9, rms_of(s));
     // The encoder overshoots sharp peaks a little: keep headroom below full scale.
     g = std::min(g, dsp::db_to_gain(-1.5) / p);
     each_channel(s, [&](dsp::Mono& m) { dsp::scale(m, g); });
@@ -83,15 +88,18 @@ Sound render(const SoundDef& d, int variant) {
 engine::json manifest_of(const SoundTable& t) {
     engine::json sounds = engine::json::object();
     for (const SoundDef& d : t.defs()) {
-        sounds[d.id] = {{"files", variant_files(d)}, {"cat", d.cat},     {"loop", d.loop},
-                        {"ref", d.ref},              {"pitch", d.pitch}, {"vol", d.vol}};
+        sounds[d.id] = {
+            {"files", variant_files(d)}, {"cat", d.cat}, {"loop", d.loop}, {"ref", d.ref},
+            {"pitch", d.pitch},          {"vol", d.vol}};
     }
     return engine::json{{"sounds", sounds}};
 }
 
 namespace {
 
-fs::path file_path(const fs::path& out, const std::string& name) { return out / OGG_DIR / (name + ".ogg"); }
+fs::path file_path(const fs::path& out, const std::string& name) {
+    return out / OGG_DIR / (name + ".ogg");
+}
 
 bool all_files_exist(const SoundTable& t, const fs::path& out) {
     std::error_code ec;
@@ -135,7 +143,8 @@ bool check_output(const SoundTable& t, const fs::path& out) {
 
 }  // namespace
 
-GenerateResult generate(const SoundTable& t, const fs::path& out, const std::string& version, bool force) {
+GenerateResult generate(const SoundTable& t, const fs::path& out, const std::string& version,
+                        bool force) {
     GenerateResult res;
     engine::json manifest = manifest_of(t);
     std::string manifest_text = manifest.dump(2) + "\n";
@@ -162,7 +171,8 @@ GenerateResult generate(const SoundTable& t, const fs::path& out, const std::str
     std::vector<Job> jobs;
     for (const SoundDef& d : t.defs()) {
         std::vector<std::string> files = variant_files(d);
-        for (int v = 0; v < int(files.size()); ++v) jobs.push_back({&d, v, files[size_t(v)], std::nullopt});
+        for (int v = 0; v < int(files.size()); ++v)
+            jobs.push_back({&d, v, files[size_t(v)], std::nullopt});
     }
     bool profile = std::getenv("SOUNDGEN_PROFILE") != nullptr;
     std::atomic<size_t> next{0};
@@ -174,10 +184,12 @@ GenerateResult generate(const SoundTable& t, const fs::path& out, const std::str
             auto t1 = std::chrono::steady_clock::now();
             j.bytes = encode_ogg(s, uint32_t(seed_of(j.def->id, j.variant) & 0x7fffffff));
             if (profile)
-                std::fprintf(stderr, "%-28s synth %6.1f ms  encode %6.1f ms  %5.2f s\n", j.file.c_str(),
-                             std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count(),
-                             dsp::seconds_of(s.left));
+                std::fprintf(
+                    stderr, "%-28s synth %6.1f ms  encode %6.1f ms  %5.2f s\n", j.file.c_str(),
+                    std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
+                        .count(),
+                    dsp::seconds_of(s.left));
         }
     };
     unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_WORKERS);

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     if (r.skipped)
         log_info("soundgen", "%zu sounds up to date", table.defs().size());
     else
-        log_info("soundgen", "wrote %d files for %zu sounds in %.2f s", r.files, table.defs().size(), secs);
+        log_info("soundgen", "wrote %d files for %zu sounds in %.2f s", r.files,
+                 table.defs().size(), secs);
     return 0;
 }

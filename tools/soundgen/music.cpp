@@ -8,7 +8,9 @@ namespace soundgen {
 
 namespace {
 
-double midi_hz(double m) { return 440.0 * std::pow(2.0, (m - 69.0) / 12.0); }
+double midi_hz(double m) {
+    return 440.0 * std::pow(2.0, (m - 69.0) / 12.0);
+}
 
 // Renders a signal made only of components periodic over L: two periods are made and the
 // second kept, so that filters have settled and the loop joins without a seam.
@@ -28,7 +30,8 @@ Mono piano(Rng& rng, double m) {
     std::vector<dsp::Mode> modes;
     for (int n = 1; n <= 18; ++n) {
         double fn = n * f * std::sqrt(1 + B * n * n);
-        double a = std::pow(double(n), -1.05) * (n == 1 ? 0.8 : 1.0) * std::exp(-double(n) * f / 9000.0);
+        double a =
+            std::pow(double(n), -1.05) * (n == 1 ? 0.8 : 1.0) * std::exp(-double(n) * f / 9000.0);
         double tau = t0 / (1.0 + 0.35 * n);
         modes.push_back({fn, a * 0.6, tau});
         modes.push_back({fn * 1.0007, a * 0.4, tau * 0.5});  // the second string of the unison
@@ -64,7 +67,10 @@ Mono pad(Rng& rng, double m) {
         Mono out;
         for (double det : {1.0, 1.0035, 0.9965, 2.002}) {
             double fr = dsp::periodic_hz(f * det, L);
-            dsp::mix(out, dsp::saw(d, [fr](double) { return fr; }, rng.uniform()), 0, det > 1.5 ? 0.2 : 0.4);
+            dsp::mix(out,
+                     dsp::saw(
+                         d, [fr](double) { return fr; }, rng.uniform()),
+                     0, det > 1.5 ? 0.2 : 0.4);
         }
         dsp::lowpass2(out, std::min(1800.0, f * 6));
         return out;
@@ -80,7 +86,13 @@ Mono strings(Rng& rng, double m) {
         const double vib_rates[] = {5.0, 5.25, 4.75, 5.5, 4.5};  // whole cycles over the loop
         for (int k = 0; k < 5; ++k) {
             double fr = dsp::periodic_hz(f * dets[k], L), vr = vib_rates[k], ph = rng.uniform();
-            dsp::mix(out, dsp::saw(d, [=](double t) { return fr * (1 + 0.004 * std::sin(dsp::TAU * (vr * t + ph))); }, rng.uniform()), 0, 0.3);
+            dsp::mix(
+                out,
+                dsp::saw(
+                    d,
+                    [=](double t) { return fr * (1 + 0.004 * std::sin(dsp::TAU * (vr * t + ph))); },
+                    rng.uniform()),
+                0, 0.3);
         }
         dsp::lowpass2(out, std::min(3500.0, f * 10));
         dsp::filter(out, dsp::Biquad::peak(450, 1.0, 4));
@@ -97,7 +109,10 @@ Mono accordion(Rng& rng, double m) {
         // Two reeds tuned apart for the wet musette beating, and one an octave down.
         for (double det : {1.0, 1.006, 0.5}) {
             double fr = dsp::periodic_hz(f * det, L);
-            dsp::mix(out, dsp::pulse(d, [fr](double) { return fr; }, 0.3, rng.uniform()), 0, det < 1 ? 0.25 : 0.4);
+            dsp::mix(out,
+                     dsp::pulse(
+                         d, [fr](double) { return fr; }, 0.3, rng.uniform()),
+                     0, det < 1 ? 0.25 : 0.4);
         }
         dsp::filter(out, dsp::Biquad::peak(1200, 1.0, 5));
         dsp::lowpass(out, 4500);
@@ -109,7 +124,12 @@ Mono brass(Rng&, double m) {
     double f = midi_hz(m), dur = 1.6;
     Mono out = dsp::saw(dur, [f](double t) { return f * (1 - 0.02 * std::exp(-t / 0.03)); });
     dsp::mix(out, dsp::saw(dur, [f](double) { return f * 1.003; }), 0, 0.6);
-    dsp::sweep_lowpass(out, [f](double t) { return f * (1.5 + 5.0 * std::min(1.0, t / 0.05) - 1.5 * std::min(1.0, t / 0.3)); }, 1.2);
+    dsp::sweep_lowpass(
+        out,
+        [f](double t) {
+            return f * (1.5 + 5.0 * std::min(1.0, t / 0.05) - 1.5 * std::min(1.0, t / 0.3));
+        },
+        1.2);
     dsp::shape(out, [dur](double t) { return dsp::adsr(t, 0.025, 0.2, 0.8, dur - 0.15, 0.05); });
     return out;
 }
@@ -117,7 +137,8 @@ Mono brass(Rng&, double m) {
 Mono bass(Rng& rng, double m) {
     double f = midi_hz(m), dur = 1.8;
     Mono out = dsp::pluck(rng, f, dur, 0.9975, 0.35);
-    Mono fund = dsp::osc(dur, [f](double) { return f; }, dsp::sine_wave);
+    Mono fund = dsp::osc(
+        dur, [f](double) { return f; }, dsp::sine_wave);
     dsp::shape(fund, [](double t) { return dsp::perc(t, 0.004, 0.6); });
     dsp::mix(out, fund, 0, 0.6);
     dsp::lowpass(out, 1600);
@@ -136,7 +157,8 @@ Mono guitar(Rng& rng, double m) {
 Mono dist(Rng& rng, double m) {
     double f = midi_hz(m), dur = 1.6;
     Mono out;
-    for (double ratio : {1.0, 1.4983, 2.0}) dsp::mix(out, dsp::pluck(rng, f * ratio, dur, 0.998, 0.7), 0, 0.5);
+    for (double ratio : {1.0, 1.4983, 2.0})
+        dsp::mix(out, dsp::pluck(rng, f * ratio, dur, 0.998, 0.7), 0, 0.5);
     dsp::drive(out, 7.0);
     dsp::filter(out, dsp::Biquad::peak(900, 0.8, 5));
     dsp::lowpass2(out, 3800);
@@ -162,7 +184,11 @@ Mono snare(Rng& rng) {
 Mono metallic_noise(Rng&, double dur) {
     // Six detuned square waves, as a cymbal's dense inharmonic spectrum.
     Mono m;
-    for (double f : {205.3, 304.4, 369.6, 522.7, 540.0, 800.0}) dsp::mix(m, dsp::pulse(dur, [f](double) { return f * 1.7; }, 0.5), 0, 0.3);
+    for (double f : {205.3, 304.4, 369.6, 522.7, 540.0, 800.0})
+        dsp::mix(m,
+                 dsp::pulse(
+                     dur, [f](double) { return f * 1.7; }, 0.5),
+                 0, 0.3);
     return m;
 }
 
@@ -182,13 +208,14 @@ struct NoteCache {
     std::map<std::pair<InstFn, double>, Mono> notes;
     const Mono& get(Rng& rng, InstFn inst, double midi) {
         auto it = notes.find({inst, midi});
-        if (it == notes.end()) it = notes.emplace(std::make_pair(inst, midi), inst(rng, midi)).first;
+        if (it == notes.end())
+            it = notes.emplace(std::make_pair(inst, midi), inst(rng, midi)).first;
         return it->second;
     }
 };
 
-void note(Mono& out, Rng& rng, InstFn inst, double midi, double at, double len, double vel, double release = 0.15,
-          NoteCache* cache = nullptr) {
+void note(Mono& out, Rng& rng, InstFn inst, double midi, double at, double len, double vel,
+          double release = 0.15, NoteCache* cache = nullptr) {
     Mono n = cache ? cache->get(rng, inst, midi) : inst(rng, midi);
     size_t keep = std::min(n.size(), dsp::samples(len + release));
     n.resize(keep);
@@ -198,7 +225,8 @@ void note(Mono& out, Rng& rng, InstFn inst, double midi, double at, double len, 
 }
 
 // A held note of a looping instrument: its loop repeated for `len`, with attack and release.
-void held(Mono& out, Rng& rng, InstFn inst, double midi, double at, double len, double vel, double attack) {
+void held(Mono& out, Rng& rng, InstFn inst, double midi, double at, double len, double vel,
+          double attack) {
     Mono loop = inst(rng, midi);
     Mono n(dsp::samples(len + 0.4));
     for (size_t i = 0; i < n.size(); ++i) n[i] = loop[i % loop.size()];
@@ -228,13 +256,16 @@ Mono radio_song(Rng& rng) {
         for (int k = 0; k < 4; ++k) {
             double t = t0 + k * beat;
             // Drums: kick on 1 and 3, snare on 2 and 4, eighth hats.
-            if (k % 2 == 0) dsp::mix(out, kick(rng), t, 0.8);
-            else dsp::mix(out, snare(rng), t, 0.45);
+            if (k % 2 == 0)
+                dsp::mix(out, kick(rng), t, 0.8);
+            else
+                dsp::mix(out, snare(rng), t, 0.45);
             dsp::mix(out, hat(rng, 0.03), t, 0.18);
             dsp::mix(out, hat(rng, 0.03), t + beat / 2, 0.12);
             note(out, rng, bass, r - 12 + (k == 3 ? 7 : 0), t, beat * 0.9, 0.5, 0.05, &cache);
             // Off-beat electric piano chords.
-            for (int iv : {12, 12 + third, 19}) note(out, rng, epiano, r + iv, t + beat / 2, beat * 0.4, 0.12, 0.1, &cache);
+            for (int iv : {12, 12 + third, 19})
+                note(out, rng, epiano, r + iv, t + beat / 2, beat * 0.4, 0.12, 0.1, &cache);
         }
         // A simple hook on top, two bars repeating with a change on the second half.
         const int hook[8] = {76, 74, 72, 74, 76, 76, 79, 76};
@@ -272,94 +303,120 @@ const InstrumentKeys INSTRUMENTS[] = {
 void add_music(SoundTable& t) {
     for (const InstrumentKeys& ik : INSTRUMENTS) {
         for (int key : ik.keys) {
-            SoundDef& d = t.add(ik.prefix + std::to_string(key), [fn = ik.fn, key](Rng& r, int) { return Sound(fn(r, key)); });
+            SoundDef& d = t.add(ik.prefix + std::to_string(key),
+                                [fn = ik.fn, key](Rng& r, int) { return Sound(fn(r, key)); });
             d.in("music").peak_level(-3);
             if (ik.looped) d.looped().rms_level(ik.rms_db);
         }
     }
     t.add("inst/kick", [](Rng& r, int) { return Sound(kick(r)); }).in("music");
     t.add("inst/snare", [](Rng& r, int) { return Sound(snare(r)); }).in("music").peak_level(-3);
-    t.add("inst/rim", [](Rng& r, int) {
-        Mono m = dsp::modal({{1700, 1.0, 0.02}, {460, 0.6, 0.03}, {3300, 0.4, 0.01}}, 0.15, r);
-        dsp::mix(m, tick(r, 5000, 0.002), 0, 0.6);
-        return Sound(m);
-    }).in("music").peak_level(-4);
+    t.add(
+         "inst/rim",
+         [](Rng& r, int) {
+             Mono m = dsp::modal({{1700, 1.0, 0.02}, {460, 0.6, 0.03}, {3300, 0.4, 0.01}}, 0.15, r);
+             dsp::mix(m, tick(r, 5000, 0.002), 0, 0.6);
+             return Sound(m);
+         })
+        .in("music")
+        .peak_level(-4);
     t.add("inst/hat", [](Rng& r, int) { return Sound(hat(r, 0.035)); }).in("music").peak_level(-6);
-    t.add("inst/hat_open", [](Rng& r, int) { return Sound(hat(r, 0.28)); }).in("music").peak_level(-6);
-    t.add("inst/crash", [](Rng& r, int) {
-        Mono m = metallic_noise(r, 2.2);
-        dsp::mix(m, dsp::white(r, 2.2), 0, 0.8);
-        dsp::highpass(m, 3500);
-        dsp::shape(m, [](double x) { return dsp::perc(x, 0.002, 0.7); });
-        return Sound(m);
-    }).in("music").peak_level(-4);
-    t.add("inst/shaker", [](Rng& r, int) {
-        Mono m = dsp::white(r, 0.12);
-        dsp::highpass2(m, 5000);
-        dsp::shape(m, [](double x) { return dsp::perc(x, 0.018, 0.03); });
-        return Sound(m);
-    }).in("music").peak_level(-6);
-    t.add("inst/vinyl", [](Rng& r, int) {
-        // Surface hiss, soft ticks and the odd loud pop of a worn record.
-        Mono m = dsp::white(r, 6.5);
-        dsp::bandpass(m, 3000, 0.5);
-        dsp::scale(m, 0.05);
-        dsp::mix(m, crackle(r, 6.5, 25, 1500, 6000), 0, 0.5);
-        dsp::mix(m, crackle(r, 6.5, 1.0, 800, 2500), 0, 1.0);
-        Mono rumble = dsp::brown(r, 6.5);
-        dsp::lowpass(rumble, 60);
-        dsp::mix(m, rumble, 0, 0.2);
-        return Sound(dsp::make_loop(m, 0.5));
-    }).in("music").looped().rms_level(-28);
+    t.add("inst/hat_open", [](Rng& r, int) { return Sound(hat(r, 0.28)); })
+        .in("music")
+        .peak_level(-6);
+    t.add("inst/crash",
+          [](Rng& r, int) {
+              Mono m = metallic_noise(r, 2.2);
+              dsp::mix(m, dsp::white(r, 2.2), 0, 0.8);
+              dsp::highpass(m, 3500);
+              dsp::shape(m, [](double x) { return dsp::perc(x, 0.002, 0.7); });
+              return Sound(m);
+          })
+        .in("music")
+        .peak_level(-4);
+    t.add("inst/shaker",
+          [](Rng& r, int) {
+              Mono m = dsp::white(r, 0.12);
+              dsp::highpass2(m, 5000);
+              dsp::shape(m, [](double x) { return dsp::perc(x, 0.018, 0.03); });
+              return Sound(m);
+          })
+        .in("music")
+        .peak_level(-6);
+    t.add("inst/vinyl",
+          [](Rng& r, int) {
+              // Surface hiss, soft ticks and the odd loud pop of a worn record.
+              Mono m = dsp::white(r, 6.5);
+              dsp::bandpass(m, 3000, 0.5);
+              dsp::scale(m, 0.05);
+              dsp::mix(m, crackle(r, 6.5, 25, 1500, 6000), 0, 0.5);
+              dsp::mix(m, crackle(r, 6.5, 1.0, 800, 2500), 0, 1.0);
+              Mono rumble = dsp::brown(r, 6.5);
+              dsp::lowpass(rumble, 60);
+              dsp::mix(m, rumble, 0, 0.2);
+              return Sound(dsp::make_loop(m, 0.5));
+          })
+        .in("music")
+        .looped()
+        .rms_level(-28);
 
     t.add("sting/perfect", [](Rng& r, int) {
-        Mono m = dsp::silence(3.2);
-        const int run[4] = {67, 72, 76, 79};
-        for (int i = 0; i < 4; ++i) note(m, r, brass, run[i], 0.13 * i, i == 3 ? 1.2 : 0.12, 0.6);
-        for (int p : {60, 64, 67, 72}) note(m, r, brass, p, 0.39, 1.2, 0.3);
-        held(m, r, strings, 60, 0.39, 1.6, 0.3, 0.1);
-        dsp::mix(m, hat(r, 0.7), 0.39, 0.3);  // a cymbal on the chord
-        return Sound(room(m, 0.5, 0.2, 0.8));
-    }).in("music");
+         Mono m = dsp::silence(3.2);
+         const int run[4] = {67, 72, 76, 79};
+         for (int i = 0; i < 4; ++i) note(m, r, brass, run[i], 0.13 * i, i == 3 ? 1.2 : 0.12, 0.6);
+         for (int p : {60, 64, 67, 72}) note(m, r, brass, p, 0.39, 1.2, 0.3);
+         held(m, r, strings, 60, 0.39, 1.6, 0.3, 0.1);
+         dsp::mix(m, hat(r, 0.7), 0.39, 0.3);  // a cymbal on the chord
+         return Sound(room(m, 0.5, 0.2, 0.8));
+     }).in("music");
     t.add("sting/fail", [](Rng&, int) {
-        // Four falling notes, the last one long with a wobble.
-        Mono m = dsp::silence(3.0);
-        const int pitches[4] = {58, 57, 56, 55};
-        for (int i = 0; i < 4; ++i) {
-            double len = i == 3 ? 1.2 : 0.35;
-            Mono n = dsp::saw(len + 0.1, [p = pitches[i], i](double x) {
-                return midi_hz(p) * (1 + (i == 3 ? 0.012 * std::sin(dsp::TAU * 5.5 * x) : 0.0) - 0.02 * std::exp(-x / 0.04));
-            });
-            dsp::sweep_lowpass(n, [p = pitches[i]](double x) { return midi_hz(p) * (2 + 3 * dsp::bell(x, 0, 0.4)); }, 1.5);
-            dsp::shape(n, [len](double x) { return dsp::adsr(x, 0.03, 0.2, 0.8, len, 0.06); });
-            dsp::mix(m, n, 0.42 * i, 0.6);
-        }
-        return Sound(room(m, 0.4, 0.15, 0.5));
-    }).in("music");
+         // Four falling notes, the last one long with a wobble.
+         Mono m = dsp::silence(3.0);
+         const int pitches[4] = {58, 57, 56, 55};
+         for (int i = 0; i < 4; ++i) {
+             double len = i == 3 ? 1.2 : 0.35;
+             Mono n = dsp::saw(len + 0.1, [p = pitches[i], i](double x) {
+                 return midi_hz(p) * (1 + (i == 3 ? 0.012 * std::sin(dsp::TAU * 5.5 * x) : 0.0) -
+                                      0.02 * std::exp(-x / 0.04));
+             });
+             dsp::sweep_lowpass(
+                 n,
+                 [p = pitches[i]](double x) { return midi_hz(p) * (2 + 3 * dsp::bell(x, 0, 0.4)); },
+                 1.5);
+             dsp::shape(n, [len](double x) { return dsp::adsr(x, 0.03, 0.2, 0.8, len, 0.06); });
+             dsp::mix(m, n, 0.42 * i, 0.6);
+         }
+         return Sound(room(m, 0.4, 0.15, 0.5));
+     }).in("music");
     t.add("sting/arrive", [](Rng& r, int) {
-        Mono m = dsp::silence(2.0);
-        const int run[4] = {60, 64, 67, 72};
-        for (int i = 0; i < 4; ++i) note(m, r, epiano, run[i], 0.1 * i, i == 3 ? 0.9 : 0.15, 0.5, 0.3);
-        return Sound(room(m, 0.4, 0.15, 0.6));
-    }).in("music");
+         Mono m = dsp::silence(2.0);
+         const int run[4] = {60, 64, 67, 72};
+         for (int i = 0; i < 4; ++i)
+             note(m, r, epiano, run[i], 0.1 * i, i == 3 ? 0.9 : 0.15, 0.5, 0.3);
+         return Sound(room(m, 0.4, 0.15, 0.6));
+     }).in("music");
     t.add("sting/good", [](Rng& r, int) {
-        Mono m = dsp::silence(2.6);
-        const int chord[4] = {60, 64, 67, 71};
-        for (int i = 0; i < 4; ++i) note(m, r, epiano, chord[i], 0.07 * i, 1.4, 0.35, 0.4);
-        note(m, r, piano, 76, 0.35, 0.3, 0.35);
-        note(m, r, piano, 79, 0.6, 1.0, 0.35);
-        return Sound(room(m, 0.45, 0.18, 0.7));
-    }).in("music");
+         Mono m = dsp::silence(2.6);
+         const int chord[4] = {60, 64, 67, 71};
+         for (int i = 0; i < 4; ++i) note(m, r, epiano, chord[i], 0.07 * i, 1.4, 0.35, 0.4);
+         note(m, r, piano, 76, 0.35, 0.3, 0.35);
+         note(m, r, piano, 79, 0.6, 1.0, 0.35);
+         return Sound(room(m, 0.45, 0.18, 0.7));
+     }).in("music");
     t.add("sting/catastrophe", [](Rng& r, int) {
-        Mono m = dsp::silence(3.2);
-        for (int p : {36, 42, 45, 48, 51}) note(m, r, brass, p, 0.0, 1.4, 0.3, 0.5);
-        held(m, r, strings, 48, 0.0, 2.0, 0.4, 0.02);
-        held(m, r, strings, 54, 0.0, 2.0, 0.3, 0.02);
-        // Timpani rolls under it.
-        for (int i = 0; i < 12; ++i) dsp::mix(m, thump(95, 70, 0.3, 0.8, 0.02), 0.08 * i, 0.3 + 0.05 * i);
-        return Sound(room(m, 0.6, 0.25, 1.0));
-    }).in("music");
-    t.add("music/radio_song", [](Rng& r, int) { return Sound(radio_song(r)); }).in("music").looped().rms_level(-18);
+         Mono m = dsp::silence(3.2);
+         for (int p : {36, 42, 45, 48, 51}) note(m, r, brass, p, 0.0, 1.4, 0.3, 0.5);
+         held(m, r, strings, 48, 0.0, 2.0, 0.4, 0.02);
+         held(m, r, strings, 54, 0.0, 2.0, 0.3, 0.02);
+         // Timpani rolls under it.
+         for (int i = 0; i < 12; ++i)
+             dsp::mix(m, thump(95, 70, 0.3, 0.8, 0.02), 0.08 * i, 0.3 + 0.05 * i);
+         return Sound(room(m, 0.6, 0.25, 1.0));
+     }).in("music");
+    t.add("music/radio_song", [](Rng& r, int) { return Sound(radio_song(r)); })
+        .in("music")
+        .looped()
+        .rms_level(-18);
 }
 
 }  // namespace soundgen

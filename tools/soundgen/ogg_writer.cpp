@@ -15,10 +15,14 @@ struct MemFile {
     sf_count_t pos = 0;
 };
 
-sf_count_t mem_length(void* user) { return sf_count_t(static_cast<MemFile*>(user)->data.size()); }
+sf_count_t mem_length(void* user) {
+    return sf_count_t(static_cast<MemFile*>(user)->data.size());
+}
 sf_count_t mem_seek(sf_count_t offset, int whence, void* user) {
     auto* f = static_cast<MemFile*>(user);
-    sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->pos : sf_count_t(f->data.size());
+    sf_count_t base = whence == SEEK_SET   ? 0
+                      : whence == SEEK_CUR ? f->pos
+                                           : sf_count_t(f->data.size());
     f->pos = std::max<sf_count_t>(0, base + offset);
     return f->pos;
 }
@@ -38,7 +42,9 @@ sf_count_t mem_write(const void* ptr, sf_count_t count, void* user) {
     f->pos += count;
     return count;
 }
-sf_count_t mem_tell(void* user) { return static_cast<MemFile*>(user)->pos; }
+sf_count_t mem_tell(void* user) {
+    return static_cast<MemFile*>(user)->pos;
+}
 
 uint32_t ogg_crc(const unsigned char* p, size_t n) {
     static uint32_t table[256];

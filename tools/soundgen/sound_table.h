@@ -28,13 +28,13 @@ enum class Level { peak, rms };
 using Recipe = std::function<Sound(dsp::Rng& rng, int variant)>;
 
 struct SoundDef {
-    std::string id;         // manifest id, also the file path under assets/audio/ogg/
+    std::string id;  // manifest id, also the file path under assets/audio/ogg/
     std::string cat = "sfx";
     int variants = 1;
     bool loop = false;
-    double vol = 1.0;       // the entry's linear gain
-    double ref = 1.5;       // reference-distance factor
-    double pitch = 0.0;     // random rate spread
+    double vol = 1.0;    // the entry's linear gain
+    double ref = 1.5;    // reference-distance factor
+    double pitch = 0.0;  // random rate spread
     Level level = Level::peak;
     double level_db = -2.0;  // peak or RMS target in dBFS
     Recipe make;

@@ -39,7 +39,10 @@ Mono wood(Rng& rng, double w) {
 
 Mono tile(Rng& rng, double w) {
     Mono m = burst(rng, 0.05, 0.0002, 0.006, 0, 1500);
-    dsp::mix(m, dsp::modal({{rng.range(900, 1300), 0.5, 0.012}, {rng.range(2500, 3200), 0.3, 0.008}}, 0.08, rng), 0, 0.6);
+    dsp::mix(m,
+             dsp::modal({{rng.range(900, 1300), 0.5, 0.012}, {rng.range(2500, 3200), 0.3, 0.008}},
+                        0.08, rng),
+             0, 0.6);
     dsp::mix(m, thump(180, 100, 0.015, 0.06, 0.008), 0, 0.4 * w);
     return m;
 }
@@ -70,7 +73,8 @@ Mono mud(Rng& rng, double w) {
     Mono m = burst(rng, 0.2, 0.005, 0.05, 600);
     // Suction: a falling resonance as the sole lifts.
     Mono suck = dsp::white(rng, 0.2);
-    dsp::sweep_bandpass(suck, [](double t) { return 500 - 1200 * t; }, 6);
+    dsp::sweep_bandpass(
+        suck, [](double t) { return 500 - 1200 * t; }, 6);
     dsp::shape(suck, [](double t) { return dsp::bell(t, 0.02, 0.18); });
     dsp::mix(m, suck, 0, 1.2 * w);
     return m;
@@ -90,7 +94,8 @@ Mono water(Rng& rng, double w) {
     for (int i = 0; i < 4; ++i) {
         // Droplet blips: sines that rise quickly as small bubbles collapse.
         double f0 = rng.range(600, 1400), at = rng.range(0.0, 0.08);
-        Mono b = dsp::osc(0.04, [f0](double t) { return f0 * (1 + 12 * t); }, dsp::sine_wave);
+        Mono b = dsp::osc(
+            0.04, [f0](double t) { return f0 * (1 + 12 * t); }, dsp::sine_wave);
         dsp::shape(b, [](double t) { return dsp::perc(t, 0.001, 0.008); });
         dsp::mix(m, b, at, rng.range(0.15, 0.35));
     }
@@ -101,7 +106,10 @@ Mono water(Rng& rng, double w) {
 Mono shoe(Rng& rng, double w) {
     // A hard leather heel on a hard floor: a crisp click with a small body.
     Mono m = burst(rng, 0.05, 0.0002, 0.005, 0, 2000);
-    dsp::mix(m, dsp::modal({{rng.range(700, 900), 0.4, 0.015}, {rng.range(1800, 2200), 0.3, 0.01}}, 0.06, rng), 0, 0.8);
+    dsp::mix(m,
+             dsp::modal({{rng.range(700, 900), 0.4, 0.015}, {rng.range(1800, 2200), 0.3, 0.01}},
+                        0.06, rng),
+             0, 0.8);
     dsp::mix(m, thump(170, 100, 0.015, 0.05, 0.008), 0, 0.5 * w);
     return m;
 }
@@ -119,12 +127,14 @@ const Surface SURFACES[] = {
 
 void add_steps(SoundTable& t) {
     for (const Surface& s : SURFACES) {
-        t.add(std::string("step/") + s.name, [s](Rng& rng, int) {
-             Mono m = s.contact(rng, 1.0);
-             dsp::mix(m, s.contact(rng, 0.4), s.toe_gap * rng.range(0.8, 1.25), s.toe_level * rng.range(0.8, 1.1));
-             if (s.room_wet > 0) m = room(m, 0.3, s.room_wet, 0.2);
-             return Sound(m);
-         })
+        t.add(std::string("step/") + s.name,
+              [s](Rng& rng, int) {
+                  Mono m = s.contact(rng, 1.0);
+                  dsp::mix(m, s.contact(rng, 0.4), s.toe_gap * rng.range(0.8, 1.25),
+                           s.toe_level * rng.range(0.8, 1.1));
+                  if (s.room_wet > 0) m = room(m, 0.3, s.room_wet, 0.2);
+                  return Sound(m);
+              })
             .n(s.variants)
             .spread(0.06)
             .reference(1.2);

@@ -40,14 +40,17 @@ inline Mono knock(Rng& rng, double base, const std::vector<double>& ratios, doub
 
 // Low body thump: a sine whose pitch falls from f0 to f1, with a decaying level.
 inline Mono thump(double f0, double f1, double tau, double dur, double drop = 0.04) {
-    Mono m = dsp::osc(dur, [&](double t) { return f1 + (f0 - f1) * std::exp(-t / drop); }, dsp::sine_wave);
+    Mono m = dsp::osc(
+        dur, [&](double t) { return f1 + (f0 - f1) * std::exp(-t / drop); }, dsp::sine_wave);
     dsp::shape(m, [&](double t) { return dsp::perc(t, 0.002, tau); });
     return m;
 }
 
 // One glass clink: a few high, slightly inharmonic partials.
 inline Mono clink(Rng& rng, double hz, double tau, double dur) {
-    Mono m = dsp::modal({{hz, 1.0, tau}, {hz * 1.59, 0.6, tau * 0.8}, {hz * 2.37, 0.4, tau * 0.6},
+    Mono m = dsp::modal({{hz, 1.0, tau},
+                         {hz * 1.59, 0.6, tau * 0.8},
+                         {hz * 2.37, 0.4, tau * 0.6},
                          {hz * 3.11, 0.25, tau * 0.5}},
                         dur, rng);
     dsp::mix(m, tick(rng, 7000, 0.0015), 0, 0.3);
@@ -55,12 +58,14 @@ inline Mono clink(Rng& rng, double hz, double tau, double dur) {
 }
 
 // Scattered tinkles: `count` clinks over `spread` seconds, thinning out exponentially.
-inline Mono tinkles(Rng& rng, int count, double spread, double fmin, double fmax, double tau = 0.05) {
+inline Mono tinkles(Rng& rng, int count, double spread, double fmin, double fmax,
+                    double tau = 0.05) {
     Mono out = dsp::silence(spread + 0.4);
     for (int i = 0; i < count; ++i) {
         double at = -std::log(1.0 - rng.uniform() * 0.95) * spread / 3.0;
         double f = fmin * std::pow(fmax / fmin, rng.uniform());
-        dsp::mix(out, clink(rng, f, tau * rng.range(0.6, 1.4), 0.3), std::min(at, spread), rng.range(0.15, 0.6));
+        dsp::mix(out, clink(rng, f, tau * rng.range(0.6, 1.4), 0.3), std::min(at, spread),
+                 rng.range(0.15, 0.6));
     }
     return out;
 }
@@ -96,7 +101,8 @@ inline Mono bubbles(Rng& rng, double dur, double rate, double fmin, double fmax)
     double t = 0;
     while (t < dur) {
         double f0 = fmin * std::pow(fmax / fmin, rng.uniform()), tau = 0.004 + 2.0 / f0;
-        Mono b = dsp::osc(tau * 5, [f0, tau](double x) { return f0 * (1 + 0.8 * x / tau); }, dsp::sine_wave);
+        Mono b = dsp::osc(
+            tau * 5, [f0, tau](double x) { return f0 * (1 + 0.8 * x / tau); }, dsp::sine_wave);
         dsp::shape(b, [tau](double x) { return dsp::perc(x, 0.0005, tau); });
         dsp::mix(out, b, t, rng.range(0.2, 1.0));
         t += -std::log(1.0 - rng.uniform() * 0.999) / rate;
@@ -132,7 +138,8 @@ inline Mono voice(Rng& rng, double dur, F0 f0, VW vowel, AMP amp, BR breath, dou
     Mono src(n);
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / dsp::RATE;
-        if (i % 220 == 0) jitter = 0.015 * dsp::bipolar(rng), shimmer = 1.0 + rough * dsp::bipolar(rng);
+        if (i % 220 == 0)
+            jitter = 0.015 * dsp::bipolar(rng), shimmer = 1.0 + rough * dsp::bipolar(rng);
         double hz = f0(t) * (1 + jitter);
         double dt = hz / dsp::RATE;
         double s = 2 * ph - 1 - dsp::_blep(ph, dt);
@@ -165,11 +172,13 @@ inline Mono breath(Rng& rng, double dur, const Vowel& v, AMP amp, double bright 
     Mono m = dsp::pink(rng, dur);
     Mono out(m.size(), 0.0f);
     Mono a = m, b = m, c = m;
-    dsp::bandpass(a, v.f1, 2.5), dsp::bandpass(b, v.f2 * bright, 3), dsp::bandpass(c, v.f3 * bright, 3);
+    dsp::bandpass(a, v.f1, 2.5), dsp::bandpass(b, v.f2 * bright, 3),
+        dsp::bandpass(c, v.f3 * bright, 3);
     Mono h = m;
     dsp::highpass(h, 3000);
     for (size_t i = 0; i < m.size(); ++i)
-        out[i] = float((a[i] * 0.8 + b[i] + c[i] * 0.6 + h[i] * 0.25 * bright) * amp(double(i) / dsp::RATE));
+        out[i] = float((a[i] * 0.8 + b[i] + c[i] * 0.6 + h[i] * 0.25 * bright) *
+                       amp(double(i) / dsp::RATE));
     return out;
 }
 
@@ -196,8 +205,9 @@ inline Mono creak(Rng& rng, double dur, RATEF rate, AMP amp, const std::vector<d
 // A bell or chime: strike partials (hum, prime, tierce, quint, nominal and up).
 inline Mono bell(Rng& rng, double hz, double tau, double dur, double bright = 1.0) {
     std::vector<dsp::Mode> modes = {
-        {hz * 0.5, 0.35, tau * 1.3}, {hz, 1.0, tau},           {hz * 1.19, 0.45 * bright, tau * 0.7},
-        {hz * 1.5, 0.3 * bright, tau * 0.6}, {hz * 2.0, 0.45 * bright, tau * 0.5}, {hz * 2.52, 0.2 * bright, tau * 0.35},
+        {hz * 0.5, 0.35, tau * 1.3},           {hz, 1.0, tau},
+        {hz * 1.19, 0.45 * bright, tau * 0.7}, {hz * 1.5, 0.3 * bright, tau * 0.6},
+        {hz * 2.0, 0.45 * bright, tau * 0.5},  {hz * 2.52, 0.2 * bright, tau * 0.35},
         {hz * 3.01, 0.12 * bright, tau * 0.25}};
     Mono m = dsp::modal(modes, dur, rng);
     dsp::shape(m, [](double t) { return std::min(1.0, t / 0.001); });

@@ -10,7 +10,9 @@ using engine::render::MaterialDesc;
 using engine::render::MaterialRef;
 using engine::render::MeshSurface;
 
-quat yaw_q(float ry) { return glm::angleAxis(ry, vec3(0, 1, 0)); }
+quat yaw_q(float ry) {
+    return glm::angleAxis(ry, vec3(0, 1, 0));
+}
 
 quat euler_xyz(float rx, float ry, float rz) {
     return glm::angleAxis(rx, vec3(1, 0, 0)) * glm::angleAxis(ry, vec3(0, 1, 0)) *
@@ -28,28 +30,28 @@ struct OwnRow {
 
 // Surfaces only the world has. Colours are sRGB.
 constexpr OwnRow OWN_ROWS[] = {
-    {"wood", "#8a5a34", 0.7f, 0.0f},        {"woodDark", "#4e3322", 0.7f, 0.0f},
-    {"carpet", "#7a2e2a", 1.0f, 0.0f},      {"fabric", "#5b6e8c", 0.95f, 0.0f},
+    {"wood", "#8a5a34", 0.7f, 0.0f},         {"woodDark", "#4e3322", 0.7f, 0.0f},
+    {"carpet", "#7a2e2a", 1.0f, 0.0f},       {"fabric", "#5b6e8c", 0.95f, 0.0f},
     {"fabricTorn1", "#56667f", 0.95f, 0.0f}, {"fabricTorn2", "#4f5c70", 0.95f, 0.0f},
-    {"fabricTorn3", "#474f5c", 1.0f, 0.0f}, {"asphalt", "#4a4a4c", 0.95f, 0.0f},
-    {"lawn", "#5f7a3a", 1.0f, 0.0f},        {"path", "#9a9282", 0.95f, 0.0f},
-    {"panelWall", "#c9c2b1", 0.9f, 0.0f},   {"panelWallB", "#b9b6ae", 0.9f, 0.0f},
-    {"panelSeam", "#8d877a", 0.9f, 0.0f},   {"roof", "#3b3a38", 0.95f, 0.0f},
-    {"slab", "#a19c92", 0.9f, 0.0f},        {"stairStone", "#8f8a80", 0.85f, 0.0f},
-    {"tileFloor", "#b2a48c", 0.6f, 0.0f},   {"tileWall", "#dfe6e6", 0.3f, 0.0f},
+    {"fabricTorn3", "#474f5c", 1.0f, 0.0f},  {"asphalt", "#4a4a4c", 0.95f, 0.0f},
+    {"lawn", "#5f7a3a", 1.0f, 0.0f},         {"path", "#9a9282", 0.95f, 0.0f},
+    {"panelWall", "#c9c2b1", 0.9f, 0.0f},    {"panelWallB", "#b9b6ae", 0.9f, 0.0f},
+    {"panelSeam", "#8d877a", 0.9f, 0.0f},    {"roof", "#3b3a38", 0.95f, 0.0f},
+    {"slab", "#a19c92", 0.9f, 0.0f},         {"stairStone", "#8f8a80", 0.85f, 0.0f},
+    {"tileFloor", "#b2a48c", 0.6f, 0.0f},    {"tileWall", "#dfe6e6", 0.3f, 0.0f},
     {"tileKitchen", "#e8e0c8", 0.35f, 0.0f}, {"linoleum", "#9c7a52", 0.6f, 0.0f},
-    {"parquet", "#a0703f", 0.55f, 0.0f},    {"ceiling", "#efede6", 0.95f, 0.0f},
-    {"wpEntrance", "#c7b48f", 0.9f, 0.0f},  {"wpKitchen", "#d9d2a8", 0.9f, 0.0f},
-    {"wpWardrobe", "#b8c4b0", 0.9f, 0.0f},  {"skirting", "#5b4030", 0.6f, 0.0f},
-    {"frame", "#f1efe8", 0.45f, 0.0f},      {"sill", "#ecebe4", 0.4f, 0.0f},
-    {"radiator", "#e6e2d6", 0.5f, 0.2f},    {"doorLeaf", "#9a6b43", 0.6f, 0.0f},
-    {"doorMetal", "#5b4a3a", 0.5f, 0.5f},   {"padding", "#6e2f24", 0.8f, 0.0f},
-    {"mailbox", "#3f5a48", 0.6f, 0.3f},     {"canopy", "#8e8a82", 0.9f, 0.0f},
-    {"fence", "#2f4a3a", 0.6f, 0.4f},       {"liftDoor", "#8c8f8a", 0.4f, 0.6f},
-    {"liftWall", "#b59a6a", 0.6f, 0.1f},    {"panelBlock", "#d6cfbf", 0.9f, 0.0f},
-    {"panelBlockB", "#c4c9cc", 0.9f, 0.0f}, {"counter", "#d8d3c4", 0.5f, 0.0f},
-    {"cabinet", "#c79f6a", 0.6f, 0.0f},     {"bark", "#5a4634", 1.0f, 0.0f},
-    {"windowDark", "#2a3138", 0.1f, 0.3f},  {"lampPost", "#3c4246", 0.5f, 0.6f},
+    {"parquet", "#a0703f", 0.55f, 0.0f},     {"ceiling", "#efede6", 0.95f, 0.0f},
+    {"wpEntrance", "#c7b48f", 0.9f, 0.0f},   {"wpKitchen", "#d9d2a8", 0.9f, 0.0f},
+    {"wpWardrobe", "#b8c4b0", 0.9f, 0.0f},   {"skirting", "#5b4030", 0.6f, 0.0f},
+    {"frame", "#f1efe8", 0.45f, 0.0f},       {"sill", "#ecebe4", 0.4f, 0.0f},
+    {"radiator", "#e6e2d6", 0.5f, 0.2f},     {"doorLeaf", "#9a6b43", 0.6f, 0.0f},
+    {"doorMetal", "#5b4a3a", 0.5f, 0.5f},    {"padding", "#6e2f24", 0.8f, 0.0f},
+    {"mailbox", "#3f5a48", 0.6f, 0.3f},      {"canopy", "#8e8a82", 0.9f, 0.0f},
+    {"fence", "#2f4a3a", 0.6f, 0.4f},        {"liftDoor", "#8c8f8a", 0.4f, 0.6f},
+    {"liftWall", "#b59a6a", 0.6f, 0.1f},     {"panelBlock", "#d6cfbf", 0.9f, 0.0f},
+    {"panelBlockB", "#c4c9cc", 0.9f, 0.0f},  {"counter", "#d8d3c4", 0.5f, 0.0f},
+    {"cabinet", "#c79f6a", 0.6f, 0.0f},      {"bark", "#5a4634", 1.0f, 0.0f},
+    {"windowDark", "#2a3138", 0.1f, 0.3f},   {"lampPost", "#3c4246", 0.5f, 0.6f},
 };
 
 // A faded wallpaper pattern of one metre: stripes and small lozenges on cream.
@@ -61,8 +63,10 @@ engine::render::CpuTextureRef wallpaper_texture() {
             int cx = x % 16, cy = y % 16;
             bool stripe = (x % 16) == 0 || (x % 16) == 1;
             bool lozenge = std::abs(cx - 8) + std::abs(cy - 8) <= 2;
-            if (stripe) t->image.set_pixel(x, y, {196, 184, 156, 255});
-            else if (lozenge) t->image.set_pixel(x, y, {170, 150, 118, 255});
+            if (stripe)
+                t->image.set_pixel(x, y, {196, 184, 156, 255});
+            else if (lozenge)
+                t->image.set_pixel(x, y, {170, 150, 118, 255});
         }
     return t;
 }
@@ -128,14 +132,16 @@ void MeshAcc::box(const vec3& c, const vec3& size, const std::string& mat, const
 void MeshAcc::box6(const vec3& c, const vec3& size, const FaceMats& mats, const quat& q) {
     vec3 h = size * 0.5f;
     vec3 X = q * vec3(1, 0, 0), Y = q * vec3(0, 1, 0), Z = q * vec3(0, 0, 1);
-    auto P = [&](float sx, float sy, float sz) { return c + X * (sx * h.x) + Y * (sy * h.y) + Z * (sz * h.z); };
+    auto P = [&](float sx, float sy, float sz) {
+        return c + X * (sx * h.x) + Y * (sy * h.y) + Z * (sz * h.z);
+    };
     // Each face: origin corner and two edges whose cross product points outward.
-    if (!mats[0].empty()) quad(P(-1, -1, -1), Z * size.z, Y * size.y, mats[0]);      // -x
+    if (!mats[0].empty()) quad(P(-1, -1, -1), Z * size.z, Y * size.y, mats[0]);    // -x
     if (!mats[1].empty()) quad(P(1, -1, 1), Z * (-size.z), Y * size.y, mats[1]);   // +x
-    if (!mats[2].empty()) quad(P(-1, -1, -1), X * size.x, Z * size.z, mats[2]);     // -y
-    if (!mats[3].empty()) quad(P(-1, 1, 1), X * size.x, Z * (-size.z), mats[3]);    // +y
-    if (!mats[4].empty()) quad(P(1, -1, -1), X * (-size.x), Y * size.y, mats[4]);   // -z
-    if (!mats[5].empty()) quad(P(-1, -1, 1), X * size.x, Y * size.y, mats[5]);      // +z
+    if (!mats[2].empty()) quad(P(-1, -1, -1), X * size.x, Z * size.z, mats[2]);    // -y
+    if (!mats[3].empty()) quad(P(-1, 1, 1), X * size.x, Z * (-size.z), mats[3]);   // +y
+    if (!mats[4].empty()) quad(P(1, -1, -1), X * (-size.x), Y * size.y, mats[4]);  // -z
+    if (!mats[5].empty()) quad(P(-1, -1, 1), X * size.x, Y * size.y, mats[5]);     // +z
 }
 
 void MeshAcc::cylinder(const vec3& base, float r0, float r1, float h, int sides,
@@ -145,7 +151,8 @@ void MeshAcc::cylinder(const vec3& base, float r0, float r1, float h, int sides,
     vec3 top = base + q * vec3(0, h, 0);
     for (int i = 0; i < sides; ++i) {
         float a0 = TAU * i / sides, a1 = TAU * (i + 1) / sides;
-        vec3 d0 = q * vec3(std::cos(a0), 0, -std::sin(a0)), d1 = q * vec3(std::cos(a1), 0, -std::sin(a1));
+        vec3 d0 = q * vec3(std::cos(a0), 0, -std::sin(a0)),
+             d1 = q * vec3(std::cos(a1), 0, -std::sin(a1));
         vec3 b0 = base + d0 * r0, b1 = base + d1 * r0, t0 = top + d0 * r1, t1 = top + d1 * r1;
         float u0 = a0 * std::max(r0, r1), u1 = a1 * std::max(r0, r1);
         _tri(s, b0, b1, t1, {u0, 0}, {u1, 0}, {u1, -h});
@@ -167,8 +174,8 @@ void MeshAcc::torus(const vec3& c, float ring_r, float tube_r, int seg, int tube
     for (int i = 0; i < seg; ++i)
         for (int j = 0; j < tube_seg; ++j) {
             vec3 a = P(i, j), b = P(i + 1, j), cc = P(i + 1, j + 1), d = P(i, j + 1);
-            const vec2 ta{float(i), float(j)}, tb{float(i + 1), float(j)}, tc{float(i + 1), float(j + 1)},
-                td{float(i), float(j + 1)};
+            const vec2 ta{float(i), float(j)}, tb{float(i + 1), float(j)},
+                tc{float(i + 1), float(j + 1)}, td{float(i), float(j + 1)};
             _tri(s, a, b, cc, ta, tb, tc);
             _tri(s, a, cc, d, ta, tc, td);
         }

@@ -18,8 +18,8 @@ using glm::vec2;
 using glm::vec3;
 
 inline const quat QID{1.0f, 0.0f, 0.0f, 0.0f};
-quat yaw_q(float ry);                                 // about +y
-quat euler_xyz(float rx, float ry, float rz);         // Rx * Ry * Rz
+quat yaw_q(float ry);                          // about +y
+quat euler_xyz(float rx, float ry, float rz);  // Rx * Ry * Rz
 
 // The materials of the world by name: the library's table rows and specials, plus the names
 // only the world supplies (wood, carpet, wallpapers, asphalt...). One MaterialRef per name.

@@ -17,20 +17,28 @@ constexpr auto B = L::BLD;
 constexpr auto S = L::STAIR;
 constexpr auto E = L::ELEV;
 
-float fy(int n) { return L::floor_y(n); }
+float fy(int n) {
+    return L::floor_y(n);
+}
 
 // Deterministic pick of lit windows.
-bool lit(int n, int i, int side) { return ((n * 7 + i * 13 + side * 5) % 9) == 0 || ((n + i) % 11) == 3; }
+bool lit(int n, int i, int side) {
+    return ((n * 7 + i * 13 + side * 5) % 9) == 0 || ((n + i) % 11) == 3;
+}
 
 // A window that is only a face of the panel (no room behind it): frame, pane and sill proud
 // of the outer face. `out` is +1 for the front (toward +z), -1 for the back.
-void fake_window(MeshAcc& a, float x0, float x1, float y0, float y1, float z_face, float out, bool on) {
+void fake_window(MeshAcc& a, float x0, float x1, float y0, float y1, float z_face, float out,
+                 bool on) {
     const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, w = x1 - x0, h = y1 - y0;
     a.box(vec3(cx, cy, z_face + out * 0.01f), vec3(w, h, 0.02f), on ? "windowLit" : "windowDark");
     const float f = 0.06f;
-    for (float sy : {-1.0f, 1.0f}) a.box(vec3(cx, cy + sy * (h / 2 - f / 2), z_face + out * 0.03f), vec3(w, f, 0.04f), "frame");
+    for (float sy : {-1.0f, 1.0f})
+        a.box(vec3(cx, cy + sy * (h / 2 - f / 2), z_face + out * 0.03f), vec3(w, f, 0.04f),
+              "frame");
     for (float sx : {-1.0f, 0.0f, 1.0f})
-        a.box(vec3(cx + sx * (w / 2 - f / 2) * (sx == 0 ? 0 : 1), cy, z_face + out * 0.03f), vec3(f, h, 0.04f), "frame");
+        a.box(vec3(cx + sx * (w / 2 - f / 2) * (sx == 0 ? 0 : 1), cy, z_face + out * 0.03f),
+              vec3(f, h, 0.04f), "frame");
     a.box(vec3(cx, y0 - 0.03f, z_face + out * 0.06f), vec3(w + 0.1f, 0.04f, 0.12f), "darkMetal");
 }
 
@@ -66,9 +74,9 @@ struct FacadeWin {
 constexpr FacadeWin FRONT_WINS[] = {
     {-13.1f, -10.7f, false}, {-10.4f, -9.5f, true}, {-8.8f, -7.0f, false}, {-5.6f, -4.2f, false},
     {4.2f, 5.6f, false},     {7.0f, 8.8f, false},   {9.5f, 10.4f, true},   {10.7f, 13.1f, false}};
-constexpr FacadeWin BACK_WINS[] = {{-13.1f, -11.5f, false}, {-9.5f, -7.9f, false}, {-5.4f, -4.4f, false},
-                                   {3.4f, 4.2f, false},     {7.2f, 7.9f, false},   {10.4f, 12.0f, false},
-                                   {13.0f, 14.2f, false}};
+constexpr FacadeWin BACK_WINS[] = {
+    {-13.1f, -11.5f, false}, {-9.5f, -7.9f, false}, {-5.4f, -4.4f, false}, {3.4f, 4.2f, false},
+    {7.2f, 7.9f, false},     {10.4f, 12.0f, false}, {13.0f, 14.2f, false}};
 
 void balcony(Gen& g, MeshAcc& a, float x0, float x1, float y, bool real, int n) {
     const float z0 = B.z1, z1 = L::ROOMS[5].rect.z1;
@@ -90,20 +98,45 @@ void balcony(Gen& g, MeshAcc& a, float x0, float x1, float y, bool real, int n) 
 // The shell of one storey: exterior walls with the flat's and the stairwell's real openings.
 void storey_shell(Gen& g, MeshAcc& a, int n) {
     const float y0 = fy(n) - L::SLAB, y1 = fy(n) + L::CEIL, f = fy(n);
-    WallSpec front{'x', FRONT_C, EXT_T, B.x0, B.x1, y0, y1, {}, "plaster", "panelWall", "panelWall"};
+    WallSpec front{'x', FRONT_C, EXT_T,     B.x0,        B.x1,       y0,
+                   y1,  {},      "plaster", "panelWall", "panelWall"};
     WallSpec back{'x', BACK_C, EXT_T, B.x0, B.x1, y0, y1, {}, "panelWall", "plaster", "panelWall"};
-    if (n == 1) front.holes.push_back({ENTRANCE.a0, ENTRANCE.a1, f + ENTRANCE.v0, f + ENTRANCE.v1});
-    else front.holes.push_back({-1.0f, 1.0f, f + 0.9f, f + 2.2f});  // landing windows
+    if (n == 1)
+        front.holes.push_back({ENTRANCE.a0, ENTRANCE.a1, f + ENTRANCE.v0, f + ENTRANCE.v1});
+    else
+        front.holes.push_back({-1.0f, 1.0f, f + 0.9f, f + 2.2f});  // landing windows
     if (n < STOREYS)  // at each mid-landing, on the back
         back.holes.push_back({-1.2f, 1.2f, f + L::FLOOR_H / 2 + 0.8f, f + L::FLOOR_H / 2 + 2.0f});
     if (f == L::APT_Y) {
-        for (const Span& s : {HALL_WIN_W, BALCONY_DOOR, HALL_WIN_E}) front.holes.push_back({s.a0, s.a1, f + s.v0, f + s.v1});
-        back.holes.push_back({KITCHEN_WIN.a0, KITCHEN_WIN.a1, f + KITCHEN_WIN.v0, f + KITCHEN_WIN.v1});
+        for (const Span& s : {HALL_WIN_W, BALCONY_DOOR, HALL_WIN_E})
+            front.holes.push_back({s.a0, s.a1, f + s.v0, f + s.v1});
+        back.holes.push_back(
+            {KITCHEN_WIN.a0, KITCHEN_WIN.a1, f + KITCHEN_WIN.v0, f + KITCHEN_WIN.v1});
     }
     g.wall(a, front);
     g.wall(a, back);
-    g.wall(a, {'z', EAST_C, EXT_T, B.z0 + EXT_T, B.z1 - EXT_T, y0, y1, {}, "plaster", "panelWall", "panelWall"});
-    g.wall(a, {'z', WEST_C, EXT_T, B.z0 + EXT_T, B.z1 - EXT_T, y0, y1, {}, "panelWall", "plaster", "panelWall"});
+    g.wall(a, {'z',
+               EAST_C,
+               EXT_T,
+               B.z0 + EXT_T,
+               B.z1 - EXT_T,
+               y0,
+               y1,
+               {},
+               "plaster",
+               "panelWall",
+               "panelWall"});
+    g.wall(a, {'z',
+               WEST_C,
+               EXT_T,
+               B.z0 + EXT_T,
+               B.z1 - EXT_T,
+               y0,
+               y1,
+               {},
+               "panelWall",
+               "plaster",
+               "panelWall"});
 
     // Fake windows and balconies where no room is modelled.
     const float zf = B.z1, zb = B.z0;
@@ -112,7 +145,8 @@ void storey_shell(Gen& g, MeshAcc& a, int n) {
         ++i;
         const bool flat12 = f == L::APT_Y && w.x0 > 0 && w.x0 >= HALL_WIN_W.a0 - 0.01f;
         if (flat12) continue;
-        const float wy0 = f + (w.balcony_door ? 0.0f : 0.85f), wy1 = f + (w.balcony_door ? 2.2f : 2.35f);
+        const float wy0 = f + (w.balcony_door ? 0.0f : 0.85f),
+                    wy1 = f + (w.balcony_door ? 2.2f : 2.35f);
         fake_window(a, w.x0, w.x1, wy0, wy1, zf, 1.0f, lit(n, i, 0));
     }
     i = 0;
@@ -124,7 +158,8 @@ void storey_shell(Gen& g, MeshAcc& a, int n) {
     // Panel seams: a band at each floor and joints every 3 m.
     for (float z : {zf + 0.005f, zb - 0.005f}) {
         a.box(vec3(0, f - 0.1f, z), vec3(B.x1 - B.x0, 0.05f, 0.02f), "panelSeam");
-        for (float x = B.x0 + 3.0f; x < B.x1 - 0.1f; x += 3.0f) a.box(vec3(x, f + 1.4f, z), vec3(0.04f, L::FLOOR_H, 0.02f), "panelSeam");
+        for (float x = B.x0 + 3.0f; x < B.x1 - 0.1f; x += 3.0f)
+            a.box(vec3(x, f + 1.4f, z), vec3(0.04f, L::FLOOR_H, 0.02f), "panelSeam");
     }
     if (n >= 2) {
         const auto& bal = L::ROOMS[5].rect;
@@ -170,30 +205,90 @@ void stairwell_walls(Gen& g, MeshAcc& a, int n) {
     const bool apt = f == L::APT_Y;
     const std::string P = "plaster";
     const Hole door{FLAT_DOOR.a0, FLAT_DOOR.a1, f + FLAT_DOOR.v0, f + FLAT_DOOR.v1};
-    g.wall(a, {'z', LANDING_WEST_C, STAIR_T, S.landing.z0, FRONT_IN, y0, y1, {door}, "wpEntrance", P, P});
+    g.wall(
+        a,
+        {'z', LANDING_WEST_C, STAIR_T, S.landing.z0, FRONT_IN, y0, y1, {door}, "wpEntrance", P, P});
     // East wall: on storey 3 the flat's own door hangs in it (built with the flat).
-    g.wall(a, {'z', LANDING_EAST_C, STAIR_T, S.landing.z0, FRONT_IN, y0, y1, {door}, P,
-               apt ? "wpEntrance" : "plaster", P});
-    g.wall(a, {'x', LANDING_BACK_C, STAIR_T, S.well.x1, L::ROOMS[4].extra->x1, y0, y1, {}, apt ? "wpEntrance" : P, P, P});
+    g.wall(a, {'z',
+               LANDING_EAST_C,
+               STAIR_T,
+               S.landing.z0,
+               FRONT_IN,
+               y0,
+               y1,
+               {door},
+               P,
+               apt ? "wpEntrance" : "plaster",
+               P});
+    g.wall(a, {'x',
+               LANDING_BACK_C,
+               STAIR_T,
+               S.well.x1,
+               L::ROOMS[4].extra->x1,
+               y0,
+               y1,
+               {},
+               apt ? "wpEntrance" : P,
+               P,
+               P});
     // Lift shaft.
-    g.wall(a, {'x', SHAFT_FRONT_C, S.landing.z0 - E.z1, E.x0 - 0.2f, E.x1, y0, y1,
-               {{E.door_x0, E.door_x1, f, f + E.door_h}}, "liftWall", P, P});
+    g.wall(a, {'x',
+               SHAFT_FRONT_C,
+               S.landing.z0 - E.z1,
+               E.x0 - 0.2f,
+               E.x1,
+               y0,
+               y1,
+               {{E.door_x0, E.door_x1, f, f + E.door_h}},
+               "liftWall",
+               P,
+               P});
     g.wall(a, {'z', E.x0 - 0.1f, 0.2f, E.z0 - 0.2f, S.landing.z0, y0, y1, {}, P, "liftWall", P});
     g.wall(a, {'x', E.z0 - 0.1f, 0.2f, E.x0 - 0.2f, E.x1, y0, y1, {}, P, "liftWall", P});
-    g.wall(a, {'z', (E.x1 + S.well.x0) / 2, S.well.x0 - E.x1, S.well.z0, S.landing.z0, y0, y1, {}, "liftWall", P, P});
+    g.wall(a, {'z',
+               (E.x1 + S.well.x0) / 2,
+               S.well.x0 - E.x1,
+               S.well.z0,
+               S.landing.z0,
+               y0,
+               y1,
+               {},
+               "liftWall",
+               P,
+               P});
     // Well's east wall, split where the flat's bathroom meets its entrance.
-    g.wall(a, {'z', (S.well.x1 + L::ROOMS[3].rect.x0) / 2, L::ROOMS[3].rect.x0 - S.well.x1, S.well.z0, BACK_ROW_Z, y0, y1,
-               {}, P, apt ? "tileWall" : P, P});
-    g.wall(a, {'z', (S.well.x1 + L::ROOMS[3].rect.x0) / 2, L::ROOMS[3].rect.x0 - S.well.x1, BACK_ROW_Z, S.landing.z0, y0, y1,
-               {}, P, apt ? "wpEntrance" : P, P});
+    g.wall(a, {'z',
+               (S.well.x1 + L::ROOMS[3].rect.x0) / 2,
+               L::ROOMS[3].rect.x0 - S.well.x1,
+               S.well.z0,
+               BACK_ROW_Z,
+               y0,
+               y1,
+               {},
+               P,
+               apt ? "tileWall" : P,
+               P});
+    g.wall(a, {'z',
+               (S.well.x1 + L::ROOMS[3].rect.x0) / 2,
+               L::ROOMS[3].rect.x0 - S.well.x1,
+               BACK_ROW_Z,
+               S.landing.z0,
+               y0,
+               y1,
+               {},
+               P,
+               apt ? "wpEntrance" : P,
+               P});
     // Two-tone paint: green up to 1.5 m on the stairwell's faces, whitewash above.
     const float gh = 1.5f, e = 0.006f;
     auto band_x = [&](float x, float z0, float z1, float side) {
-        a.box(vec3(x + side * e, f + gh / 2, (z0 + z1) / 2), vec3(0.004f, gh, z1 - z0), "paintGreen");
+        a.box(vec3(x + side * e, f + gh / 2, (z0 + z1) / 2), vec3(0.004f, gh, z1 - z0),
+              "paintGreen");
         a.box(vec3(x + side * e, f + gh, (z0 + z1) / 2), vec3(0.01f, 0.03f, z1 - z0), "darkMetal");
     };
     auto band_z = [&](float z, float x0, float x1, float side) {
-        a.box(vec3((x0 + x1) / 2, f + gh / 2, z + side * e), vec3(x1 - x0, gh, 0.004f), "paintGreen");
+        a.box(vec3((x0 + x1) / 2, f + gh / 2, z + side * e), vec3(x1 - x0, gh, 0.004f),
+              "paintGreen");
         a.box(vec3((x0 + x1) / 2, f + gh, z + side * e), vec3(x1 - x0, 0.03f, 0.01f), "darkMetal");
     };
     band_x(S.landing.x0, S.landing.z0, FLAT_DOOR.a0, 1);
@@ -211,7 +306,8 @@ void stairwell_walls(Gen& g, MeshAcc& a, int n) {
         a.box(vec3(0, f + 0.45f, FRONT_IN - 0.08f), vec3(1.2f, 0.55f, 0.08f), "radiator");
         a.box(vec3(0, f + 0.9f - 0.02f, FRONT_IN - 0.08f), vec3(2.1f, 0.04f, 0.2f), "sill");
     }
-    opening_frame_z(a, E.door_x0, E.door_x1, f, f + E.door_h, SHAFT_FRONT_C, 0.2f, "darkMetal", false);
+    opening_frame_z(a, E.door_x0, E.door_x1, f, f + E.door_h, SHAFT_FRONT_C, 0.2f, "darkMetal",
+                    false);
 }
 
 // Two flights and the mid-landing from storey n to n + 1, with their railings.
@@ -221,23 +317,27 @@ void flights(Gen& g, MeshAcc& a, int n) {
     for (int k = 1; k < RISERS; ++k) {
         // Flight up along -z on the west half.
         const float za1 = EXT_Z - (k - 1) * TREAD, za0 = za1 - TREAD, ya = f + k * RISE;
-        g.solid6(a, vec3((xa0 + xa1) / 2, ya - RISE / 2, (za0 + za1) / 2), vec3(xa1 - xa0, RISE, TREAD),
+        g.solid6(a, vec3((xa0 + xa1) / 2, ya - RISE / 2, (za0 + za1) / 2),
+                 vec3(xa1 - xa0, RISE, TREAD),
                  {"stairStone", "stairStone", "slab", "stairStone", "stairStone", "stairStone"});
         // And back along +z on the east half.
-        const float zb0 = MID_Z + (k - 1) * TREAD, zb1 = zb0 + TREAD, yb = f + L::FLOOR_H / 2 + k * RISE;
-        g.solid6(a, vec3((xb0 + xb1) / 2, yb - RISE / 2, (zb0 + zb1) / 2), vec3(xb1 - xb0, RISE, TREAD),
+        const float zb0 = MID_Z + (k - 1) * TREAD, zb1 = zb0 + TREAD,
+                    yb = f + L::FLOOR_H / 2 + k * RISE;
+        g.solid6(a, vec3((xb0 + xb1) / 2, yb - RISE / 2, (zb0 + zb1) / 2),
+                 vec3(xb1 - xb0, RISE, TREAD),
                  {"stairStone", "stairStone", "slab", "stairStone", "stairStone", "stairStone"});
     }
     // Soffits under the flights (drawn only: the steps carry the collision).
     const float run = (RISERS - 1) * TREAD, ang = std::atan2(L::FLOOR_H / 2, run + TREAD);
     const float len = std::sqrt(run * run + (L::FLOOR_H / 2) * (L::FLOOR_H / 2));
-    a.box(vec3((xa0 + xa1) / 2, f + L::FLOOR_H / 4 - 0.15f, (EXT_Z + MID_Z) / 2), vec3(xa1 - xa0, 0.12f, len),
-          "slab", glm::angleAxis(-ang, vec3(1, 0, 0)));
-    a.box(vec3((xb0 + xb1) / 2, f + L::FLOOR_H * 0.75f - 0.15f, (EXT_Z + MID_Z) / 2), vec3(xb1 - xb0, 0.12f, len),
-          "slab", glm::angleAxis(ang, vec3(1, 0, 0)));
+    a.box(vec3((xa0 + xa1) / 2, f + L::FLOOR_H / 4 - 0.15f, (EXT_Z + MID_Z) / 2),
+          vec3(xa1 - xa0, 0.12f, len), "slab", glm::angleAxis(-ang, vec3(1, 0, 0)));
+    a.box(vec3((xb0 + xb1) / 2, f + L::FLOOR_H * 0.75f - 0.15f, (EXT_Z + MID_Z) / 2),
+          vec3(xb1 - xb0, 0.12f, len), "slab", glm::angleAxis(ang, vec3(1, 0, 0)));
     // Mid-landing.
     const float ym = f + L::FLOOR_H / 2;
-    g.solid6(a, vec3(0, ym - L::SLAB / 2, (S.well.z0 + MID_Z) / 2), vec3(S.well.x1 - S.well.x0, L::SLAB, MID_Z - S.well.z0),
+    g.solid6(a, vec3(0, ym - L::SLAB / 2, (S.well.z0 + MID_Z) / 2),
+             vec3(S.well.x1 - S.well.x0, L::SLAB, MID_Z - S.well.z0),
              {"slab", "slab", "ceiling", "stairStone", "slab", "slab"});
     // Railings on the inner edges: posts on every step, a sloping handrail, and one tall
     // collider per flight so nobody slips between the flights.
@@ -248,8 +348,10 @@ void flights(Gen& g, MeshAcc& a, int n) {
             const float z = side == 0 ? EXT_Z - (k - 0.5f) * TREAD : MID_Z + (k - 0.5f) * TREAD;
             a.box(vec3(x, base + k * RISE + 0.45f, z), vec3(0.02f, 0.9f, 0.02f), "rail");
         }
-        const vec3 lo(x, base + RISE + 0.92f, side == 0 ? EXT_Z - 0.5f * TREAD : MID_Z + 0.5f * TREAD);
-        const vec3 hi(x, base + (RISERS - 1) * RISE + 0.92f, side == 0 ? MID_Z + 0.5f * TREAD : EXT_Z - 0.5f * TREAD);
+        const vec3 lo(x, base + RISE + 0.92f,
+                      side == 0 ? EXT_Z - 0.5f * TREAD : MID_Z + 0.5f * TREAD);
+        const vec3 hi(x, base + (RISERS - 1) * RISE + 0.92f,
+                      side == 0 ? MID_Z + 0.5f * TREAD : EXT_Z - 0.5f * TREAD);
         a.beam(lo, hi, 0.05f, "handrail");
         g.col_box(vec3(x, base + (L::FLOOR_H / 2 + 1.0f) / 2, (EXT_Z + MID_Z) / 2),
                   vec3(0.03f, (L::FLOOR_H / 2 + 1.0f) / 2, run / 2));
@@ -257,26 +359,34 @@ void flights(Gen& g, MeshAcc& a, int n) {
 }
 
 void roof(Gen& g, MeshAcc& a) {
-    g.solid6(a, vec3(0, ROOF_Y - L::SLAB / 2, (B.z0 + B.z1) / 2), vec3(B.x1 - B.x0, L::SLAB, B.z1 - B.z0),
+    g.solid6(a, vec3(0, ROOF_Y - L::SLAB / 2, (B.z0 + B.z1) / 2),
+             vec3(B.x1 - B.x0, L::SLAB, B.z1 - B.z0),
              {"panelWall", "panelWall", "ceiling", "roof", "panelWall", "panelWall"});
     const float ph = 0.6f;
     g.solid(a, vec3(0, ROOF_Y + ph / 2, B.z1 - 0.1f), vec3(B.x1 - B.x0, ph, 0.2f), "panelWall");
     g.solid(a, vec3(0, ROOF_Y + ph / 2, B.z0 + 0.1f), vec3(B.x1 - B.x0, ph, 0.2f), "panelWall");
-    g.solid(a, vec3(B.x0 + 0.1f, ROOF_Y + ph / 2, (B.z0 + B.z1) / 2), vec3(0.2f, ph, B.z1 - B.z0), "panelWall");
-    g.solid(a, vec3(B.x1 - 0.1f, ROOF_Y + ph / 2, (B.z0 + B.z1) / 2), vec3(0.2f, ph, B.z1 - B.z0), "panelWall");
+    g.solid(a, vec3(B.x0 + 0.1f, ROOF_Y + ph / 2, (B.z0 + B.z1) / 2), vec3(0.2f, ph, B.z1 - B.z0),
+            "panelWall");
+    g.solid(a, vec3(B.x1 - 0.1f, ROOF_Y + ph / 2, (B.z0 + B.z1) / 2), vec3(0.2f, ph, B.z1 - B.z0),
+            "panelWall");
     // The lift's machine room over the shaft and the stairwell.
     g.solid(a, vec3(-0.7f, ROOF_Y + 1.3f, -25.0f), vec3(6.0f, 2.6f, 5.0f), "panelWallB");
-    for (float x : {-10.0f, 8.0f}) a.box(vec3(x, ROOF_Y + 0.8f, -24.0f), vec3(0.8f, 1.6f, 0.8f), "brick");
+    for (float x : {-10.0f, 8.0f})
+        a.box(vec3(x, ROOF_Y + 0.8f, -24.0f), vec3(0.8f, 1.6f, 0.8f), "brick");
 }
 
 void entrance(Gen& g, MeshAcc& a) {
     const float zf = B.z1;
     // Porch, canopy on two brackets, a lamp over the door.
-    g.solid6(a, vec3(0, 0.06f, zf + 0.7f), vec3(3.0f, 0.12f, 1.4f), {"curb", "curb", "curb", "concreteDark", "curb", "curb"});
+    g.solid6(a, vec3(0, 0.06f, zf + 0.7f), vec3(3.0f, 0.12f, 1.4f),
+             {"curb", "curb", "curb", "concreteDark", "curb", "curb"});
     g.solid(a, vec3(0, 2.72f, zf + 0.75f), vec3(2.6f, 0.14f, 1.5f), "canopy");
-    for (float x : {-1.1f, 1.1f}) a.beam(vec3(x, 2.0f, zf + 0.02f), vec3(x, 2.65f, zf + 1.3f), 0.06f, "darkMetal");
-    opening_frame_z(a, ENTRANCE.a0, ENTRANCE.a1, 0.0f, ENTRANCE.v1, FRONT_C, EXT_T, "darkMetal", false);
-    a.box(vec3(0, 2.45f, zf + 0.05f), vec3(1.4f, 0.18f, 0.02f), "bluePaint");  // the entrance's sign
+    for (float x : {-1.1f, 1.1f})
+        a.beam(vec3(x, 2.0f, zf + 0.02f), vec3(x, 2.65f, zf + 1.3f), 0.06f, "darkMetal");
+    opening_frame_z(a, ENTRANCE.a0, ENTRANCE.a1, 0.0f, ENTRANCE.v1, FRONT_C, EXT_T, "darkMetal",
+                    false);
+    a.box(vec3(0, 2.45f, zf + 0.05f), vec3(1.4f, 0.18f, 0.02f),
+          "bluePaint");  // the entrance's sign
     fx::DoorSpec d;
     d.id = "fx15";
     d.pivot = vec3(ENTRANCE.a0, 0.0f, FRONT_C + 0.1f);
@@ -308,7 +418,8 @@ void entrance(Gen& g, MeshAcc& a) {
     // Mailboxes in the ground-floor landing.
     fx::mailboxes(g, "fx2", vec3(S.landing.x1 - 0.0f, 1.2f, -19.3f), -L::PI / 2);
     // Under the middle of the canopy, lighting the steps and the door below it.
-    g.lamp(vec3(0, 2.5f, zf + 0.8f), "#ffe2b0", 3.5f, 8.0f, true, {}, 0.0f, {.radius = 0.2f, .upward = 0.1f});
+    g.lamp(vec3(0, 2.5f, zf + 0.8f), "#ffe2b0", 3.5f, 8.0f, true, {}, 0.0f,
+           {.radius = 0.2f, .upward = 0.1f});
 }
 
 void stair_lamps(Gen& g, int grp) {
@@ -340,20 +451,27 @@ void build_building(Gen& g) {
         stairwell_walls(g, sw, n);
         if (n < STOREYS) flights(g, sw, n);
         // Neighbours' doors on both sides of the landing; flat 12's is the east one of storey 3.
-        const float f = fy(n), zc = (FLAT_DOOR.a0 + FLAT_DOOR.a1) / 2, w = FLAT_DOOR.a1 - FLAT_DOOR.a0;
-        static const char* const JOKES[] = {"world.knock.deaf", "world.knock.dog", "world.knock.grandma",
-                                            "world.knock.nobody", "world.knock.tv"};
+        const float f = fy(n), zc = (FLAT_DOOR.a0 + FLAT_DOOR.a1) / 2,
+                    w = FLAT_DOOR.a1 - FLAT_DOOR.a0;
+        static const char* const JOKES[] = {"world.knock.deaf", "world.knock.dog",
+                                            "world.knock.grandma", "world.knock.nobody",
+                                            "world.knock.tv"};
         const int base = 105 + (n - 1) * 2;
-        fx::locked_door(g, "fx" + std::to_string(base), vec3(LANDING_WEST_C, f + FLAT_DOOR.v1 / 2, zc), L::PI / 2,
-                        w, FLAT_DOOR.v1, JOKES[(n * 2) % 5]);
+        fx::locked_door(g, "fx" + std::to_string(base),
+                        vec3(LANDING_WEST_C, f + FLAT_DOOR.v1 / 2, zc), L::PI / 2, w, FLAT_DOOR.v1,
+                        JOKES[(n * 2) % 5]);
         if (f != L::APT_Y)
-            fx::locked_door(g, "fx" + std::to_string(base + 1), vec3(LANDING_EAST_C, f + FLAT_DOOR.v1 / 2, zc),
-                            -L::PI / 2, w, FLAT_DOOR.v1, JOKES[(n * 2 + 1) % 5]);
-        opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_WEST_C, STAIR_T, "woodDark");
-        opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_EAST_C, STAIR_T, "woodDark");
+            fx::locked_door(g, "fx" + std::to_string(base + 1),
+                            vec3(LANDING_EAST_C, f + FLAT_DOOR.v1 / 2, zc), -L::PI / 2, w,
+                            FLAT_DOOR.v1, JOKES[(n * 2 + 1) % 5]);
+        opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_WEST_C,
+                        STAIR_T, "woodDark");
+        opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_EAST_C,
+                        STAIR_T, "woodDark");
     }
     // The shaft's pit and the floor under the roof's machine room.
-    g.solid(sw, vec3((E.x0 + E.x1) / 2, -1.3f, (E.z0 + E.z1) / 2), vec3(E.x1 - E.x0, 0.2f, E.z1 - E.z0), "slab");
+    g.solid(sw, vec3((E.x0 + E.x1) / 2, -1.3f, (E.z0 + E.z1) / 2),
+            vec3(E.x1 - E.x0, 0.2f, E.z1 - E.z0), "slab");
     roof(g, shell);
     entrance(g, shell);
     stair_lamps(g, stairs);

@@ -26,20 +26,31 @@ void door(Gen& g, const DoorSpec& d) {
     int pivot = g.node(d.id + "_pivot", d.parent, d.pivot, q);
     MeshAcc leaf;
     leaf.box(vec3(0), vec3(d.w - 0.01f, d.h - 0.01f, d.t), d.leaf_mat);
-    if (d.glass) leaf.box(vec3(0, 0.35f, 0), vec3(d.w * 0.55f, d.h * 0.45f, d.t + 0.004f), "glassFrosted");
+    if (d.glass)
+        leaf.box(vec3(0, 0.35f, 0), vec3(d.w * 0.55f, d.h * 0.45f, d.t + 0.004f), "glassFrosted");
     for (float side : {-1.0f, 1.0f}) {  // handles on both faces, at the free end
-        leaf.box(vec3(d.w / 2 - 0.09f, -d.h / 2 + 1.0f, side * (d.t / 2 + 0.035f)), vec3(0.12f, 0.02f, 0.02f), "brass");
-        leaf.box(vec3(d.w / 2 - 0.05f, -d.h / 2 + 1.0f, side * (d.t / 2 + 0.015f)), vec3(0.02f, 0.02f, 0.03f), "brass");
+        leaf.box(vec3(d.w / 2 - 0.09f, -d.h / 2 + 1.0f, side * (d.t / 2 + 0.035f)),
+                 vec3(0.12f, 0.02f, 0.02f), "brass");
+        leaf.box(vec3(d.w / 2 - 0.05f, -d.h / 2 + 1.0f, side * (d.t / 2 + 0.015f)),
+                 vec3(0.02f, 0.02f, 0.03f), "brass");
     }
     const std::string leaf_name = d.id + "_leaf";
     g.mesh_node(leaf_name, pivot, vec3(d.w / 2, d.h / 2, 0), QID, leaf);
     const std::string body = "door_" + d.id;
-    g.col_box(d.pivot + q * vec3(d.w / 2, d.h / 2, 0), vec3(d.w / 2, d.h / 2, d.t / 2), q, d.id, body,
-              d.pivot, q);
+    g.col_box(d.pivot + q * vec3(d.w / 2, d.h / 2, 0), vec3(d.w / 2, d.h / 2, d.t / 2), q, d.id,
+              body, d.pivot, q);
     hit_box(g, leaf_name, vec3(d.w / 2, d.h / 2, d.t / 2), d.id);
     g.fixture(d.id, "Door",
-              {{"o", {{"max", d.max}, {"yaw", d.yaw}, {"dir", d.dir}, {"breakable", d.breakable},
-                      {"metal", d.metal}, {"glass", d.glass}, {"w", d.w}, {"h", d.h}, {"t", d.t}}},
+              {{"o",
+                {{"max", d.max},
+                 {"yaw", d.yaw},
+                 {"dir", d.dir},
+                 {"breakable", d.breakable},
+                 {"metal", d.metal},
+                 {"glass", d.glass},
+                 {"w", d.w},
+                 {"h", d.h},
+                 {"t", d.t}}},
                {"angle", 0.0},
                {"target", 0.0},
                {"hp", d.metal ? 30.0 : 12.0},
@@ -55,7 +66,8 @@ void locked_door(Gen& g, const std::string& id, const vec3& center, float yaw, f
     m.box(vec3(0), vec3(w - 0.01f, h - 0.01f, 0.06f), "padding");
     for (int i = 0; i < 4; ++i)  // the upholstery's studded diamonds
         for (float side : {-1.0f, 1.0f})
-            m.box(vec3(0, -h / 2 + 0.5f + 0.35f * i, side * 0.035f), vec3(0.05f, 0.05f, 0.01f), "brass");
+            m.box(vec3(0, -h / 2 + 0.5f + 0.35f * i, side * 0.035f), vec3(0.05f, 0.05f, 0.01f),
+                  "brass");
     m.box(vec3(w / 2 - 0.1f, 0.0f, 0.05f), vec3(0.1f, 0.02f, 0.03f), "brass");
     m.box(vec3(w / 2 - 0.1f, 0.0f, -0.05f), vec3(0.1f, 0.02f, 0.03f), "brass");
     m.box(vec3(0.0f, 0.45f, 0.036f), vec3(0.12f, 0.07f, 0.006f), "brass");  // the flat's number
@@ -89,7 +101,9 @@ void sash_window(Gen& g, const std::string& id, float cx, float y0, float w, flo
         MeshAcc pane;
         pane.box(vec3(0), vec3(sw - 2 * bar, h - 2 * bar, 0.006f), "glass");
         g.mesh_node(id + "_pane" + tag, pivot, vec3(sw / 2, h / 2, 0), QID, pane);
-        sashes.push_back({{"pivot", nref(id + "_sash" + tag)}, {"yaw", yaw}, {"dir", dir},
+        sashes.push_back({{"pivot", nref(id + "_sash" + tag)},
+                          {"yaw", yaw},
+                          {"dir", dir},
                           {"glass", nref(id + "_pane" + tag)}});
     }
     // The aimable proxy stays when the panes are gone, so a broken window can be climbed.
@@ -100,8 +114,14 @@ void sash_window(Gen& g, const std::string& id, float cx, float y0, float w, flo
     g.hit(hit, vec3(-w / 2, -h / 2, -0.14f), vec3(w / 2, h / 2, 0.14f), id, true);
     std::string col = g.col_box(vec3(cx, y0 + h / 2, z_wall), vec3(w / 2, h / 2, 0.03f), QID, id);
     g.fixture(id, "SashWindow",
-              {{"o", {{"cx", cx}, {"y0", y0}, {"h", h}, {"w", w}, {"zWall", z_wall},
-                      {"normal", normal}, {"breakable", true}}},
+              {{"o",
+                {{"cx", cx},
+                 {"y0", y0},
+                 {"h", h},
+                 {"w", w},
+                 {"zWall", z_wall},
+                 {"normal", normal},
+                 {"breakable", true}}},
                {"hit", nref(hit)},
                {"sashes", sashes},
                {"col", bref(col)}});
@@ -112,7 +132,8 @@ void railing(Gen& g, const std::string& id, float x0, float x1, float y, float h
     const float len = x1 - x0;
     m.box(vec3(0, h - 0.03f, 0), vec3(len, 0.06f, 0.08f), "handrail");
     m.box(vec3(0, 0.08f, 0), vec3(len, 0.04f, 0.04f), "rail");
-    for (float x = -len / 2; x <= len / 2 + 1e-3f; x += 0.12f) m.box(vec3(x, h / 2, 0), vec3(0.018f, h, 0.018f), "rail");
+    for (float x = -len / 2; x <= len / 2 + 1e-3f; x += 0.12f)
+        m.box(vec3(x, h / 2, 0), vec3(0.018f, h, 0.018f), "rail");
     m.box(vec3(0, h * 0.45f, 0.02f), vec3(len, h * 0.7f, 0.01f), "panelWallB");  // the apron
     const std::string name = id + "_rail";
     g.mesh_node(name, -1, vec3((x0 + x1) / 2, y, z), QID, m);
@@ -147,7 +168,9 @@ int ceiling_lamp(Gen& g, const std::string& id, const vec3& pt) {
     int lamp = g.lamp(pt + vec3(0, -0.35f, 0), "#ffd9a0", 7.0f, 7.0f, true, {bulb_name}, 0.0f,
                       {.radius = 0.3f, .upward = 0.35f});
     g.fixture(id, "CeilingLamp",
-              {{"bulbs", json::array({nref(bulb_name)})}, {"hit", nref(name)}, {"lamp", {{"lamp", lamp}}}});
+              {{"bulbs", json::array({nref(bulb_name)})},
+               {"hit", nref(name)},
+               {"lamp", {{"lamp", lamp}}}});
     return lamp;
 }
 
@@ -158,7 +181,8 @@ void hook(Gen& g, const std::string& id, int index, const vec3& pt, float ry) {
     const std::string name = id + "_hook";
     g.mesh_node(name, -1, pt, yaw_q(ry), m);
     g.hit(name, vec3(-0.3f, -0.35f, -0.02f), vec3(0.3f, 0.1f, 0.16f), id);
-    g.fixture(id, "Hook", {{"o", {{"x", pt.x}, {"y", pt.y}, {"z", pt.z}, {"ry", ry}}}, {"index", index}});
+    g.fixture(id, "Hook",
+              {{"o", {{"x", pt.x}, {"y", pt.y}, {"z", pt.z}, {"ry", ry}}}, {"index", index}});
 }
 
 void tv_mount(Gen& g, const std::string& id, const vec3& pt) {
@@ -197,11 +221,14 @@ void trash_bin(Gen& g, const std::string& id, const vec3& base, float yaw, int l
     m.box(vec3(0, H + 0.14f, 0), vec3(W + 0.06f, 0.06f, D + 0.06f), "darkMetal");
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
-            m.cylinder(vec3(sx * (W / 2 - 0.1f), 0.0f, sz * (D / 2 - 0.1f)), 0.08f, 0.08f, 0.1f, 10, "rubber");
+            m.cylinder(vec3(sx * (W / 2 - 0.1f), 0.0f, sz * (D / 2 - 0.1f)), 0.08f, 0.08f, 0.1f, 10,
+                       "rubber");
     const std::string name = id + "_group";
     g.mesh_node(name, -1, base, yaw_q(yaw), m);
-    g.col_box(base + vec3(0, (H + 0.2f) / 2, 0), vec3(W / 2, (H + 0.2f) / 2, D / 2), yaw_q(yaw), id);
-    g.hit(name, vec3(-W / 2 - 0.03f, 0.1f, -D / 2 - 0.03f), vec3(W / 2 + 0.03f, H + 0.2f, D / 2 + 0.03f), id);
+    g.col_box(base + vec3(0, (H + 0.2f) / 2, 0), vec3(W / 2, (H + 0.2f) / 2, D / 2), yaw_q(yaw),
+              id);
+    g.hit(name, vec3(-W / 2 - 0.03f, 0.1f, -D / 2 - 0.03f),
+          vec3(W / 2 + 0.03f, H + 0.2f, D / 2 + 0.03f), id);
     g.obstacle(base.x - W / 2, base.z - D / 2, base.x + W / 2, base.z + D / 2, H + 0.2f);
     g.fixture(id, "TrashBin", {{"group", nref(name)}, {"left", left}});
 }
@@ -216,7 +243,8 @@ void mirror(Gen& g, const std::string& id, const vec3& c, float yaw, float w, fl
     const std::string refl = id + "_glass";
     g.mesh_node(refl, n, vec3(0, 0, 0.024f), QID, glass);
     g.hit(refl, vec3(-w / 2, -h / 2, -0.02f), vec3(w / 2, h / 2, 0.04f), id);
-    g.fixture(id, "Mirror", {{"o", {{"w", w}, {"h", h}}}, {"group", nref(group)}, {"reflector", nref(refl)}});
+    g.fixture(id, "Mirror",
+              {{"o", {{"w", w}, {"h", h}}}, {"group", nref(group)}, {"reflector", nref(refl)}});
 }
 
 void faucet(Gen& g, const std::string& id, const std::string& kind, const Basin& b, const vec3& tip,
@@ -232,10 +260,11 @@ void faucet(Gen& g, const std::string& id, const std::string& kind, const Basin&
     spout.beam(vec3(0, 0.0f, 0.0f), vec3(0, 0.07f, 0.0f), 0.022f, "chrome");
     g.mesh_node(id + "_spout", -1, tip, QID, spout);
     g.hit(handle, vec3(-0.08f, -0.03f, -0.08f), vec3(0.08f, 0.1f, 0.08f), id);
-    g.fixture(id, "Faucet",
-              {{"o", {{"kind", kind}, {"basin", box_json(b)}, {"fillTime", fill_time}, {"room", room}}},
-               {"handle", nref(handle)},
-               {"tip", v3j(tip)}});
+    g.fixture(
+        id, "Faucet",
+        {{"o", {{"kind", kind}, {"basin", box_json(b)}, {"fillTime", fill_time}, {"room", room}}},
+         {"handle", nref(handle)},
+         {"tip", v3j(tip)}});
 }
 
 void toilet(Gen& g, const std::string& id, const vec3& pos, float yaw) {
@@ -255,8 +284,11 @@ void toilet(Gen& g, const std::string& id, const vec3& pos, float yaw) {
     std::string col2 = g.col_box(pos + q * vec3(0, 0.62f, -0.2f), vec3(0.21f, 0.23f, 0.1f), q, id);
     g.hit(group, vec3(-0.22f, 0.0f, -0.32f), vec3(0.22f, 0.9f, 0.32f), id);
     g.fixture(id, "Toilet",
-              {{"pos", v3j(pos + vec3(0, 0.35f, 0))}, {"group", nref(group)}, {"water", nref(id + "_water")},
-               {"col", bref(col)}, {"col2", bref(col2)}});
+              {{"pos", v3j(pos + vec3(0, 0.35f, 0))},
+               {"group", nref(group)},
+               {"water", nref(id + "_water")},
+               {"col", bref(col)},
+               {"col2", bref(col2)}});
 }
 
 void toaster(Gen& g, const std::string& id, const vec3& pos) {
@@ -282,20 +314,24 @@ void toaster(Gen& g, const std::string& id, const vec3& pos) {
     }
     g.hit(group, vec3(-0.17f, 0, -0.1f), vec3(0.19f, 0.28f, 0.1f), id);
     g.fixture(id, "Toaster",
-              {{"pos", v3j(pos + vec3(0, 0.12f, 0))}, {"group", nref(group)}, {"lever", nref(id + "_lever")},
-               {"led", nref(id + "_led")}, {"toasts", toasts}});
+              {{"pos", v3j(pos + vec3(0, 0.12f, 0))},
+               {"group", nref(group)},
+               {"lever", nref(id + "_lever")},
+               {"led", nref(id + "_led")},
+               {"toasts", toasts}});
 }
 
 void stove(Gen& g, const std::string& id, const vec3& hob) {
     MeshAcc body;  // hob at the top, oven door facing +z
     const float top = hob.y;
-    body.box(vec3(0, -top / 2 + 0.0f, 0) + vec3(0, top / 2 - 0.45f, 0), vec3(0.6f, 0.9f, 0.6f), "enamel");
+    body.box(vec3(0, -top / 2 + 0.0f, 0) + vec3(0, top / 2 - 0.45f, 0), vec3(0.6f, 0.9f, 0.6f),
+             "enamel");
     body.box(vec3(0, -0.02f, 0), vec3(0.6f, 0.02f, 0.6f), "black");
     body.box(vec3(0, -0.5f, 0.301f), vec3(0.48f, 0.4f, 0.01f), "darkGlass");
     body.box(vec3(0, -0.26f, 0.32f), vec3(0.4f, 0.02f, 0.03f), "chrome");
     for (int k = 0; k < 4; ++k)
-        body.cylinder(vec3(-0.2f + 0.13f * k, -0.1f, 0.305f), 0.02f, 0.02f, 0.02f, 8, "blackPlastic",
-                      glm::angleAxis(L::PI / 2, vec3(1, 0, 0)));
+        body.cylinder(vec3(-0.2f + 0.13f * k, -0.1f, 0.305f), 0.02f, 0.02f, 0.02f, 8,
+                      "blackPlastic", glm::angleAxis(L::PI / 2, vec3(1, 0, 0)));
     const std::string name = id + "_stove";
     int n = g.mesh_node(name, -1, vec3(hob.x, hob.y, hob.z), QID, body);
     json burners = json::array();
@@ -327,13 +363,16 @@ void fridge(Gen& g, const std::string& id, const std::string& door_id, float x0,
     part(vec3(c.x, y0 + H / 2, z0 + wall / 2), vec3(W, H, wall), "enamel");
     part(vec3(c.x, y0 + H - wall / 2, c.z), vec3(W, wall, D), "enamel");
     part(vec3(c.x, y0 + 0.05f, c.z), vec3(W, 0.1f, D), "enamel");
-    part(vec3(c.x, y0 + 1.25f, c.z), vec3(W - 2 * wall, 0.03f, D - wall), "whitePlastic");  // freezer floor
-    m.box(vec3(c.x, y0 + 0.75f, c.z) - c, vec3(W - 2 * wall, 0.01f, D - wall), "glass");   // a shelf
+    part(vec3(c.x, y0 + 1.25f, c.z), vec3(W - 2 * wall, 0.03f, D - wall),
+         "whitePlastic");  // freezer floor
+    m.box(vec3(c.x, y0 + 0.75f, c.z) - c, vec3(W - 2 * wall, 0.01f, D - wall), "glass");  // a shelf
     const std::string name = id + "_body";
     g.mesh_node(name, -1, c, QID, m);
     const Basin box{x0 + wall, x1 - wall, y0 + 0.1f, y0 + 1.22f, z0 + wall, z1};
     g.fixture(id, "Fridge",
-              {{"pos", v3j(vec3(c.x, y0 + 0.9f, c.z))}, {"box", box_json(box)}, {"door", {{"ref", door_id}}}});
+              {{"pos", v3j(vec3(c.x, y0 + 0.9f, c.z))},
+               {"box", box_json(box)},
+               {"door", {{"ref", door_id}}}});
     // The door hinges on the west edge of the front and swings out toward +z.
     DoorSpec d;
     d.id = door_id;
@@ -358,7 +397,8 @@ void smoke_detector(Gen& g, const std::string& id, const vec3& pos) {
     MeshAcc led;
     led.box(vec3(0), vec3(0.01f, 0.006f, 0.01f), "ledGreen");
     g.mesh_node(id + "_led", n, vec3(0.03f, -0.043f, 0), QID, led);
-    g.fixture(id, "SmokeDetector", {{"pos", v3j(pos + vec3(0, -0.03f, 0))}, {"led", nref(id + "_led")}});
+    g.fixture(id, "SmokeDetector",
+              {{"pos", v3j(pos + vec3(0, -0.03f, 0))}, {"led", nref(id + "_led")}});
 }
 
 void wall_panel(Gen& g, const std::string& id, const Basin& b) {
@@ -371,7 +411,11 @@ void wall_panel(Gen& g, const std::string& id, const Basin& b) {
     std::string col = g.col_box(c, size * 0.5f, QID, id);
     g.hit(name, -size * 0.5f - vec3(0.03f, 0, 0.0f), size * 0.5f + vec3(0.03f, 0, 0.0f), id);
     g.fixture(id, "WallPanel",
-              {{"box", box_json(b)}, {"hp", 6.0}, {"maxHp", 6.0}, {"mesh", nref(name)}, {"collider", bref(col)}});
+              {{"box", box_json(b)},
+               {"hp", 6.0},
+               {"maxHp", 6.0},
+               {"mesh", nref(name)},
+               {"collider", bref(col)}});
 }
 
 }  // namespace worldgen::fx

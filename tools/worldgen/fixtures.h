@@ -47,8 +47,8 @@ void mirror(Gen& g, const std::string& id, const vec3& center, float yaw, float 
 struct Basin {
     float x0, x1, y0, y1, z0, z1;
 };
-void faucet(Gen& g, const std::string& id, const std::string& kind, const Basin& b,
-            const vec3& tip, float fill_time, const std::string& room);
+void faucet(Gen& g, const std::string& id, const std::string& kind, const Basin& b, const vec3& tip,
+            float fill_time, const std::string& room);
 void toilet(Gen& g, const std::string& id, const vec3& pos, float yaw);
 void toaster(Gen& g, const std::string& id, const vec3& pos);
 void stove(Gen& g, const std::string& id, const vec3& hob_center);

@@ -42,8 +42,9 @@ void Gen::solid6(MeshAcc& a, const vec3& c, const vec3& size, const MeshAcc::Fac
     if (collide) col_box(c, size * 0.5f, q);
 }
 
-std::string Gen::col_box(const vec3& c, const vec3& half, const quat& q, const std::string& owner_id,
-                         const std::string& kin_body, const vec3& kin_t, const quat& kin_q) {
+std::string Gen::col_box(const vec3& c, const vec3& half, const quat& q,
+                         const std::string& owner_id, const std::string& kin_body,
+                         const vec3& kin_t, const quat& kin_q) {
     Collider col;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d_0", _handle++);
@@ -94,9 +95,12 @@ void Gen::wall(MeshAcc& a, const WallSpec& w) {
     if (cur < w.a1) piece(cur, w.a1, w.y0, w.y1);
 }
 
-void Gen::hit(const std::string& mesh_name, const vec3& mn, const vec3& mx, const std::string& owner,
-              bool hitbox) {
-    json h = {{"name", mesh_name}, {"min", v3j(mn)}, {"max", v3j(mx)}, {"owner", owner},
+void Gen::hit(const std::string& mesh_name, const vec3& mn, const vec3& mx,
+              const std::string& owner, bool hitbox) {
+    json h = {{"name", mesh_name},
+              {"min", v3j(mn)},
+              {"max", v3j(mx)},
+              {"owner", owner},
               {"hitbox", hitbox}};
     hits.push_back(h);
 }

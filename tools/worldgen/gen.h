@@ -111,10 +111,18 @@ private:
 };
 
 // Node and body references in the forms of the fixtures data.
-inline json nref(const std::string& name) { return {{"node", name}}; }
-inline json bref(const std::string& id) { return {{"rapier", id}}; }
-inline json v3j(const vec3& v) { return json::array({v.x, v.y, v.z}); }
-inline json qj(const quat& q) { return json::array({q.x, q.y, q.z, q.w}); }
+inline json nref(const std::string& name) {
+    return {{"node", name}};
+}
+inline json bref(const std::string& id) {
+    return {{"rapier", id}};
+}
+inline json v3j(const vec3& v) {
+    return json::array({v.x, v.y, v.z});
+}
+inline json qj(const quat& q) {
+    return json::array({q.x, q.y, q.z, q.w});
+}
 
 // The parts of the world, in build order.
 void build_yard(Gen& g);

@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     worldgen::build_flat(g);
     g.finish();
     if (!worldgen::write_outputs(g, *out)) return 1;
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    log_info("worldgen", "world: %zu nodes, %zu meshes, %zu colliders, %zu fixtures in %.2f s", g.asset.nodes.size(),
-             g.asset.meshes.size(), g.colliders.size(), g.fixtures.size(), secs);
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    log_info("worldgen", "world: %zu nodes, %zu meshes, %zu colliders, %zu fixtures in %.2f s",
+             g.asset.nodes.size(), g.asset.meshes.size(), g.colliders.size(), g.fixtures.size(),
+             secs);
     return 0;
 }

@@ -10,15 +10,17 @@ namespace worldgen {
 namespace {
 
 json collider_json(const Collider& c) {
-    json r = {{"handle", c.handle}, {"owner", c.owner}, {"st", c.st}, {"t", v3j(c.t)}, {"q", qj(c.q)},
-              {"fr", c.fr}, {"re", c.re}};
+    json r = {{"handle", c.handle}, {"owner", c.owner}, {"st", c.st}, {"t", v3j(c.t)},
+              {"q", qj(c.q)},       {"fr", c.fr},       {"re", c.re}};
     r["ownerId"] = c.owner_id.empty() ? json(nullptr) : json(c.owner_id);
-    if (c.st == 1) r["h"] = v3j(c.h);
+    if (c.st == 1)
+        r["h"] = v3j(c.h);
     else {
         r["r"] = c.r;
         r["hh"] = c.hh;
     }
-    if (!c.kin_body.empty()) r["kin"] = {{"body", c.kin_body}, {"t", v3j(c.kin_t)}, {"q", qj(c.kin_q)}};
+    if (!c.kin_body.empty())
+        r["kin"] = {{"body", c.kin_body}, {"t", v3j(c.kin_t)}, {"q", qj(c.kin_q)}};
     return r;
 }
 
@@ -38,13 +40,14 @@ bool write_outputs(Gen& g, const std::string& out_dir) {
     std::error_code ec;
     fs::create_directories(out / "data", ec);
     fs::create_directories(out / "assets" / "world", ec);
-    if (!engine::assets::write_glb(g.asset, out / "assets" / "world" / "world.baked.glb")) return false;
+    if (!engine::assets::write_glb(g.asset, out / "assets" / "world" / "world.baked.glb"))
+        return false;
 
     json list = json::array();
     for (const Collider& c : g.colliders) list.push_back(collider_json(c));
-    json fixtures = {{"fixtures", g.fixtures},       {"worldKeys", g.world_keys}, {"lamps", g.lamps},
-                     {"hiddenMeshes", g.hidden},     {"hits", g.hits},
-                     {"order", {{"color", "mint"}, {"wrong", "pink"}}}};
+    json fixtures = {{"fixtures", g.fixtures}, {"worldKeys", g.world_keys},
+                     {"lamps", g.lamps},       {"hiddenMeshes", g.hidden},
+                     {"hits", g.hits},         {"order", {{"color", "mint"}, {"wrong", "pink"}}}};
     return save(out / "data" / "colliders.json", {{"list", list}}, -1) &&
            save(out / "data" / "fixtures.json", fixtures, 1) &&
            save(out / "data" / "spawned_props.json", g.spawned, 1) &&

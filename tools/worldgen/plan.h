@@ -16,7 +16,7 @@ constexpr float FRONT_C = L::BLD.z1 - EXT_T / 2;  // centre planes of the exteri
 constexpr float BACK_C = L::BLD.z0 + EXT_T / 2;
 constexpr float EAST_C = L::BLD.x1 - EXT_T / 2;
 constexpr float WEST_C = L::BLD.x0 + EXT_T / 2;
-constexpr float FRONT_IN = L::BLD.z1 - EXT_T;     // inner face of the front wall
+constexpr float FRONT_IN = L::BLD.z1 - EXT_T;  // inner face of the front wall
 constexpr float BACK_IN = L::BLD.z0 + EXT_T;
 
 constexpr int STOREYS = L::FLOORS;
@@ -24,12 +24,12 @@ constexpr float ROOF_Y = L::floor_y(STOREYS + 1);
 
 // Stairwell: two flights a storey, up along -z on the west half of the well, a mid-landing at
 // its back, and back along +z on the east half; the landing reaches into the well up to EXT_Z.
-constexpr int RISERS = 9;                            // a flight of half a storey
-constexpr float RISE = L::FLOOR_H / 2 / RISERS;      // 0.1667 m
+constexpr int RISERS = 9;                        // a flight of half a storey
+constexpr float RISE = L::FLOOR_H / 2 / RISERS;  // 0.1667 m
 constexpr float TREAD = 0.36f;
-constexpr float EXT_Z = L::STAIR.well.z1 - 1.4f;     // -24.3: the landing's reach into the well
-constexpr float MID_Z = EXT_Z - (RISERS - 1) * TREAD; // front edge of the mid-landing
-constexpr float FLIGHT_GAP = 0.05f;                  // half the gap between the two flights
+constexpr float EXT_Z = L::STAIR.well.z1 - 1.4f;       // -24.3: the landing's reach into the well
+constexpr float MID_Z = EXT_Z - (RISERS - 1) * TREAD;  // front edge of the mid-landing
+constexpr float FLIGHT_GAP = 0.05f;                    // half the gap between the two flights
 
 // Lift: cabin centre and the landing doors' plane.
 constexpr float CAB_X = (L::ELEV.x0 + L::ELEV.x1) / 2;
@@ -39,9 +39,9 @@ constexpr float CAB_DOOR_W = L::ELEV.door_x1 - L::ELEV.door_x0;
 constexpr float SHAFT_FRONT_C = (L::ELEV.z1 + L::STAIR.landing.z0) / 2;  // -23.0
 
 // Walls of the landing toward the flats on either side.
-constexpr float LANDING_EAST_C = L::STAIR.landing.x1 + STAIR_T / 2;   // 3.45
-constexpr float LANDING_WEST_C = L::STAIR.landing.x0 - STAIR_T / 2;   // -3.45
-constexpr float LANDING_BACK_C = L::STAIR.landing.z0 - STAIR_T / 2;   // -22.95
+constexpr float LANDING_EAST_C = L::STAIR.landing.x1 + STAIR_T / 2;  // 3.45
+constexpr float LANDING_WEST_C = L::STAIR.landing.x0 - STAIR_T / 2;  // -3.45
+constexpr float LANDING_BACK_C = L::STAIR.landing.z0 - STAIR_T / 2;  // -22.95
 
 struct Span {
     float a0, a1, v0, v1;  // along the wall; heights above the storey's floor

@@ -24,7 +24,8 @@ constexpr float CAB_Z1 = -4.62f, RAMP_LEN = 2.3f;
 
 void ground(Gen& g, MeshAcc& a) {
     // One slab of asphalt under the whole scene; its top is y = 0.
-    g.solid6(a, vec3(0, -0.25f, -5.0f), vec3(110.0f, 0.5f, 100.0f), {"", "", "", "asphalt", "", ""});
+    g.solid6(a, vec3(0, -0.25f, -5.0f), vec3(110.0f, 0.5f, 100.0f),
+             {"", "", "", "asphalt", "", ""});
     auto patch = [&](float x0, float x1, float z0, float z1, const std::string& mat, float h) {
         a.box(vec3((x0 + x1) / 2, h / 2, (z0 + z1) / 2), vec3(x1 - x0, h, z1 - z0), mat);
     };
@@ -33,18 +34,22 @@ void ground(Gen& g, MeshAcc& a) {
     struct Lawn {
         float x0, x1, z0, z1;
     };
-    const Lawn lawns[] = {{-30.5f, -7.0f, -6.0f, 19.5f}, {6.5f, 30.5f, 1.0f, 19.5f}, {-30.5f, -17.0f, -14.5f, -8.0f}};
+    const Lawn lawns[] = {
+        {-30.5f, -7.0f, -6.0f, 19.5f}, {6.5f, 30.5f, 1.0f, 19.5f}, {-30.5f, -17.0f, -14.5f, -8.0f}};
     for (const Lawn& l : lawns) {
         patch(l.x0, l.x1, l.z0, l.z1, "lawn", 0.012f);
         const float c = 0.12f, ch = 0.1f;
-        for (float z : {l.z0 - c / 2, l.z1 + c / 2}) patch(l.x0 - c, l.x1 + c, z - c / 2, z + c / 2, "curb", ch);
-        for (float x : {l.x0 - c / 2, l.x1 + c / 2}) patch(x - c / 2, x + c / 2, l.z0, l.z1, "curb", ch);
+        for (float z : {l.z0 - c / 2, l.z1 + c / 2})
+            patch(l.x0 - c, l.x1 + c, z - c / 2, z + c / 2, "curb", ch);
+        for (float x : {l.x0 - c / 2, l.x1 + c / 2})
+            patch(x - c / 2, x + c / 2, l.z0, l.z1, "curb", ch);
     }
     // Paths across the west lawn to the playground and the benches.
     patch(-12.9f, -11.1f, -6.0f, 19.5f, "path", 0.016f);
     patch(-30.5f, -7.0f, 10.4f, 11.8f, "path", 0.016f);
     // Parking marks.
-    for (int i = 0; i < 6; ++i) patch(6.0f + 2.6f * i, 6.1f + 2.6f * i, -12.0f, -7.0f, "white", 0.004f);
+    for (int i = 0; i < 6; ++i)
+        patch(6.0f + 2.6f * i, 6.1f + 2.6f * i, -12.0f, -7.0f, "white", 0.004f);
 }
 
 void fence(Gen& g, MeshAcc& a, float x0, float z0, float x1, float z1) {
@@ -64,11 +69,13 @@ void fence(Gen& g, MeshAcc& a, float x0, float z0, float x1, float z1) {
     const vec3 c = (p0 + p1) * 0.5f;
     const float ry = std::atan2(-(z1 - z0), x1 - x0);
     g.col_box(c + vec3(0, h / 2, 0), vec3(len / 2, h / 2, 0.04f), yaw_q(ry));
-    g.obstacle(std::min(x0, x1) - 0.04f, std::min(z0, z1) - 0.04f, std::max(x0, x1) + 0.04f, std::max(z0, z1) + 0.04f, h);
+    g.obstacle(std::min(x0, x1) - 0.04f, std::min(z0, z1) - 0.04f, std::max(x0, x1) + 0.04f,
+               std::max(z0, z1) + 0.04f, h);
 }
 
 void lamp_posts(Gen& g, int grp) {
-    const vec2 spots[] = {{-8.0f, -15.6f}, {8.0f, -15.6f}, {-16.0f, 4.0f}, {16.0f, 4.0f}, {-6.0f, 17.0f}, {6.0f, 17.0f}};
+    const vec2 spots[] = {{-8.0f, -15.6f}, {8.0f, -15.6f}, {-16.0f, 4.0f},
+                          {16.0f, 4.0f},   {-6.0f, 17.0f}, {6.0f, 17.0f}};
     json lamps = json::array();
     int i = 0;
     for (vec2 s : spots) {
@@ -85,8 +92,8 @@ void lamp_posts(Gen& g, int grp) {
         bulb.box(vec3(0), vec3(0.22f, 0.03f, 0.38f), "bulbOff");
         g.mesh_node(name + "_bulb", n, vec3(0, 5.06f, 1.0f), QID, bulb);
         const vec3 head = vec3(s.x, 5.0f, s.y) + yaw_q(face) * vec3(0, 0, 1.0f);
-        lamps.push_back({{"lamp", g.lamp(head, "#ffcf8a", 16.0f, 12.0f, false, {name + "_bulb"}, 0.0f,
-                                          {.radius = 0.3f, .upward = 0.3f})}});
+        lamps.push_back({{"lamp", g.lamp(head, "#ffcf8a", 16.0f, 12.0f, false, {name + "_bulb"},
+                                         0.0f, {.radius = 0.3f, .upward = 0.3f})}});
         g.col_box(vec3(s.x, 2.6f, s.y), vec3(0.12f, 2.6f, 0.12f));
         g.obstacle(s.x - 0.12f, s.y - 0.12f, s.x + 0.12f, s.y + 0.12f, 5.2f);
     }
@@ -110,22 +117,28 @@ void backdrop(Gen& g, MeshAcc& a) {
     int k = 0;
     for (const Block& b : blocks) {
         const float h = b.storeys * L::FLOOR_H;
-        g.solid6(a, vec3((b.x0 + b.x1) / 2, h / 2, (b.z0 + b.z1) / 2), vec3(b.x1 - b.x0, h, b.z1 - b.z0),
-                 {b.mat, b.mat, b.mat, "roof", b.mat, b.mat});
+        g.solid6(a, vec3((b.x0 + b.x1) / 2, h / 2, (b.z0 + b.z1) / 2),
+                 vec3(b.x1 - b.x0, h, b.z1 - b.z0), {b.mat, b.mat, b.mat, "roof", b.mat, b.mat});
         for (int s = 0; s < b.storeys; ++s) {
             const float y = s * L::FLOOR_H + 0.9f;
             if (b.face_x) {
                 const float x = b.x0 > 0 ? b.x0 - 0.01f : b.x1 + 0.01f;
                 for (float z = b.z0 + 1.5f; z < b.z1 - 1.5f; z += 3.0f, ++k)
-                    a.box(vec3(x, y + 0.7f, z), vec3(0.02f, 1.4f, 1.4f), k % 7 == 0 ? "windowLit" : "windowDark");
+                    a.box(vec3(x, y + 0.7f, z), vec3(0.02f, 1.4f, 1.4f),
+                          k % 7 == 0 ? "windowLit" : "windowDark");
             } else {
                 const float z = b.z0 > 0 ? b.z0 - 0.01f : b.z1 + 0.01f;
                 for (float x = b.x0 + 1.5f; x < b.x1 - 1.5f; x += 3.0f, ++k)
-                    a.box(vec3(x, y + 0.7f, z), vec3(1.4f, 1.4f, 0.02f), k % 7 == 0 ? "windowLit" : "windowDark");
+                    a.box(vec3(x, y + 0.7f, z), vec3(1.4f, 1.4f, 0.02f),
+                          k % 7 == 0 ? "windowLit" : "windowDark");
             }
             const float sy = s * L::FLOOR_H;
-            if (b.face_x) a.box(vec3(b.x0 > 0 ? b.x0 - 0.005f : b.x1 + 0.005f, sy, (b.z0 + b.z1) / 2), vec3(0.02f, 0.06f, b.z1 - b.z0), "panelSeam");
-            else a.box(vec3((b.x0 + b.x1) / 2, sy, b.z0 > 0 ? b.z0 - 0.005f : b.z1 + 0.005f), vec3(b.x1 - b.x0, 0.06f, 0.02f), "panelSeam");
+            if (b.face_x)
+                a.box(vec3(b.x0 > 0 ? b.x0 - 0.005f : b.x1 + 0.005f, sy, (b.z0 + b.z1) / 2),
+                      vec3(0.02f, 0.06f, b.z1 - b.z0), "panelSeam");
+            else
+                a.box(vec3((b.x0 + b.x1) / 2, sy, b.z0 > 0 ? b.z0 - 0.005f : b.z1 + 0.005f),
+                      vec3(b.x1 - b.x0, 0.06f, 0.02f), "panelSeam");
         }
         g.obstacle(b.x0, b.z0, b.x1, b.z1, h);
     }
@@ -134,16 +147,22 @@ void backdrop(Gen& g, MeshAcc& a) {
 void truck_colliders(Gen& g) {
     const float cx = L::TRUCK.x;
     // Bed floor, side walls, front wall and roof of the cargo box; chassis and cab below and ahead.
-    g.col_box(vec3(cx, (T_BOT + T_FY) / 2, (T_RZ + T_FZ) / 2), vec3(T_HW, (T_FY - T_BOT) / 2, (T_FZ - T_RZ) / 2));
+    g.col_box(vec3(cx, (T_BOT + T_FY) / 2, (T_RZ + T_FZ) / 2),
+              vec3(T_HW, (T_FY - T_BOT) / 2, (T_FZ - T_RZ) / 2));
     for (float s : {-1.0f, 1.0f})
         g.col_box(vec3(cx + s * (T_HW - T_WALL / 2), (T_FY + T_TOP) / 2, (T_RZ + T_FZ) / 2),
                   vec3(T_WALL / 2, (T_TOP - T_FY) / 2, (T_FZ - T_RZ) / 2));
-    g.col_box(vec3(cx, (T_FY + T_TOP) / 2, T_FZ - T_WALL / 2), vec3(T_HW, (T_TOP - T_FY) / 2, T_WALL / 2));
-    g.col_box(vec3(cx, T_TOP - T_WALL / 2, (T_RZ + T_FZ) / 2), vec3(T_HW, T_WALL / 2, (T_FZ - T_RZ) / 2));
-    g.col_box(vec3(cx, T_BOT / 2 + 0.1f, (T_RZ + 0.3f + CAB_Z1) / 2), vec3(1.0f, T_BOT / 2 - 0.1f, (CAB_Z1 - T_RZ - 0.3f) / 2));
-    g.col_box(vec3(cx, 1.45f, (T_FZ + 0.03f + CAB_Z1) / 2), vec3(1.1f, 1.05f, (CAB_Z1 - T_FZ - 0.03f) / 2));
+    g.col_box(vec3(cx, (T_FY + T_TOP) / 2, T_FZ - T_WALL / 2),
+              vec3(T_HW, (T_TOP - T_FY) / 2, T_WALL / 2));
+    g.col_box(vec3(cx, T_TOP - T_WALL / 2, (T_RZ + T_FZ) / 2),
+              vec3(T_HW, T_WALL / 2, (T_FZ - T_RZ) / 2));
+    g.col_box(vec3(cx, T_BOT / 2 + 0.1f, (T_RZ + 0.3f + CAB_Z1) / 2),
+              vec3(1.0f, T_BOT / 2 - 0.1f, (CAB_Z1 - T_RZ - 0.3f) / 2));
+    g.col_box(vec3(cx, 1.45f, (T_FZ + 0.03f + CAB_Z1) / 2),
+              vec3(1.1f, 1.05f, (CAB_Z1 - T_FZ - 0.03f) / 2));
     // The loading ramp from the ground up to the bed's rear edge.
-    const float ang = std::atan2(T_FY, RAMP_LEN), len = std::sqrt(RAMP_LEN * RAMP_LEN + T_FY * T_FY), th = 0.06f;
+    const float ang = std::atan2(T_FY, RAMP_LEN),
+                len = std::sqrt(RAMP_LEN * RAMP_LEN + T_FY * T_FY), th = 0.06f;
     const quat q = glm::angleAxis(-ang, vec3(1, 0, 0));
     const vec3 mid(cx, T_FY / 2, T_RZ - RAMP_LEN / 2);
     g.col_box(mid - q * vec3(0, th / 2, 0), vec3(0.75f, th / 2, len / 2), q);
@@ -153,28 +172,32 @@ void truck_colliders(Gen& g) {
 // Colliders for the yard furniture that the game builds from simple shapes at load (benches,
 // slide, swing, rocket), which carries none of its own.
 void furniture_colliders(Gen& g) {
-    auto piece = [&](const vec3& gpos, float gry, const vec3& p, const vec3& size, const quat& rot) {
+    auto piece = [&](const vec3& gpos, float gry, const vec3& p, const vec3& size,
+                     const quat& rot) {
         const quat gq = yaw_q(gry);
         g.col_box(gpos + gq * p, size * 0.5f, gq * rot);
     };
     const struct {
         float x, z, ry;
-    } benches[] = {{-3.2f, -16.6f, 0}, {3.6f, -16.6f, 0}, {-12.0f, 1.5f, PI / 2}, {-12.0f, 8.5f, PI / 2},
-                   {-20.0f, 13.2f, PI}, {8.0f, 6.0f, -PI / 2}};
+    } benches[] = {{-3.2f, -16.6f, 0},     {3.6f, -16.6f, 0},   {-12.0f, 1.5f, PI / 2},
+                   {-12.0f, 8.5f, PI / 2}, {-20.0f, 13.2f, PI}, {8.0f, 6.0f, -PI / 2}};
     for (auto b : benches) {
         const vec3 gp(b.x, 0, b.z);
         piece(gp, b.ry, vec3(0, 0.245f, -0.03f), vec3(1.9f, 0.49f, 0.5f), QID);
         piece(gp, b.ry, vec3(0, 0.72f, -0.26f), vec3(1.9f, 0.24f, 0.04f), euler_xyz(-0.15f, 0, 0));
         const quat gq = yaw_q(b.ry);
         vec3 c0 = gp + gq * vec3(-0.95f, 0, -0.3f), c1 = gp + gq * vec3(0.95f, 0, 0.25f);
-        g.obstacle(std::min(c0.x, c1.x), std::min(c0.z, c1.z), std::max(c0.x, c1.x), std::max(c0.z, c1.z), 0.85f);
+        g.obstacle(std::min(c0.x, c1.x), std::min(c0.z, c1.z), std::max(c0.x, c1.x),
+                   std::max(c0.z, c1.z), 0.85f);
     }
     const vec3 slide(-17.0f, 0, 1.5f);
     piece(slide, 0, vec3(0, 1.5f, 0), vec3(1.0f, 0.08f, 1.0f), QID);
     piece(slide, 0, vec3(0, 0.8f, 1.55f), vec3(0.6f, 0.05f, 2.4f), euler_xyz(0.62f, 0, 0));
     for (float sx : {-0.45f, 0.45f})
-        for (float sz : {-0.45f, 0.45f}) piece(slide, 0, vec3(sx, 0.75f, sz), vec3(0.06f, 1.5f, 0.06f), QID);
-    for (int i = 0; i < 6; ++i) piece(slide, 0, vec3(0, 0.2f + 0.25f * i, -0.75f), vec3(0.6f, 0.04f, 0.06f), QID);
+        for (float sz : {-0.45f, 0.45f})
+            piece(slide, 0, vec3(sx, 0.75f, sz), vec3(0.06f, 1.5f, 0.06f), QID);
+    for (int i = 0; i < 6; ++i)
+        piece(slide, 0, vec3(0, 0.2f + 0.25f * i, -0.75f), vec3(0.6f, 0.04f, 0.06f), QID);
     g.obstacle(-17.5f, 0.7f, -16.5f, 2.65f + 1.0f, 1.6f);
     const vec3 swing(-22.0f, 0, 7.0f);
     for (float sx : {-1.2f, 1.2f}) {
@@ -187,12 +210,13 @@ void furniture_colliders(Gen& g) {
     const vec3 rocket(-21.0f, 0, -0.5f);
     for (int i = 0; i < 6; ++i) {
         const float a = 2 * PI * i / 6;
-        piece(rocket, 0, vec3(0.55f * std::cos(a), 2.1f, 0.55f * std::sin(a)), vec3(0.04f, 4.2f, 0.04f),
-              euler_xyz(0.1f * std::sin(a), 0, -0.1f * std::cos(a)));
+        piece(rocket, 0, vec3(0.55f * std::cos(a), 2.1f, 0.55f * std::sin(a)),
+              vec3(0.04f, 4.2f, 0.04f), euler_xyz(0.1f * std::sin(a), 0, -0.1f * std::cos(a)));
     }
     for (int i = 0; i < 3; ++i) {
         const float a = 2 * PI * i / 3;
-        piece(rocket, 0, vec3(0.9f * std::cos(a), 0.45f, 0.9f * std::sin(a)), vec3(0.05f, 0.9f, 0.6f), euler_xyz(0, -a, 0));
+        piece(rocket, 0, vec3(0.9f * std::cos(a), 0.45f, 0.9f * std::sin(a)),
+              vec3(0.05f, 0.9f, 0.6f), euler_xyz(0, -a, 0));
     }
     g.obstacle(-22.2f, -1.7f, -19.8f, 0.7f, 5.3f);
 }
@@ -200,10 +224,12 @@ void furniture_colliders(Gen& g) {
 // Old furniture dumped in the middle of the yard, which the game clears away at load.
 void pile(Gen& g, int grp) {
     MeshAcc m;
-    const char* mats[] = {"wood", "concreteDark", "playBlue", "playYellow", "playRed", "rail", "ropeMetal", "woodDark"};
+    const char* mats[] = {"wood",    "concreteDark", "playBlue",  "playYellow",
+                          "playRed", "rail",         "ropeMetal", "woodDark"};
     for (int i = 0; i < 8; ++i) {
         const float x = -0.9f + 0.25f * i, z = 0.2f + 0.15f * float(i % 3);
-        m.box(vec3(x, 0.15f + 0.1f * float(i % 2), z), vec3(0.4f, 0.25f, 0.3f), mats[i], yaw_q(0.3f * float(i)));
+        m.box(vec3(x, 0.15f + 0.1f * float(i % 2), z), vec3(0.4f, 0.25f, 0.3f), mats[i],
+              yaw_q(0.3f * float(i)));
     }
     g.mesh_node("yard_pile", grp, vec3(0), QID, m);
 }
@@ -212,7 +238,9 @@ void pile(Gen& g, int grp) {
 void dump(Gen& g, MeshAcc& a) {
     const vec3 c(-11.5f, 0, -12.8f);
     const quat q = yaw_q(0.25f);
-    auto part = [&](const vec3& p, const vec3& s, const std::string& mat) { a.box(c + q * p, s, mat, q); };
+    auto part = [&](const vec3& p, const vec3& s, const std::string& mat) {
+        a.box(c + q * p, s, mat, q);
+    };
     part(vec3(0, 0.22f, 0), vec3(1.8f, 0.3f, 0.8f), "fabric");
     part(vec3(0, 0.6f, -0.32f), vec3(1.8f, 0.5f, 0.16f), "fabricTorn1");
     part(vec3(-0.82f, 0.5f, 0), vec3(0.16f, 0.3f, 0.8f), "fabricTorn2");
@@ -225,7 +253,8 @@ void dump(Gen& g, MeshAcc& a) {
 
 void prop(Gen& g, const std::string& id, const vec3& pos, float yaw = 0.0f) {
     const quat q = yaw_q(yaw);
-    g.spawned.push_back({{"id", id}, {"pos", {{"x", pos.x}, {"y", pos.y}, {"z", pos.z}}},
+    g.spawned.push_back({{"id", id},
+                         {"pos", {{"x", pos.x}, {"y", pos.y}, {"z", pos.z}}},
                          {"q", {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}}}});
 }
 
@@ -256,13 +285,17 @@ void spawn_list(Gen& g) {
     for (int i = 0; i < 4; ++i) prop(g, "beer", vec3(8.98f + 0.12f * i, Y + 0.2f, -29.38f));
     // The prologue's factory cargo, waiting beside its loading place.
     const auto& f = L::FACTORY;
-    const char* cargo[] = {"sofa", "carpet", "table", "tv", "box_hall1", "box_hall2", "box_kitchen1",
-                           "books", "box_ward1", "box_kitchen2", "vase", "flower", "lamp", "painting_bears",
-                           "painting_herring", "box_ward2", "box_bath"};
-    const float heights[] = {0.44f, 0.17f, 0.26f, 0.37f, 0.24f, 0.2f, 0.22f, 0.14f, 0.27f, 0.24f,
-                             0.25f, 0.44f, 0.78f, 0.34f, 0.29f, 0.25f, 0.2f};
+    const char* cargo[] = {"sofa",         "carpet",         "table",
+                           "tv",           "box_hall1",      "box_hall2",
+                           "box_kitchen1", "books",          "box_ward1",
+                           "box_kitchen2", "vase",           "flower",
+                           "lamp",         "painting_bears", "painting_herring",
+                           "box_ward2",    "box_bath"};
+    const float heights[] = {0.44f, 0.17f, 0.26f, 0.37f, 0.24f, 0.2f,  0.22f, 0.14f, 0.27f,
+                             0.24f, 0.25f, 0.44f, 0.78f, 0.34f, 0.29f, 0.25f, 0.2f};
     for (int i = 0; i < 17; ++i) {
-        const float x = f.truck.x + 4.0f + 1.6f * float(i % 3), z = f.truck.z - 6.0f + 1.8f * float(i / 3);
+        const float x = f.truck.x + 4.0f + 1.6f * float(i % 3),
+                    z = f.truck.z - 6.0f + 1.8f * float(i / 3);
         prop(g, cargo[i], vec3(x, heights[i] + 0.02f, z));
     }
 }

@@ -10,7 +10,7 @@ namespace engine::anim {
 struct AnimationPlayer::Slot {
     WeakRef<Skeleton> skeleton;  // a bone slot when set
     int bone = -1;
-    WeakRef<Node3D> node;        // else a node slot
+    WeakRef<Node3D> node;  // else a node slot
     BonePose rest;
 };
 
@@ -72,7 +72,9 @@ int AnimationPlayer::_find_or_warn(const std::string& name, int layer) {
     return i;
 }
 
-bool AnimationPlayer::has_clip(const std::string& name) const { return _find(name) >= 0; }
+bool AnimationPlayer::has_clip(const std::string& name) const {
+    return _find(name) >= 0;
+}
 
 ClipRef AnimationPlayer::clip(const std::string& name) const {
     int i = _find(name);
@@ -143,8 +145,7 @@ bool AnimationPlayer::play_from_start(const std::string& name, float blend, floa
     return true;
 }
 
-bool AnimationPlayer::play_one_shot(const std::string& name, float blend, float speed,
-                                    int layer) {
+bool AnimationPlayer::play_one_shot(const std::string& name, float blend, float speed, int layer) {
     int i = _find_or_warn(name, layer);
     if (i < 0) return false;
     Layer& L = _layers[layer];
@@ -254,7 +255,9 @@ void AnimationPlayer::_bind() {
                 auto* n = dynamic_cast<Node3D*>(find_named(root, target));
                 if (!n) continue;
                 it = slot_of.emplace(target, int(_slots.size())).first;
-                _slots.push_back({{}, -1, WeakRef<Node3D>(n),
+                _slots.push_back({{},
+                                  -1,
+                                  WeakRef<Node3D>(n),
                                   BonePose{n->position(), n->rotation(), n->scale()}});
             }
             e.track_slots[t] = it->second;
@@ -429,7 +432,8 @@ void AnimationPlayer::advance(double dt_in) {
         upper_on = _eval_layer(U, _base_out, _upper_out, false);
         if (upper_on)
             for (size_t i = 0; i < _slots.size(); ++i)
-                if (U.slot_in_mask[i]) _base_out[i] = blend_pose(_base_out[i], _upper_out[i], U.weight);
+                if (U.slot_in_mask[i])
+                    _base_out[i] = blend_pose(_base_out[i], _upper_out[i], U.weight);
     }
 
     if (base_on || upper_on) {

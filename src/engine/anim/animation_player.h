@@ -44,8 +44,8 @@ public:
     // Clips. A clip of an existing name replaces it; null is ignored.
     void add_clip(ClipRef clip);
     bool has_clip(const std::string& name) const;
-    ClipRef clip(const std::string& name) const;  // null when absent
-    std::vector<std::string> clip_names() const;  // in the order added
+    ClipRef clip(const std::string& name) const;       // null when absent
+    std::vector<std::string> clip_names() const;       // in the order added
     float clip_length(const std::string& name) const;  // 0 when absent
     // Per-player loop mode (clips are shared); starts as the clip's own.
     void set_loop_mode(const std::string& name, LoopMode mode);
@@ -61,13 +61,13 @@ public:
     bool play(const std::string& name, float blend = DEFAULT_BLEND, float speed = 1.0f,
               int layer = BASE);
     // As play, but always from the clip's start, even when it is the current one.
-    bool play_from_start(const std::string& name, float blend = DEFAULT_BLEND,
-                         float speed = 1.0f, int layer = BASE);
+    bool play_from_start(const std::string& name, float blend = DEFAULT_BLEND, float speed = 1.0f,
+                         int layer = BASE);
     // Plays the clip once from its start, then cross-fades back to the clip it interrupted
     // `blend` seconds before its end (from where that clip was). With nothing to return to
     // it holds its last pose.
-    bool play_one_shot(const std::string& name, float blend = DEFAULT_BLEND,
-                       float speed = 1.0f, int layer = BASE);
+    bool play_one_shot(const std::string& name, float blend = DEFAULT_BLEND, float speed = 1.0f,
+                       int layer = BASE);
     // Fades the layer out: the base layer holds the current pose, the upper layer gives its
     // bones back to the base.
     void stop(int layer = BASE, float blend = 0.0f);
@@ -77,7 +77,7 @@ public:
     float speed_scale(int layer = BASE) const;
     const std::string& current_clip(int layer = BASE) const;  // "" when none
     float current_position(int layer = BASE) const;           // seconds into the clip
-    bool is_playing(int layer = BASE) const;                   // false once a clip ends
+    bool is_playing(int layer = BASE) const;                  // false once a clip ends
     bool is_one_shot_active(int layer = BASE) const;
 
     // The upper layer's bones: the bone and everything below it (for example the spine
@@ -110,7 +110,7 @@ private:
         int clip = -1;
         float time = 0.0f;
         float speed = 1.0f;
-        bool once = false;      // plays without looping whatever the clip's mode
+        bool once = false;  // plays without looping whatever the clip's mode
         bool finished = false;
     };
     struct Layer {
@@ -139,8 +139,8 @@ private:
     float _length(const Playback& p) const;
     void _eval(const Playback& p, std::vector<BonePose>& out,
                std::vector<std::vector<float>>* morphs, std::vector<uint8_t>* touched);
-    bool _eval_layer(const Layer& L, const std::vector<BonePose>& input,
-                     std::vector<BonePose>& out, bool with_morphs);
+    bool _eval_layer(const Layer& L, const std::vector<BonePose>& input, std::vector<BonePose>& out,
+                     bool with_morphs);
 
     std::vector<Entry> _clips;
     std::unordered_map<std::string, int> _by_name;

@@ -21,7 +21,9 @@ glm::quat basis_rotation(const glm::mat4& m) {
     return glm::quat_cast(glm::mat3(x, y, z));
 }
 
-bool finite(const glm::vec3& v) { return std::isfinite(v.x + v.y + v.z); }
+bool finite(const glm::vec3& v) {
+    return std::isfinite(v.x + v.y + v.z);
+}
 
 }  // namespace
 
@@ -50,8 +52,8 @@ void aim_bone(Skeleton& skeleton, int bone, const glm::vec3& current, const glm:
     rotate_bone_global(skeleton, bone, q);
 }
 
-bool solve_two_bone_ik(Skeleton& skeleton, int upper, int lower, int end,
-                       const glm::vec3& target, const glm::vec3& pole, float weight) {
+bool solve_two_bone_ik(Skeleton& skeleton, int upper, int lower, int end, const glm::vec3& target,
+                       const glm::vec3& pole, float weight) {
     int n = skeleton.bone_count();
     if (upper < 0 || lower < 0 || end < 0 || upper >= n || lower >= n || end >= n) return false;
     if (!finite(target) || !finite(pole)) return false;

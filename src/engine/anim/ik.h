@@ -23,7 +23,7 @@ void aim_bone(Skeleton& skeleton, int bone, const glm::vec3& current, const glm:
 // for an arm). A target out of reach straightens the limb toward it at 0.995 of its
 // length; one closer than 5 % of the length is taken at that distance. Never yields NaN.
 // Returns false (and changes nothing) for a missing bone or a limb of zero length.
-bool solve_two_bone_ik(Skeleton& skeleton, int upper, int lower, int end,
-                       const glm::vec3& target, const glm::vec3& pole, float weight = 1.0f);
+bool solve_two_bone_ik(Skeleton& skeleton, int upper, int lower, int end, const glm::vec3& target,
+                       const glm::vec3& pole, float weight = 1.0f);
 
 }  // namespace engine::anim

@@ -40,7 +40,9 @@ const std::string& Skeleton::bone_name(int bone) const {
     return _valid(bone) ? _bones[bone].name : EMPTY_NAME;
 }
 
-int Skeleton::bone_parent(int bone) const { return _valid(bone) ? _bones[bone].parent : -1; }
+int Skeleton::bone_parent(int bone) const {
+    return _valid(bone) ? _bones[bone].parent : -1;
+}
 
 bool Skeleton::is_bone_in_subtree(int bone, int root) const {
     if (!_valid(bone) || !_valid(root)) return false;
@@ -160,7 +162,8 @@ void Skeleton::update_pose(double dt) {
         if (w < 1.0f) _scratch = _pose;
         mod->process_modification(*this, dt);
         if (w < 1.0f) {
-            for (size_t i = 0; i < _pose.size(); ++i) _pose[i] = blend_pose(_scratch[i], _pose[i], w);
+            for (size_t i = 0; i < _pose.size(); ++i)
+                _pose[i] = blend_pose(_scratch[i], _pose[i], w);
             _globals_dirty = true;
         }
     }

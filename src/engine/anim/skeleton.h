@@ -40,12 +40,12 @@ public:
     void frame_update(double dt) override { update_pose(dt); }
 
     int bone_count() const { return int(_bones.size()); }
-    int find_bone(std::string_view name) const;  // -1 when absent
-    const std::string& bone_name(int bone) const;  // "" for a bad index
-    int bone_parent(int bone) const;               // -1 for a root or a bad index
+    int find_bone(std::string_view name) const;         // -1 when absent
+    const std::string& bone_name(int bone) const;       // "" for a bad index
+    int bone_parent(int bone) const;                    // -1 for a root or a bad index
     bool is_bone_in_subtree(int bone, int root) const;  // bone == root or below it
     const BonePose& bone_rest(int bone) const;
-    glm::mat4 bone_rest_global(int bone) const;    // skeleton space
+    glm::mat4 bone_rest_global(int bone) const;  // skeleton space
 
     // Base pose: the animation's output. Bad indices are ignored.
     const BonePose& base_pose(int bone) const;

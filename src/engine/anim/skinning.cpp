@@ -10,8 +10,10 @@ void skin_surface(const render::MeshSurface& s, const std::vector<glm::mat4>& jo
     const size_t n = s.positions.size();
     out_pos.assign(s.positions.begin(), s.positions.end());
     bool normals = out_nrm && s.normals.size() == n;
-    if (normals) out_nrm->assign(s.normals.begin(), s.normals.end());
-    else if (out_nrm) out_nrm->clear();
+    if (normals)
+        out_nrm->assign(s.normals.begin(), s.normals.end());
+    else if (out_nrm)
+        out_nrm->clear();
 
     for (size_t m = 0; m < s.morphs.size() && m < morph_weights.size(); ++m) {
         float w = morph_weights[m];

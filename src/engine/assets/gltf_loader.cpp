@@ -38,7 +38,9 @@ bool fs_exists(const std::string& path, void* user) {
     return inside_base(path, ctx) && file_exists(path);
 }
 
-std::string fs_expand(const std::string& path, void*) { return path; }
+std::string fs_expand(const std::string& path, void*) {
+    return path;
+}
 
 bool fs_read(std::vector<unsigned char>* out, std::string* err, const std::string& path,
              void* user) {
@@ -63,8 +65,8 @@ bool fs_write(std::string* err, const std::string&, const std::vector<unsigned c
 
 // ---- images: decoded to RGBA8 by stb; an image that does not decode is left empty so
 // the rest of the model still loads.
-bool load_image(tinygltf::Image* image, const int index, std::string*, std::string* warn, int,
-                int, const unsigned char* bytes, int size, void*) {
+bool load_image(tinygltf::Image* image, const int index, std::string*, std::string* warn, int, int,
+                const unsigned char* bytes, int size, void*) {
     int w = 0, h = 0, n = 0;
     if (!bytes || size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &n) || w <= 0 ||
         h <= 0 || w > MAX_TEXTURE_SIDE || h > MAX_TEXTURE_SIDE) {
@@ -121,7 +123,8 @@ float component_float(const uint8_t* p, int type, bool normalized) {
             std::memcpy(&f, p, 4);
             return std::isfinite(f) ? f : 0.0f;
         }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return normalized ? p[0] / 255.0f : float(p[0]);
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return normalized ? p[0] / 255.0f : float(p[0]);
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
             auto c = int8_t(p[0]);
             return normalized ? std::max(c / 127.0f, -1.0f) : float(c);
@@ -141,13 +144,15 @@ float component_float(const uint8_t* p, int type, bool normalized) {
             std::memcpy(&c, p, 4);
             return float(c);
         }
-        default: return 0.0f;
+        default:
+            return 0.0f;
     }
 }
 
 uint32_t component_uint(const uint8_t* p, int type) {
     switch (type) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return p[0];
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return p[0];
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
             uint16_t c;
             std::memcpy(&c, p, 2);
@@ -158,15 +163,16 @@ uint32_t component_uint(const uint8_t* p, int type) {
             std::memcpy(&c, p, 4);
             return c;
         }
-        default: return UINT32_MAX;
+        default:
+            return UINT32_MAX;
     }
 }
 
 // Reads an accessor as `comps` floats per element (integers converted, normalised ones
 // scaled). `allowed_comps` lists other component counts accepted (for example a colour of
 // 3 read into 4, the missing one filled with `fill`).
-bool read_floats(const Model& m, int index, int comps, std::vector<float>& out,
-                 int alt_comps = 0, float fill = 1.0f) {
+bool read_floats(const Model& m, int index, int comps, std::vector<float>& out, int alt_comps = 0,
+                 float fill = 1.0f) {
     out.clear();
     if (index < 0 || index >= int(m.accessors.size())) return false;
     const tinygltf::Accessor& a = m.accessors[index];
@@ -178,8 +184,8 @@ bool read_floats(const Model& m, int index, int comps, std::vector<float>& out,
     out.assign(a.count * size_t(comps), 0.0f);
     auto put = [&](size_t i, const uint8_t* p) {
         for (int c = 0; c < comps; ++c)
-            out[i * comps + c] = c < have ? component_float(p + c * csize, a.componentType, a.normalized)
-                                          : fill;
+            out[i * comps + c] =
+                c < have ? component_float(p + c * csize, a.componentType, a.normalized) : fill;
     };
     if (a.bufferView >= 0) {
         ByteView bv;
@@ -194,8 +200,9 @@ bool read_floats(const Model& m, int index, int comps, std::vector<float>& out,
         int isize = tinygltf::GetComponentSizeInBytes(uint32_t(a.sparse.indices.componentType));
         ByteView iv, vv;
         if (isize <= 0 || n > a.count ||
-            !locate(m, a.sparse.indices.bufferView, size_t(std::max(0, a.sparse.indices.byteOffset)),
-                    size_t(isize), n, size_t(isize), iv) ||
+            !locate(m, a.sparse.indices.bufferView,
+                    size_t(std::max(0, a.sparse.indices.byteOffset)), size_t(isize), n,
+                    size_t(isize), iv) ||
             !locate(m, a.sparse.values.bufferView, size_t(std::max(0, a.sparse.values.byteOffset)),
                     elem, n, elem, vv))
             return false;
@@ -225,7 +232,8 @@ bool read_uints(const Model& m, int index, int comps, std::vector<uint32_t>& out
     out.resize(a.count * size_t(comps));
     for (size_t i = 0; i < a.count; ++i)
         for (int c = 0; c < comps; ++c)
-            out[i * comps + c] = component_uint(bv.data + i * bv.stride + c * csize, a.componentType);
+            out[i * comps + c] =
+                component_uint(bv.data + i * bv.stride + c * csize, a.componentType);
     return true;
 }
 
@@ -269,8 +277,8 @@ private:
     std::map<std::pair<int, bool>, render::CpuTextureRef> _textures;
     std::map<int, render::MaterialRef> _materials;
     std::vector<render::MeshRef> _meshes;
-    std::vector<int> _mesh_slot;      // glTF mesh -> index in ModelAsset::meshes, -1 refused
-    std::vector<int> _node_slot;      // glTF node -> index in ModelAsset::nodes, -1 dropped
+    std::vector<int> _mesh_slot;  // glTF mesh -> index in ModelAsset::meshes, -1 refused
+    std::vector<int> _node_slot;  // glTF node -> index in ModelAsset::nodes, -1 dropped
 };
 
 render::CpuTextureRef Reader::_texture(int index, bool srgb) {
@@ -297,9 +305,9 @@ render::CpuTextureRef Reader::_texture(int index, bool srgb) {
                 if (t.sampler >= 0 && t.sampler < int(_m.samplers.size())) {
                     const tinygltf::Sampler& s = _m.samplers[t.sampler];
                     ref->filter_linear = s.magFilter != TINYGLTF_TEXTURE_FILTER_NEAREST;
-                    ref->mipmaps = s.minFilter == -1 ||
-                                   (s.minFilter != TINYGLTF_TEXTURE_FILTER_NEAREST &&
-                                    s.minFilter != TINYGLTF_TEXTURE_FILTER_LINEAR);
+                    ref->mipmaps =
+                        s.minFilter == -1 || (s.minFilter != TINYGLTF_TEXTURE_FILTER_NEAREST &&
+                                              s.minFilter != TINYGLTF_TEXTURE_FILTER_LINEAR);
                     ref->repeat = s.wrapS != TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
                 }
             } else {
@@ -348,8 +356,10 @@ render::MaterialRef Reader::_material(int index) {
     for (int c = 0; c < 3 && c < int(g.emissiveFactor.size()); ++c)
         mat->emission[c] = float(g.emissiveFactor[c]);
     if (mat->emission != glm::vec3(0.0f)) mat->emission_energy = 1.0f;
-    if (g.alphaMode == "BLEND") mat->transparency = render::Transparency::alpha_blend;
-    else if (g.alphaMode == "MASK") mat->transparency = render::Transparency::alpha_scissor;
+    if (g.alphaMode == "BLEND")
+        mat->transparency = render::Transparency::alpha_blend;
+    else if (g.alphaMode == "MASK")
+        mat->transparency = render::Transparency::alpha_scissor;
     mat->alpha_cutoff = float(g.alphaCutoff);
     if (g.doubleSided) mat->cull = render::CullMode::none;
     if (g.extensions.count("KHR_materials_unlit")) mat->unshaded = true;
@@ -425,7 +435,9 @@ bool Reader::_surface(const tinygltf::Primitive& p, const std::vector<std::strin
     if (s.positions.size() != n) {
         // A non-indexed surface cut to whole triangles: cut every per-vertex array too.
         size_t k = s.positions.size();
-        auto cut = [k](auto& v) { if (v.size() > k) v.resize(k); };
+        auto cut = [k](auto& v) {
+            if (v.size() > k) v.resize(k);
+        };
         cut(s.normals), cut(s.uvs), cut(s.colors), cut(s.tangents), cut(s.joints), cut(s.weights);
         for (auto& mt : s.morphs) cut(mt.positions), cut(mt.normals);
     }
@@ -447,8 +459,8 @@ render::MeshRef Reader::_mesh(int index) {
     for (size_t i = 0; i < g.primitives.size(); ++i) {
         const tinygltf::Primitive& p = g.primitives[i];
         if (p.mode != -1 && p.mode != TINYGLTF_MODE_TRIANGLES) {
-            log_warn("assets", "%s: mesh '%s' has a non-triangle surface, left out",
-                     _label.c_str(), mesh->name.c_str());
+            log_warn("assets", "%s: mesh '%s' has a non-triangle surface, left out", _label.c_str(),
+                     mesh->name.c_str());
             continue;
         }
         render::MeshSurface s;
@@ -476,7 +488,8 @@ void Reader::_nodes(ModelAsset& out) {
         }
     std::vector<int> roots;
     int scene = _m.defaultScene >= 0 && _m.defaultScene < int(_m.scenes.size()) ? _m.defaultScene
-                : _m.scenes.empty() ? -1 : 0;
+                : _m.scenes.empty()                                             ? -1
+                                                                                : 0;
     if (scene >= 0) {
         for (int r : _m.scenes[scene].nodes) {
             if (r < 0 || r >= int(count) || parent[r] >= 0 ||
@@ -528,8 +541,8 @@ void Reader::_nodes(ModelAsset& out) {
                 _warn("mesh", gn.mesh);
         }
         const std::vector<double>& w = !gn.weights.empty() ? gn.weights
-                                       : d.mesh >= 0 ? _m.meshes[gn.mesh].weights
-                                                     : gn.weights;
+                                       : d.mesh >= 0       ? _m.meshes[gn.mesh].weights
+                                                           : gn.weights;
         for (double x : w) d.morph_weights.push_back(float(x));
         json ex = extras_of(gn.extras_json_string, gn.extras);
         if (!ex.is_null()) d.extras = std::move(ex);
@@ -594,7 +607,7 @@ void Reader::_animations(ModelAsset& out) {
             auto interp = sm.interpolation == "STEP" ? anim::Interpolation::step
                                                      : anim::Interpolation::linear;
             size_t per_key = cubic ? 3 : 1;  // cubic keys: in-tangent, value, out-tangent
-            int comps = ch.target_path == "rotation"                                 ? 4
+            int comps = ch.target_path == "rotation"                                   ? 4
                         : ch.target_path == "translation" || ch.target_path == "scale" ? 3
                         : ch.target_path == "weights"                                  ? 1
                                                                                        : 0;
@@ -650,7 +663,8 @@ void Reader::_animations(ModelAsset& out) {
                     tr.rotation.values.push_back(len > 1e-6f ? q / len : glm::quat(1, 0, 0, 0));
                 }
             } else {
-                anim::Keys<glm::vec3>& dst = ch.target_path == "translation" ? tr.translation : tr.scale;
+                anim::Keys<glm::vec3>& dst =
+                    ch.target_path == "translation" ? tr.translation : tr.scale;
                 dst.times = times;
                 dst.interpolation = interp;
                 for (size_t k = 0; k < keys; ++k) {

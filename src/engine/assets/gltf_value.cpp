@@ -6,10 +6,14 @@ namespace engine::assets::gltf_impl {
 
 json value_to_json(const tinygltf::Value& v) {
     switch (v.Type()) {
-        case tinygltf::BOOL_TYPE: return v.Get<bool>();
-        case tinygltf::INT_TYPE: return v.Get<int>();
-        case tinygltf::REAL_TYPE: return v.Get<double>();
-        case tinygltf::STRING_TYPE: return v.Get<std::string>();
+        case tinygltf::BOOL_TYPE:
+            return v.Get<bool>();
+        case tinygltf::INT_TYPE:
+            return v.Get<int>();
+        case tinygltf::REAL_TYPE:
+            return v.Get<double>();
+        case tinygltf::STRING_TYPE:
+            return v.Get<std::string>();
         case tinygltf::ARRAY_TYPE: {
             json a = json::array();
             for (size_t i = 0; i < v.ArrayLen(); ++i) a.push_back(value_to_json(v.Get(int(i))));
@@ -20,7 +24,8 @@ json value_to_json(const tinygltf::Value& v) {
             for (const std::string& k : v.Keys()) o[k] = value_to_json(v.Get(k));
             return o;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

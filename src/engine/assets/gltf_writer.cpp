@@ -115,11 +115,14 @@ int Writer::_texture(const render::CpuTextureRef& tex) {
     gi.mimeType = "image/png";
     _m.images.push_back(std::move(gi));
     tinygltf::Sampler s;
-    s.magFilter = tex->filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR : TINYGLTF_TEXTURE_FILTER_NEAREST;
-    s.minFilter = tex->mipmaps ? (tex->filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR
-                                                     : TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST)
-                               : s.magFilter;
-    s.wrapS = s.wrapT = tex->repeat ? TINYGLTF_TEXTURE_WRAP_REPEAT : TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+    s.magFilter =
+        tex->filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR : TINYGLTF_TEXTURE_FILTER_NEAREST;
+    s.minFilter = tex->mipmaps
+                      ? (tex->filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR
+                                            : TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST)
+                      : s.magFilter;
+    s.wrapS = s.wrapT =
+        tex->repeat ? TINYGLTF_TEXTURE_WRAP_REPEAT : TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
     _m.samplers.push_back(std::move(s));
     tinygltf::Texture t;
     t.source = int(_m.images.size()) - 1;
@@ -184,21 +187,26 @@ int Writer::_mesh(const render::MeshData& mesh) {
         if (n == 0) continue;
         tinygltf::Primitive p;
         p.mode = TINYGLTF_MODE_TRIANGLES;
-        p.attributes["POSITION"] = _floats(&s.positions[0].x, n, TINYGLTF_TYPE_VEC3,
-                                           TINYGLTF_TARGET_ARRAY_BUFFER, true);
+        p.attributes["POSITION"] =
+            _floats(&s.positions[0].x, n, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER, true);
         if (s.normals.size() == n)
-            p.attributes["NORMAL"] = _floats(&s.normals[0].x, n, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
+            p.attributes["NORMAL"] =
+                _floats(&s.normals[0].x, n, TINYGLTF_TYPE_VEC3, TINYGLTF_TARGET_ARRAY_BUFFER);
         if (s.uvs.size() == n)
-            p.attributes["TEXCOORD_0"] = _floats(&s.uvs[0].x, n, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
+            p.attributes["TEXCOORD_0"] =
+                _floats(&s.uvs[0].x, n, TINYGLTF_TYPE_VEC2, TINYGLTF_TARGET_ARRAY_BUFFER);
         if (s.colors.size() == n)
-            p.attributes["COLOR_0"] = _floats(&s.colors[0].x, n, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            p.attributes["COLOR_0"] =
+                _floats(&s.colors[0].x, n, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
         if (s.tangents.size() == n)
-            p.attributes["TANGENT"] = _floats(&s.tangents[0].x, n, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            p.attributes["TANGENT"] =
+                _floats(&s.tangents[0].x, n, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
         if (s.joints.size() == n && s.weights.size() == n) {
             int jv = _view(s.joints.data(), n * sizeof(glm::u16vec4), TINYGLTF_TARGET_ARRAY_BUFFER);
             p.attributes["JOINTS_0"] =
                 _accessor(jv, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, n, TINYGLTF_TYPE_VEC4);
-            p.attributes["WEIGHTS_0"] = _floats(&s.weights[0].x, n, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
+            p.attributes["WEIGHTS_0"] =
+                _floats(&s.weights[0].x, n, TINYGLTF_TYPE_VEC4, TINYGLTF_TARGET_ARRAY_BUFFER);
         }
         if (!s.indices.empty()) {
             bool small = n <= 65535;
@@ -207,10 +215,12 @@ int Writer::_mesh(const render::MeshData& mesh) {
                 std::vector<uint16_t> idx(s.indices.begin(), s.indices.end());
                 iv = _view(idx.data(), idx.size() * 2, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
             } else {
-                iv = _view(s.indices.data(), s.indices.size() * 4, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+                iv = _view(s.indices.data(), s.indices.size() * 4,
+                           TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
             }
-            p.indices = _accessor(iv, small ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
-                                            : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+            p.indices = _accessor(iv,
+                                  small ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT
+                                        : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
                                   s.indices.size(), TINYGLTF_TYPE_SCALAR);
         }
         // Every primitive of a mesh carries the same number of targets; missing ones are zero.
@@ -294,8 +304,8 @@ void Writer::_clip(const anim::AnimationClip& clip) {
         int node = _a.find_node(mt.target);
         size_t keys = mt.count ? std::min(mt.times.size(), mt.weights.size() / mt.count) : 0;
         if (node < 0 || keys == 0) {
-            log_warn("assets", "%s: blend-shape track '%s' of clip '%s' left out",
-                     _a.name.c_str(), mt.target.c_str(), clip.name.c_str());
+            log_warn("assets", "%s: blend-shape track '%s' of clip '%s' left out", _a.name.c_str(),
+                     mt.target.c_str(), clip.name.c_str());
             continue;
         }
         std::vector<float> t(mt.times.begin(), mt.times.begin() + keys);
@@ -322,7 +332,8 @@ bool Writer::run(std::vector<uint8_t>& out) {
         tinygltf::Node g;
         g.name = d.name;
         const anim::BonePose& t = d.transform;
-        if (t.position != glm::vec3(0.0f)) g.translation = {t.position.x, t.position.y, t.position.z};
+        if (t.position != glm::vec3(0.0f))
+            g.translation = {t.position.x, t.position.y, t.position.z};
         if (t.rotation != glm::quat(1, 0, 0, 0))
             g.rotation = {t.rotation.x, t.rotation.y, t.rotation.z, t.rotation.w};
         if (t.scale != glm::vec3(1.0f)) g.scale = {t.scale.x, t.scale.y, t.scale.z};
@@ -342,7 +353,8 @@ bool Writer::run(std::vector<uint8_t>& out) {
         for (int j : s.joints) g.joints.push_back(j >= 0 && j < count ? j : 0);
         if (!s.inverse_bind.empty()) {
             std::vector<glm::mat4> ibm(s.joints.size(), glm::mat4(1.0f));
-            for (size_t j = 0; j < ibm.size() && j < s.inverse_bind.size(); ++j) ibm[j] = s.inverse_bind[j];
+            for (size_t j = 0; j < ibm.size() && j < s.inverse_bind.size(); ++j)
+                ibm[j] = s.inverse_bind[j];
             g.inverseBindMatrices = _floats(&ibm[0][0][0], ibm.size(), TINYGLTF_TYPE_MAT4);
         }
         _m.skins.push_back(std::move(g));
@@ -391,8 +403,8 @@ bool write_glb(const ModelAsset& asset, const std::filesystem::path& path) {
     if (bytes.empty()) return false;
     std::error_code ec;
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-    if (!write_text_file_atomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                       bytes.size()))) {
+    if (!write_text_file_atomic(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
         log_warn("assets", "cannot write model '%s'", path.string().c_str());
         return false;
     }

@@ -56,7 +56,8 @@ const anim::AnimationClip* ModelAsset::find_clip(const std::string& clip_name) c
 glm::mat4 ModelAsset::node_global_transform(int node) const {
     glm::mat4 m(1.0f);
     // Bounded walk: a malformed parent chain cannot loop forever.
-    for (size_t guard = 0; node >= 0 && node < int(nodes.size()) && guard <= nodes.size(); ++guard) {
+    for (size_t guard = 0; node >= 0 && node < int(nodes.size()) && guard <= nodes.size();
+         ++guard) {
         m = nodes[node].transform.matrix() * m;
         node = nodes[node].parent;
     }

@@ -89,7 +89,8 @@ void Builder::_make_skeletons_under(int parent, Node3D* parent_node) {
     _skeletons[g] = skel;
     // Parents first: depth first from each bone root.
     std::vector<std::pair<int, int>> stack;  // node, parent bone
-    for (auto r = _group_roots[g].rbegin(); r != _group_roots[g].rend(); ++r) stack.push_back({*r, -1});
+    for (auto r = _group_roots[g].rbegin(); r != _group_roots[g].rend(); ++r)
+        stack.push_back({*r, -1});
     while (!stack.empty()) {
         auto [node, parent_bone] = stack.back();
         stack.pop_back();
@@ -130,7 +131,8 @@ void Builder::_build(int index, Node3D* parent_node) {
     }
     if (d.mesh >= 0 && d.mesh < int(_a.meshes.size())) {
         auto* m = parent_node->make_child<ModelNode>(d.name, _a.meshes[d.mesh]);
-        for (size_t w = 0; w < d.morph_weights.size(); ++w) m->set_blend_shape_weight(w, d.morph_weights[w]);
+        for (size_t w = 0; w < d.morph_weights.size(); ++w)
+            m->set_blend_shape_weight(w, d.morph_weights[w]);
         if (d.skin >= 0 && d.skin < int(_a.skins.size())) _skinned.push_back({m, d.skin});
         self = m;
     } else {
@@ -197,7 +199,9 @@ void bake_into(const Node& n, const glm::mat4& to_root, render::MeshData& out) {
 
 }  // namespace
 
-std::unique_ptr<Node3D> instantiate_model(const ModelAsset& asset) { return Builder(asset).run(); }
+std::unique_ptr<Node3D> instantiate_model(const ModelAsset& asset) {
+    return Builder(asset).run();
+}
 
 std::unique_ptr<Node3D> load_model_scene(const std::filesystem::path& path) {
     ModelAssetRef asset = load_model(path);

@@ -35,7 +35,9 @@ void ModelNode::set_skin(anim::Skeleton* skeleton, std::vector<int> joint_bones,
     _joint_cache_version = UINT64_MAX;
 }
 
-bool ModelNode::is_skinned() const { return _skeleton.get() && !_joint_bones.empty(); }
+bool ModelNode::is_skinned() const {
+    return _skeleton.get() && !_joint_bones.empty();
+}
 
 const std::vector<glm::mat4>& ModelNode::joint_matrices() const {
     anim::Skeleton* s = _skeleton.get();

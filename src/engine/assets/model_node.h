@@ -44,9 +44,9 @@ public:
     const std::string& blend_shape_name(size_t index) const;  // "" when out of range
     int find_blend_shape(const std::string& name) const;      // -1 when absent
     float blend_shape_weight(size_t index) const;
-    float blend_shape_weight(const std::string& name) const;  // 0 when absent
+    float blend_shape_weight(const std::string& name) const;           // 0 when absent
     void set_blend_shape_weight(size_t index, float weight) override;  // out of range: ignored
-    bool set_blend_shape(const std::string& name, float weight);        // false when absent
+    bool set_blend_shape(const std::string& name, float weight);       // false when absent
     const std::vector<float>& blend_shape_weights() const { return _weights; }
     uint64_t blend_shape_version() const { return _weights_version; }
 

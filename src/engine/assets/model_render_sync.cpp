@@ -14,12 +14,15 @@ ModelRenderSync::~ModelRenderSync() {
     for (auto& [node, e] : _entries) _world.remove_mesh(e.id);
 }
 
-void ModelRenderSync::frame_update(double) { sync(); }
+void ModelRenderSync::frame_update(double) {
+    sync();
+}
 
 render::MeshInstanceDesc ModelRenderSync::_desc_of(const ModelNode& node) const {
     render::MeshInstanceDesc d;
     d.mesh = node.mesh();
-    for (size_t i = 0; i < node.surface_count(); ++i) d.surface_materials.push_back(node.surface_material(i));
+    for (size_t i = 0; i < node.surface_count(); ++i)
+        d.surface_materials.push_back(node.surface_material(i));
     d.transform = node.render_transform();
     d.layers = node.layers();
     d.visible = node.is_visible_in_tree();

@@ -106,7 +106,9 @@ void add_box(render::MeshSurface& s, glm::vec3 a, glm::vec3 b, float w, int join
     }
 }
 
-glm::quat about(glm::vec3 axis, float angle) { return glm::angleAxis(angle, glm::normalize(axis)); }
+glm::quat about(glm::vec3 axis, float angle) {
+    return glm::angleAxis(angle, glm::normalize(axis));
+}
 
 anim::TransformTrack rot_track(const std::string& bone, std::vector<float> times,
                                std::vector<glm::quat> values,
@@ -176,8 +178,9 @@ ModelAsset build_test_character(const TestCharacterOptions& options) {
     for (std::string s : {"Left", "Right"}) {
         add_box(cloth_s, at(s + "Arm"), at(s + "ForeArm"), 0.045f, joint(s + "Arm"), rows);
         add_box(cloth_s, at(s + "ForeArm"), at(s + "Hand"), 0.04f, joint(s + "ForeArm"), rows);
-        add_box(skin_s, at(s + "Hand"), at(s + "Hand") + (at(s + "Hand") - at(s + "ForeArm")) * 0.35f,
-                0.035f, joint(s + "Hand"), rows);
+        add_box(skin_s, at(s + "Hand"),
+                at(s + "Hand") + (at(s + "Hand") - at(s + "ForeArm")) * 0.35f, 0.035f,
+                joint(s + "Hand"), rows);
         add_box(cloth_s, at(s + "UpLeg"), at(s + "Leg"), 0.07f, joint(s + "UpLeg"), rows);
         add_box(cloth_s, at(s + "Leg"), at(s + "Foot"), 0.055f, joint(s + "Leg"), rows);
         add_box(cloth_s, at(s + "Foot") + glm::vec3(0, -0.02f, -0.04f), at(s + "ToeBase"), 0.045f,
@@ -218,7 +221,8 @@ ModelAsset build_test_character(const TestCharacterOptions& options) {
     idle.name = "idle";
     idle.loop_mode = anim::LoopMode::loop;
     idle.length = 2.0f;
-    idle.tracks.push_back(rot_track("Spine1", {0, 1, 2}, {about(X, 0), about(X, 0.05f), about(X, 0)}));
+    idle.tracks.push_back(
+        rot_track("Spine1", {0, 1, 2}, {about(X, 0), about(X, 0.05f), about(X, 0)}));
     idle.tracks.push_back(rot_track("Head", {0, 1, 2}, {about(Y, 0), about(Y, 0.1f), about(Y, 0)}));
     idle.tracks.push_back(rot_track("LeftArm", {0}, {about(Z, -ARMS_DOWN)}));
     idle.tracks.push_back(rot_track("RightArm", {0}, {about(Z, ARMS_DOWN)}));
@@ -235,11 +239,16 @@ ModelAsset build_test_character(const TestCharacterOptions& options) {
     };
     walk.tracks.push_back(rot_track("LeftUpLeg", t5, swing(0.5f, 1)));
     walk.tracks.push_back(rot_track("RightUpLeg", t5, swing(0.5f, -1)));
-    walk.tracks.push_back(rot_track("LeftLeg", t5, {about(X, 0.1f), about(X, 0.6f), about(X, 0.1f), about(X, 0.1f), about(X, 0.1f)}));
-    walk.tracks.push_back(rot_track("RightLeg", t5, {about(X, 0.1f), about(X, 0.1f), about(X, 0.1f), about(X, 0.6f), about(X, 0.1f)}));
+    walk.tracks.push_back(rot_track(
+        "LeftLeg", t5,
+        {about(X, 0.1f), about(X, 0.6f), about(X, 0.1f), about(X, 0.1f), about(X, 0.1f)}));
+    walk.tracks.push_back(rot_track(
+        "RightLeg", t5,
+        {about(X, 0.1f), about(X, 0.1f), about(X, 0.1f), about(X, 0.6f), about(X, 0.1f)}));
     auto arm_swing = [&](float down, float sign) {
         std::vector<glm::quat> q;
-        for (float k : {1.0f, 0.0f, -1.0f, 0.0f, 1.0f}) q.push_back(about(Z, down) * about(Y, sign * 0.35f * k));
+        for (float k : {1.0f, 0.0f, -1.0f, 0.0f, 1.0f})
+            q.push_back(about(Z, down) * about(Y, sign * 0.35f * k));
         return q;
     };
     walk.tracks.push_back(rot_track("LeftArm", t5, arm_swing(-ARMS_DOWN, -1)));
@@ -247,18 +256,21 @@ ModelAsset build_test_character(const TestCharacterOptions& options) {
     anim::TransformTrack hips;
     hips.target = std::string(P) + "Hips";
     hips.translation.times = t5;
-    hips.translation.values = {{0, 0.95f, 0}, {0, 0.92f, 0}, {0, 0.95f, 0}, {0, 0.92f, 0}, {0, 0.95f, 0}};
+    hips.translation.values = {
+        {0, 0.95f, 0}, {0, 0.92f, 0}, {0, 0.95f, 0}, {0, 0.92f, 0}, {0, 0.95f, 0}};
     walk.tracks.push_back(std::move(hips));
     a.add_clip(std::move(walk));
 
     anim::AnimationClip wave;
     wave.name = "wave";
     wave.length = 1.2f;
-    wave.tracks.push_back(rot_track("RightArm", {0, 0.3f, 0.9f, 1.2f},
-                                    {about(Z, ARMS_DOWN), about(Z, -1.1f), about(Z, -1.1f), about(Z, ARMS_DOWN)}));
-    wave.tracks.push_back(rot_track("RightForeArm", {0, 0.3f, 0.5f, 0.7f, 0.9f},
-                                    {about(Y, 0), about(Y, 0.5f), about(Y, -0.5f), about(Y, 0.5f), about(Y, 0)},
-                                    anim::Interpolation::step));
+    wave.tracks.push_back(
+        rot_track("RightArm", {0, 0.3f, 0.9f, 1.2f},
+                  {about(Z, ARMS_DOWN), about(Z, -1.1f), about(Z, -1.1f), about(Z, ARMS_DOWN)}));
+    wave.tracks.push_back(
+        rot_track("RightForeArm", {0, 0.3f, 0.5f, 0.7f, 0.9f},
+                  {about(Y, 0), about(Y, 0.5f), about(Y, -0.5f), about(Y, 0.5f), about(Y, 0)},
+                  anim::Interpolation::step));
     anim::MorphTrack smile_track;
     smile_track.target = "Head";
     smile_track.count = 1;

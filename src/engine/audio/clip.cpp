@@ -11,15 +11,19 @@
 namespace engine::audio {
 
 Clip::Clip(std::vector<int16_t> s, int channels, int rate, std::string name)
-    : _samples(std::move(s)), _channels(channels), _rate(rate),
-      _frames(_samples.size() / size_t(channels)), _name(std::move(name)) {}
+    : _samples(std::move(s)),
+      _channels(channels),
+      _rate(rate),
+      _frames(_samples.size() / size_t(channels)),
+      _name(std::move(name)) {}
 
 std::shared_ptr<const Clip> Clip::from_samples(std::vector<int16_t> interleaved, int channels,
                                                int sample_rate, std::string name) {
     if ((channels != 1 && channels != 2) || sample_rate < 1 || sample_rate > 384000) return nullptr;
     interleaved.resize(interleaved.size() - interleaved.size() % size_t(channels));
     if (interleaved.empty()) return nullptr;
-    return std::make_shared<const Clip>(std::move(interleaved), channels, sample_rate, std::move(name));
+    return std::make_shared<const Clip>(std::move(interleaved), channels, sample_rate,
+                                        std::move(name));
 }
 
 namespace {
@@ -30,7 +34,9 @@ struct MemoryReader {
     sf_count_t pos = 0;
 };
 
-sf_count_t mem_length(void* user) { return static_cast<MemoryReader*>(user)->size; }
+sf_count_t mem_length(void* user) {
+    return static_cast<MemoryReader*>(user)->size;
+}
 
 sf_count_t mem_seek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<MemoryReader*>(user);
@@ -47,8 +53,12 @@ sf_count_t mem_read(void* ptr, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t mem_write(const void*, sf_count_t, void*) { return 0; }
-sf_count_t mem_tell(void* user) { return static_cast<MemoryReader*>(user)->pos; }
+sf_count_t mem_write(const void*, sf_count_t, void*) {
+    return 0;
+}
+sf_count_t mem_tell(void* user) {
+    return static_cast<MemoryReader*>(user)->pos;
+}
 
 // A decoder that reads a corrupt file past its declared size must not allocate without limit.
 constexpr sf_count_t MAX_FRAMES = sf_count_t(48000) * 60 * 20;
@@ -90,8 +100,9 @@ std::shared_ptr<const Clip> decode_sound(std::span<const uint8_t> bytes, std::st
 }
 
 std::shared_ptr<const Clip> decode_sound(std::string_view bytes, std::string name) {
-    return decode_sound(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
-                        std::move(name));
+    return decode_sound(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+        std::move(name));
 }
 
 std::shared_ptr<const Clip> load_sound_file(const std::filesystem::path& path) {

@@ -11,7 +11,9 @@ namespace {
 constexpr float PI = std::numbers::pi_v<float>;
 
 // Keeps recursive filters out of the denormal range once a signal has died away.
-inline float undenormal(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
+inline float undenormal(float v) {
+    return std::fabs(v) < 1e-20f ? 0.0f : v;
+}
 
 float ms_coef(float ms, int rate) {
     if (ms <= 0.0f) return 0.0f;
@@ -30,7 +32,9 @@ float linear_to_db(float linear, float floor_db) {
     return 20.0f * std::log10(std::max(floor_lin, linear));
 }
 
-Biquad::Biquad(Type type, float cutoff_hz, float q) : _type(type), _cutoff(cutoff_hz), _q(q) { _update(); }
+Biquad::Biquad(Type type, float cutoff_hz, float q) : _type(type), _cutoff(cutoff_hz), _q(q) {
+    _update();
+}
 
 void Biquad::set_cutoff(float hz) {
     _cutoff = hz;
@@ -49,9 +53,12 @@ void Biquad::set_sample_rate(int rate) {
 
 const char* Biquad::kind() const {
     switch (_type) {
-        case Type::low_pass: return "low_pass";
-        case Type::high_pass: return "high_pass";
-        default: return "band_pass";
+        case Type::low_pass:
+            return "low_pass";
+        case Type::high_pass:
+            return "high_pass";
+        default:
+            return "band_pass";
     }
 }
 
@@ -65,9 +72,21 @@ void Biquad::_update() {
     float alpha = std::sin(w) / (2.0f * q);
     float b0, b1, b2;
     switch (_type) {
-        case Type::low_pass: b0 = (1 - c) / 2; b1 = 1 - c; b2 = (1 - c) / 2; break;
-        case Type::high_pass: b0 = (1 + c) / 2; b1 = -(1 + c); b2 = (1 + c) / 2; break;
-        default: b0 = alpha; b1 = 0; b2 = -alpha; break;
+        case Type::low_pass:
+            b0 = (1 - c) / 2;
+            b1 = 1 - c;
+            b2 = (1 - c) / 2;
+            break;
+        case Type::high_pass:
+            b0 = (1 + c) / 2;
+            b1 = -(1 + c);
+            b2 = (1 + c) / 2;
+            break;
+        default:
+            b0 = alpha;
+            b1 = 0;
+            b2 = -alpha;
+            break;
     }
     float a0 = 1 + alpha;
     _b0 = b0 / a0;
@@ -157,7 +176,9 @@ void Reverb::_build() {
     set_predelay_ms(_p.predelay_ms);
 }
 
-void Reverb::reset() { _build(); }
+void Reverb::reset() {
+    _build();
+}
 
 void Reverb::process(float* s, int frames) {
     const int pre_cap = int(_pre.size() / 2);
@@ -199,7 +220,9 @@ void Reverb::process(float* s, int frames) {
     }
 }
 
-Compressor::Compressor(const Params& params) : _p(params) { _update(); }
+Compressor::Compressor(const Params& params) : _p(params) {
+    _update();
+}
 
 void Compressor::set_params(const Params& p) {
     _p = p;
@@ -279,7 +302,9 @@ void Limiter::process(float* s, int frames) {
 Distortion::Distortion(Mode mode, float drive, float post_gain_db)
     : _mode(mode), _drive(std::clamp(drive, 0.0f, 0.99f)), _post(db_to_linear(post_gain_db)) {}
 
-void Distortion::set_drive(float d) { _drive = std::clamp(d, 0.0f, 0.99f); }
+void Distortion::set_drive(float d) {
+    _drive = std::clamp(d, 0.0f, 0.99f);
+}
 
 void Distortion::process(float* s, int frames) {
     const int n = frames * 2;
@@ -298,7 +323,8 @@ void Distortion::process(float* s, int frames) {
         case Mode::overdrive: {
             // Soft knee waveshaper: k grows without bound as drive approaches 1.
             float k = 2.0f * _drive / (1.0f - _drive);
-            for (int i = 0; i < n; ++i) s[i] = (1.0f + k) * s[i] / (1.0f + k * std::fabs(s[i])) * _post;
+            for (int i = 0; i < n; ++i)
+                s[i] = (1.0f + k) * s[i] / (1.0f + k * std::fabs(s[i])) * _post;
             break;
         }
     }

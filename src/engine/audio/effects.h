@@ -160,7 +160,8 @@ private:
 class Distortion : public Effect {
 public:
     enum class Mode { clip, atan, overdrive };
-    explicit Distortion(Mode mode = Mode::overdrive, float drive = 0.25f, float post_gain_db = 0.0f);
+    explicit Distortion(Mode mode = Mode::overdrive, float drive = 0.25f,
+                        float post_gain_db = 0.0f);
     void set_drive(float d);
     float drive() const { return _drive; }
     Mode mode() const { return _mode; }

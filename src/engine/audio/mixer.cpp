@@ -49,14 +49,17 @@ struct Mixer::Bus {
     std::vector<float> buf;
 };
 
-Mixer::Mixer(const MixerConfig& config) : _rate(std::max(8000, config.sample_rate)), _config(config) {
+Mixer::Mixer(const MixerConfig& config)
+    : _rate(std::max(8000, config.sample_rate)), _config(config) {
     auto master = std::make_unique<Bus>();
     master->name = "Master";
     master->buf.assign(2 * BLOCK, 0.0f);
     _buses.push_back(std::move(master));
 }
 
-Mixer::~Mixer() { close_device(); }
+Mixer::~Mixer() {
+    close_device();
+}
 
 bool Mixer::open_device() {
     if (_backend) return true;
@@ -64,9 +67,13 @@ bool Mixer::open_device() {
     return _backend != nullptr;
 }
 
-void Mixer::close_device() { _backend.reset(); }
+void Mixer::close_device() {
+    _backend.reset();
+}
 
-bool Mixer::has_device() const { return _backend != nullptr; }
+bool Mixer::has_device() const {
+    return _backend != nullptr;
+}
 
 void Mixer::_lock() const {
     if (_backend) _backend->lock();
@@ -122,7 +129,9 @@ BusId Mixer::find_bus(std::string_view name) const {
     return NO_BUS;
 }
 
-int Mixer::bus_count() const { return int(_buses.size()); }
+int Mixer::bus_count() const {
+    return int(_buses.size());
+}
 
 std::string Mixer::bus_name(BusId bus) const {
     return (bus >= 0 && bus < int(_buses.size())) ? _buses[size_t(bus)]->name : std::string();
@@ -219,7 +228,8 @@ void fill_voice(V& v, const PlayParams& p, int bus_count, int64_t now_frames, in
     v.max_distance = std::max(0.0f, p.max_distance);
     v.max_gain = db_to_linear(p.max_gain_db);
     v.panning = std::clamp(p.panning, 0.0f, 1.0f);
-    v.start_frame = p.start_time > 0 ? int64_t(std::llround(p.start_time * double(rate))) : now_frames;
+    v.start_frame =
+        p.start_time > 0 ? int64_t(std::llround(p.start_time * double(rate))) : now_frames;
     if (v.start_frame < now_frames) v.start_frame = now_frames;
 }
 }  // namespace
@@ -253,7 +263,9 @@ Mixer::Voice* Mixer::_find(VoiceId id) {
     return (v.alive && v.gen == id.gen) ? &v : nullptr;
 }
 
-const Mixer::Voice* Mixer::_find(VoiceId id) const { return const_cast<Mixer*>(this)->_find(id); }
+const Mixer::Voice* Mixer::_find(VoiceId id) const {
+    return const_cast<Mixer*>(this)->_find(id);
+}
 
 void Mixer::stop(VoiceId id, float fade_sec) {
     _lock();
@@ -361,7 +373,9 @@ std::vector<VoiceInfo> Mixer::voices() const {
     return out;
 }
 
-int Mixer::voice_count() const { return _live; }
+int Mixer::voice_count() const {
+    return _live;
+}
 
 void Mixer::set_listener(const glm::vec3& pos, const glm::vec3& forward, const glm::vec3& up) {
     glm::vec3 f = glm::length(forward) > 1e-6f ? glm::normalize(forward) : glm::vec3(0, 0, -1);
@@ -374,7 +388,9 @@ void Mixer::set_listener(const glm::vec3& pos, const glm::vec3& forward, const g
     _unlock();
 }
 
-glm::vec3 Mixer::listener_position() const { return _listener_pos; }
+glm::vec3 Mixer::listener_position() const {
+    return _listener_pos;
+}
 
 void Mixer::render(std::span<float> stereo) {
     _lock();
@@ -396,10 +412,13 @@ void Mixer::_update_order() {
     std::vector<std::pair<int, BusId>> depth;
     for (BusId b = 0; b < BusId(_buses.size()); ++b) {
         int d = 0;
-        for (BusId p = b; p != MASTER_BUS && p != NO_BUS && d <= int(_buses.size()); p = _buses[size_t(p)]->send) ++d;
+        for (BusId p = b; p != MASTER_BUS && p != NO_BUS && d <= int(_buses.size());
+             p = _buses[size_t(p)]->send)
+            ++d;
         depth.push_back({d, b});
     }
-    std::stable_sort(depth.begin(), depth.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::stable_sort(depth.begin(), depth.end(),
+                     [](auto& a, auto& b) { return a.first > b.first; });
     _order.clear();
     for (auto& [d, b] : depth) _order.push_back(b);
     _order_dirty = false;
@@ -436,7 +455,8 @@ void Mixer::_mix_block(float* out, int n) {
         for (auto& fx : b.effects) fx->process(buf, n);
         float target = b.mute ? 0.0f : db_to_linear(b.db);
         float g = b.gain, dg = (target - g) / float(n);
-        float* dst = (id == MASTER_BUS || b.send == NO_BUS) ? out : _buses[size_t(b.send)]->buf.data();
+        float* dst =
+            (id == MASTER_BUS || b.send == NO_BUS) ? out : _buses[size_t(b.send)]->buf.data();
         for (int k = 0; k < n; ++k) {
             g += dg;
             dst[2 * k] += buf[2 * k] * g;
@@ -492,14 +512,16 @@ void Mixer::_mix_voice(Voice& v, int n) {
     if (_discard) {
         _skip_voice(v, count);
     } else {
-        _mix_samples(v, offset, count, gl, gr, (gl1 - gl) / float(count), (gr1 - gr) / float(count));
+        _mix_samples(v, offset, count, gl, gr, (gl1 - gl) / float(count),
+                     (gr1 - gr) / float(count));
     }
     v.gl = gl1;
     v.gr = gr1;
     if (fade_done) v.alive = false;
 }
 
-void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, float dgl, float dgr) {
+void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, float dgl,
+                         float dgr) {
     float* dst = _buses[size_t(v.bus)]->buf.data() + 2 * offset;
     const bool mono_out = v.positional;
 
@@ -518,7 +540,8 @@ void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, fl
             float l, r;
             if (st) {
                 l = (float(d[2 * i0]) + (float(d[2 * i1]) - float(d[2 * i0])) * fr) * INV_I16;
-                r = (float(d[2 * i0 + 1]) + (float(d[2 * i1 + 1]) - float(d[2 * i0 + 1])) * fr) * INV_I16;
+                r = (float(d[2 * i0 + 1]) + (float(d[2 * i1 + 1]) - float(d[2 * i0 + 1])) * fr) *
+                    INV_I16;
                 if (mono_out) l = r = 0.5f * (l + r);
             } else {
                 l = r = (float(d[i0]) + (float(d[i1]) - float(d[i0])) * fr) * INV_I16;

@@ -35,12 +35,12 @@ struct MixerConfig {
 };
 
 struct PlayParams {
-    BusId bus = MASTER_BUS;          // an unknown bus plays on Master
+    BusId bus = MASTER_BUS;  // an unknown bus plays on Master
     float volume_db = 0.0f;
-    float rate = 1.0f;               // playback rate (pitch); clamped to 0.01..16
+    float rate = 1.0f;  // playback rate (pitch); clamped to 0.01..16
     bool loop = false;
-    double start_sec = 0.0;          // where in the sound to begin
-    double start_time = -1.0;        // mixer clock time to begin at; past or negative: at once
+    double start_sec = 0.0;    // where in the sound to begin
+    double start_time = -1.0;  // mixer clock time to begin at; past or negative: at once
     // Positional voices: inverse-distance attenuation ref / max(d, ref·0.0001) capped at
     // max_gain_db, silent beyond max_distance (0: no limit), panned from the listener.
     bool positional = false;
@@ -48,14 +48,14 @@ struct PlayParams {
     float ref_distance = 1.0f;
     float max_distance = 0.0f;
     float max_gain_db = 6.0f;
-    float panning = 1.0f;            // 0: centred, 1: full panning
+    float panning = 1.0f;  // 0: centred, 1: full panning
 };
 
 struct VoiceInfo {
     VoiceId id;
-    const Clip* clip = nullptr;      // null for a generated stream
+    const Clip* clip = nullptr;  // null for a generated stream
     BusId bus = MASTER_BUS;
-    float volume_db = 0.0f;          // current (gliding) level
+    float volume_db = 0.0f;  // current (gliding) level
     float target_db = 0.0f;
     float rate = 1.0f;
     bool loop = false;
@@ -63,9 +63,9 @@ struct VoiceInfo {
     glm::vec3 position{0.0f};
     float ref_distance = 1.0f;
     float max_distance = 0.0f;
-    bool started = false;            // false while waiting for its start time
-    bool stopping = false;           // fading out before it is freed
-    double position_sec = 0.0;       // playback position in the sound
+    bool started = false;       // false while waiting for its start time
+    bool stopping = false;      // fading out before it is freed
+    double position_sec = 0.0;  // playback position in the sound
 };
 
 // Mixes voices into named buses (each with an effect chain, a level, mute and a parent it
@@ -168,7 +168,7 @@ private:
     std::vector<std::unique_ptr<Bus>> _buses;  // declared before the voices that name them
     std::vector<BusId> _order;                 // deepest buses first
     bool _order_dirty = true;
-    std::vector<Voice> _voices;                // slots
+    std::vector<Voice> _voices;  // slots
     std::vector<uint32_t> _free;
     uint32_t _next_gen = 1;
     int _live = 0;

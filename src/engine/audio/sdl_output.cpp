@@ -41,13 +41,18 @@ OutputBackend::~OutputBackend() {
     }
 }
 
-void OutputBackend::lock() { SDL_LockAudioDevice(_device); }
-void OutputBackend::unlock() { SDL_UnlockAudioDevice(_device); }
+void OutputBackend::lock() {
+    SDL_LockAudioDevice(_device);
+}
+void OutputBackend::unlock() {
+    SDL_UnlockAudioDevice(_device);
+}
 
 void OutputBackend::_callback(void* user, uint8_t* stream, int len) {
     // SDL holds the device lock while it calls us.
     auto* b = static_cast<OutputBackend*>(user);
-    b->_mixer->_render_unlocked(reinterpret_cast<float*>(stream), size_t(len) / (2 * sizeof(float)));
+    b->_mixer->_render_unlocked(reinterpret_cast<float*>(stream),
+                                size_t(len) / (2 * sizeof(float)));
 }
 
 }  // namespace engine::audio

@@ -5,14 +5,18 @@
 namespace engine::audio {
 
 Stream::Stream(int sample_rate, size_t capacity_frames)
-    : _rate(std::max(1, sample_rate)), _cap(std::max<size_t>(2, capacity_frames + 1)), _buf(_cap * 2, 0.0f) {}
+    : _rate(std::max(1, sample_rate)),
+      _cap(std::max<size_t>(2, capacity_frames + 1)),
+      _buf(_cap * 2, 0.0f) {}
 
 size_t Stream::available() const {
     size_t w = _write.load(std::memory_order_acquire), r = _read.load(std::memory_order_acquire);
     return (w + _cap - r) % _cap;
 }
 
-size_t Stream::space() const { return _cap - 1 - available(); }
+size_t Stream::space() const {
+    return _cap - 1 - available();
+}
 
 bool Stream::push(float left, float right) {
     size_t w = _write.load(std::memory_order_relaxed);
@@ -33,6 +37,8 @@ bool Stream::pop(float& left, float& right) {
     return true;
 }
 
-void Stream::clear() { _read.store(_write.load(std::memory_order_acquire), std::memory_order_release); }
+void Stream::clear() {
+    _read.store(_write.load(std::memory_order_acquire), std::memory_order_release);
+}
 
 }  // namespace engine::audio

@@ -14,9 +14,9 @@ public:
 
     int sample_rate() const { return _rate; }
     size_t capacity() const { return _cap - 1; }
-    size_t space() const;      // frames push() can take now
-    size_t available() const;  // frames waiting to be played
-    bool push(float left, float right);  // false when full
+    size_t space() const;                 // frames push() can take now
+    size_t available() const;             // frames waiting to be played
+    bool push(float left, float right);   // false when full
     bool pop(float& left, float& right);  // reader side; false when empty
     void clear();
 

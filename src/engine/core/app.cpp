@@ -24,9 +24,9 @@ App::App(Args args, AppInfo info)
       _render_world(std::make_unique<render::RenderWorld>()),
       _ui_list(std::make_unique<render::DrawList2D>()),
       _tree(std::make_unique<SceneTree>()) {
-    for (const char* name : {"headless", "offscreen", "dedicated", "quit-after", "screenshot",
-                             "input-script", "dump-state", "user-dir", "data-dir", "seed", "size",
-                             "log-level"})
+    for (const char* name :
+         {"headless", "offscreen", "dedicated", "quit-after", "screenshot", "input-script",
+          "dump-state", "user-dir", "data-dir", "seed", "size", "log-level"})
         _args.register_name(name);
 }
 
@@ -43,10 +43,14 @@ bool App::init() {
     _initialised = true;
 
     if (auto lvl = _args.value("log-level")) {
-        if (*lvl == "debug") set_log_level(LogLevel::debug);
-        else if (*lvl == "warn") set_log_level(LogLevel::warn);
-        else if (*lvl == "error") set_log_level(LogLevel::error);
-        else if (*lvl != "info") log_warn("args", "bad value for --log-level: '%s'", lvl->c_str());
+        if (*lvl == "debug")
+            set_log_level(LogLevel::debug);
+        else if (*lvl == "warn")
+            set_log_level(LogLevel::warn);
+        else if (*lvl == "error")
+            set_log_level(LogLevel::error);
+        else if (*lvl != "info")
+            log_warn("args", "bad value for --log-level: '%s'", lvl->c_str());
     }
 
     if (_args.has("dedicated")) _args.set("headless");
@@ -77,13 +81,16 @@ bool App::init() {
 
     std::filesystem::path user_dir = default_user_dir(_info.name);
     if (auto u = _args.value("user-dir")) {
-        if (u->empty()) log_warn("args", "empty --user-dir, using %s", user_dir.c_str());
-        else user_dir = *u;
+        if (u->empty())
+            log_warn("args", "empty --user-dir, using %s", user_dir.c_str());
+        else
+            user_dir = *u;
     }
     std::error_code ec;
     std::filesystem::create_directories(user_dir, ec);
-    if (ec) log_warn("app", "cannot make the user folder '%s': %s", user_dir.c_str(),
-                     ec.message().c_str());
+    if (ec)
+        log_warn("app", "cannot make the user folder '%s': %s", user_dir.c_str(),
+                 ec.message().c_str());
     std::filesystem::path game_dir = executable_dir() / "game";
     if (auto d = _args.value("data-dir")) game_dir = *d;
     _files = Files(game_dir, user_dir);
@@ -105,8 +112,10 @@ bool App::init() {
     if (auto d = _args.value("dump-state")) _dump_path = *d;
 
     if (auto shot = _args.value("screenshot")) {
-        if (_headless) log_warn("app", "--screenshot needs --offscreen or a window; ignored");
-        else _final_screenshot = *shot;
+        if (_headless)
+            log_warn("app", "--screenshot needs --offscreen or a window; ignored");
+        else
+            _final_screenshot = *shot;
     }
 
     if (!_headless && !_open_window()) {
@@ -148,7 +157,9 @@ bool App::_open_window() {
     return _window != nullptr;
 }
 
-void App::register_command(const std::string& name, CommandFn fn) { _commands[name] = std::move(fn); }
+void App::register_command(const std::string& name, CommandFn fn) {
+    _commands[name] = std::move(fn);
+}
 
 bool App::request_screenshot(const std::string& path) {
     if (!_window) {
@@ -164,7 +175,9 @@ void App::set_mouse_captured(bool captured) {
     if (_window) _window->set_mouse_captured(captured);
 }
 
-bool App::is_mouse_captured() const { return _captured; }
+bool App::is_mouse_captured() const {
+    return _captured;
+}
 
 void App::quit(int code) {
     if (!_quitting) _exit_code = code;
@@ -176,14 +189,19 @@ void App::_dispatch_command(const std::string& cmd, const json& record) {
         quit(0);
     } else if (cmd == "screenshot") {
         std::string file = js::str(record, "file");
-        if (file.empty()) log_warn("script", "screenshot without a file, skipped");
-        else request_screenshot(file);
+        if (file.empty())
+            log_warn("script", "screenshot without a file, skipped");
+        else
+            request_screenshot(file);
     } else if (cmd == "dump") {
         std::string file = js::str(record, "file");
-        if (file.empty()) log_warn("script", "dump without a file, skipped");
-        else _dump.write(file);
+        if (file.empty())
+            log_warn("script", "dump without a file, skipped");
+        else
+            _dump.write(file);
     } else if (auto it = _commands.find(cmd); it != _commands.end()) {
-        if (!it->second(record)) log_warn("script", "command '%s' cannot run now, skipped", cmd.c_str());
+        if (!it->second(record))
+            log_warn("script", "command '%s' cannot run now, skipped", cmd.c_str());
     } else {
         log_warn("script", "unknown command '%s', skipped", cmd.c_str());
     }
@@ -215,8 +233,10 @@ bool App::run_frame() {
                 continue;
             }
             // A scripted pointer keeps its place between entries, like a real one.
-            if (e.has_position) _pointer = e.event.position;
-            else e.event.position = _pointer;
+            if (e.has_position)
+                _pointer = e.event.position;
+            else
+                e.event.position = _pointer;
             input_event.emit(e.event);
         }
     }
@@ -266,8 +286,10 @@ void App::_render_frame(double dt) {
     if (!_screenshots.empty()) {
         render::Image img = _window->read_back_buffer();
         for (const std::string& path : _screenshots) {
-            if (render::save_png(path, img)) log_info("app", "screenshot written: %s", path.c_str());
-            else log_error("app", "cannot write the screenshot '%s'", path.c_str());
+            if (render::save_png(path, img))
+                log_info("app", "screenshot written: %s", path.c_str());
+            else
+                log_error("app", "cannot write the screenshot '%s'", path.c_str());
         }
         _screenshots.clear();
     }

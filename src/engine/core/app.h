@@ -121,7 +121,7 @@ private:
     Files _files;
     Rng _rng;
     StateDump _dump;
-    std::unique_ptr<audio::Mixer> _mixer;  // before the tree: nodes may hold voices
+    std::unique_ptr<audio::Mixer> _mixer;                // before the tree: nodes may hold voices
     std::unique_ptr<render::RenderWorld> _render_world;  // before the tree: nodes register in it
     std::unique_ptr<render::DrawList2D> _ui_list;
     std::unique_ptr<SceneTree> _tree;

@@ -72,7 +72,9 @@ long long Args::integer(const std::string& name, long long def, long long min,
     return n;
 }
 
-void Args::register_name(const std::string& name) { _registered.insert(_key(name)); }
+void Args::register_name(const std::string& name) {
+    _registered.insert(_key(name));
+}
 
 std::vector<std::string> Args::unknown() const {
     std::vector<std::string> out;

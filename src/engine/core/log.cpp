@@ -23,10 +23,14 @@ LogState& state() {
 
 const char* level_name(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info";
-        case LogLevel::warn: return "warn";
-        case LogLevel::error: return "error";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::warn:
+            return "warn";
+        case LogLevel::error:
+            return "error";
     }
     return "?";
 }
@@ -58,8 +62,12 @@ void log_write(LogLevel level, const char* tag, const char* fmt, ...) {
     for (auto& [id, sink] : sinks) sink(level, tag, buf);
 }
 
-void set_log_level(LogLevel min_level) { state().min_level = min_level; }
-LogLevel log_level() { return state().min_level; }
+void set_log_level(LogLevel min_level) {
+    state().min_level = min_level;
+}
+LogLevel log_level() {
+    return state().min_level;
+}
 
 long log_warning_count() {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -89,7 +97,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { remove_log_sink(_id); }
+LogCapture::~LogCapture() {
+    remove_log_sink(_id);
+}
 
 bool LogCapture::contains(const std::string& needle) const {
     return _text.find(needle) != std::string::npos;

@@ -12,7 +12,9 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Rng::reseed(uint64_t seed) {
@@ -33,9 +35,13 @@ uint64_t Rng::next_u64() {
     return result;
 }
 
-double Rng::uniform() { return double(next_u64() >> 11) * 0x1.0p-53; }
+double Rng::uniform() {
+    return double(next_u64() >> 11) * 0x1.0p-53;
+}
 
-double Rng::range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+double Rng::range(double lo, double hi) {
+    return lo + (hi - lo) * uniform();
+}
 
 int Rng::range_int(int lo, int hi) {
     if (hi <= lo) return lo;

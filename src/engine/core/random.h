@@ -12,9 +12,9 @@ public:
     void reseed(uint64_t seed);
 
     uint64_t next_u64();
-    double uniform();                        // [0, 1)
-    double range(double lo, double hi);      // [lo, hi)
-    int range_int(int lo, int hi);           // [lo, hi], inclusive; lo when hi < lo
+    double uniform();                    // [0, 1)
+    double range(double lo, double hi);  // [lo, hi)
+    int range_int(int lo, int hi);       // [lo, hi], inclusive; lo when hi < lo
     bool chance(double p) { return uniform() < p; }
     uint64_t seed() const { return _seed; }
 

@@ -88,7 +88,8 @@ InputScript InputScript::from_json(const json& array) {
 std::vector<InputScript::Entry> InputScript::take_due(double t) {
     std::vector<Entry> out;
     // A tiny tolerance so that "t": 1.5 fires on the step that reaches 1.5 s.
-    while (_next < _entries.size() && _entries[_next].t <= t + 1e-9) out.push_back(_entries[_next++]);
+    while (_next < _entries.size() && _entries[_next].t <= t + 1e-9)
+        out.push_back(_entries[_next++]);
     return out;
 }
 

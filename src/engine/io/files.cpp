@@ -108,7 +108,8 @@ bool Files::write_user_file(std::string_view rel, std::string_view data) const {
 }
 
 fs::path default_user_dir(const std::string& app_name) {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / app_name;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / app_name;
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / app_name;
     return fs::path("user") / app_name;

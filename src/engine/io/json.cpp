@@ -25,9 +25,13 @@ const json& get(const json& j, std::string_view key) {
     return it == j.end() ? null_value() : *it;
 }
 
-bool has(const json& j, std::string_view key) { return j.is_object() && j.contains(key); }
+bool has(const json& j, std::string_view key) {
+    return j.is_object() && j.contains(key);
+}
 
-double num(const json& j, std::string_view key, double def) { return as_num(get(j, key), def); }
+double num(const json& j, std::string_view key, double def) {
+    return as_num(get(j, key), def);
+}
 
 float numf(const json& j, std::string_view key, float def) {
     return static_cast<float>(as_num(get(j, key), def));
@@ -44,7 +48,9 @@ long long integer(const json& j, std::string_view key, long long def) {
     return def;
 }
 
-bool boolean(const json& j, std::string_view key, bool def) { return as_bool(get(j, key), def); }
+bool boolean(const json& j, std::string_view key, bool def) {
+    return as_bool(get(j, key), def);
+}
 
 std::string str(const json& j, std::string_view key, const std::string& def) {
     return as_str(get(j, key), def);
@@ -60,11 +66,15 @@ const json& arr(const json& j, std::string_view key) {
     return v.is_array() ? v : empty_array();
 }
 
-double as_num(const json& v, double def) { return v.is_number() ? v.get<double>() : def; }
+double as_num(const json& v, double def) {
+    return v.is_number() ? v.get<double>() : def;
+}
 std::string as_str(const json& v, const std::string& def) {
     return v.is_string() ? v.get<std::string>() : def;
 }
-bool as_bool(const json& v, bool def) { return v.is_boolean() ? v.get<bool>() : def; }
+bool as_bool(const json& v, bool def) {
+    return v.is_boolean() ? v.get<bool>() : def;
+}
 
 }  // namespace js
 

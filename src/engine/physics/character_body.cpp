@@ -120,7 +120,7 @@ bool CharacterBody::_try_step(glm::vec3 start, const glm::vec3& motion, glm::vec
 }
 
 glm::vec3 CharacterBody::_stand_off(const glm::vec3& made, const glm::vec3& n,
-                                     float cos_floor) const {
+                                    float cos_floor) const {
     // On a floor that stops the character, the margin is kept straight up: standing off along
     // a sloped normal would shift the feet downhill by a little every step, a slow creep down
     // any ramp while standing still.

@@ -146,8 +146,8 @@ struct WorldImpl {
     uint32_t next_body = 1;
     uint32_t next_joint = 1;
     std::vector<AreaEvent> area_events;
-    std::vector<BodyId> touched_reports;  // bodies whose contact lists hold entries
-    std::vector<BodyId> pending_targets;  // kinematic bodies with a target for the next step
+    std::vector<BodyId> touched_reports;   // bodies whose contact lists hold entries
+    std::vector<BodyId> pending_targets;   // kinematic bodies with a target for the next step
     std::vector<BodyId> awake_kinematics;  // kinematic bodies not put to sleep yet
     std::vector<BodyId> areas;             // in id order
     std::vector<std::pair<BodyId, BodyId>> area_pairs;  // collect_contacts: (area, body), reused
@@ -161,7 +161,7 @@ struct WorldImpl {
     std::unique_ptr<PairFilter> filter;
     std::unique_ptr<btRigidBody> fixed_body;         // the world side of joints to no body
     std::unique_ptr<btDiscreteDynamicsWorld> world;  // after what it uses: destroyed first
-    std::vector<std::unique_ptr<BodyRec>> bodies;  // indexed by id (ids are never reused)
+    std::vector<std::unique_ptr<BodyRec>> bodies;    // indexed by id (ids are never reused)
     int body_count = 0;
     std::map<uint32_t, std::unique_ptr<JointRec>> joints;
 };

@@ -173,11 +173,15 @@ constexpr size_t MAX_QUERY_SHAPES = 16;
 bool same_probe(const detail::QueryShape& q, const ShapeDesc& d) {
     if (q.type != d.type) return false;
     switch (d.type) {
-        case ShapeType::box: return q.half_extents == d.half_extents;
-        case ShapeType::sphere: return q.radius == d.radius;
+        case ShapeType::box:
+            return q.half_extents == d.half_extents;
+        case ShapeType::sphere:
+            return q.radius == d.radius;
         case ShapeType::capsule:
-        case ShapeType::cylinder: return q.radius == d.radius && q.half_height == d.half_height;
-        default: return false;
+        case ShapeType::cylinder:
+            return q.radius == d.radius && q.half_height == d.half_height;
+        default:
+            return false;
     }
 }
 

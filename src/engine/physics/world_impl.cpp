@@ -316,8 +316,8 @@ void WorldImpl::collect_contacts() {
 namespace {
 
 // How far a body may drift while it counts as resting.
-constexpr float REST_DRIFT = 0.005f;       // m
-constexpr float REST_TURN = 0.02f;         // basis entries (about a degree)
+constexpr float REST_DRIFT = 0.005f;  // m
+constexpr float REST_TURN = 0.02f;    // basis entries (about a degree)
 
 bool drifted(const btTransform& a, const btTransform& b) {
     if ((a.getOrigin() - b.getOrigin()).length2() > REST_DRIFT * REST_DRIFT) return true;

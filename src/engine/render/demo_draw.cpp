@@ -64,10 +64,11 @@ void add_box(std::vector<float>& v, glm::vec3 lo, glm::vec3 hi, glm::vec3 color)
         glm::vec3 q[4] = {corner(-1, -1), corner(1, -1), corner(1, 1), corner(-1, 1)};
         int idx[6] = {0, 1, 2, 0, 2, 3};
         // Keep counter-clockwise winding seen from outside.
-        if (glm::dot(glm::cross(q[1] - q[0], q[2] - q[0]), nn) < 0) std::swap(idx[1], idx[2]),
-                                                                   std::swap(idx[4], idx[5]);
+        if (glm::dot(glm::cross(q[1] - q[0], q[2] - q[0]), nn) < 0)
+            std::swap(idx[1], idx[2]), std::swap(idx[4], idx[5]);
         for (int i : idx) {
-            v.insert(v.end(), {q[i].x, q[i].y, q[i].z, nn.x, nn.y, nn.z, color.r, color.g, color.b});
+            v.insert(v.end(),
+                     {q[i].x, q[i].y, q[i].z, nn.x, nn.y, nn.z, color.r, color.g, color.b});
         }
     }
 }

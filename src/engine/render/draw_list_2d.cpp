@@ -6,8 +6,8 @@ DrawCmd2D& DrawList2D::command_for(const CpuTextureRef& tex, const glm::ivec4& c
                                    const std::string& shader, bool text) {
     if (!commands.empty()) {
         DrawCmd2D& last = commands.back();
-        if (last.texture == tex && last.clip == clip && last.shader == shader && last.text == text &&
-            last.first_index + last.index_count == indices.size())
+        if (last.texture == tex && last.clip == clip && last.shader == shader &&
+            last.text == text && last.first_index + last.index_count == indices.size())
             return last;
     }
     DrawCmd2D cmd;

@@ -16,7 +16,7 @@ struct Image {
     std::vector<uint8_t> rgba;
 
     bool empty() const { return width <= 0 || height <= 0; }
-    glm::u8vec4 pixel(int x, int y) const;  // clamped to the edges; zero when empty
+    glm::u8vec4 pixel(int x, int y) const;        // clamped to the edges; zero when empty
     void set_pixel(int x, int y, glm::u8vec4 c);  // outside: ignored
     static Image filled(int w, int h, glm::u8vec4 c);
 };

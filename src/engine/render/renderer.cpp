@@ -884,9 +884,11 @@ struct Renderer::Impl {
                            ? std::cos(glm::radians(std::clamp(l.spot_angle_deg, 0.1f, 89.9f)))
                            : -2.0f;
             lb.dir_cos[i] = glm::vec4(dir, cs);
-            const float radius = std::isfinite(l.source_radius) ? std::clamp(l.source_radius, 0.0f, l.range) : 0.0f;
+            const float radius =
+                std::isfinite(l.source_radius) ? std::clamp(l.source_radius, 0.0f, l.range) : 0.0f;
             const float upward = std::isfinite(l.upward) ? std::clamp(l.upward, 0.0f, 1.0f) : 1.0f;
-            lb.params[i] = glm::vec4(l.attenuation, std::max(l.spot_attenuation, 0.01f), radius, upward);
+            lb.params[i] =
+                glm::vec4(l.attenuation, std::max(l.spot_attenuation, 0.01f), radius, upward);
             light_spheres.push_back(glm::vec4(p, l.range));
         });
         stats.lights_drawn += light_count;

@@ -19,8 +19,10 @@ namespace {
 // sanitizer builds the leak checker looks away while a window or surface exists.
 void leak_check_pause(bool pause) {
 #if defined(__SANITIZE_ADDRESS__)
-    if (pause) __lsan_disable();
-    else __lsan_enable();
+    if (pause)
+        __lsan_disable();
+    else
+        __lsan_enable();
 #else
     (void)pause;
 #endif
@@ -97,7 +99,9 @@ bool Window::poll(std::vector<InputEvent>& out) {
     while (SDL_PollEvent(&ev)) {
         InputEvent ie;
         switch (ev.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 ie.type = InputEvent::Type::key;
@@ -143,13 +147,16 @@ bool Window::poll(std::vector<InputEvent>& out) {
                 out.push_back(ie);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return open;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(_window); }
+void Window::swap() {
+    SDL_GL_SwapWindow(_window);
+}
 
 glm::ivec2 Window::size() const {
     int w = 0, h = 0;
@@ -162,7 +169,9 @@ void Window::set_mouse_captured(bool captured) {
     if (!_offscreen) SDL_SetRelativeMouseMode(captured ? SDL_TRUE : SDL_FALSE);
 }
 
-void Window::set_title(const std::string& title) { SDL_SetWindowTitle(_window, title.c_str()); }
+void Window::set_title(const std::string& title) {
+    SDL_SetWindowTitle(_window, title.c_str());
+}
 
 Image Window::read_back_buffer() const {
     Image img;

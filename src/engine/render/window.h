@@ -33,7 +33,7 @@ public:
     // Polls the window system; appends input events. False once the user asked to close.
     bool poll(std::vector<InputEvent>& out);
     void swap();
-    glm::ivec2 size() const;          // drawable size in pixels
+    glm::ivec2 size() const;  // drawable size in pixels
     bool is_offscreen() const { return _offscreen; }
     void set_mouse_captured(bool captured);
     bool is_mouse_captured() const { return _captured; }

@@ -164,9 +164,12 @@ bool Node::can_process() const {
     if (!_tree) return false;
     bool paused = _tree->is_paused();
     switch (effective_pause_mode()) {
-        case PauseMode::always: return true;
-        case PauseMode::when_paused: return paused;
-        default: return !paused;
+        case PauseMode::always:
+            return true;
+        case PauseMode::when_paused:
+            return paused;
+        default:
+            return !paused;
     }
 }
 

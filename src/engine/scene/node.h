@@ -138,7 +138,7 @@ private:
     PauseMode _pause_mode = PauseMode::inherit;
     size_t _fixed_index = SIZE_MAX;  // slot in the tree's processing lists, while listed
     size_t _frame_index = SIZE_MAX;
-    bool _is_3d = false;  // set by Node3D: ancestors are walked without dynamic_cast
+    bool _is_3d = false;       // set by Node3D: ancestors are walked without dynamic_cast
     bool _fixed_noop = false;  // the class keeps the base fixed_update: left out of the pass
     bool _frame_noop = false;
 };

@@ -20,7 +20,9 @@ SceneTree::~SceneTree() {
     _root.reset();
 }
 
-void SceneTree::set_paused(bool paused) { _paused = paused; }
+void SceneTree::set_paused(bool paused) {
+    _paused = paused;
+}
 
 void SceneTree::_node_entered(Node* node) {
     ++_node_count;
@@ -44,7 +46,9 @@ void SceneTree::_node_exited(Node* node) {
     _lists_dirty = true;
 }
 
-void SceneTree::_group_added(Node* node, const std::string& group) { _groups[group].insert(node); }
+void SceneTree::_group_added(Node* node, const std::string& group) {
+    _groups[group].insert(node);
+}
 
 void SceneTree::_group_removed(Node* node, const std::string& group) {
     auto it = _groups.find(group);
@@ -79,9 +83,11 @@ void SceneTree::_rebuild_lists() {
         PauseMode mode = n->_pause_mode == PauseMode::inherit ? it.inherited : n->_pause_mode;
         if (n->_fixed_on && !n->_fixed_noop) fixed.push_back({n, mode});
         if (n->_frame_on && !n->_frame_noop) frame.push_back({n, mode});
-        for (size_t i = n->_children.size(); i-- > 0;) stack.push_back({n->_children[i].get(), mode});
+        for (size_t i = n->_children.size(); i-- > 0;)
+            stack.push_back({n->_children[i].get(), mode});
     }
-    auto by_priority = [](const std::pair<Node*, PauseMode>& a, const std::pair<Node*, PauseMode>& b) {
+    auto by_priority = [](const std::pair<Node*, PauseMode>& a,
+                          const std::pair<Node*, PauseMode>& b) {
         return a.first->_priority < b.first->_priority;
     };
     std::stable_sort(fixed.begin(), fixed.end(), by_priority);
@@ -222,7 +228,9 @@ TweenRef SceneTree::create_tween(const Object* owner, bool pausable) {
     return ref;
 }
 
-void SceneTree::_queue_free(Node* node) { _free_queue.push_back(WeakRef<Node>(node)); }
+void SceneTree::_queue_free(Node* node) {
+    _free_queue.push_back(WeakRef<Node>(node));
+}
 
 void SceneTree::_flush_frees() {
     for (int round = 0; round < 64 && !_free_queue.empty(); ++round) {

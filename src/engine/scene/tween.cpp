@@ -9,16 +9,26 @@ double apply_ease(Ease ease, double t) {
     t = std::clamp(t, 0.0, 1.0);
     constexpr double PI = 3.14159265358979323846;
     switch (ease) {
-        case Ease::linear: return t;
-        case Ease::in_quad: return t * t;
-        case Ease::out_quad: return 1 - (1 - t) * (1 - t);
-        case Ease::in_out_quad: return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
-        case Ease::in_cubic: return t * t * t;
-        case Ease::out_cubic: return 1 - std::pow(1 - t, 3);
-        case Ease::in_out_cubic: return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
-        case Ease::in_sine: return 1 - std::cos(t * PI / 2);
-        case Ease::out_sine: return std::sin(t * PI / 2);
-        case Ease::in_out_sine: return -(std::cos(PI * t) - 1) / 2;
+        case Ease::linear:
+            return t;
+        case Ease::in_quad:
+            return t * t;
+        case Ease::out_quad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::in_out_quad:
+            return t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+        case Ease::in_cubic:
+            return t * t * t;
+        case Ease::out_cubic:
+            return 1 - std::pow(1 - t, 3);
+        case Ease::in_out_cubic:
+            return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+        case Ease::in_sine:
+            return 1 - std::cos(t * PI / 2);
+        case Ease::out_sine:
+            return std::sin(t * PI / 2);
+        case Ease::in_out_sine:
+            return -(std::cos(PI * t) - 1) / 2;
         case Ease::out_back: {
             const double c1 = 1.70158, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3) + c1 * std::pow(t - 1, 2);
@@ -31,8 +41,14 @@ double apply_ease(Ease ease, double t) {
         case Ease::out_bounce: {
             const double n1 = 7.5625, d1 = 2.75;
             if (t < 1 / d1) return n1 * t * t;
-            if (t < 2 / d1) { t -= 1.5 / d1; return n1 * t * t + 0.75; }
-            if (t < 2.5 / d1) { t -= 2.25 / d1; return n1 * t * t + 0.9375; }
+            if (t < 2 / d1) {
+                t -= 1.5 / d1;
+                return n1 * t * t + 0.75;
+            }
+            if (t < 2.5 / d1) {
+                t -= 2.25 / d1;
+                return n1 * t * t + 0.9375;
+            }
             t -= 2.625 / d1;
             return n1 * t * t + 0.984375;
         }
@@ -66,7 +82,9 @@ Tween& Tween::value(glm::vec4 from, glm::vec4 to, double duration, Ease ease,
     return step(duration, ease, [=](double k) { set(from + (to - from) * float(k)); });
 }
 
-Tween& Tween::wait(double duration) { return step(duration, Ease::linear, nullptr); }
+Tween& Tween::wait(double duration) {
+    return step(duration, Ease::linear, nullptr);
+}
 
 Tween& Tween::then(std::function<void()> fn) {
     // A zero-length step is applied exactly once per pass.
@@ -108,7 +126,10 @@ bool Tween::advance(double dt) {
             double k = s.duration <= 0 ? 1.0 : s.elapsed / s.duration;
             if (s.apply) s.apply(apply_ease(s.ease, k));
             if (_dead) return false;
-            if (s.elapsed >= s.duration) s.done = true; else all_done = false;
+            if (s.elapsed >= s.duration)
+                s.done = true;
+            else
+                all_done = false;
         }
         if (!all_done) return true;
         budget -= used;

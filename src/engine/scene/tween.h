@@ -11,10 +11,18 @@ namespace engine {
 
 enum class Ease {
     linear,
-    in_quad, out_quad, in_out_quad,
-    in_cubic, out_cubic, in_out_cubic,
-    in_sine, out_sine, in_out_sine,
-    out_back, out_elastic, out_bounce,
+    in_quad,
+    out_quad,
+    in_out_quad,
+    in_cubic,
+    out_cubic,
+    in_out_cubic,
+    in_sine,
+    out_sine,
+    in_out_sine,
+    out_back,
+    out_elastic,
+    out_bounce,
 };
 
 double apply_ease(Ease ease, double t);  // t clamped to [0, 1]

@@ -7,7 +7,9 @@ bool is_control_disabled(const Control& c) {
     return b && b->is_disabled();
 }
 
-BaseButton::BaseButton(std::string name) : Control(std::move(name)) { focus_mode = FocusMode::all; }
+BaseButton::BaseButton(std::string name) : Control(std::move(name)) {
+    focus_mode = FocusMode::all;
+}
 
 void BaseButton::set_disabled(bool on) {
     _disabled = on;
@@ -40,8 +42,9 @@ void BaseButton::_activate() {
 }
 
 bool BaseButton::gui_input(const UiEvent& e) {
-    if (_disabled) return e.type != UiEvent::Type::key && e.type != UiEvent::Type::text &&
-                          e.type != UiEvent::Type::wheel && e.type != UiEvent::Type::mouse_motion;
+    if (_disabled)
+        return e.type != UiEvent::Type::key && e.type != UiEvent::Type::text &&
+               e.type != UiEvent::Type::wheel && e.type != UiEvent::Type::mouse_motion;
     switch (e.type) {
         case UiEvent::Type::mouse_button:
         case UiEvent::Type::touch:
@@ -67,7 +70,8 @@ bool BaseButton::gui_input(const UiEvent& e) {
             _held = false;
             return true;
         case UiEvent::Type::key:
-            if (e.down && !e.repeat && (e.code == "Enter" || e.code == "NumpadEnter" || e.code == "Space")) {
+            if (e.down && !e.repeat &&
+                (e.code == "Enter" || e.code == "NumpadEnter" || e.code == "Space")) {
                 _activate();
                 return true;
             }

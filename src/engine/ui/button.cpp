@@ -13,21 +13,30 @@ namespace {
 
 const char* mode_name(BaseButton::DrawMode m) {
     switch (m) {
-        case BaseButton::DrawMode::hover: return "hover";
-        case BaseButton::DrawMode::pressed: return "pressed";
-        case BaseButton::DrawMode::hover_pressed: return "hover_pressed";
-        case BaseButton::DrawMode::disabled: return "disabled";
-        default: return "normal";
+        case BaseButton::DrawMode::hover:
+            return "hover";
+        case BaseButton::DrawMode::pressed:
+            return "pressed";
+        case BaseButton::DrawMode::hover_pressed:
+            return "hover_pressed";
+        case BaseButton::DrawMode::disabled:
+            return "disabled";
+        default:
+            return "normal";
     }
 }
 
 const char* color_name(BaseButton::DrawMode m) {
     switch (m) {
-        case BaseButton::DrawMode::hover: return "font_hover_color";
+        case BaseButton::DrawMode::hover:
+            return "font_hover_color";
         case BaseButton::DrawMode::pressed:
-        case BaseButton::DrawMode::hover_pressed: return "font_pressed_color";
-        case BaseButton::DrawMode::disabled: return "font_disabled_color";
-        default: return "font_color";
+        case BaseButton::DrawMode::hover_pressed:
+            return "font_pressed_color";
+        case BaseButton::DrawMode::disabled:
+            return "font_disabled_color";
+        default:
+            return "font_color";
     }
 }
 
@@ -38,10 +47,13 @@ float scale_of(const Control& c) {
 
 }  // namespace
 
-Button::Button(std::string text, std::string name) : BaseButton(std::move(name)) { _label.set_text(std::move(text)); }
+Button::Button(std::string text, std::string name) : BaseButton(std::move(name)) {
+    _label.set_text(std::move(text));
+}
 
 const TextLayout& Button::_text_layout() const {
-    return _label.get(font ? font : theme_font(), font_size > 0 ? font_size : theme_font_size(), scale_of(*this));
+    return _label.get(font ? font : theme_font(), font_size > 0 ? font_size : theme_font_size(),
+                      scale_of(*this));
 }
 
 StyleBoxRef Button::_style() const {
@@ -57,7 +69,8 @@ TextureRegion Button::_resolve_icon(glm::vec2& sz) const {
     TextureRegion r = _icon;
     if (!_icon_name.empty()) {
         if (UiSystem* u = ui()) {
-            int units = _icon_size > 0 ? _icon_size : (font_size > 0 ? font_size : theme_font_size());
+            int units =
+                _icon_size > 0 ? _icon_size : (font_size > 0 ? font_size : theme_font_size());
             r = u->icons().get(_icon_name, int(std::lround(units * u->content_scale())));
             sz = glm::vec2(float(units));
         }
@@ -98,12 +111,15 @@ void Button::draw(Canvas& cv) {
     if (align == HAlign::right) x += content.size.x - total;
     DrawMode m = draw_mode();
     if (icon.is_valid()) {
-        glm::vec4 tint = theme_color(m == DrawMode::disabled ? "icon_disabled_color" : "icon_color", glm::vec4(1));
-        cv.draw_texture({{x, content.pos.y + std::floor((content.size.y - isz.y) * 0.5f)}, isz}, icon, tint);
+        glm::vec4 tint = theme_color(m == DrawMode::disabled ? "icon_disabled_color" : "icon_color",
+                                     glm::vec4(1));
+        cv.draw_texture({{x, content.pos.y + std::floor((content.size.y - isz.y) * 0.5f)}, isz},
+                        icon, tint);
     }
     glm::vec4 base = theme_color("font_color");
     glm::vec4 col = theme_color(color_name(m), base);
-    cv.draw_text(t, {x + isz.x + sep, content.pos.y + std::floor((content.size.y - t.size.y) * 0.5f)}, col);
+    cv.draw_text(
+        t, {x + isz.x + sep, content.pos.y + std::floor((content.size.y - t.size.y) * 0.5f)}, col);
     if (has_focus())
         if (StyleBoxRef f = theme_stylebox("focus")) f->draw(cv, local_rect());
 }
@@ -114,7 +130,8 @@ CheckBox::CheckBox(std::string text, std::string name) : BaseButton(std::move(na
 }
 
 const TextLayout& CheckBox::_text_layout() const {
-    return _label.get(font ? font : theme_font(), font_size > 0 ? font_size : theme_font_size(), scale_of(*this));
+    return _label.get(font ? font : theme_font(), font_size > 0 ? font_size : theme_font_size(),
+                      scale_of(*this));
 }
 
 float CheckBox::_box_size() const {
@@ -142,20 +159,24 @@ void CheckBox::draw(Canvas& cv) {
     glm::vec4 check = theme_color("check_color", glm::vec4(0, 0, 0, 1));
     float a = m == DrawMode::disabled ? 0.45f : 1.f;
     if (m == DrawMode::hover || m == DrawMode::hover_pressed) box = lightened(box, 0.12f);
-    auto sb = StyleBox::flat(box * glm::vec4(1, 1, 1, a), 3, 0, 0, 2, check * glm::vec4(1, 1, 1, a));
+    auto sb =
+        StyleBox::flat(box * glm::vec4(1, 1, 1, a), 3, 0, 0, 2, check * glm::vec4(1, 1, 1, a));
     sb->draw(cv, {bp, glm::vec2(b)});
     if (is_pressed()) {
         float w = std::max(2.f, b * 0.14f);
-        glm::vec2 p0 = bp + glm::vec2(b * 0.22f, b * 0.52f), p1 = bp + glm::vec2(b * 0.42f, b * 0.74f),
+        glm::vec2 p0 = bp + glm::vec2(b * 0.22f, b * 0.52f),
+                  p1 = bp + glm::vec2(b * 0.42f, b * 0.74f),
                   p2 = bp + glm::vec2(b * 0.8f, b * 0.26f);
         cv.draw_line(p0, p1, check * glm::vec4(1, 1, 1, a), w);
         cv.draw_line(p1, p2, check * glm::vec4(1, 1, 1, a), w);
         cv.draw_circle(p1, w * 0.5f, check * glm::vec4(1, 1, 1, a));
     }
     const TextLayout& t = _text_layout();
-    glm::vec4 col = theme_color(m == DrawMode::disabled ? "font_disabled_color" : "font_color", glm::vec4(1));
+    glm::vec4 col =
+        theme_color(m == DrawMode::disabled ? "font_disabled_color" : "font_color", glm::vec4(1));
     float sep = t.size.x > 0 ? theme_constant("h_separation", 8) : 0;
-    cv.draw_text(t, {bp.x + b + sep, content.pos.y + std::floor((content.size.y - t.size.y) * 0.5f)}, col);
+    cv.draw_text(
+        t, {bp.x + b + sep, content.pos.y + std::floor((content.size.y - t.size.y) * 0.5f)}, col);
     if (has_focus())
         if (StyleBoxRef f = theme_stylebox("focus")) f->draw(cv, local_rect());
 }

@@ -18,7 +18,9 @@ public:
     void set_text(std::string text) { _label.set_text(std::move(text)); }
     const std::string& text() const { return _label.text(); }
     // An icon by name from the interface's icons at `size` units (0: the font size).
-    void set_icon_name(std::string name, int size = 0) { _icon_name = std::move(name), _icon_size = size; }
+    void set_icon_name(std::string name, int size = 0) {
+        _icon_name = std::move(name), _icon_size = size;
+    }
     void set_icon(TextureRegion icon) { _icon = std::move(icon), _icon_name.clear(); }
     HAlign align = HAlign::center;
     std::shared_ptr<Font> font;

@@ -41,8 +41,8 @@ void Canvas::add_triangles(const std::vector<glm::vec2>& pts, const std::vector<
     cmd.index_count += uint32_t(idx.size());
 }
 
-void Canvas::_quad(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv, glm::vec4 color,
-                   const render::CpuTextureRef& tex, bool text) {
+void Canvas::_quad(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv,
+                   glm::vec4 color, const render::CpuTextureRef& tex, bool text) {
     color *= modulate;
     if (color.a <= 0.f) return;
     render::DrawCmd2D& cmd = _out.command_for(tex, clip, {}, text);
@@ -54,8 +54,8 @@ void Canvas::_quad(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2
 
 void Canvas::draw_rect(const Rect& r, glm::vec4 color) {
     if (r.size.x <= 0 || r.size.y <= 0) return;
-    _quad({r.pos, {r.end().x, r.pos.y}, r.end(), {r.pos.x, r.end().y}}, {glm::vec2(0), {1, 0}, {1, 1}, {0, 1}},
-          color, nullptr, false);
+    _quad({r.pos, {r.end().x, r.pos.y}, r.end(), {r.pos.x, r.end().y}},
+          {glm::vec2(0), {1, 0}, {1, 1}, {0, 1}}, color, nullptr, false);
 }
 
 void Canvas::draw_rect_outline(const Rect& r, glm::vec4 color, float w) {
@@ -108,12 +108,14 @@ void Canvas::draw_line(glm::vec2 a, glm::vec2 b, glm::vec4 color, float width) {
     float len = glm::length(d);
     if (len <= 0) return;
     glm::vec2 n = glm::vec2(-d.y, d.x) / len * (width * 0.5f);
-    _quad({a + n, b + n, b - n, a - n}, {glm::vec2(0), glm::vec2(0), glm::vec2(0), glm::vec2(0)}, color, nullptr,
-          false);
+    _quad({a + n, b + n, b - n, a - n}, {glm::vec2(0), glm::vec2(0), glm::vec2(0), glm::vec2(0)},
+          color, nullptr, false);
 }
 
 namespace {
-int segments_for(float r) { return std::clamp(int(r * 0.8f) + 8, 8, 64); }
+int segments_for(float r) {
+    return std::clamp(int(r * 0.8f) + 8, 8, 64);
+}
 }  // namespace
 
 void Canvas::draw_circle(glm::vec2 c, float r, glm::vec4 color) {
@@ -148,17 +150,20 @@ void Canvas::draw_arc(glm::vec2 c, float r, float a0, float a1, float width, glm
     add_triangles(pts, {}, {color}, idx, nullptr);
 }
 
-void Canvas::draw_text(const TextLayout& layout, glm::vec2 origin, glm::vec4 tint, size_t max_chars) {
+void Canvas::draw_text(const TextLayout& layout, glm::vec2 origin, glm::vec4 tint,
+                       size_t max_chars) {
     for (const LaidItem& it : layout.items) {
         if (it.char_index >= max_chars) continue;
         if (it.bg_color.a > 0)
-            draw_rect({origin + glm::vec2(it.pen_x, it.line_top), {it.advance, it.line_height}}, it.bg_color * tint);
+            draw_rect({origin + glm::vec2(it.pen_x, it.line_top), {it.advance, it.line_height}},
+                      it.bg_color * tint);
         if (it.strike)
             draw_rect({origin + glm::vec2(it.pen_x, it.baseline - it.line_height * 0.28f),
                        {it.advance, std::max(1.f, it.line_height / 16.f)}},
                       it.color * tint);
         if (it.underline)
-            draw_rect({origin + glm::vec2(it.pen_x, it.baseline + 2), {it.advance, std::max(1.f, it.line_height / 16.f)}},
+            draw_rect({origin + glm::vec2(it.pen_x, it.baseline + 2),
+                       {it.advance, std::max(1.f, it.line_height / 16.f)}},
                       it.color * tint);
         TextureRegion reg = it.image.is_valid() ? it.image : _atlas.region(it.slot);
         if (!reg.texture) continue;
@@ -167,12 +172,13 @@ void Canvas::draw_text(const TextLayout& layout, glm::vec2 origin, glm::vec4 tin
         bool text = !it.image.is_valid() && !it.slot.color;
         if (!text) c = glm::vec4(glm::vec3(it.image.is_valid() ? glm::vec3(c) : glm::vec3(1)), c.a);
         _quad({r.pos, {r.end().x, r.pos.y}, r.end(), {r.pos.x, r.end().y}},
-              {reg.uv0, {reg.uv1.x, reg.uv0.y}, reg.uv1, {reg.uv0.x, reg.uv1.y}}, c, reg.texture, text);
+              {reg.uv0, {reg.uv1.x, reg.uv0.y}, reg.uv1, {reg.uv0.x, reg.uv1.y}}, c, reg.texture,
+              text);
     }
 }
 
-void Canvas::draw_shader_rect(const Rect& r, const std::string& shader, const std::array<float, 8>& params,
-                              glm::vec4 color) {
+void Canvas::draw_shader_rect(const Rect& r, const std::string& shader,
+                              const std::array<float, 8>& params, glm::vec4 color) {
     color *= modulate;
     // A new command whenever the parameters differ: commands with one shader name would
     // otherwise merge and share the first item's parameters.

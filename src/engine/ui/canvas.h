@@ -20,16 +20,17 @@ class Canvas {
 public:
     Canvas(render::DrawList2D& out, GlyphAtlas& atlas) : _out(out), _atlas(atlas) {}
 
-    glm::mat3 transform{1.f};    // local -> window pixels
-    glm::vec4 modulate{1.f};     // multiplies every colour
+    glm::mat3 transform{1.f};  // local -> window pixels
+    glm::vec4 modulate{1.f};   // multiplies every colour
     glm::ivec4 clip{0, 0, -1, -1};
-    float pixel_scale = 1.f;     // window pixels per interface unit (for crisp text)
+    float pixel_scale = 1.f;  // window pixels per interface unit (for crisp text)
 
     void draw_rect(const Rect& r, glm::vec4 color);
     void draw_rect_outline(const Rect& r, glm::vec4 color, float width);
     void draw_texture(const Rect& r, const TextureRegion& tex, glm::vec4 color = glm::vec4(1));
     // The region repeated over r from its top-left (whole textures only: uses texture repeat).
-    void draw_texture_tiled(const Rect& r, const TextureRegion& tex, glm::vec4 color = glm::vec4(1));
+    void draw_texture_tiled(const Rect& r, const TextureRegion& tex,
+                            glm::vec4 color = glm::vec4(1));
     void draw_polygon(const std::vector<glm::vec2>& convex, glm::vec4 color);  // a fan
     // A closed strip between two outlines with the same point count (borders, soft shadows).
     void draw_strip(const std::vector<glm::vec2>& outer, const std::vector<glm::vec2>& inner,
@@ -42,8 +43,8 @@ public:
     void draw_text(const TextLayout& layout, glm::vec2 origin, glm::vec4 tint = glm::vec4(1),
                    size_t max_chars = SIZE_MAX);
     // A rectangle drawn by a named 2D shader with 8 parameters (headless: its colour).
-    void draw_shader_rect(const Rect& r, const std::string& shader, const std::array<float, 8>& params,
-                          glm::vec4 color = glm::vec4(1));
+    void draw_shader_rect(const Rect& r, const std::string& shader,
+                          const std::array<float, 8>& params, glm::vec4 color = glm::vec4(1));
 
     void add_triangles(const std::vector<glm::vec2>& pts, const std::vector<glm::vec2>& uvs,
                        const std::vector<glm::vec4>& colors, const std::vector<uint32_t>& idx,
@@ -55,8 +56,8 @@ public:
     render::DrawList2D& out() { return _out; }
 
 private:
-    void _quad(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv, glm::vec4 color,
-               const render::CpuTextureRef& tex, bool text);
+    void _quad(const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv,
+               glm::vec4 color, const render::CpuTextureRef& tex, bool text);
 
     render::DrawList2D& _out;
     GlyphAtlas& _atlas;

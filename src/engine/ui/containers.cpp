@@ -25,8 +25,10 @@ glm::vec2 BoxContainer::minimum_size() const {
     auto kids = visible_children(*this);
     for (Control* c : kids) {
         glm::vec2 s = c->combined_minimum_size();
-        if (_vertical) m.y += s.y, m.x = std::max(m.x, s.x);
-        else m.x += s.x, m.y = std::max(m.y, s.y);
+        if (_vertical)
+            m.y += s.y, m.x = std::max(m.x, s.x);
+        else
+            m.x += s.x, m.y = std::max(m.y, s.y);
     }
     if (kids.size() > 1) (_vertical ? m.y : m.x) += _sep() * float(kids.size() - 1);
     return m;
@@ -56,7 +58,8 @@ void BoxContainer::layout_children() {
     for (Control* c : kids) {
         float len = c->combined_minimum_size()[ax];
         int flags = _vertical ? c->size_flags_v : c->size_flags_h;
-        if (ratio_sum > 0 && (flags & size_flags::EXPAND)) len += std::floor(spare * c->stretch_ratio / ratio_sum);
+        if (ratio_sum > 0 && (flags & size_flags::EXPAND))
+            len += std::floor(spare * c->stretch_ratio / ratio_sum);
         Rect cell;
         cell.pos[ax] = pos;
         cell.pos[1 - ax] = 0;
@@ -64,11 +67,15 @@ void BoxContainer::layout_children() {
         cell.size[1 - ax] = size()[1 - ax];
         // Along the box the cell is the child's; across, its size flags decide.
         int along = _vertical ? c->size_flags_v : c->size_flags_h;
-        if (_vertical) c->size_flags_v = size_flags::FILL;
-        else c->size_flags_h = size_flags::FILL;
+        if (_vertical)
+            c->size_flags_v = size_flags::FILL;
+        else
+            c->size_flags_h = size_flags::FILL;
         fit_child(*c, cell);
-        if (_vertical) c->size_flags_v = along;
-        else c->size_flags_h = along;
+        if (_vertical)
+            c->size_flags_v = along;
+        else
+            c->size_flags_h = along;
         pos += len + sep;
     }
 }
@@ -133,8 +140,8 @@ void GridContainer::layout_children() {
 
 glm::vec4 MarginContainer::_m() const {
     if (margins) return *margins;
-    return {theme_constant("margin_left"), theme_constant("margin_top"), theme_constant("margin_right"),
-            theme_constant("margin_bottom")};
+    return {theme_constant("margin_left"), theme_constant("margin_top"),
+            theme_constant("margin_right"), theme_constant("margin_bottom")};
 }
 
 glm::vec2 MarginContainer::minimum_size() const {
@@ -205,7 +212,8 @@ float FlowContainer::_flow(float width, bool place) {
 
 glm::vec2 FlowContainer::minimum_size() const {
     float widest = 0;
-    for (Control* c : visible_children(*this)) widest = std::max(widest, c->combined_minimum_size().x);
+    for (Control* c : visible_children(*this))
+        widest = std::max(widest, c->combined_minimum_size().x);
     float w = size().x > 0 ? std::max(size().x, widest) : 0;
     _last_width = size().x;
     return {widest, const_cast<FlowContainer*>(this)->_flow(w, false)};

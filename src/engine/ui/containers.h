@@ -6,7 +6,9 @@ namespace engine::ui {
 // A control that places its children itself: they keep no anchors of their own.
 class Container : public Control {
 public:
-    explicit Container(std::string name = "Container") : Control(std::move(name)) { mouse_filter = MouseFilter::pass; }
+    explicit Container(std::string name = "Container") : Control(std::move(name)) {
+        mouse_filter = MouseFilter::pass;
+    }
 };
 
 // Children in a row or a column, `separation` apart (theme "BoxContainer"), spare room
@@ -14,7 +16,8 @@ public:
 class BoxContainer : public Container {
 public:
     enum class Alignment { begin, center, end };
-    BoxContainer(bool vertical, std::string name) : Container(std::move(name)), _vertical(vertical) {}
+    BoxContainer(bool vertical, std::string name)
+        : Container(std::move(name)), _vertical(vertical) {}
     Alignment alignment = Alignment::begin;
     std::optional<float> separation;  // unset: the theme's
 
@@ -41,7 +44,8 @@ public:
 // as its tallest; spare room goes to columns (rows) where a child expands.
 class GridContainer : public Container {
 public:
-    explicit GridContainer(int columns = 2, std::string name = "Grid") : Container(std::move(name)), columns(columns) {}
+    explicit GridContainer(int columns = 2, std::string name = "Grid")
+        : Container(std::move(name)), columns(columns) {}
     int columns;
     std::optional<float> h_separation, v_separation;
 

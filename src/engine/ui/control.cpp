@@ -12,8 +12,12 @@ Control::Control(std::string name) : Node(std::move(name)) {}
 
 Control::~Control() = default;
 
-void Control::set_anchors(float l, float t, float r, float b) { _anchors = {l, t, r, b}; }
-void Control::set_offsets(float l, float t, float r, float b) { _offsets = {l, t, r, b}; }
+void Control::set_anchors(float l, float t, float r, float b) {
+    _anchors = {l, t, r, b};
+}
+void Control::set_offsets(float l, float t, float r, float b) {
+    _offsets = {l, t, r, b};
+}
 
 glm::vec2 Control::parent_size() const {
     if (Control* p = parent_control()) return p->size();
@@ -26,22 +30,53 @@ void Control::set_anchor_preset(LayoutPreset p, float m) {
     float l = 0, t = 0, r = 0, b = 0;
     using P = LayoutPreset;
     switch (p) {
-        case P::top_left: break;
-        case P::top_right: l = r = 1; break;
-        case P::bottom_left: t = b = 1; break;
-        case P::bottom_right: l = r = t = b = 1; break;
-        case P::center_left: t = b = 0.5f; break;
-        case P::center_top: l = r = 0.5f; break;
-        case P::center_right: l = r = 1, t = b = 0.5f; break;
-        case P::center_bottom: l = r = 0.5f, t = b = 1; break;
-        case P::center: l = r = t = b = 0.5f; break;
-        case P::left_wide: b = 1; break;
-        case P::top_wide: r = 1; break;
-        case P::right_wide: l = r = 1, b = 1; break;
-        case P::bottom_wide: t = b = 1, r = 1; break;
-        case P::vcenter_wide: l = r = 0.5f, b = 1; break;
-        case P::hcenter_wide: t = b = 0.5f, r = 1; break;
-        case P::full_rect: r = b = 1; break;
+        case P::top_left:
+            break;
+        case P::top_right:
+            l = r = 1;
+            break;
+        case P::bottom_left:
+            t = b = 1;
+            break;
+        case P::bottom_right:
+            l = r = t = b = 1;
+            break;
+        case P::center_left:
+            t = b = 0.5f;
+            break;
+        case P::center_top:
+            l = r = 0.5f;
+            break;
+        case P::center_right:
+            l = r = 1, t = b = 0.5f;
+            break;
+        case P::center_bottom:
+            l = r = 0.5f, t = b = 1;
+            break;
+        case P::center:
+            l = r = t = b = 0.5f;
+            break;
+        case P::left_wide:
+            b = 1;
+            break;
+        case P::top_wide:
+            r = 1;
+            break;
+        case P::right_wide:
+            l = r = 1, b = 1;
+            break;
+        case P::bottom_wide:
+            t = b = 1, r = 1;
+            break;
+        case P::vcenter_wide:
+            l = r = 0.5f, b = 1;
+            break;
+        case P::hcenter_wide:
+            t = b = 0.5f, r = 1;
+            break;
+        case P::full_rect:
+            r = b = 1;
+            break;
     }
     _anchors = {l, t, r, b};
     auto axis = [&](float a0, float a1, float size, float& o0, float& o1) {
@@ -84,7 +119,8 @@ void Control::set_size(glm::vec2 s) {
 }
 
 Rect Control::global_rect() const {
-    glm::vec2 p[4] = {to_global({0, 0}), to_global({_size.x, 0}), to_global(_size), to_global({0, _size.y})};
+    glm::vec2 p[4] = {to_global({0, 0}), to_global({_size.x, 0}), to_global(_size),
+                      to_global({0, _size.y})};
     glm::vec2 lo = p[0], hi = p[0];
     for (auto& q : p) lo = glm::min(lo, q), hi = glm::max(hi, q);
     return {lo, hi - lo};
@@ -126,7 +162,8 @@ std::shared_ptr<Theme> Control::overrides() {
 
 template <class T, class F>
 const T* Control::_lookup(const std::string& name, F get) const {
-    const std::string type = theme_type_variation.empty() ? std::string(theme_type()) : theme_type_variation;
+    const std::string type =
+        theme_type_variation.empty() ? std::string(theme_type()) : theme_type_variation;
     if (_overrides)
         if (const T* v = get(*_overrides, type, name)) return v;
     for (const Node* n = this; n; n = n->parent()) {
@@ -144,46 +181,55 @@ const T* Control::_lookup(const std::string& name, F get) const {
 }
 
 glm::vec4 Control::theme_color(const std::string& name, glm::vec4 def) const {
-    const glm::vec4* v =
-        _lookup<glm::vec4>(name, [](const Theme& t, const std::string& ty, const std::string& n) { return t.color(ty, n); });
+    const glm::vec4* v = _lookup<glm::vec4>(
+        name,
+        [](const Theme& t, const std::string& ty, const std::string& n) { return t.color(ty, n); });
     return v ? *v : def;
 }
 
 float Control::theme_constant(const std::string& name, float def) const {
-    const float* v =
-        _lookup<float>(name, [](const Theme& t, const std::string& ty, const std::string& n) { return t.constant(ty, n); });
+    const float* v = _lookup<float>(name, [](const Theme& t, const std::string& ty,
+                                             const std::string& n) { return t.constant(ty, n); });
     return v ? *v : def;
 }
 
 std::shared_ptr<Font> Control::theme_font(const std::string& name) const {
     const auto* v = _lookup<std::shared_ptr<Font>>(
-        name, [](const Theme& t, const std::string& ty, const std::string& n) { return t.font(ty, n); });
+        name,
+        [](const Theme& t, const std::string& ty, const std::string& n) { return t.font(ty, n); });
     if (v && *v) return *v;
     for (const Node* n = this; n; n = n->parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font) return c->theme->default_font;
-    if (UiSystem* u = ui()) return u->default_theme()->default_font ? u->default_theme()->default_font : u->fonts().default_font();
+        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme && c->theme->default_font)
+            return c->theme->default_font;
+    if (UiSystem* u = ui())
+        return u->default_theme()->default_font ? u->default_theme()->default_font
+                                                : u->fonts().default_font();
     return nullptr;
 }
 
 std::shared_ptr<Font> Control::find_theme_font(const std::string& name) const {
     const auto* v = _lookup<std::shared_ptr<Font>>(
-        name, [](const Theme& t, const std::string& ty, const std::string& n) { return t.font(ty, n); });
+        name,
+        [](const Theme& t, const std::string& ty, const std::string& n) { return t.font(ty, n); });
     return v ? *v : nullptr;
 }
 
 int Control::theme_font_size(const std::string& name) const {
-    const int* v =
-        _lookup<int>(name, [](const Theme& t, const std::string& ty, const std::string& n) { return t.font_size(ty, n); });
+    const int* v = _lookup<int>(name, [](const Theme& t, const std::string& ty,
+                                         const std::string& n) { return t.font_size(ty, n); });
     if (v) return *v;
     for (const Node* n = this; n; n = n->parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme) return c->theme->default_font_size;
+        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme)
+            return c->theme->default_font_size;
     if (UiSystem* u = ui()) return u->default_theme()->default_font_size;
     return 16;
 }
 
 StyleBoxRef Control::theme_stylebox(const std::string& name) const {
-    const auto* v = _lookup<StyleBoxRef>(
-        name, [](const Theme& t, const std::string& ty, const std::string& n) { return t.stylebox(ty, n); });
+    const auto* v =
+        _lookup<StyleBoxRef>(name, [](const Theme& t, const std::string& ty, const std::string& n) {
+            return t.stylebox(ty, n);
+        });
     return v ? *v : nullptr;
 }
 
@@ -209,7 +255,8 @@ glm::mat3 Control::local_transform() const {
         float c = std::cos(rotation), s = std::sin(rotation);
         m = m * glm::mat3(glm::vec3(c, s, 0), glm::vec3(-s, c, 0), glm::vec3(0, 0, 1));
     }
-    if (scale != glm::vec2(1)) m = m * glm::mat3(glm::vec3(scale.x, 0, 0), glm::vec3(0, scale.y, 0), glm::vec3(0, 0, 1));
+    if (scale != glm::vec2(1))
+        m = m * glm::mat3(glm::vec3(scale.x, 0, 0), glm::vec3(0, scale.y, 0), glm::vec3(0, 0, 1));
     glm::mat3 back(1.f);
     back[2] = glm::vec3(-pivot, 1);
     return m * back;
@@ -243,8 +290,10 @@ void Control::place_in_parent(glm::vec2 ps) {
     float t = _anchors[1] * ps.y + _offsets[1], b = _anchors[3] * ps.y + _offsets[3];
     auto grow = [](float& a, float& z, float min, Grow g) {
         if (z - a >= min) return;
-        if (g == Grow::end) z = a + min;
-        else if (g == Grow::begin) a = z - min;
+        if (g == Grow::end)
+            z = a + min;
+        else if (g == Grow::begin)
+            a = z - min;
         else {
             float c = (a + z) * 0.5f;
             a = c - min * 0.5f, z = c + min * 0.5f;

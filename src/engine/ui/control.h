@@ -17,9 +17,13 @@ class Font;
 class UiLayer;
 class UiSystem;
 
-enum class MouseFilter { stop, pass, ignore };  // stop: takes pointer events; pass: and lets parents see them
-enum class FocusMode { none, click, all };      // all: also reachable by Tab and arrows
-enum class Grow { begin, end, both };           // which way a rect smaller than its minimum grows
+enum class MouseFilter {
+    stop,
+    pass,
+    ignore
+};  // stop: takes pointer events; pass: and lets parents see them
+enum class FocusMode { none, click, all };  // all: also reachable by Tab and arrows
+enum class Grow { begin, end, both };       // which way a rect smaller than its minimum grows
 
 namespace size_flags {
 constexpr int FILL = 1;           // take the whole cell
@@ -29,8 +33,22 @@ constexpr int SHRINK_END = 8;     // keep the minimum size at the cell's end
 }  // namespace size_flags
 
 enum class LayoutPreset {
-    top_left, top_right, bottom_left, bottom_right, center_left, center_top, center_right, center_bottom,
-    center, left_wide, top_wide, right_wide, bottom_wide, vcenter_wide, hcenter_wide, full_rect,
+    top_left,
+    top_right,
+    bottom_left,
+    bottom_right,
+    center_left,
+    center_top,
+    center_right,
+    center_bottom,
+    center,
+    left_wide,
+    top_wide,
+    right_wide,
+    bottom_wide,
+    vcenter_wide,
+    hcenter_wide,
+    full_rect,
 };
 
 // A rectangle of the 2D interface, and a node of the scene tree. Its rect comes from anchors
@@ -77,7 +95,7 @@ public:
     glm::vec4 self_modulate{1};  // this control only
     float rotation = 0;          // radians, about the pivot
     glm::vec2 scale{1};
-    glm::vec2 pivot{0};          // units from the top-left corner
+    glm::vec2 pivot{0};                 // units from the top-left corner
     bool pivot_follows_center = false;  // keeps the pivot at the centre whenever resized
     bool clip_contents = false;
     void set_rotation_degrees(float deg) { rotation = glm::radians(deg); }
@@ -97,10 +115,12 @@ public:
     std::shared_ptr<Theme> overrides();  // made on first use
     glm::vec4 theme_color(const std::string& name, glm::vec4 def = glm::vec4(1)) const;
     float theme_constant(const std::string& name, float def = 0) const;
-    std::shared_ptr<Font> theme_font(const std::string& name = "font") const;  // never null while a UiSystem exists
+    std::shared_ptr<Font> theme_font(
+        const std::string& name = "font") const;  // never null while a UiSystem exists
     int theme_font_size(const std::string& name = "font_size") const;
     StyleBoxRef theme_stylebox(const std::string& name) const;  // null when none
-    std::shared_ptr<Font> find_theme_font(const std::string& name) const;  // null when no theme names it
+    std::shared_ptr<Font> find_theme_font(
+        const std::string& name) const;  // null when no theme names it
     virtual const char* theme_type() const { return "Control"; }
 
     Signal<> resized;
@@ -120,7 +140,9 @@ public:
     // pane around it then leaves the drag alone.
     virtual bool captures_drag() const { return false; }
     // A scroll pane asks to take over a touch drag that started on a child.
-    virtual bool wants_touch_drag(glm::vec2 /*from_global*/, glm::vec2 /*to_global*/) const { return false; }
+    virtual bool wants_touch_drag(glm::vec2 /*from_global*/, glm::vec2 /*to_global*/) const {
+        return false;
+    }
     // False hides the control and its children this frame (drawing and hit tests).
     virtual bool is_drawn() const { return true; }
     virtual void focus_changed(bool /*focused*/) {}

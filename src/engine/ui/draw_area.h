@@ -11,7 +11,9 @@ namespace engine::ui {
 // fed input by another: the touch controls and vignettes are made of these.
 class DrawArea : public Control {
 public:
-    explicit DrawArea(std::string name = "DrawArea") : Control(std::move(name)) { mouse_filter = MouseFilter::ignore; }
+    explicit DrawArea(std::string name = "DrawArea") : Control(std::move(name)) {
+        mouse_filter = MouseFilter::ignore;
+    }
     std::function<void(Canvas&, DrawArea&)> on_draw;
     std::function<bool(const UiEvent&)> on_input;  // true: used
 

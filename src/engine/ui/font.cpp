@@ -64,7 +64,8 @@ std::vector<uint8_t> scale_bgra(const FT_Bitmap& bm, int w, int h) {
             if (!n) continue;
             uint8_t* d = &out[(size_t(y) * w + x) * 4];
             float a = acc[3] / n;
-            for (int k = 0; k < 3; ++k) d[k] = a > 0 ? uint8_t(std::min(255.f, acc[k] / n * 255.f / a)) : 0;
+            for (int k = 0; k < 3; ++k)
+                d[k] = a > 0 ? uint8_t(std::min(255.f, acc[k] / n * 255.f / a)) : 0;
             d[3] = uint8_t(a + 0.5f);
         }
     }
@@ -100,7 +101,9 @@ FontFace* Font::_face_for(char32_t c, uint32_t& face_index, uint32_t& glyph_inde
     return nullptr;
 }
 
-bool Font::has_char(char32_t c) const { return _primary && FT_Get_Char_Index(_primary->face, c) != 0; }
+bool Font::has_char(char32_t c) const {
+    return _primary && FT_Get_Char_Index(_primary->face, c) != 0;
+}
 
 bool Font::chain_has_char(char32_t c) const {
     if (is_zero_width(c) || c == '\n' || c == '\t') return true;
@@ -129,7 +132,8 @@ const Font::Glyph& Font::glyph(char32_t c, int size, bool bold) {
     FT_GlyphSlot slot = face->face->glyph;
     float extra = 0;
     if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        FT_Pos strength = FT_MulFix(face->face->units_per_EM, face->face->size->metrics.y_scale) / 24;
+        FT_Pos strength =
+            FT_MulFix(face->face->units_per_EM, face->face->size->metrics.y_scale) / 24;
         FT_Outline_Embolden(&slot->outline, strength);
         extra = float(strength) / 64.f;
     }
@@ -154,7 +158,8 @@ const Font::Glyph& Font::glyph(char32_t c, int size, bool bold) {
         std::vector<uint8_t> px(size_t(bm.width) * bm.rows);
         for (unsigned y = 0; y < bm.rows; ++y)
             for (unsigned x = 0; x < bm.width; ++x)
-                px[y * bm.width + x] = (bm.buffer[y * bm.pitch + x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+                px[y * bm.width + x] =
+                    (bm.buffer[y * bm.pitch + x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
         g.slot = _lib.atlas().add(px.data(), int(bm.width), int(bm.rows), int(bm.width), false);
     } else {
         return g;
@@ -167,12 +172,14 @@ const Font::Glyph& Font::glyph(char32_t c, int size, bool bold) {
 float Font::kerning(const Glyph& a, const Glyph& b, int size) {
     if (a.face_index != b.face_index || a.glyph_index == 0 || b.glyph_index == 0) return 0;
     FontFace* face = a.face_index == 0 ? _primary
-                     : a.face_index - 1 < _lib.fallbacks().size() ? _lib.fallbacks()[a.face_index - 1]
-                                                                  : nullptr;
+                     : a.face_index - 1 < _lib.fallbacks().size()
+                         ? _lib.fallbacks()[a.face_index - 1]
+                         : nullptr;
     if (!face || face->color_bitmap || !FT_HAS_KERNING(face->face)) return 0;
     face->set_size(std::clamp(size, 1, 1023));
     FT_Vector k{};
-    if (FT_Get_Kerning(face->face, a.glyph_index, b.glyph_index, FT_KERNING_DEFAULT, &k) != 0) return 0;
+    if (FT_Get_Kerning(face->face, a.glyph_index, b.glyph_index, FT_KERNING_DEFAULT, &k) != 0)
+        return 0;
     return float(k.x) / 64.f;
 }
 
@@ -272,14 +279,16 @@ std::shared_ptr<Font> FontLibrary::load(const std::filesystem::path& path, float
     return std::make_shared<Font>(*this, f, path.filename().string());
 }
 
-std::shared_ptr<Font> FontLibrary::load_or_default(const std::filesystem::path& path, float weight) {
+std::shared_ptr<Font> FontLibrary::load_or_default(const std::filesystem::path& path,
+                                                   float weight) {
     if (auto f = load(path, weight)) return f;
     return default_font();
 }
 
 const std::shared_ptr<Font>& FontLibrary::default_font() {
     if (!_default) {
-        _default = std::make_shared<Font>(*this, _open(_config.default_font, 0, true), "DejaVuSans");
+        _default =
+            std::make_shared<Font>(*this, _open(_config.default_font, 0, true), "DejaVuSans");
         if (FontFace* b = _open(_config.default_bold, 0, false))
             _default->bold_variant = std::make_shared<Font>(*this, b, "DejaVuSans-Bold");
     }

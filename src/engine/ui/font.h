@@ -21,11 +21,11 @@ struct FontFace;
 class Font {
 public:
     struct Glyph {
-        float advance = 0;         // pixels at the requested size
-        glm::vec2 offset{0};       // top-left of the bitmap from the pen on the baseline
-        glm::vec2 size{0};         // bitmap size in pixels (colour glyphs: already scaled)
-        GlyphAtlas::Slot slot;     // empty for blanks
-        uint32_t face_index = 0;   // which face of the chain drew it (0: primary)
+        float advance = 0;        // pixels at the requested size
+        glm::vec2 offset{0};      // top-left of the bitmap from the pen on the baseline
+        glm::vec2 size{0};        // bitmap size in pixels (colour glyphs: already scaled)
+        GlyphAtlas::Slot slot;    // empty for blanks
+        uint32_t face_index = 0;  // which face of the chain drew it (0: primary)
         uint32_t glyph_index = 0;
     };
 
@@ -40,8 +40,8 @@ public:
     float descent(int size);  // positive, below the baseline
     float line_height(int size);
     float measure(std::u32string_view text, int size);
-    bool has_char(char32_t c) const;         // the primary face alone
-    bool chain_has_char(char32_t c) const;   // any face of the chain
+    bool has_char(char32_t c) const;        // the primary face alone
+    bool chain_has_char(char32_t c) const;  // any face of the chain
 
     // Optional faces the rich text switches to for [b] and [i].
     std::shared_ptr<Font> bold_variant;
@@ -91,7 +91,7 @@ private:
     FontFace* _open(const std::filesystem::path& path, float weight, bool quiet);
 
     FontLibraryConfig _config;
-    void* _ft = nullptr;  // FT_Library
+    void* _ft = nullptr;                                      // FT_Library
     std::map<std::string, std::unique_ptr<FontFace>> _faces;  // by path and weight
     std::map<std::string, bool> _failed;
     std::vector<FontFace*> _fallbacks;

@@ -29,7 +29,9 @@ public:
     Slot add(const uint8_t* pixels, int w, int h, int pitch, bool color);
     TextureRegion region(const Slot& slot) const;  // empty region for an empty slot
     size_t page_count(bool color) const { return (color ? _color : _mask).size(); }
-    const render::CpuTextureRef& page(bool color, size_t i) const { return (color ? _color : _mask)[i].tex; }
+    const render::CpuTextureRef& page(bool color, size_t i) const {
+        return (color ? _color : _mask)[i].tex;
+    }
 
 private:
     struct Page {

@@ -49,7 +49,8 @@ render::Image rasterize_svg(const std::filesystem::path& path, int w, int h) {
 }
 
 bool IconCache::exists(const std::string& name) const {
-    return !name.empty() && is_safe_relative_path(name + ".svg") && file_exists(_dir / (name + ".svg"));
+    return !name.empty() && is_safe_relative_path(name + ".svg") &&
+           file_exists(_dir / (name + ".svg"));
 }
 
 TextureRegion IconCache::get(const std::string& name, int size_px) {

@@ -12,13 +12,14 @@ namespace engine::ui {
 namespace {
 char32_t upper(char32_t c) {
     if (c >= 'a' && c <= 'z') return c - 32;
-    if (c >= 0x430 && c <= 0x44F) return c - 32;   // а..я
-    if (c >= 0x450 && c <= 0x45F) return c - 80;   // ѐ..џ
+    if (c >= 0x430 && c <= 0x44F) return c - 32;  // а..я
+    if (c >= 0x450 && c <= 0x45F) return c - 80;  // ѐ..џ
     return c;
 }
 }  // namespace
 
-Label::Label(std::string text, std::string name) : Control(std::move(name)), _text(std::move(text)) {
+Label::Label(std::string text, std::string name)
+    : Control(std::move(name)), _text(std::move(text)) {
     mouse_filter = MouseFilter::ignore;
 }
 
@@ -36,7 +37,8 @@ const TextLayout& Label::text_layout() const {
     k.size = font_size > 0 ? font_size : theme_font_size();
     k.width = autowrap ? size().x : (ellipsis ? size().x : 0);
     k.scale = u ? u->content_scale() : 1.f;
-    k.wrap = autowrap, k.ell = ellipsis, k.lines = max_lines, k.align = h_align, k.spacing = line_spacing;
+    k.wrap = autowrap, k.ell = ellipsis, k.lines = max_lines, k.align = h_align,
+    k.spacing = line_spacing;
     if (!_dirty && k == _key) return _layout;
     _key = k;
     _dirty = false;
@@ -78,14 +80,16 @@ void Label::layout_children() {
     Control::layout_children();
 }
 
-void draw_text_effects(Canvas& cv, const TextLayout& layout, glm::vec2 origin, glm::vec4 color, float outline,
-                       glm::vec4 outline_color, glm::vec4 shadow_color, glm::vec2 shadow_offset, size_t max_chars) {
+void draw_text_effects(Canvas& cv, const TextLayout& layout, glm::vec2 origin, glm::vec4 color,
+                       float outline, glm::vec4 outline_color, glm::vec4 shadow_color,
+                       glm::vec2 shadow_offset, size_t max_chars) {
     if (shadow_color.a > 0) cv.draw_text(layout, origin + shadow_offset, shadow_color, max_chars);
     if (outline > 0 && outline_color.a > 0) {
         int n = outline > 2 ? 16 : 8;
         for (int i = 0; i < n; ++i) {
             float a = 6.2831853f * float(i) / float(n);
-            cv.draw_text(layout, origin + glm::vec2(std::cos(a), std::sin(a)) * outline, outline_color, max_chars);
+            cv.draw_text(layout, origin + glm::vec2(std::cos(a), std::sin(a)) * outline,
+                         outline_color, max_chars);
         }
     }
     cv.draw_text(layout, origin, color, max_chars);
@@ -101,7 +105,8 @@ void Label::draw(Canvas& cv) {
     if (v_align == VAlign::center) origin.y = std::floor((size().y - l.size.y) * 0.5f);
     if (v_align == VAlign::bottom) origin.y = size().y - l.size.y;
     glm::vec4 c = font_color ? *font_color : theme_color("font_color");
-    draw_text_effects(cv, l, origin, c, outline_size, outline_color, shadow_color, shadow_offset, visible_characters);
+    draw_text_effects(cv, l, origin, c, outline_size, outline_color, shadow_color, shadow_offset,
+                      visible_characters);
 }
 
 }  // namespace engine::ui

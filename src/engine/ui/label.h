@@ -22,8 +22,8 @@ public:
     HAlign h_align = HAlign::left;
     VAlign v_align = VAlign::top;
     bool autowrap = false;
-    int max_lines = 0;        // 0: no limit
-    bool ellipsis = false;    // cut text ends in "…" (also a single line wider than the label)
+    int max_lines = 0;           // 0: no limit
+    bool ellipsis = false;       // cut text ends in "…" (also a single line wider than the label)
     std::shared_ptr<Font> font;  // null: the theme's
     int font_size = 0;           // 0: the theme's
     std::optional<glm::vec4> font_color;

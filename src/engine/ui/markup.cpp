@@ -20,7 +20,8 @@ bool parse_hex_color(const char* b, const char* e, glm::vec4& out) {
     if (n == 3) {
         out = {v[0] / 15.f, v[1] / 15.f, v[2] / 15.f, 1.f};
     } else {
-        out = {(v[0] * 16 + v[1]) / 255.f, (v[2] * 16 + v[3]) / 255.f, (v[4] * 16 + v[5]) / 255.f, 1.f};
+        out = {(v[0] * 16 + v[1]) / 255.f, (v[2] * 16 + v[3]) / 255.f, (v[4] * 16 + v[5]) / 255.f,
+               1.f};
         if (n == 8) out.a = (v[6] * 16 + v[7]) / 255.f;
     }
     return true;
@@ -43,15 +44,24 @@ struct Open {
 };
 
 bool tag_from_name(std::string_view n, Tag& t) {
-    if (n == "b") t = Tag::b;
-    else if (n == "i") t = Tag::i;
-    else if (n == "s") t = Tag::s;
-    else if (n == "u") t = Tag::u;
-    else if (n == "color") t = Tag::color;
-    else if (n == "bgcolor") t = Tag::bgcolor;
-    else if (n == "font_size") t = Tag::font_size;
-    else if (n == "font") t = Tag::font;
-    else return false;
+    if (n == "b")
+        t = Tag::b;
+    else if (n == "i")
+        t = Tag::i;
+    else if (n == "s")
+        t = Tag::s;
+    else if (n == "u")
+        t = Tag::u;
+    else if (n == "color")
+        t = Tag::color;
+    else if (n == "bgcolor")
+        t = Tag::bgcolor;
+    else if (n == "font_size")
+        t = Tag::font_size;
+    else if (n == "font")
+        t = Tag::font;
+    else
+        return false;
     return true;
 }
 
@@ -77,7 +87,8 @@ Markup parse_markup(std::string_view text) {
         }
         size_t close = text.find(']', i + 1);
         size_t next_open = text.find('[', i + 1);
-        if (close == std::string_view::npos || (next_open != std::string_view::npos && next_open < close)) {
+        if (close == std::string_view::npos ||
+            (next_open != std::string_view::npos && next_open < close)) {
             cur.text.push_back('[');  // no tag here: a literal bracket
             ++i;
             continue;
@@ -89,7 +100,9 @@ Markup parse_markup(std::string_view text) {
         } else if (body == "rb") {
             cur.text.push_back(']');
         } else if (body == "center" || body == "right" || body == "left") {
-            out.align = body == "center" ? HAlign::center : body == "right" ? HAlign::right : HAlign::left;
+            out.align = body == "center"  ? HAlign::center
+                        : body == "right" ? HAlign::right
+                                          : HAlign::left;
         } else if (body == "/center" || body == "/right" || body == "/left") {
         } else if (!body.empty() && body[0] == '/') {
             Tag t;
@@ -104,10 +117,12 @@ Markup parse_markup(std::string_view text) {
         } else {
             size_t eq = body.find('=');
             std::string_view name = body.substr(0, eq);
-            std::string_view value = eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1);
+            std::string_view value =
+                eq == std::string_view::npos ? std::string_view() : body.substr(eq + 1);
             Tag t;
             if (name == "img") {
-                if (value.empty() || value.find_first_of(" \t\"'/\\") != std::string_view::npos) ok = false;
+                if (value.empty() || value.find_first_of(" \t\"'/\\") != std::string_view::npos)
+                    ok = false;
                 else {
                     flush();
                     MarkupRun img = cur;
@@ -121,22 +136,32 @@ Markup parse_markup(std::string_view text) {
                 MarkupRun next = cur;
                 next.text.clear();
                 switch (t) {
-                    case Tag::b: ok = value.empty(), next.bold = true; break;
-                    case Tag::i: ok = value.empty(), next.italic = true; break;
-                    case Tag::s: ok = value.empty(), next.strike = true; break;
-                    case Tag::u: ok = value.empty(), next.underline = true; break;
+                    case Tag::b:
+                        ok = value.empty(), next.bold = true;
+                        break;
+                    case Tag::i:
+                        ok = value.empty(), next.italic = true;
+                        break;
+                    case Tag::s:
+                        ok = value.empty(), next.strike = true;
+                        break;
+                    case Tag::u:
+                        ok = value.empty(), next.underline = true;
+                        break;
                     case Tag::color:
                         ok = parse_hex_color(value.data(), value.data() + value.size(), next.color);
                         next.has_color = true;
                         break;
                     case Tag::bgcolor:
-                        ok = parse_hex_color(value.data(), value.data() + value.size(), next.bg_color);
+                        ok = parse_hex_color(value.data(), value.data() + value.size(),
+                                             next.bg_color);
                         next.has_bg = true;
                         break;
                     case Tag::font_size: {
                         int v = 0;
                         auto r = std::from_chars(value.data(), value.data() + value.size(), v);
-                        ok = r.ec == std::errc() && r.ptr == value.data() + value.size() && v > 0 && v <= 512;
+                        ok = r.ec == std::errc() && r.ptr == value.data() + value.size() && v > 0 &&
+                             v <= 512;
                         next.font_size = v;
                         break;
                     }
@@ -169,8 +194,10 @@ std::string escape_markup(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
-        if (c == '[') out += "[lb]";
-        else out.push_back(c);
+        if (c == '[')
+            out += "[lb]";
+        else
+            out.push_back(c);
     }
     return out;
 }

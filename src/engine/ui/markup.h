@@ -11,15 +11,15 @@ namespace engine::ui {
 
 // One run of marked-up text with the style in force, or an inline image.
 struct MarkupRun {
-    std::string text;         // UTF-8
-    std::string image;        // [img=name]: the icon's name (text empty)
+    std::string text;   // UTF-8
+    std::string image;  // [img=name]: the icon's name (text empty)
     bool has_color = false;
     glm::vec4 color{1};
     bool has_bg = false;
     glm::vec4 bg_color{0};
     bool bold = false, italic = false, strike = false, underline = false;
-    int font_size = 0;        // 0: the default
-    std::string font;         // [font=name]; empty: the default
+    int font_size = 0;  // 0: the default
+    std::string font;   // [font=name]; empty: the default
 };
 
 struct Markup {

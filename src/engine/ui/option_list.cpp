@@ -23,8 +23,10 @@ OptionList::OptionList(std::string name) : Button({}, std::move(name)) {
     align = HAlign::left;
     pressed.connect(this, [this] {
         if (_items.empty()) return;
-        if (arrows) _choose(int((_selected + 1) % int(_items.size())));
-        else _open();
+        if (arrows)
+            _choose(int((_selected + 1) % int(_items.size())));
+        else
+            _open();
     });
 }
 
@@ -54,7 +56,9 @@ void OptionList::_choose(int i) {
     item_selected.emit(_selected);
 }
 
-glm::vec2 OptionList::minimum_size() const { return Button::minimum_size(); }
+glm::vec2 OptionList::minimum_size() const {
+    return Button::minimum_size();
+}
 
 bool OptionList::gui_input(const UiEvent& e) {
     if (arrows && e.type == UiEvent::Type::key && e.down && !_items.empty() && !is_disabled()) {

@@ -10,7 +10,8 @@
 
 namespace engine::ui {
 
-RichText::RichText(std::string markup, std::string name) : Control(std::move(name)), _markup(std::move(markup)) {
+RichText::RichText(std::string markup, std::string name)
+    : Control(std::move(name)), _markup(std::move(markup)) {
     mouse_filter = MouseFilter::ignore;
 }
 
@@ -37,8 +38,10 @@ const TextLayout& RichText::text_layout() const {
         TextSpan sp;
         sp.style.font = base_font;
         if (!r.font.empty()) {
-            if (auto f = find_theme_font(r.font)) sp.style.font = f;
-            else if (r.font == "mono" && u) sp.style.font = u->fonts().mono_font();
+            if (auto f = find_theme_font(r.font))
+                sp.style.font = f;
+            else if (r.font == "mono" && u)
+                sp.style.font = u->fonts().mono_font();
         }
         sp.style.size = r.font_size > 0 ? r.font_size : base_size;
         sp.style.bold = r.bold;
@@ -83,8 +86,8 @@ void RichText::layout_children() {
 }
 
 void RichText::draw(Canvas& cv) {
-    draw_text_effects(cv, text_layout(), glm::vec2(0), glm::vec4(1), outline_size, outline_color, glm::vec4(0),
-                      glm::vec2(0), visible_characters);
+    draw_text_effects(cv, text_layout(), glm::vec2(0), glm::vec4(1), outline_size, outline_color,
+                      glm::vec4(0), glm::vec2(0), visible_characters);
 }
 
 }  // namespace engine::ui

@@ -20,7 +20,7 @@ public:
     std::string plain_text() const { return strip_markup(_markup); }
 
     bool autowrap = true;
-    bool fit_content = true;  // the minimum height follows the text
+    bool fit_content = true;        // the minimum height follows the text
     HAlign h_align = HAlign::left;  // overridden by [center] / [right]
     std::shared_ptr<Font> font;     // null: the theme's
     int font_size = 0;              // 0: the theme's

@@ -21,7 +21,9 @@ Control* ScrollPane::_content() const {
     return c;
 }
 
-glm::vec2 ScrollPane::max_scroll() const { return glm::max(glm::vec2(0), _content_size - size()); }
+glm::vec2 ScrollPane::max_scroll() const {
+    return glm::max(glm::vec2(0), _content_size - size());
+}
 
 void ScrollPane::set_scroll(glm::vec2 s) {
     glm::vec2 m = max_scroll();
@@ -41,7 +43,8 @@ void ScrollPane::layout_children() {
     Control* c = _content();
     if (!c) return;
     glm::vec2 m = c->combined_minimum_size();
-    glm::vec2 cs(horizontal ? std::max(m.x, size().x) : size().x, vertical ? std::max(m.y, size().y) : size().y);
+    glm::vec2 cs(horizontal ? std::max(m.x, size().x) : size().x,
+                 vertical ? std::max(m.y, size().y) : size().y);
     _content_size = cs;
     set_scroll(_scroll);
     fit_child(*c, {-_scroll, cs});
@@ -67,8 +70,10 @@ bool ScrollPane::gui_input(const UiEvent& e) {
         case UiEvent::Type::wheel: {
             glm::vec2 before = _scroll;
             glm::vec2 step = e.delta * wheel_step;
-            if (vertical) set_scroll(_scroll - glm::vec2(horizontal ? step.x : 0, step.y));
-            else set_scroll(_scroll - glm::vec2(step.y + step.x, 0));
+            if (vertical)
+                set_scroll(_scroll - glm::vec2(horizontal ? step.x : 0, step.y));
+            else
+                set_scroll(_scroll - glm::vec2(step.y + step.x, 0));
             return _scroll != before || glm::length(max_scroll()) > 0;
         }
         case UiEvent::Type::mouse_button:

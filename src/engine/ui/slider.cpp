@@ -18,7 +18,9 @@ float Slider::_snap(float v) const {
     return v;
 }
 
-void Slider::set_value_no_signal(float v) { _value = _snap(v); }
+void Slider::set_value_no_signal(float v) {
+    _value = _snap(v);
+}
 
 void Slider::set_value(float v) {
     float nv = _snap(v);
@@ -72,11 +74,16 @@ bool Slider::gui_input(const UiEvent& e) {
             float s = step > 0 ? step : (max - min) / 20.f;
             bool dec = _vertical ? e.code == "ArrowDown" : e.code == "ArrowLeft";
             bool inc = _vertical ? e.code == "ArrowUp" : e.code == "ArrowRight";
-            if (dec) set_value(_value - s);
-            else if (inc) set_value(_value + s);
-            else if (e.code == "Home") set_value(min);
-            else if (e.code == "End") set_value(max);
-            else return false;
+            if (dec)
+                set_value(_value - s);
+            else if (inc)
+                set_value(_value + s);
+            else if (e.code == "Home")
+                set_value(min);
+            else if (e.code == "End")
+                set_value(max);
+            else
+                return false;
             return true;
         }
         default:

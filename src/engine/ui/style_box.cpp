@@ -14,8 +14,8 @@ std::shared_ptr<StyleBox> StyleBox::empty() {
     return s;
 }
 
-std::shared_ptr<StyleBox> StyleBox::flat(glm::vec4 color, float radius, float mx, float my, float border,
-                                         glm::vec4 bc) {
+std::shared_ptr<StyleBox> StyleBox::flat(glm::vec4 color, float radius, float mx, float my,
+                                         float border, glm::vec4 bc) {
     auto s = std::make_shared<StyleBox>();
     s->bg_color = color;
     s->corner_radius = glm::vec4(radius);
@@ -43,9 +43,12 @@ std::vector<glm::vec2> rounded_rect_points(const Rect& r, glm::vec4 rad, int seg
     std::vector<glm::vec2> pts;
     float lim = std::min(r.size.x, r.size.y) * 0.5f;
     rad = glm::clamp(rad, glm::vec4(0), glm::vec4(std::max(0.f, lim)));
-    // Corner centres and start angles, clockwise on screen: TL (180°), TR (270°), BR (0°), BL (90°).
-    const glm::vec2 c[4] = {r.pos + glm::vec2(rad[0]), {r.end().x - rad[1], r.pos.y + rad[1]},
-                            r.end() - glm::vec2(rad[2]), {r.pos.x + rad[3], r.end().y - rad[3]}};
+    // Corner centres and start angles, clockwise on screen: TL (180°), TR (270°), BR (0°), BL
+    // (90°).
+    const glm::vec2 c[4] = {r.pos + glm::vec2(rad[0]),
+                            {r.end().x - rad[1], r.pos.y + rad[1]},
+                            r.end() - glm::vec2(rad[2]),
+                            {r.pos.x + rad[3], r.end().y - rad[3]}};
     const float start[4] = {3.14159265f, 4.71238898f, 0.f, 1.57079633f};
     pts.reserve(size_t(4 * (seg + 1)));
     for (int k = 0; k < 4; ++k)
@@ -78,7 +81,8 @@ void draw_nine_patch(Canvas& cv, const StyleBox& sb, const Rect& r) {
             TextureRegion part = t;
             part.uv0 = {us[x], vs[y]};
             part.uv1 = {us[x + 1], vs[y + 1]};
-            cv.draw_texture({{xs[x], ys[y]}, {xs[x + 1] - xs[x], ys[y + 1] - ys[y]}}, part, sb.modulate);
+            cv.draw_texture({{xs[x], ys[y]}, {xs[x + 1] - xs[x], ys[y + 1] - ys[y]}}, part,
+                            sb.modulate);
         }
 }
 
@@ -87,7 +91,8 @@ void draw_nine_patch(Canvas& cv, const StyleBox& sb, const Rect& r) {
 void StyleBox::draw(Canvas& cv, const Rect& rect) const {
     if (kind == Kind::empty) return;
     Rect r{rect.pos - glm::vec2(expand_margin[0], expand_margin[1]),
-           rect.size + glm::vec2(expand_margin[0] + expand_margin[2], expand_margin[1] + expand_margin[3])};
+           rect.size +
+               glm::vec2(expand_margin[0] + expand_margin[2], expand_margin[1] + expand_margin[3])};
     if (kind == Kind::texture) {
         draw_nine_patch(cv, *this, r);
         return;
@@ -104,24 +109,29 @@ void StyleBox::draw(Canvas& cv, const Rect& rect) const {
             auto inner = rounded_rect_points(core, corner_radius, sseg);
             cv.draw_polygon(inner, shadow_color);
             if (shadow_size > 0) {
-                auto outer = rounded_rect_points(core.grown(shadow_size), corner_radius + glm::vec4(shadow_size), sseg);
+                auto outer = rounded_rect_points(core.grown(shadow_size),
+                                                 corner_radius + glm::vec4(shadow_size), sseg);
                 cv.draw_strip(outer, inner, with_alpha(shadow_color, 0), shadow_color);
             }
         }
     }
     const bool has_border = border_width != glm::vec4(0) && border_color.a > 0;
     Rect in = r.inset(border_width[0], border_width[1], border_width[2], border_width[3]);
-    glm::vec4 in_rad = glm::max(glm::vec4(0), corner_radius - glm::vec4(std::max(border_width[0], border_width[1]),
-                                                                        std::max(border_width[2], border_width[1]),
-                                                                        std::max(border_width[2], border_width[3]),
-                                                                        std::max(border_width[0], border_width[3])));
+    glm::vec4 in_rad = glm::max(
+        glm::vec4(0), corner_radius - glm::vec4(std::max(border_width[0], border_width[1]),
+                                                std::max(border_width[2], border_width[1]),
+                                                std::max(border_width[2], border_width[3]),
+                                                std::max(border_width[0], border_width[3])));
     if (!rounded) {
         if (draw_center && bg_color.a > 0) cv.draw_rect(has_border ? in : r, bg_color);
         if (has_border) {
             cv.draw_rect({r.pos, {r.size.x, border_width[1]}}, border_color);
-            cv.draw_rect({{r.pos.x, r.end().y - border_width[3]}, {r.size.x, border_width[3]}}, border_color);
-            cv.draw_rect({{r.pos.x, r.pos.y + border_width[1]}, {border_width[0], in.size.y}}, border_color);
-            cv.draw_rect({{r.end().x - border_width[2], r.pos.y + border_width[1]}, {border_width[2], in.size.y}},
+            cv.draw_rect({{r.pos.x, r.end().y - border_width[3]}, {r.size.x, border_width[3]}},
+                         border_color);
+            cv.draw_rect({{r.pos.x, r.pos.y + border_width[1]}, {border_width[0], in.size.y}},
+                         border_color);
+            cv.draw_rect({{r.end().x - border_width[2], r.pos.y + border_width[1]},
+                          {border_width[2], in.size.y}},
                          border_color);
         }
         return;

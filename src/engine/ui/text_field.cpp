@@ -30,9 +30,13 @@ void TextField::set_text(std::string text) {
     _caret = _sel_from = _text.size();
 }
 
-std::string TextField::text() const { return utf8_encode(_text); }
+std::string TextField::text() const {
+    return utf8_encode(_text);
+}
 
-void TextField::set_caret(size_t pos) { _caret = _sel_from = std::min(pos, _text.size()); }
+void TextField::set_caret(size_t pos) {
+    _caret = _sel_from = std::min(pos, _text.size());
+}
 
 std::string TextField::selected_text() const {
     size_t a = std::min(_caret, _sel_from), b = std::max(_caret, _sel_from);
@@ -82,7 +86,9 @@ const TextLayout& TextField::_layout() {
     float scale = u ? u->content_scale() : 1.f;
     auto f = font ? font : theme_font();
     std::u32string shown = _text.empty() ? utf8_decode(placeholder) : _shown();
-    if (shown == _cache_text && f.get() == _cache_font && _size() == _cache_size && scale == _cache_scale) return _cache;
+    if (shown == _cache_text && f.get() == _cache_font && _size() == _cache_size &&
+        scale == _cache_scale)
+        return _cache;
     _cache_text = shown;
     _cache_font = f.get();
     _cache_size = _size();
@@ -162,23 +168,31 @@ bool TextField::gui_input(const UiEvent& e) {
                 return true;
             }
             if (k == "ArrowLeft") {
-                if (has_selection() && !e.shift) move(std::min(_caret, _sel_from));
-                else move(_caret > 0 ? _caret - 1 : 0);
+                if (has_selection() && !e.shift)
+                    move(std::min(_caret, _sel_from));
+                else
+                    move(_caret > 0 ? _caret - 1 : 0);
                 return true;
             }
             if (k == "ArrowRight") {
-                if (has_selection() && !e.shift) move(std::max(_caret, _sel_from));
-                else move(_caret + 1);
+                if (has_selection() && !e.shift)
+                    move(std::max(_caret, _sel_from));
+                else
+                    move(_caret + 1);
                 return true;
             }
             if (k == "Home") return move(0), true;
             if (k == "End") return move(_text.size()), true;
             if (k == "Backspace" || k == "Delete") {
                 if (!editable) return true;
-                if (has_selection()) _erase_selection();
-                else if (k == "Backspace" && _caret > 0) _text.erase(--_caret, 1);
-                else if (k == "Delete" && _caret < _text.size()) _text.erase(_caret, 1);
-                else return true;
+                if (has_selection())
+                    _erase_selection();
+                else if (k == "Backspace" && _caret > 0)
+                    _text.erase(--_caret, 1);
+                else if (k == "Delete" && _caret < _text.size())
+                    _text.erase(_caret, 1);
+                else
+                    return true;
                 _sel_from = _caret;
                 _changed();
                 return true;
@@ -222,7 +236,8 @@ void TextField::draw(Canvas& cv) {
     if (l.size.x <= content.size.x) _scroll_x = 0;
     glm::ivec4 saved = cv.clip;
     cv.clip = cv.clip_for(content);
-    glm::vec2 origin(content.pos.x - _scroll_x, content.pos.y + std::floor((content.size.y - l.size.y) * 0.5f));
+    glm::vec2 origin(content.pos.x - _scroll_x,
+                     content.pos.y + std::floor((content.size.y - l.size.y) * 0.5f));
     if (has_selection() && !_text.empty()) {
         size_t a = std::min(_caret, _sel_from), b = std::max(_caret, _sel_from);
         float x0 = 0, x1 = 0;
@@ -230,9 +245,11 @@ void TextField::draw(Canvas& cv) {
             if (it.char_index == a) x0 = it.pen_x;
             if (it.char_index + 1 == b) x1 = it.pen_x + it.advance;
         }
-        cv.draw_rect({origin + glm::vec2(x0, 0), {x1 - x0, l.size.y}}, theme_color("selection_color", glm::vec4(0.3f, 0.5f, 1, 0.5f)));
+        cv.draw_rect({origin + glm::vec2(x0, 0), {x1 - x0, l.size.y}},
+                     theme_color("selection_color", glm::vec4(0.3f, 0.5f, 1, 0.5f)));
     }
-    glm::vec4 col = _text.empty() ? theme_color("placeholder_color", glm::vec4(0.6f)) : theme_color("font_color");
+    glm::vec4 col = _text.empty() ? theme_color("placeholder_color", glm::vec4(0.6f))
+                                  : theme_color("font_color");
     cv.draw_text(l, origin, col);
     UiSystem* u = ui();
     bool blink_on = !u || std::fmod(u->time(), 1.0) < 0.6;

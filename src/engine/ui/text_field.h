@@ -20,10 +20,10 @@ public:
     std::string text() const;
     const std::u32string& text32() const { return _text; }
     std::string placeholder;
-    void set_max_length(size_t n);    // 0: no limit
+    void set_max_length(size_t n);  // 0: no limit
     size_t max_length() const { return _max_length; }
     bool secret = false;
-    char32_t secret_char = 0x2022;    // "•"
+    char32_t secret_char = 0x2022;  // "•"
     bool editable = true;
     std::shared_ptr<Font> font;
     int font_size = 0;

@@ -22,8 +22,10 @@ Font* effective_font(const TextStyle& st, bool& synth_bold) {
     synth_bold = false;
     if (!f) return nullptr;
     if (st.bold) {
-        if (f->bold_variant) f = f->bold_variant.get();
-        else synth_bold = true;
+        if (f->bold_variant)
+            f = f->bold_variant.get();
+        else
+            synth_bold = true;
     }
     if (st.italic && f->italic_variant) f = f->italic_variant.get();
     return f;
@@ -54,7 +56,8 @@ Atom make_glyph_atom(Font& font, bool synth_bold, const TextStyle& st, char32_t 
 }
 
 void place_lines(std::vector<Atom>& atoms, std::vector<std::pair<size_t, size_t>>& ranges,
-                 const TextLayoutOptions& opt, TextLayout& out, float default_ascent, float default_descent) {
+                 const TextLayoutOptions& opt, TextLayout& out, float default_ascent,
+                 float default_descent) {
     float y = 0;
     float max_w = 0;
     for (size_t li = 0; li < ranges.size(); ++li) {
@@ -71,7 +74,8 @@ void place_lines(std::vector<Atom>& atoms, std::vector<std::pair<size_t, size_t>
         size_t last = e;
         while (last > b && (atoms[last - 1].blank || atoms[last - 1].newline)) --last;
         for (size_t i = b; i < last; ++i) width = atoms[i].item.pen_x + atoms[i].item.advance;
-        float room = opt.wrap_width > 0 ? opt.wrap_width : (opt.clip_width > 0 ? opt.clip_width : 0);
+        float room =
+            opt.wrap_width > 0 ? opt.wrap_width : (opt.clip_width > 0 ? opt.clip_width : 0);
         float x = 0;
         if (room > 0 && opt.align == HAlign::center) x = std::floor((room - width) * 0.5f);
         if (room > 0 && opt.align == HAlign::right) x = room - width;
@@ -91,7 +95,9 @@ void place_lines(std::vector<Atom>& atoms, std::vector<std::pair<size_t, size_t>
             it.line = li;
             out.items.push_back(it);
         }
-        line.first_char = b < atoms.size() && b < e ? atoms[b].item.char_index : (out.items.empty() ? 0 : out.items.back().char_index + 1);
+        line.first_char = b < atoms.size() && b < e
+                              ? atoms[b].item.char_index
+                              : (out.items.empty() ? 0 : out.items.back().char_index + 1);
         line.end_char = e > b ? atoms[e - 1].item.char_index + 1 : line.first_char;
         out.lines.push_back(line);
         max_w = std::max(max_w, width);
@@ -142,7 +148,8 @@ TextLayout layout_text(const std::vector<TextSpan>& spans, const TextLayoutOptio
         for (char32_t c : sp.text) {
             const Font::Glyph* g = nullptr;
             Atom a = make_glyph_atom(*f, synth, sp.style, c, scale, &g);
-            if (prev && !atoms.empty()) atoms.back().item.advance += f->kerning(*prev, *g, px) / scale;
+            if (prev && !atoms.empty())
+                atoms.back().item.advance += f->kerning(*prev, *g, px) / scale;
             prev = g;
             a.item.char_index = ci++;
             atoms.push_back(a);
@@ -165,7 +172,8 @@ TextLayout layout_text(const std::vector<TextSpan>& spans, const TextLayoutOptio
             pen = 0;
             continue;
         }
-        if (opt.wrap_width > 0 && !a.blank && pen + a.item.advance > opt.wrap_width && i > line_start) {
+        if (opt.wrap_width > 0 && !a.blank && pen + a.item.advance > opt.wrap_width &&
+            i > line_start) {
             size_t cut = (last_break != SIZE_MAX && last_break > line_start) ? last_break : i;
             ranges.push_back({line_start, cut});
             line_start = cut;
@@ -194,8 +202,10 @@ TextLayout layout_text(const std::vector<TextSpan>& spans, const TextLayoutOptio
         if (cut_lines || (room > 0 && line_w > room)) {
             Atom ell = make_glyph_atom(*ell_font, ell_bold, ell_style, ELLIPSIS, scale);
             if (room > 0)
-                while (e > b && (atoms[e - 1].item.pen_x + atoms[e - 1].item.advance + ell.item.advance > room ||
-                                 atoms[e - 1].blank || atoms[e - 1].newline))
+                while (e > b &&
+                       (atoms[e - 1].item.pen_x + atoms[e - 1].item.advance + ell.item.advance >
+                            room ||
+                        atoms[e - 1].blank || atoms[e - 1].newline))
                     --e;
             ell.item.pen_x = e > b ? atoms[e - 1].item.pen_x + atoms[e - 1].item.advance : 0;
             ell.item.char_index = e > b ? atoms[e - 1].item.char_index + 1 : 0;
@@ -208,7 +218,8 @@ TextLayout layout_text(const std::vector<TextSpan>& spans, const TextLayoutOptio
     return out;
 }
 
-TextLayout layout_plain(const std::u32string& text, const TextStyle& style, const TextLayoutOptions& opt) {
+TextLayout layout_plain(const std::u32string& text, const TextStyle& style,
+                        const TextLayoutOptions& opt) {
     std::vector<TextSpan> spans(1);
     spans[0].style = style;
     spans[0].text = text;

@@ -25,15 +25,15 @@ struct TextStyle {
 struct TextSpan {
     TextStyle style;
     std::u32string text;
-    TextureRegion image;       // set for an image span (or image_slot, for atlas images)
+    TextureRegion image;  // set for an image span (or image_slot, for atlas images)
     GlyphAtlas::Slot image_slot;
-    glm::vec2 image_size{0};   // interface units
+    glm::vec2 image_size{0};  // interface units
     bool is_image = false;
 };
 
 // One laid-out character (blanks included, so carets and reveals can count them).
 struct LaidItem {
-    glm::vec2 pos{0};    // bitmap top-left from the layout origin
+    glm::vec2 pos{0};  // bitmap top-left from the layout origin
     glm::vec2 size{0};
     GlyphAtlas::Slot slot;
     TextureRegion image;
@@ -52,13 +52,13 @@ struct LaidLine {
 };
 
 struct TextLayoutOptions {
-    float wrap_width = 0;        // <= 0: lines break only at '\n'
+    float wrap_width = 0;  // <= 0: lines break only at '\n'
     HAlign align = HAlign::left;
-    int max_lines = 0;           // 0: all lines
-    bool ellipsis = false;       // a cut last line (max_lines, or wider than clip_width) ends in "…"
-    float clip_width = 0;        // with ellipsis and no wrapping: the room of one line
-    float line_spacing = 0;      // extra units between lines
-    float pixel_scale = 1;       // window pixels per unit: glyphs are rendered at size * scale
+    int max_lines = 0;       // 0: all lines
+    bool ellipsis = false;   // a cut last line (max_lines, or wider than clip_width) ends in "…"
+    float clip_width = 0;    // with ellipsis and no wrapping: the room of one line
+    float line_spacing = 0;  // extra units between lines
+    float pixel_scale = 1;   // window pixels per unit: glyphs are rendered at size * scale
 };
 
 struct TextLayout {
@@ -72,7 +72,8 @@ struct TextLayout {
 // Lays the spans out in lines, breaking after blanks (and inside a word too long for a
 // line). Positions are in interface units from the top-left of the text block.
 TextLayout layout_text(const std::vector<TextSpan>& spans, const TextLayoutOptions& opt);
-TextLayout layout_plain(const std::u32string& text, const TextStyle& style, const TextLayoutOptions& opt);
+TextLayout layout_plain(const std::u32string& text, const TextStyle& style,
+                        const TextLayoutOptions& opt);
 
 }  // namespace engine::ui
 

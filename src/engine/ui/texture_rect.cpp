@@ -30,15 +30,20 @@ void TextureRect::draw(Canvas& cv) {
     if (!t.is_valid() || natural.x <= 0 || natural.y <= 0) return;
     Rect r = local_rect();
     switch (stretch) {
-        case Stretch::scale: break;
+        case Stretch::scale:
+            break;
         case Stretch::keep_aspect_centered: {
             float k = std::min(r.size.x / natural.x, r.size.y / natural.y);
             glm::vec2 s = natural * k;
             r = {glm::floor((r.size - s) * 0.5f), s};
             break;
         }
-        case Stretch::keep_centered: r = {glm::floor((r.size - natural) * 0.5f), natural}; break;
-        case Stretch::tile: cv.draw_texture_tiled(r, t, tint); return;
+        case Stretch::keep_centered:
+            r = {glm::floor((r.size - natural) * 0.5f), natural};
+            break;
+        case Stretch::tile:
+            cv.draw_texture_tiled(r, t, tint);
+            return;
     }
     cv.draw_texture(r, t, tint);
 }

@@ -13,10 +13,10 @@ public:
         mouse_filter = MouseFilter::ignore;
     }
     TextureRegion texture;
-    std::string icon;            // used when set: the interface's icon at the drawn size
+    std::string icon;  // used when set: the interface's icon at the drawn size
     Stretch stretch = Stretch::keep_aspect_centered;
     glm::vec4 tint{1};
-    bool expand = false;         // false: the texture's size is the minimum size
+    bool expand = false;  // false: the texture's size is the minimum size
 
     glm::vec2 minimum_size() const override;
     void draw(Canvas& canvas) override;

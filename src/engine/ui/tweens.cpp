@@ -17,13 +17,15 @@ std::function<void(V)> guarded(Control& c, F f) {
 
 TweenRef tween_modulate(Control& c, glm::vec4 to, double d, Ease e) {
     TweenRef t = c.create_tween();
-    t->value(c.modulate, to, d, e, guarded<glm::vec4>(c, [](Control& k, glm::vec4 v) { k.modulate = v; }));
+    t->value(c.modulate, to, d, e,
+             guarded<glm::vec4>(c, [](Control& k, glm::vec4 v) { k.modulate = v; }));
     return t;
 }
 
 TweenRef tween_alpha(Control& c, float to, double d, Ease e) {
     TweenRef t = c.create_tween();
-    t->value(c.modulate.a, to, d, e, guarded<float>(c, [](Control& k, float v) { k.modulate.a = v; }));
+    t->value(c.modulate.a, to, d, e,
+             guarded<float>(c, [](Control& k, float v) { k.modulate.a = v; }));
     return t;
 }
 

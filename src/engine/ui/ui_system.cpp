@@ -8,7 +8,8 @@
 
 namespace engine::ui {
 
-UiLayer::UiLayer(UiSystem& ui, int index, std::string name) : Node(std::move(name)), _ui(&ui), _index(index) {
+UiLayer::UiLayer(UiSystem& ui, int index, std::string name)
+    : Node(std::move(name)), _ui(&ui), _index(index) {
     ui._register(this);
 }
 
@@ -96,10 +97,12 @@ std::vector<UiLayer*> UiSystem::layers_in_order() {
 }
 
 void UiSystem::_update_scale() {
-    if (_fixed_scale > 0) _scale = _fixed_scale;
+    if (_fixed_scale > 0)
+        _scale = _fixed_scale;
     else if (_viewport.x > 0 && _viewport.y > 0)
         _scale = std::min(float(_viewport.x) / BASE_SIZE.x, float(_viewport.y) / BASE_SIZE.y);
-    else _scale = 1;
+    else
+        _scale = 1;
     if (_scale <= 0) _scale = 1;
 }
 
@@ -246,7 +249,8 @@ bool UiSystem::handle_input(const InputEvent& ev) {
         case InputEvent::Type::touch:
             ue.finger = ev.finger;
             ue.down = ev.down;
-            ue.type = (ev.down && _finger_last.count(ev.finger)) ? UiEvent::Type::touch_drag : UiEvent::Type::touch;
+            ue.type = (ev.down && _finger_last.count(ev.finger)) ? UiEvent::Type::touch_drag
+                                                                 : UiEvent::Type::touch;
             return _pointer(ev, ue);
         case InputEvent::Type::wheel:
             ue.type = UiEvent::Type::wheel;
@@ -275,7 +279,9 @@ bool UiSystem::_pointer(const InputEvent& ev, UiEvent ue) {
     } else if (_mouse_buttons != 0 || (ue.type == UiEvent::Type::mouse_button && !ue.down)) {
         cap = &_mouse_capture;
     }
-    const bool press = ue.type == UiEvent::Type::touch ? ue.down : (ue.type == UiEvent::Type::mouse_button && ue.down);
+    const bool press = ue.type == UiEvent::Type::touch
+                           ? ue.down
+                           : (ue.type == UiEvent::Type::mouse_button && ue.down);
     if (touch && ue.type == UiEvent::Type::touch_drag) {
         ue.delta = ue.global_position - _finger_last[ue.finger];
         _finger_last[ue.finger] = ue.global_position;
@@ -304,8 +310,10 @@ bool UiSystem::_pointer(const InputEvent& ev, UiEvent ue) {
                 }
         }
         _deliver(c, ue);
-        if (!ue.down && (ue.type == UiEvent::Type::touch || ue.type == UiEvent::Type::mouse_button)) {
-            if (touch) _finger_capture.erase(ue.finger);
+        if (!ue.down &&
+            (ue.type == UiEvent::Type::touch || ue.type == UiEvent::Type::mouse_button)) {
+            if (touch)
+                _finger_capture.erase(ue.finger);
             else {
                 _mouse_buttons &= ~(1 << ue.button);
                 if (_mouse_buttons == 0) _mouse_capture = {};
@@ -346,13 +354,16 @@ bool UiSystem::_pointer(const InputEvent& ev, UiEvent ue) {
     Control* handler = nullptr;
     bool used = _dispatch_up(target, ue, true, &handler);
     if (press && handler) {
-        if (touch) _finger_capture[ue.finger] = WeakRef<Control>(handler);
+        if (touch)
+            _finger_capture[ue.finger] = WeakRef<Control>(handler);
         else {
             _mouse_capture = WeakRef<Control>(handler);
             _mouse_buttons |= 1 << ue.button;
         }
-        if (handler->focus_mode != FocusMode::none) set_focus(handler);
-        else if (Control* f = _focus.get(); f && f != handler) set_focus(nullptr);
+        if (handler->focus_mode != FocusMode::none)
+            set_focus(handler);
+        else if (Control* f = _focus.get(); f && f != handler)
+            set_focus(nullptr);
     }
     (void)ev;
     return used;
@@ -394,7 +405,8 @@ bool UiSystem::_key(const InputEvent& ev, UiEvent ue) {
     }
     if (!ev.down) return false;
     if (code == "Tab") return _move_focus(_shift ? "prev" : "next");
-    if (f && (code == "ArrowUp" || code == "ArrowDown" || code == "ArrowLeft" || code == "ArrowRight"))
+    if (f &&
+        (code == "ArrowUp" || code == "ArrowDown" || code == "ArrowLeft" || code == "ArrowRight"))
         return _move_focus(code);
     return false;
 }
@@ -418,7 +430,9 @@ void collect_focusable(Node& n, std::vector<Control*>& out) {
 bool is_control_disabled(const Control& c);
 
 namespace {
-bool focusable(const Control& c) { return c.focus_mode == FocusMode::all && !is_control_disabled(c); }
+bool focusable(const Control& c) {
+    return c.focus_mode == FocusMode::all && !is_control_disabled(c);
+}
 }  // namespace
 
 bool UiSystem::_move_focus(const std::string& dir) {
@@ -435,7 +449,8 @@ bool UiSystem::_move_focus(const std::string& dir) {
     if (dir == "next" || dir == "prev") {
         auto it = std::find(list.begin(), list.end(), f);
         size_t i = 0;
-        if (it == list.end()) i = dir == "next" ? 0 : list.size() - 1;
+        if (it == list.end())
+            i = dir == "next" ? 0 : list.size() - 1;
         else {
             size_t cur = size_t(it - list.begin());
             i = dir == "next" ? (cur + 1) % list.size() : (cur + list.size() - 1) % list.size();
@@ -444,8 +459,10 @@ bool UiSystem::_move_focus(const std::string& dir) {
         return true;
     }
     if (!f) return false;
-    glm::vec2 d = dir == "ArrowUp" ? glm::vec2(0, -1) : dir == "ArrowDown" ? glm::vec2(0, 1)
-                : dir == "ArrowLeft" ? glm::vec2(-1, 0) : glm::vec2(1, 0);
+    glm::vec2 d = dir == "ArrowUp"     ? glm::vec2(0, -1)
+                  : dir == "ArrowDown" ? glm::vec2(0, 1)
+                  : dir == "ArrowLeft" ? glm::vec2(-1, 0)
+                                       : glm::vec2(1, 0);
     glm::vec2 from = f->global_rect().center();
     Control* best = nullptr;
     float best_score = 1e30f;
@@ -463,7 +480,8 @@ bool UiSystem::_move_focus(const std::string& dir) {
     return true;
 }
 
-void UiSystem::_draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod, const glm::ivec4& clip) {
+void UiSystem::_draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod,
+                             const glm::ivec4& clip) {
     if (!c.is_visible() || !c.is_drawn()) return;
     mod *= c.modulate;
     if (mod.a <= 0.001f) return;
@@ -492,7 +510,9 @@ void UiSystem::build_draw_list(render::DrawList2D& out) {
     px[0][0] = px[1][1] = _scale;
     for (UiLayer* l : layers_in_order()) {
         if (!l->visible) continue;
-        for_each_child_control(*l, [&](Control& c) { _draw_control(c, cv, px, glm::vec4(1), {0, 0, -1, -1}); });
+        for_each_child_control(*l, [&](Control& c) {
+            _draw_control(c, cv, px, glm::vec4(1), {0, 0, -1, -1});
+        });
     }
 }
 

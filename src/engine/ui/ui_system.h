@@ -57,7 +57,8 @@ Projector make_projector(const glm::mat4& view_proj, glm::vec2 viewport_px);
 class UiSystem : public Object {
 public:
     static constexpr glm::vec2 BASE_SIZE{1280, 720};
-    static constexpr float DRAG_THRESHOLD = 10.f;  // units a touch moves before a scroll pane takes it
+    static constexpr float DRAG_THRESHOLD =
+        10.f;  // units a touch moves before a scroll pane takes it
 
     struct Config {
         FontLibraryConfig fonts;
@@ -87,7 +88,9 @@ public:
     FontLibrary& fonts() { return _fonts; }
     IconCache& icons() { return _icons; }
     const ThemeRef& default_theme() const { return _theme; }
-    void set_default_theme(ThemeRef t) { if (t) _theme = std::move(t); }
+    void set_default_theme(ThemeRef t) {
+        if (t) _theme = std::move(t);
+    }
     double time() const { return _time; }
 
     Control* focus() const { return _focus.get(); }
@@ -120,7 +123,8 @@ private:
     void _update_scale();
     void _free_closed_popups();
     bool _has_open_popup() const;
-    void _draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod, const glm::ivec4& clip);
+    void _draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod,
+                       const glm::ivec4& clip);
 
     FontLibrary _fonts;
     IconCache _icons;

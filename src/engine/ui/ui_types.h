@@ -48,7 +48,11 @@ glm::vec4 hex_color(const char* hex);  // for literals; bad text gives opaque ma
 inline glm::vec4 lightened(glm::vec4 c, float f) {
     return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};
 }
-inline glm::vec4 darkened(glm::vec4 c, float f) { return {c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a}; }
-inline glm::vec4 with_alpha(glm::vec4 c, float a) { return {c.r, c.g, c.b, a}; }
+inline glm::vec4 darkened(glm::vec4 c, float f) {
+    return {c.r * (1 - f), c.g * (1 - f), c.b * (1 - f), c.a};
+}
+inline glm::vec4 with_alpha(glm::vec4 c, float a) {
+    return {c.r, c.g, c.b, a};
+}
 
 }  // namespace engine::ui

@@ -30,7 +30,9 @@ const char* category_bus(const std::string& cat) {
     return "SFX";
 }
 
-float sound_db(double v) { return ea::linear_to_db(float(std::max(0.00001, v)), Audio::SOUND_FLOOR_DB); }
+float sound_db(double v) {
+    return ea::linear_to_db(float(std::max(0.00001, v)), Audio::SOUND_FLOOR_DB);
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ void Audio::_setup_buses() {
         p.wet = 0.12f;
         p.dry = 1.0f;
         p.predelay_ms = 18.0f;
-        _world_reverb = static_cast<ea::Reverb*>(_mixer.add_effect(world, std::make_unique<ea::Reverb>(p)));
+        _world_reverb =
+            static_cast<ea::Reverb*>(_mixer.add_effect(world, std::make_unique<ea::Reverb>(p)));
     }
     if (_mixer.effect_count(ea::MASTER_BUS) == 0) {
         _mixer.add_effect(ea::MASTER_BUS, std::make_unique<ea::HighPass>(28.0f));
@@ -94,15 +97,20 @@ void Audio::_load_manifest() {
     }
     auto doc = engine::parse_json(*text);
     if (!doc || !doc->is_object()) {
-        log_warn("audio", "sound manifest '%s' is not a JSON object: every sound is silent", MANIFEST_PATH);
+        log_warn("audio", "sound manifest '%s' is not a JSON object: every sound is silent",
+                 MANIFEST_PATH);
         return;
     }
     _manifest = parse_sound_manifest(*doc);
 }
 
-double Audio::now() const { return _mixer.now(); }
+double Audio::now() const {
+    return _mixer.now();
+}
 
-bool Audio::has(const std::string& id) const { return _manifest.count(id) != 0; }
+bool Audio::has(const std::string& id) const {
+    return _manifest.count(id) != 0;
+}
 
 const SoundEntry* Audio::meta(const std::string& id) const {
     auto it = _manifest.find(id);
@@ -216,8 +224,7 @@ SoundHandleRef Audio::sample(const std::string& id, const SoundOptions& o) {
     if (o.fade_in > 0) _mixer.set_volume_db(voice, sound_db(vol), float(o.fade_in));
     auto h = std::make_shared<SoundHandle>(*this, voice, vol, looped, id, positional);
     if (o.follow) {
-        if (follow)
-            _followers.push_back({h, *o.follow, o.pos.value_or(glm::vec3(0.0f))});
+        if (follow) _followers.push_back({h, *o.follow, o.pos.value_or(glm::vec3(0.0f))});
     }
     if (!looped) {
         _voices.push_back(h);
@@ -227,7 +234,8 @@ SoundHandleRef Audio::sample(const std::string& id, const SoundOptions& o) {
 }
 
 int Audio::live_voice_count() const {
-    return int(std::count_if(_voices.begin(), _voices.end(), [](const SoundHandleRef& h) { return !h->ended(); }));
+    return int(std::count_if(_voices.begin(), _voices.end(),
+                             [](const SoundHandleRef& h) { return !h->ended(); }));
 }
 
 void Audio::_limit_voices() {
@@ -273,7 +281,8 @@ void Audio::_run_scheduled(double t) {
     }
 }
 
-void Audio::duck(const std::string& key, double amount, double hold, std::vector<std::string> except) {
+void Audio::duck(const std::string& key, double amount, double hold,
+                 std::vector<std::string> except) {
     _ducks[key] = DuckEntry{amount, std::move(except), hold > 0 ? now() + hold : INF};
     apply_volumes();
 }
@@ -297,12 +306,15 @@ void Audio::set_volume_source(VolumeFn volumes) {
     apply_volumes();
 }
 
-void Audio::on_setting_changed(const std::string&) { apply_volumes(); }
+void Audio::on_setting_changed(const std::string&) {
+    apply_volumes();
+}
 
 void Audio::apply_volumes() {
     auto setting = [&](const char* key) { return _volumes ? _volumes(key) : 1.0; };
     auto set = [&](const char* bus, double v) {
-        _mixer.set_bus_volume_db(_mixer.find_bus(bus), ea::linear_to_db(float(std::max(0.0001, v)), BUS_FLOOR_DB));
+        _mixer.set_bus_volume_db(_mixer.find_bus(bus),
+                                 ea::linear_to_db(float(std::max(0.0001, v)), BUS_FLOOR_DB));
     };
     set("Master", setting("master"));
     set("Music", setting("music") * 0.8 * duck_factor("music"));

@@ -1,5 +1,4 @@
 #pragma once
-#include "game/core/sinks.h"
 #include <functional>
 #include <limits>
 #include <map>
@@ -8,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "game/core/sinks.h"
 
 #include <glm/glm.hpp>
 
@@ -48,8 +48,8 @@ public:
 
     using VolumeFn = std::function<double(const std::string& key)>;
     // Makes a music speaker for the "radio" loop (position, level, track, the caller's options).
-    using SpeakerFactory =
-        std::function<SoundHandleRef(const glm::vec3& pos, double vol, const std::string& track, const SoundOptions&)>;
+    using SpeakerFactory = std::function<SoundHandleRef(
+        const glm::vec3& pos, double vol, const std::string& track, const SoundOptions&)>;
 
     struct Sound {
         std::shared_ptr<const engine::audio::Clip> stream;
@@ -62,7 +62,8 @@ public:
         engine::OwnerToken owner;
     };
 
-    Audio(engine::Files& files, engine::Rng& rng, engine::audio::Mixer& mixer, VolumeFn volumes = {});
+    Audio(engine::Files& files, engine::Rng& rng, engine::audio::Mixer& mixer,
+          VolumeFn volumes = {});
     ~Audio() override;
 
     // The frame step (frame time dt). With no sound device it also advances the mixer.
@@ -91,7 +92,8 @@ public:
     void on_setting_changed(const std::string& key);  // "*": any
 
     // The listener of the voice scores and of panning; the main scene calls it every frame.
-    void set_listener(const glm::vec3& pos, const glm::vec3& forward = {0, 0, -1}, const glm::vec3& up = {0, 1, 0});
+    void set_listener(const glm::vec3& pos, const glm::vec3& forward = {0, 0, -1},
+                      const glm::vec3& up = {0, 1, 0});
     void set_listener(const engine::Node3D& camera);
     const glm::vec3& listener() const { return _listener; }
 
@@ -131,9 +133,10 @@ private:
     void _step_tickers(double dt);
     void _step_followers();
     void _play_named(const std::string& name, const SoundOptions& o);
-    SoundHandleRef _sampled_loop(const std::string& id, const SoundOptions& o, double level, double ref,
-                                 double vol_mul = 1.0);
-    SoundHandleRef _ticker(const std::string& id, double interval, double level, const SoundOptions& o);
+    SoundHandleRef _sampled_loop(const std::string& id, const SoundOptions& o, double level,
+                                 double ref, double vol_mul = 1.0);
+    SoundHandleRef _ticker(const std::string& id, double interval, double level,
+                           const SoundOptions& o);
     void _play_tick();
 
     engine::Files& _files;
@@ -144,7 +147,8 @@ private:
     engine::audio::Reverb* _world_reverb = nullptr;
 
     std::map<std::string, SoundEntry> _manifest;
-    std::unordered_map<std::string, std::shared_ptr<const engine::audio::Clip>> _cache;  // null: missing
+    std::unordered_map<std::string, std::shared_ptr<const engine::audio::Clip>>
+        _cache;  // null: missing
     std::unordered_map<std::string, int> _last_variant;
     std::vector<SoundHandleRef> _voices;
     std::vector<SoundHandleRef> _loops;

@@ -16,7 +16,8 @@ std::map<std::string, SoundEntry> parse_sound_manifest(const engine::json& doc) 
         for (const engine::json& f : js::arr(e, "files")) {
             std::string name = js::as_str(f);
             if (!engine::is_safe_relative_path(name)) {
-                log_warn("audio", "manifest entry '%s': refused file '%s'", it.key().c_str(), name.c_str());
+                log_warn("audio", "manifest entry '%s': refused file '%s'", it.key().c_str(),
+                         name.c_str());
                 continue;
             }
             entry.files.push_back(std::move(name));
@@ -28,7 +29,8 @@ std::map<std::string, SoundEntry> parse_sound_manifest(const engine::json& doc) 
         for (const engine::json& u : js::arr(e, "user")) {
             std::string rel = js::as_str(u);
             if (!rel.empty() && !engine::is_safe_relative_path(rel)) {
-                log_warn("audio", "manifest entry '%s': refused user file '%s'", it.key().c_str(), rel.c_str());
+                log_warn("audio", "manifest entry '%s': refused user file '%s'", it.key().c_str(),
+                         rel.c_str());
                 rel.clear();
             }
             entry.user.push_back(std::move(rel));

@@ -96,14 +96,15 @@ const Row ROWS[] = {
     {"phoneRing", "sfx/phone_ring", 0.6, VOL, 1, 0, PLAIN, "sfx", 0, -1},
 };
 
-const char* const COMPUTED[] = {"typeTick", "step",  "impact", "crash",  "grunt",  "creak",    "crumble",
-                                "doorClose", "beep", "ignite", "siren",  "elevCreak", "shawarma", "chips",
-                                "coffee",    "water", "beer",  "cigs"};
+const char* const COMPUTED[] = {"typeTick", "step",      "impact", "crash",  "grunt", "creak",
+                                "crumble",  "doorClose", "beep",   "ignite", "siren", "elevCreak",
+                                "shawarma", "chips",     "coffee", "water",  "beer",  "cigs"};
 
-const char* const LOOPS[] = {"water", "fire", "tvStatic", "hum",   "ticks", "alarm",  "radio",
+const char* const LOOPS[] = {"water", "fire", "tvStatic", "hum",    "ticks", "alarm", "radio",
                              "pump",  "pee",  "spray",    "scrape", "paint", "breath"};
 
-const char* const IMPACT_MATERIALS[] = {"wood", "metal", "cardboard", "glass", "ceramic", "fabric", "plastic", "stone"};
+const char* const IMPACT_MATERIALS[] = {"wood",    "metal",  "cardboard", "glass",
+                                        "ceramic", "fabric", "plastic",   "stone"};
 
 const Row* find_row(const std::string& name) {
     for (const Row& r : ROWS)
@@ -115,11 +116,13 @@ const Row* find_row(const std::string& name) {
 
 bool Audio::is_named_sound(const std::string& name) {
     if (find_row(name)) return true;
-    return std::any_of(std::begin(COMPUTED), std::end(COMPUTED), [&](const char* n) { return name == n; });
+    return std::any_of(std::begin(COMPUTED), std::end(COMPUTED),
+                       [&](const char* n) { return name == n; });
 }
 
 bool Audio::is_named_loop(const std::string& name) {
-    return std::any_of(std::begin(LOOPS), std::end(LOOPS), [&](const char* n) { return name == n; });
+    return std::any_of(std::begin(LOOPS), std::end(LOOPS),
+                       [&](const char* n) { return name == n; });
 }
 
 std::vector<std::string> Audio::named_sound_ids() {
@@ -127,18 +130,19 @@ std::vector<std::string> Audio::named_sound_ids() {
     for (const Row& r : ROWS) ids.insert(r.id);
     for (const char* m : IMPACT_MATERIALS) ids.insert(std::string("impact/") + m);
     for (const char* id :
-         {"impact/thud", "crash/heavy", "crash/medium", "crash/light", "crash/scrape", "voice/grunt_heavy",
-          "voice/grunt_light", "door/creak_long", "door/creak", "break/wall", "break/crumble", "door/slam",
-          "door/close", "station/scanner", "elec/beep", "foley/lighter", "fire/ignite", "siren/fire",
-          "siren/police", "elev/stop", "elev/start",
+         {"impact/thud", "crash/heavy", "crash/medium", "crash/light", "crash/scrape",
+          "voice/grunt_heavy", "voice/grunt_light", "door/creak_long", "door/creak", "break/wall",
+          "break/crumble", "door/slam", "door/close", "station/scanner", "elec/beep",
+          "foley/lighter", "fire/ignite", "siren/fire", "siren/police", "elev/stop", "elev/start",
           // loops
-          "water/tub", "water/shower", "water/tap", "fire/loop", "amb/tv_static", "elev/motor", "amb/fridge",
-          "amb/lamp_buzz", "elec/tick", "siren/car_alarm", "elec/alarm_beep", "station/pump", "station/pee",
+          "water/tub", "water/shower", "water/tap", "fire/loop", "amb/tv_static", "elev/motor",
+          "amb/fridge", "amb/lamp_buzz", "elec/tick", "siren/car_alarm", "elec/alarm_beep",
+          "station/pump", "station/pee",
           // body sounds
           "step/concrete", "step/stairs", "foley/cloth", "voice/breath_gasp", "voice/breath_run",
-          "voice/breath_calm", "voice/cough", "voice/hiccup", "food/wrapper", "food/crunch", "food/chew",
-          "station/bag", "food/coffee_machine", "food/sip", "food/bottle_open", "voice/gulp", "food/can_open",
-          "voice/burp"})
+          "voice/breath_calm", "voice/cough", "voice/hiccup", "food/wrapper", "food/crunch",
+          "food/chew", "station/bag", "food/coffee_machine", "food/sip", "food/bottle_open",
+          "voice/gulp", "food/can_open", "voice/burp"})
         ids.insert(id);
     return {ids.begin(), ids.end()};
 }
@@ -205,7 +209,8 @@ void Audio::_play_named(const std::string& name, const SoundOptions& o) {
         s.bus = "voice";
         sample(heavy ? "voice/grunt_heavy" : "voice/grunt_light", s);
     } else if (name == "creak") {
-        sample(o.dur.value_or(0.6) > 1.2 ? "door/creak_long" : "door/creak", base(v_or(0.35) * 2.2, 2));
+        sample(o.dur.value_or(0.6) > 1.2 ? "door/creak_long" : "door/creak",
+               base(v_or(0.35) * 2.2, 2));
     } else if (name == "crumble") {
         sample(o.wall ? "break/wall" : "break/crumble", base(v_or(1.0), 4));
     } else if (name == "doorClose") {
@@ -220,16 +225,16 @@ void Audio::_play_named(const std::string& name, const SoundOptions& o) {
         sample(o.kind == "fire" ? "siren/fire" : "siren/police", s);
     } else if (name == "elevCreak") {
         sample(o.stop ? "elev/stop" : "elev/start", base(0.9, 3));
-    } else if (name == "shawarma" || name == "chips" || name == "coffee" || name == "water" || name == "beer" ||
-               name == "cigs") {
+    } else if (name == "shawarma" || name == "chips" || name == "coffee" || name == "water" ||
+               name == "beer" || name == "cigs") {
         _player_audio.eat(name);
     } else if (name.find('/') != std::string::npos) {
         sample(name, o);
     }
 }
 
-SoundHandleRef Audio::_sampled_loop(const std::string& id, const SoundOptions& o, double level, double ref,
-                                    double vol_mul) {
+SoundHandleRef Audio::_sampled_loop(const std::string& id, const SoundOptions& o, double level,
+                                    double ref, double vol_mul) {
     SoundOptions s;
     s.pos = o.pos;
     s.vol = level;
@@ -243,8 +248,10 @@ SoundHandleRef Audio::_sampled_loop(const std::string& id, const SoundOptions& o
     return h;
 }
 
-SoundHandleRef Audio::_ticker(const std::string& id, double interval, double level, const SoundOptions& o) {
-    auto h = SoundHandle::make_ticker(*this, SoundHandle::Ticker{id, interval, interval, o.pos}, level);
+SoundHandleRef Audio::_ticker(const std::string& id, double interval, double level,
+                              const SoundOptions& o) {
+    auto h =
+        SoundHandle::make_ticker(*this, SoundHandle::Ticker{id, interval, interval, o.pos}, level);
     _tickers.push_back(h);
     return h;
 }
@@ -254,7 +261,9 @@ SoundHandleRef Audio::loop(const std::string& name, const SoundOptions& o) {
     SoundHandleRef h;
     if (name == "water") {
         const double v = v_or(0.35);
-        const char* id = (o.kind == "tub" || v >= 0.45) ? "water/tub" : o.kind == "shower" ? "water/shower" : "water/tap";
+        const char* id = (o.kind == "tub" || v >= 0.45) ? "water/tub"
+                         : o.kind == "shower"           ? "water/shower"
+                                                        : "water/tap";
         h = _sampled_loop(id, o, v * 2.4, 1.5);
     } else if (name == "fire") {
         h = _sampled_loop("fire/loop", o, v_or(0.0) * 2.2, 3.0, 2.2);
@@ -273,7 +282,8 @@ SoundHandleRef Audio::loop(const std::string& name, const SoundOptions& o) {
             h = _ticker("elec/alarm_beep", 0.7, v_or(0.25) * 3, o);
     } else if (name == "radio") {
         if (_speaker_factory)
-            h = _speaker_factory(o.pos.value_or(glm::vec3(0.0f)), v_or(0.5), o.track.empty() ? "lofi" : o.track, o);
+            h = _speaker_factory(o.pos.value_or(glm::vec3(0.0f)), v_or(0.5),
+                                 o.track.empty() ? "lofi" : o.track, o);
     } else if (name == "pump") {
         h = _sampled_loop("station/pump", o, v_or(0.8), 2.5);
     } else if (name == "pee") {

@@ -38,8 +38,8 @@ NoiseLoop::NoiseLoop(uint64_t seed, const std::string& type, double freq, double
     stream = std::make_shared<ea::Stream>(RATE, size_t(RATE * BUFFER_SEC));
 }
 
-SoundHandleRef NoiseLoop::make(Audio& audio, const std::string& type, double freq, double q, double level,
-                               const std::optional<glm::vec3>& pos) {
+SoundHandleRef NoiseLoop::make(Audio& audio, const std::string& type, double freq, double q,
+                               double level, const std::optional<glm::vec3>& pos) {
     auto noise = std::make_shared<NoiseLoop>(audio.rng().next_u64(), type, freq, q);
     noise->gain = level;
     ea::PlayParams p;
@@ -52,7 +52,8 @@ SoundHandleRef NoiseLoop::make(Audio& audio, const std::string& type, double fre
     }
     noise->fill();
     ea::VoiceId voice = audio.mixer().play_stream(noise->stream, p);
-    auto h = std::make_shared<SoundHandle>(audio, voice, level, true, std::string(), pos.has_value());
+    auto h =
+        std::make_shared<SoundHandle>(audio, voice, level, true, std::string(), pos.has_value());
     h->noise = std::move(noise);
     return h;
 }

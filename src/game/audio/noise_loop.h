@@ -24,8 +24,8 @@ public:
     static constexpr double BUFFER_SEC = 0.2;
 
     // type "lowpass", "highpass", anything else a band-pass with 0 dB peak.
-    static SoundHandleRef make(Audio& audio, const std::string& type, double freq, double q, double level,
-                               const std::optional<glm::vec3>& pos);
+    static SoundHandleRef make(Audio& audio, const std::string& type, double freq, double q,
+                               double level, const std::optional<glm::vec3>& pos);
     NoiseLoop(uint64_t seed, const std::string& type, double freq, double q);
 
     void fill();  // tops the stream's buffer up

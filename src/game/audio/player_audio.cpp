@@ -79,8 +79,10 @@ void PlayerAudio::eat(const std::string& kind) {
         double at;
     };
     static const std::vector<std::pair<std::string, std::vector<Step>>> SEQUENCES = {
-        {"shawarma", {{"food/wrapper", 0}, {"food/crunch", 0.5}, {"food/chew", 0.8}, {"food/chew", 1.7}}},
-        {"chips", {{"station/bag", 0}, {"food/crunch", 0.5}, {"food/crunch", 0.9}, {"food/crunch", 1.4}}},
+        {"shawarma",
+         {{"food/wrapper", 0}, {"food/crunch", 0.5}, {"food/chew", 0.8}, {"food/chew", 1.7}}},
+        {"chips",
+         {{"station/bag", 0}, {"food/crunch", 0.5}, {"food/crunch", 0.9}, {"food/crunch", 1.4}}},
         {"coffee", {{"food/coffee_machine", 0}, {"food/sip", 3.6}}},
         {"water", {{"food/bottle_open", 0}, {"voice/gulp", 0.5}, {"voice/gulp", 0.85}}},
         {"beer", {{"food/can_open", 0}, {"voice/gulp", 0.5}, {"voice/gulp", 0.85}}},
@@ -90,14 +92,18 @@ void PlayerAudio::eat(const std::string& kind) {
         if (name != kind) continue;
         for (const Step& s : steps) {
             std::string id = s.id;
-            _audio.after(s.at, [this, id] {
-                SoundOptions o;
-                o.vol = 0.9;
-                _audio.sample(id, o);
-            }, &_audio);
+            _audio.after(
+                s.at,
+                [this, id] {
+                    SoundOptions o;
+                    o.vol = 0.9;
+                    _audio.sample(id, o);
+                },
+                &_audio);
         }
         if (kind == "beer" && _audio.rng().chance(0.5))
-            _audio.after(1.9, [this] { _voice("voice/burp", 0.9); }, &_audio);
+            _audio.after(
+                1.9, [this] { _voice("voice/burp", 0.9); }, &_audio);
         return;
     }
 }

@@ -11,12 +11,19 @@ namespace game {
 namespace ea = engine::audio;
 
 namespace {
-float sound_db(double v) { return ea::linear_to_db(float(std::max(0.00001, v)), Audio::SOUND_FLOOR_DB); }
+float sound_db(double v) {
+    return ea::linear_to_db(float(std::max(0.00001, v)), Audio::SOUND_FLOOR_DB);
+}
 }  // namespace
 
-SoundHandle::SoundHandle(Audio& audio, ea::VoiceId voice, double v, bool looped, std::string sound_id,
-                         bool positional)
-    : vol(v), loop(looped), id(std::move(sound_id)), _audio(&audio), _voice(voice), _positional(positional) {
+SoundHandle::SoundHandle(Audio& audio, ea::VoiceId voice, double v, bool looped,
+                         std::string sound_id, bool positional)
+    : vol(v),
+      loop(looped),
+      id(std::move(sound_id)),
+      _audio(&audio),
+      _voice(voice),
+      _positional(positional) {
     _ended = !voice.is_valid();
 }
 
@@ -49,7 +56,8 @@ bool SoundHandle::ended() const {
 }
 
 void SoundHandle::set_volume_now(double v) {
-    if (ea::Mixer* m = _mixer(); m && m->is_playing(_voice)) m->set_volume_db(_voice, sound_db(v), 0.0f);
+    if (ea::Mixer* m = _mixer(); m && m->is_playing(_voice))
+        m->set_volume_db(_voice, sound_db(v), 0.0f);
 }
 
 void SoundHandle::fade_to(double v, double seconds) {

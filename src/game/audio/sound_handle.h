@@ -52,7 +52,7 @@ public:
     double vol = 0.0;      // linear level as last set (entry gain included)
     double vol_mul = 1.0;  // kept across set_volume (2.2 for "fire")
     bool loop = false;
-    std::string id;        // manifest id; empty for generated sounds
+    std::string id;  // manifest id; empty for generated sounds
     std::optional<Ticker> ticker;
     std::shared_ptr<NoiseLoop> noise;
 

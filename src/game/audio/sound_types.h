@@ -1,8 +1,8 @@
 #pragma once
-#include "engine/io/json.h"
 #include <optional>
 #include <string>
 #include <vector>
+#include "engine/io/json.h"
 
 #include <glm/glm.hpp>
 
@@ -14,7 +14,8 @@ namespace game {
 // One sound of the manifest: its variants and how it plays by default.
 struct SoundEntry {
     std::vector<std::string> files;  // "assets/audio/ogg/<file>.ogg" each; at least one
-    std::vector<std::string> user;   // parallel to files: "assets/<user>" + .ogg/.mp3/.wav; "" = none
+    std::vector<std::string>
+        user;  // parallel to files: "assets/<user>" + .ogg/.mp3/.wav; "" = none
     bool loop = false;
     std::string cat = "sfx";  // category, hence bus
     double ref = 1.5;         // reference-distance factor of positional playback
@@ -26,42 +27,42 @@ struct SoundEntry {
 // the manifest entry's value or the documented default. Named sounds read their own keys
 // (`surface`, `strength`, ...) and ignore the rest.
 struct SoundOptions {
-    std::optional<glm::vec3> pos;      // makes the sound positional
-    std::optional<double> vol;         // linear level (times the entry's "vol")
-    int variant = -1;                  // out of range: a random variant
+    std::optional<glm::vec3> pos;  // makes the sound positional
+    std::optional<double> vol;     // linear level (times the entry's "vol")
+    int variant = -1;              // out of range: a random variant
     std::optional<bool> loop;
-    std::string bus;                   // category; empty: the entry's
-    std::string dest;                  // bus name overriding the category's bus
+    std::string bus;   // category; empty: the entry's
+    std::string dest;  // bus name overriding the category's bus
     std::optional<engine::WeakRef<engine::Node3D>> follow;  // moves with this node while it lives
     std::optional<double> ref;
-    double max = 0.0;                  // greatest audible distance; 0: none
+    double max = 0.0;  // greatest audible distance; 0: none
     double rate = 1.0;
     std::optional<double> pitch;
-    std::optional<double> offset;      // start, seconds
-    bool offset_random = false;        // start anywhere in the sound
+    std::optional<double> offset;  // start, seconds
+    bool offset_random = false;    // start anywhere in the sound
     double fade_in = 0.0;
-    std::optional<double> when;        // audio-clock time to start at
+    std::optional<double> when;  // audio-clock time to start at
 
     // `play` only: the repeat guard.
     std::string key;
     double gap = 0.03;
 
     // Keys read by particular named sounds and loops.
-    std::string surface;               // "step"
-    std::string material;              // "impact"
-    std::string kind;                  // "siren", "water" loop
-    std::string track;                 // "radio" loop
-    std::optional<double> strength;    // "impact", "crash"
-    std::optional<double> mass;        // "grunt"
-    std::optional<double> dur;         // "creak"
-    std::optional<double> freq;        // "beep", "hum"
-    std::optional<double> interval;    // "ticks", milliseconds
-    bool heavy = false;                // "grunt"
-    bool wall = false;                 // "crumble"
-    bool slam = false;                 // "doorClose"
-    bool lighter = false;              // "ignite"
-    bool stop = false;                 // "elevCreak"
-    bool car = false;                  // "alarm"
+    std::string surface;             // "step"
+    std::string material;            // "impact"
+    std::string kind;                // "siren", "water" loop
+    std::string track;               // "radio" loop
+    std::optional<double> strength;  // "impact", "crash"
+    std::optional<double> mass;      // "grunt"
+    std::optional<double> dur;       // "creak"
+    std::optional<double> freq;      // "beep", "hum"
+    std::optional<double> interval;  // "ticks", milliseconds
+    bool heavy = false;              // "grunt"
+    bool wall = false;               // "crumble"
+    bool slam = false;               // "doorClose"
+    bool lighter = false;            // "ignite"
+    bool stop = false;               // "elevCreak"
+    bool car = false;                // "alarm"
 
     // From a JSON record with the same key names ("pos" as any position form); unknown keys
     // and wrong types are ignored.

@@ -11,10 +11,24 @@
 namespace game {
 
 PSystem::PSystem(size_t capacity)
-    : _cap(capacity), _pos(capacity), _vel(capacity), _age(capacity), _life(capacity),
-      _s0(capacity), _s1(capacity), _c0(capacity), _c1(capacity), _a0(capacity), _a1(capacity),
-      _grav(capacity), _drag(capacity), _floor(capacity), _draw_color(capacity),
-      _draw_size(capacity), _draw_t(capacity), _seed(capacity) {}
+    : _cap(capacity),
+      _pos(capacity),
+      _vel(capacity),
+      _age(capacity),
+      _life(capacity),
+      _s0(capacity),
+      _s1(capacity),
+      _c0(capacity),
+      _c1(capacity),
+      _a0(capacity),
+      _a1(capacity),
+      _grav(capacity),
+      _drag(capacity),
+      _floor(capacity),
+      _draw_color(capacity),
+      _draw_size(capacity),
+      _draw_t(capacity),
+      _seed(capacity) {}
 
 void PSystem::emit(const ParticleSpec& s) {
     if (_count >= _cap) return;
@@ -93,7 +107,10 @@ void PSystem::update(double dt) {
 }
 
 FX::FX(const Settings* settings, engine::Rng& rng)
-    : engine::Node3D("FX"), _settings(settings), _rng(rng), _add(ADDITIVE_CAPACITY),
+    : engine::Node3D("FX"),
+      _settings(settings),
+      _rng(rng),
+      _add(ADDITIVE_CAPACITY),
       _blend(BLENDED_CAPACITY) {
     set_fixed_processing(false);
     set_frame_processing(false);  // the main scene calls update
@@ -110,14 +127,16 @@ double FX::k() const {
     return _settings->quality_preset().particles.value_or(1.0);
 }
 
-int FX::scaled(int n, double k) { return int(std::lround(double(n) * k)); }
+int FX::scaled(int n, double k) {
+    return int(std::lround(double(n) * k));
+}
 
 glm::vec3 FX::palette(const std::string& name) {
     static const std::map<std::string, const char*> HEX = {
-        {"fire0", "#ffd27a"},  {"fire1", "#ff4a14"},   {"smoke0", "#5a5550"},
-        {"smoke1", "#2a2826"}, {"smokeW0", "#d9d6d0"}, {"smokeW1", "#a9a6a0"},
-        {"spark", "#ffcf6a"},  {"sparkEnd", "#ff5a1a"}, {"water", "#a9c9dc"},
-        {"foam", "#f4f6f8"},   {"dust0", "#bfb6a4"},   {"dust1", "#8f877a"},
+        {"fire0", "#ffd27a"},    {"fire1", "#ff4a14"},    {"smoke0", "#5a5550"},
+        {"smoke1", "#2a2826"},   {"smokeW0", "#d9d6d0"},  {"smokeW1", "#a9a6a0"},
+        {"spark", "#ffcf6a"},    {"sparkEnd", "#ff5a1a"}, {"water", "#a9c9dc"},
+        {"foam", "#f4f6f8"},     {"dust0", "#bfb6a4"},    {"dust1", "#8f877a"},
         {"stuffing", "#f2ecdc"}, {"green", "#7ad05a"}};
     auto it = HEX.find(name);
     const char* hex = it == HEX.end() ? name.c_str() : it->second;
@@ -125,7 +144,9 @@ glm::vec3 FX::palette(const std::string& name) {
     return c ? glm::vec3(*c) : glm::vec3(1.0f);
 }
 
-float FX::_r(float a, float b) { return float(a + (b - a) * _rng.uniform()); }
+float FX::_r(float a, float b) {
+    return float(a + (b - a) * _rng.uniform());
+}
 
 void FX::flame(const glm::vec3& p, float intensity) {
     ParticleSpec s;

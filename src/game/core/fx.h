@@ -25,14 +25,14 @@ struct ParticleSpec {
     glm::vec3 vel{0.0f};
     float life = 1.0f;
     float s0 = 0.1f;
-    std::optional<float> s1;      // none: s0
+    std::optional<float> s1;  // none: s0
     glm::vec3 c0{1.0f};
     std::optional<glm::vec3> c1;  // none: c0
     float a0 = 1.0f;
     float a1 = 0.0f;
     float grav = 0.0f;
     float drag = 0.0f;
-    float floor = -1e9f;          // in effect none
+    float floor = -1e9f;  // in effect none
 };
 
 // A fixed-capacity pool of camera-facing particles in parallel arrays. Live particles

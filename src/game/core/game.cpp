@@ -17,7 +17,9 @@ long long RoundStats::get(const std::string& key) const {
     return it == _c.end() ? 0 : it->second;
 }
 
-void RoundStats::add(const std::string& key, long long n) { _c[key] += n; }
+void RoundStats::add(const std::string& key, long long n) {
+    _c[key] += n;
+}
 
 void RoundStats::reset() {
     _c.clear();
@@ -32,9 +34,9 @@ engine::json RoundStats::to_json() const {
 
 const char* slot_name(Slot s) {
     static constexpr const char* names[] = {
-        "main", "world_root", "loader", "interact", "lamps", "fx",   "shards",
-        "elevator", "fire", "paint", "water", "inventory", "player", "hud",
-        "game", "customer", "truck", "town", "menu", "prologue", "lawn"};
+        "main",     "world_root", "loader", "interact", "lamps",     "fx",       "shards",
+        "elevator", "fire",       "paint",  "water",    "inventory", "player",   "hud",
+        "game",     "customer",   "truck",  "town",     "menu",      "prologue", "lawn"};
     static_assert(std::size(names) == size_t(Slot::COUNT));
     size_t i = size_t(s);
     return i < std::size(names) ? names[i] : "?";
@@ -83,9 +85,13 @@ std::vector<PropRef> Game::props_of(const std::string& kind_or_task) const {
     return out;
 }
 
-void Game::add_fixture(Fixture& fixture) { _fixtures[fixture.id] = engine::WeakRef<Fixture>(&fixture); }
+void Game::add_fixture(Fixture& fixture) {
+    _fixtures[fixture.id] = engine::WeakRef<Fixture>(&fixture);
+}
 
-void Game::remove_fixture(const std::string& id) { _fixtures.erase(id); }
+void Game::remove_fixture(const std::string& id) {
+    _fixtures.erase(id);
+}
 
 Fixture* Game::fixture(const std::string& id) const {
     auto it = _fixtures.find(id);
@@ -141,18 +147,24 @@ size_t Game::ticker_count() const {
                                 [](const TickerEntry& t) { return t.fn && t.owner.alive(); }));
 }
 
-bool Game::_replaying() const { return _net && _net->replaying; }
+bool Game::_replaying() const {
+    return _net && _net->replaying;
+}
 
 void Game::say(const std::string& text) {
     if (_replaying()) return;
-    if (auto* hud = get<HudSink>(Slot::hud)) hud->say(text);
-    else std::printf("[say] %s\n", text.c_str());
+    if (auto* hud = get<HudSink>(Slot::hud))
+        hud->say(text);
+    else
+        std::printf("[say] %s\n", text.c_str());
 }
 
 void Game::toast(const std::string& text, const std::string& kind) {
     if (_replaying()) return;
-    if (auto* hud = get<HudSink>(Slot::hud)) hud->toast(text, kind);
-    else std::printf("[toast] %s\n", text.c_str());
+    if (auto* hud = get<HudSink>(Slot::hud))
+        hud->toast(text, kind);
+    else
+        std::printf("[toast] %s\n", text.c_str());
 }
 
 std::string Game::t(const std::string& key, const engine::json& vars) const {

@@ -14,8 +14,8 @@
 #include "engine/scene/object.h"
 #include "engine/scene/signal.h"
 #include "game/core/interact.h"
-#include "game/core/var.h"
 #include "game/core/phys.h"
+#include "game/core/var.h"
 
 namespace engine {
 class SceneTree;
@@ -35,7 +35,7 @@ using EventData = Var;
 // and read as 0 until then.
 class RoundStats {
 public:
-    static constexpr std::array<const char*, 7> BASE = {"broken", "burned", "deaths", "beers",
+    static constexpr std::array<const char*, 7> BASE = {"broken",  "burned", "deaths", "beers",
                                                         "punches", "thrown", "climbs"};
     RoundStats() { reset(); }
 
@@ -60,8 +60,27 @@ struct PaintOrder {
 
 // The main objects of the current scene, by name. Each reads as none once its object is gone.
 enum class Slot {
-    main, world_root, loader, interact, lamps, fx, shards, elevator, fire, paint, water,
-    inventory, player, hud, game, customer, truck, town, menu, prologue, lawn,
+    main,
+    world_root,
+    loader,
+    interact,
+    lamps,
+    fx,
+    shards,
+    elevator,
+    fire,
+    paint,
+    water,
+    inventory,
+    player,
+    hud,
+    game,
+    customer,
+    truck,
+    town,
+    menu,
+    prologue,
+    lawn,
     COUNT
 };
 const char* slot_name(Slot s);

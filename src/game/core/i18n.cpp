@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 
 namespace game {
 
@@ -45,7 +45,9 @@ engine::json load_table(const engine::Files& files, const std::string& code) {
     return table;
 }
 
-bool is_utf8_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool is_utf8_continuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 bool is_name_char(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -81,7 +83,8 @@ const engine::json* I18n::_lookup(const engine::json& table, const std::string& 
     size_t start = 0;
     while (true) {
         size_t dot = key.find('.', start);
-        std::string part = key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        std::string part =
+            key.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         if (!cur->is_object()) return nullptr;
         auto it = cur->find(part);
         if (it == cur->end()) return nullptr;
@@ -139,7 +142,9 @@ std::vector<std::string> I18n::t_list(const std::string& key, const engine::json
     return out;
 }
 
-bool I18n::has(const std::string& key) const { return _find(key) != nullptr; }
+bool I18n::has(const std::string& key) const {
+    return _find(key) != nullptr;
+}
 
 std::string I18n::npc_line(const std::string& kind) const {
     const engine::json& set = _reactions.at(_profanity ? "mature" : "clean");
@@ -170,8 +175,10 @@ void I18n::set_lang(const std::string& code) {
 }
 
 void I18n::set_override(const std::string& key, const engine::json& value) {
-    if (value.is_null()) _overrides.erase(key);
-    else _overrides[key] = value;
+    if (value.is_null())
+        _overrides.erase(key);
+    else
+        _overrides[key] = value;
 }
 
 std::string I18n::censor(const std::string& word) {

@@ -54,8 +54,8 @@ private:
     const engine::json* _find(const std::string& key) const;  // current language, then "ru"
     engine::json _finish(const engine::json& value, const engine::json& vars) const;
 
-    std::map<std::string, engine::json> _langs;     // "ru", "en"
-    std::map<std::string, engine::json> _reactions; // "mature", "clean"
+    std::map<std::string, engine::json> _langs;      // "ru", "en"
+    std::map<std::string, engine::json> _reactions;  // "mature", "clean"
     std::map<std::string, engine::json> _overrides;
     std::string _lang = "ru";
     bool _profanity = true;

@@ -28,7 +28,9 @@ void Inp::attach(engine::App& app, bool take_events) {
     app.frame_begin.connect(this, [this](double dt) { latch(dt); });
 }
 
-bool Inp::locked() const { return (_captured && _captured()) || _settings.is_mobile_mode(); }
+bool Inp::locked() const {
+    return (_captured && _captured()) || _settings.is_mobile_mode();
+}
 
 void Inp::handle_event(const engine::InputEvent& ev) {
     using T = engine::InputEvent::Type;
@@ -102,11 +104,15 @@ Inp::Velocity Inp::mouse_velocity() const {
     return v;
 }
 
-void Inp::tap(const std::string& code) { _acc_pressed.insert(code); }
+void Inp::tap(const std::string& code) {
+    _acc_pressed.insert(code);
+}
 
 void Inp::hold(const std::string& code, bool on) {
-    if (on) down.insert(code);
-    else down.erase(code);
+    if (on)
+        down.insert(code);
+    else
+        down.erase(code);
 }
 
 void Inp::tap_mouse(int button, bool on) {

@@ -56,10 +56,10 @@ public:
     Velocity mouse_velocity() const;
 
     // Injected by the touch controls.
-    void tap(const std::string& code);            // pressed next frame, not held
+    void tap(const std::string& code);  // pressed next frame, not held
     void hold(const std::string& code, bool on);
-    void tap_mouse(int button, bool on);          // on: held and clicked; off: released
-    void clear();                                 // releases every held key and button
+    void tap_mouse(int button, bool on);  // on: held and clicked; off: released
+    void clear();                         // releases every held key and button
 
     // True while the pointer is captured or in mobile mode: mouse motion counts.
     bool locked() const;

@@ -14,7 +14,9 @@ const Var& arg(const std::vector<Var>& args, size_t i) {
     return i < args.size() ? args[i] : none;
 }
 
-PropLike* prop_arg(const std::vector<Var>& args, size_t i) { return arg(args, i).as<PropLike>(); }
+PropLike* prop_arg(const std::vector<Var>& args, size_t i) {
+    return arg(args, i).as<PropLike>();
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ std::optional<bool> call_hook(Interactable& target, std::string_view method,
     }
     if (method == "on_kick") {
         if (target.has(H::ON_KICK))
-            target.on_kick(arg(args, 0).as_number(), arg(args, 1).as_vec3(), arg(args, 2).as_vec3());
+            target.on_kick(arg(args, 0).as_number(), arg(args, 1).as_vec3(),
+                           arg(args, 2).as_vec3());
         return std::nullopt;
     }
     if (method == "on_prop_hit") {
@@ -62,8 +65,10 @@ std::optional<bool> call_hook(Interactable& target, std::string_view method,
     }
     if (method == "ignite" || method == "extinguish") {
         if (target.has(H::IGNITE)) {
-            if (method == "ignite") target.ignite();
-            else target.extinguish();
+            if (method == "ignite")
+                target.ignite();
+            else
+                target.extinguish();
         }
         return std::nullopt;
     }
@@ -71,7 +76,9 @@ std::optional<bool> call_hook(Interactable& target, std::string_view method,
     return std::nullopt;
 }
 
-Interactable* OwnerRef::get() const { return dynamic_cast<Interactable*>(object.get()); }
+Interactable* OwnerRef::get() const {
+    return dynamic_cast<Interactable*>(object.get());
+}
 
 engine::Object* Interact::owner_object_of(const engine::Node* collider) const {
     const engine::Node* n = collider;

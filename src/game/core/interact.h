@@ -10,8 +10,8 @@
 
 #include "engine/scene/node.h"
 #include "engine/scene/object.h"
-#include "game/core/var.h"
 #include "game/core/phys.h"
+#include "game/core/var.h"
 
 namespace game {
 
@@ -35,14 +35,14 @@ class Interactable {
 public:
     enum Hook : uint32_t {
         GET_PROMPT = 1u << 0,
-        INTERACT = 1u << 1,        // kind "use" (E), "alt" (R) or "climb"
+        INTERACT = 1u << 1,  // kind "use" (E), "alt" (R) or "climb"
         ACCEPTS_HELD = 1u << 2,
         INTERACT_HELD = 1u << 3,
-        ON_HIT = 1u << 4,          // kind "punch", "push" or "kick"
+        ON_HIT = 1u << 4,  // kind "punch", "push" or "kick"
         ON_KICK = 1u << 5,
         ON_PROP_HIT = 1u << 6,
         ON_CONTACT_FORCE = 1u << 7,
-        IGNITE = 1u << 8,          // ignite and extinguish come together
+        IGNITE = 1u << 8,  // ignite and extinguish come together
         HEAD_POS = 1u << 9,
     };
 
@@ -53,7 +53,7 @@ public:
     // True on people (residents, dog, client, avatars): blows treat them as people.
     virtual bool is_npc() const { return false; }
 
-    virtual std::vector<PromptEntry> get_prompt() { return {}; }   // empty: no prompt
+    virtual std::vector<PromptEntry> get_prompt() { return {}; }  // empty: no prompt
     virtual bool interact(const std::string& /*kind*/) { return false; }
     virtual bool accepts_held(PropLike* /*held*/) { return false; }
     virtual bool interact_held(PropLike* /*held*/) { return false; }
@@ -113,7 +113,7 @@ struct OwnerRef {
 
 struct PickResult {
     OwnerRef owner;
-    float dist = 0.0f;                        // from the ray's origin, metres
+    float dist = 0.0f;  // from the ray's origin, metres
     glm::vec3 point{0.0f};
     engine::WeakRef<engine::Node> collider;
 };

@@ -97,8 +97,8 @@ public:
         float x0, x1, z0, z1;
         SpawnPoint truck, spawn;  // y unused (0)
     };
-    static constexpr Factory FACTORY{478.0f, 568.0f, 1850.0f, 1952.0f,
-                                     {522.8f, 0.0f, 1898.5f, PI}, {527.6f, 0.0f, 1899.2f, PI}};
+    static constexpr Factory FACTORY{
+        478.0f, 568.0f, 1850.0f, 1952.0f, {522.8f, 0.0f, 1898.5f, PI}, {527.6f, 0.0f, 1899.2f, PI}};
 
     static constexpr float floor_y(int n) { return float(n - 1) * FLOOR_H; }
     static constexpr bool in_rect(float x, float z, const Rect& r) {

@@ -40,6 +40,8 @@ std::optional<RayHit> Phys::raycast(const RaySpace* space, const glm::vec3& orig
     return r;
 }
 
-double Phys::damp(double a, double b, double lambda, double dt) { return U::damp(a, b, lambda, dt); }
+double Phys::damp(double a, double b, double lambda, double dt) {
+    return U::damp(a, b, lambda, dt);
+}
 
 }  // namespace game

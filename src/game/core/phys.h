@@ -17,12 +17,12 @@ namespace game {
 struct SpaceHit {
     uint64_t body_id = 0;
     engine::WeakRef<engine::Node> collider;
-    int shape = 0;                      // index of the hit shape within the body
+    int shape = 0;  // index of the hit shape within the body
     glm::vec3 point{0.0f};
     glm::vec3 normal{0.0f};
-    float distance = 0.0f;              // from the ray's origin
-    bool is_area = false;               // a trigger volume (interaction area)
-    uint32_t layer = 0;                 // collision layer bits of the body hit
+    float distance = 0.0f;  // from the ray's origin
+    bool is_area = false;   // a trigger volume (interaction area)
+    uint32_t layer = 0;     // collision layer bits of the body hit
 };
 
 // The ray query of a physics space, implemented over the physics engine by the world (and by

@@ -17,10 +17,10 @@ enum class Kind { any, boolean, number, text };
 // is dropped back to automatic.
 Kind kind_of_auto_key(const std::string& key) {
     static const std::map<std::string, Kind> kinds = {
-        {"ssao", Kind::boolean},       {"bloom", Kind::boolean},       {"renderScale", Kind::number},
-        {"shadowsOn", Kind::boolean},  {"postOn", Kind::boolean},      {"drawDist", Kind::text},
-        {"grassDensity", Kind::text},  {"deviceTier", Kind::text},     {"deviceScale", Kind::number},
-        {"deviceFps", Kind::number},   {"deviceGpu", Kind::text},      {"autoScale", Kind::number},
+        {"ssao", Kind::boolean},      {"bloom", Kind::boolean},   {"renderScale", Kind::number},
+        {"shadowsOn", Kind::boolean}, {"postOn", Kind::boolean},  {"drawDist", Kind::text},
+        {"grassDensity", Kind::text}, {"deviceTier", Kind::text}, {"deviceScale", Kind::number},
+        {"deviceFps", Kind::number},  {"deviceGpu", Kind::text},  {"autoScale", Kind::number},
         {"fpsCap", Kind::number},
     };
     auto it = kinds.find(key);
@@ -34,10 +34,14 @@ bool same_kind(const json& a, const json& b) {
 
 bool fits(Kind k, const json& v) {
     switch (k) {
-        case Kind::boolean: return v.is_boolean();
-        case Kind::number: return v.is_number();
-        case Kind::text: return v.is_string();
-        case Kind::any: return true;
+        case Kind::boolean:
+            return v.is_boolean();
+        case Kind::number:
+            return v.is_number();
+        case Kind::text:
+            return v.is_string();
+        case Kind::any:
+            return true;
     }
     return true;
 }
@@ -58,21 +62,51 @@ std::optional<DrawDist> draw_dist(const std::string& name) {
 
 const json& Settings::defaults() {
     static const json d = {
-        {"lang", "ru"},          {"profanity", true},       {"quality", "medium"},
-        {"master", 0.8},         {"music", 0.4},            {"sfx", 0.9},
-        {"ambient", 0.7},        {"ui", 0.6},               {"rolloff", "inverse"},
-        {"sensitivity", 1.0},    {"fov", 75.0},             {"invertY", false},
-        {"brightness", 1.0},     {"headBob", true},         {"ssao", nullptr},
-        {"bloom", nullptr},      {"motionBlur", false},     {"dof", false},
-        {"showFps", false},      {"prologue", true},        {"prologueWeather", "random"},
-        {"controlMode", "auto"}, {"touchSens", 1.0},        {"vibration", true},
-        {"joySize", "m"},        {"leftHanded", false},     {"gyroSteer", "off"},
-        {"steerSens", 1.0},      {"autoQuality", true},     {"renderScale", nullptr},
-        {"shadowsOn", nullptr},  {"postOn", nullptr},       {"drawDist", nullptr},
-        {"npcNames", true},      {"npcLines", true},        {"npcAggro", "medium"},
-        {"npcLang", "auto"},     {"grassDensity", nullptr}, {"autoTune", true},
-        {"qualityAuto", true},   {"deviceTier", nullptr},   {"deviceScale", nullptr},
-        {"deviceFps", nullptr},  {"deviceGpu", nullptr},    {"autoScale", nullptr},
+        {"lang", "ru"},
+        {"profanity", true},
+        {"quality", "medium"},
+        {"master", 0.8},
+        {"music", 0.4},
+        {"sfx", 0.9},
+        {"ambient", 0.7},
+        {"ui", 0.6},
+        {"rolloff", "inverse"},
+        {"sensitivity", 1.0},
+        {"fov", 75.0},
+        {"invertY", false},
+        {"brightness", 1.0},
+        {"headBob", true},
+        {"ssao", nullptr},
+        {"bloom", nullptr},
+        {"motionBlur", false},
+        {"dof", false},
+        {"showFps", false},
+        {"prologue", true},
+        {"prologueWeather", "random"},
+        {"controlMode", "auto"},
+        {"touchSens", 1.0},
+        {"vibration", true},
+        {"joySize", "m"},
+        {"leftHanded", false},
+        {"gyroSteer", "off"},
+        {"steerSens", 1.0},
+        {"autoQuality", true},
+        {"renderScale", nullptr},
+        {"shadowsOn", nullptr},
+        {"postOn", nullptr},
+        {"drawDist", nullptr},
+        {"npcNames", true},
+        {"npcLines", true},
+        {"npcAggro", "medium"},
+        {"npcLang", "auto"},
+        {"grassDensity", nullptr},
+        {"autoTune", true},
+        {"qualityAuto", true},
+        {"deviceTier", nullptr},
+        {"deviceScale", nullptr},
+        {"deviceFps", nullptr},
+        {"deviceGpu", nullptr},
+        {"autoScale", nullptr},
         {"fpsCap", nullptr},
     };
     return d;
@@ -85,21 +119,61 @@ bool Settings::is_level(const std::string& name) {
 QualityPreset Settings::desktop_preset(const std::string& level) {
     QualityPreset q;
     if (level == "low") {
-        q = {.shadows = false, .shadow_size = 1024, .shadow_dist = 40, .lights = 3, .ssao = false,
-             .bloom = false, .mirror = false, .particles = 0.5, .draw_fog = 0.012, .scale = 0.85,
-             .msaa = 0, .fxaa = true, .lod_bias = 3.0, .grass_k = 0.6};
+        q = {.shadows = false,
+             .shadow_size = 1024,
+             .shadow_dist = 40,
+             .lights = 3,
+             .ssao = false,
+             .bloom = false,
+             .mirror = false,
+             .particles = 0.5,
+             .draw_fog = 0.012,
+             .scale = 0.85,
+             .msaa = 0,
+             .fxaa = true,
+             .lod_bias = 3.0,
+             .grass_k = 0.6};
     } else if (level == "high") {
-        q = {.shadows = true, .shadow_size = 2048, .shadow_dist = 80, .lights = 8, .ssao = true,
-             .bloom = true, .mirror = true, .particles = 1.0, .draw_fog = 0.0085, .scale = 1.0,
-             .msaa = 1, .lod_bias = 1.0};
+        q = {.shadows = true,
+             .shadow_size = 2048,
+             .shadow_dist = 80,
+             .lights = 8,
+             .ssao = true,
+             .bloom = true,
+             .mirror = true,
+             .particles = 1.0,
+             .draw_fog = 0.0085,
+             .scale = 1.0,
+             .msaa = 1,
+             .lod_bias = 1.0};
     } else if (level == "ultra") {
-        q = {.shadows = true, .shadow_size = 4096, .shadow_dist = 100, .soft_shadows = true,
-             .lights = 12, .ssao = true, .bloom = true, .mirror = true, .particles = 1.0,
-             .draw_fog = 0.0075, .scale = 1.0, .msaa = 2, .lod_bias = 0.75};
+        q = {.shadows = true,
+             .shadow_size = 4096,
+             .shadow_dist = 100,
+             .soft_shadows = true,
+             .lights = 12,
+             .ssao = true,
+             .bloom = true,
+             .mirror = true,
+             .particles = 1.0,
+             .draw_fog = 0.0075,
+             .scale = 1.0,
+             .msaa = 2,
+             .lod_bias = 0.75};
     } else {
-        q = {.shadows = true, .shadow_size = 2048, .shadow_dist = 60, .lights = 5, .ssao = false,
-             .bloom = true, .mirror = true, .particles = 0.8, .draw_fog = 0.0095, .scale = 1.0,
-             .msaa = 0, .fxaa = true, .lod_bias = 1.5};
+        q = {.shadows = true,
+             .shadow_size = 2048,
+             .shadow_dist = 60,
+             .lights = 5,
+             .ssao = false,
+             .bloom = true,
+             .mirror = true,
+             .particles = 0.8,
+             .draw_fog = 0.0095,
+             .scale = 1.0,
+             .msaa = 0,
+             .fxaa = true,
+             .lod_bias = 1.5};
     }
     return q;
 }
@@ -107,20 +181,63 @@ QualityPreset Settings::desktop_preset(const std::string& level) {
 std::optional<QualityPreset> Settings::mobile_overrides(const std::string& level) {
     QualityPreset q;
     if (level == "low") {
-        q = {.shadows = false, .shadow_size = 512, .shadow_dist = 25, .lights = 2, .ssao = false,
-             .bloom = false, .mirror = false, .particles = 0.3, .draw_fog = 0.024, .far = 60,
-             .scale = 0.6, .msaa = 0, .fxaa = false, .lod_bias = 4.0, .grass_k = 0.3};
+        q = {.shadows = false,
+             .shadow_size = 512,
+             .shadow_dist = 25,
+             .lights = 2,
+             .ssao = false,
+             .bloom = false,
+             .mirror = false,
+             .particles = 0.3,
+             .draw_fog = 0.024,
+             .far = 60,
+             .scale = 0.6,
+             .msaa = 0,
+             .fxaa = false,
+             .lod_bias = 4.0,
+             .grass_k = 0.3};
     } else if (level == "medium") {
-        q = {.shadows = true, .shadow_size = 1024, .shadow_dist = 35, .lights = 3, .ssao = false,
-             .bloom = false, .mirror = false, .particles = 0.6, .draw_fog = 0.0135, .far = 110,
-             .scale = 0.75, .msaa = 0, .fxaa = true, .lod_bias = 2.5, .grass_k = 0.6};
+        q = {.shadows = true,
+             .shadow_size = 1024,
+             .shadow_dist = 35,
+             .lights = 3,
+             .ssao = false,
+             .bloom = false,
+             .mirror = false,
+             .particles = 0.6,
+             .draw_fog = 0.0135,
+             .far = 110,
+             .scale = 0.75,
+             .msaa = 0,
+             .fxaa = true,
+             .lod_bias = 2.5,
+             .grass_k = 0.6};
     } else if (level == "high") {
-        q = {.shadows = true, .shadow_size = 2048, .shadow_dist = 50, .lights = 5, .ssao = false,
-             .mirror = true, .particles = 0.8, .draw_fog = 0.009, .far = 250, .scale = 0.85,
-             .msaa = 0, .fxaa = true, .lod_bias = 1.5, .grass_k = 0.85};
+        q = {.shadows = true,
+             .shadow_size = 2048,
+             .shadow_dist = 50,
+             .lights = 5,
+             .ssao = false,
+             .mirror = true,
+             .particles = 0.8,
+             .draw_fog = 0.009,
+             .far = 250,
+             .scale = 0.85,
+             .msaa = 0,
+             .fxaa = true,
+             .lod_bias = 1.5,
+             .grass_k = 0.85};
     } else if (level == "ultra") {
-        q = {.shadows = true, .shadow_size = 2048, .shadow_dist = 70, .soft_shadows = false,
-             .lights = 8, .ssao = true, .far = 420, .scale = 0.95, .msaa = 1, .lod_bias = 1.0};
+        q = {.shadows = true,
+             .shadow_size = 2048,
+             .shadow_dist = 70,
+             .soft_shadows = false,
+             .lights = 8,
+             .ssao = true,
+             .far = 420,
+             .scale = 0.95,
+             .msaa = 1,
+             .lod_bias = 1.0};
     } else {
         return std::nullopt;
     }
@@ -184,11 +301,13 @@ Settings::Settings(const engine::Files& files, DeviceFacts device, AutoPick auto
     _load();
     const json& gpu = g("deviceGpu");
     std::string gpu_text = gpu.is_string() ? gpu.get<std::string>() : engine::dump_json(gpu);
-    bool need_pick = g("deviceTier").is_null() ||
-                     (flag("qualityAuto", true) && gpu_text != _device.gpu);
+    bool need_pick =
+        g("deviceTier").is_null() || (flag("qualityAuto", true) && gpu_text != _device.gpu);
     if (need_pick) {
-        if (auto_pick) auto_pick(*this, _device);
-        else _stand_in_pick(*this, _device);
+        if (auto_pick)
+            auto_pick(*this, _device);
+        else
+            _stand_in_pick(*this, _device);
     }
 }
 
@@ -202,7 +321,8 @@ void Settings::_load() {
         std::error_code ec;
         std::filesystem::rename(p, p.string() + ".bad", ec);
         if (ec)
-            log_warn("settings", "'%s' is not valid JSON and cannot be moved aside (%s); defaults loaded",
+            log_warn("settings",
+                     "'%s' is not valid JSON and cannot be moved aside (%s); defaults loaded",
                      p.c_str(), ec.message().c_str());
         else
             log_warn("settings", "'%s' is not valid JSON: kept aside as %s.bad, defaults loaded",
@@ -219,7 +339,8 @@ void Settings::_load() {
                                 : same_kind(*d, *it)) {
             s[it.key()] = *it;
         } else {
-            log_warn("settings", "setting '%s' has the wrong type: using its default", it.key().c_str());
+            log_warn("settings", "setting '%s' has the wrong type: using its default",
+                     it.key().c_str());
         }
     }
     if (!is_level(text("quality", ""))) s["quality"] = "medium";
@@ -239,11 +360,17 @@ void Settings::_stand_in_pick(Settings& st, const DeviceFacts& device) {
     st.save();
 }
 
-const json& Settings::g(const std::string& key) const { return engine::js::get(s, key); }
+const json& Settings::g(const std::string& key) const {
+    return engine::js::get(s, key);
+}
 
-double Settings::number(const std::string& key, double def) const { return engine::js::num(s, key, def); }
+double Settings::number(const std::string& key, double def) const {
+    return engine::js::num(s, key, def);
+}
 
-bool Settings::flag(const std::string& key, bool def) const { return engine::js::boolean(s, key, def); }
+bool Settings::flag(const std::string& key, bool def) const {
+    return engine::js::boolean(s, key, def);
+}
 
 std::string Settings::text(const std::string& key, const std::string& def) const {
     return engine::js::str(s, key, def);
@@ -259,7 +386,9 @@ void Settings::set_value(const std::string& key, const json& value) {
     changed.emit(key);
 }
 
-bool Settings::save() const { return _files.write_user_file(PATH, engine::dump_json(s, 2)); }
+bool Settings::save() const {
+    return _files.write_user_file(PATH, engine::dump_json(s, 2));
+}
 
 bool Settings::is_mobile_mode() const {
     std::string mode = text("controlMode", "auto");

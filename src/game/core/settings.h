@@ -20,13 +20,13 @@ struct QualityPreset {
     std::optional<bool> bloom;
     std::optional<bool> mirror;
     std::optional<double> particles;
-    std::optional<double> draw_fog;     // "drawFog"
-    std::optional<double> far;          // camera far plane, metres
-    std::optional<double> scale;        // 3D render scale
-    std::optional<int> msaa;            // 0 off, 1 2x, 2 4x, 3 8x
+    std::optional<double> draw_fog;  // "drawFog"
+    std::optional<double> far;       // camera far plane, metres
+    std::optional<double> scale;     // 3D render scale
+    std::optional<int> msaa;         // 0 off, 1 2x, 2 4x, 3 8x
     std::optional<bool> fxaa;
-    std::optional<double> lod_bias;     // "lodBias"
-    std::optional<double> grass_k;      // "grassK"
+    std::optional<double> lod_bias;  // "lodBias"
+    std::optional<double> grass_k;   // "grassK"
 
     // The value under its data key ("shadowSize", ...), null when absent or unknown.
     engine::json get(const std::string& key) const;

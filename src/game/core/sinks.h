@@ -16,7 +16,8 @@ namespace game {
 // The player-facing message panel (the HUD implements it).
 class HudSink {
 public:
-    virtual void say(const std::string& text, const std::string& speaker = {}, double dur = 0.0) = 0;
+    virtual void say(const std::string& text, const std::string& speaker = {},
+                     double dur = 0.0) = 0;
     virtual void toast(const std::string& text, const std::string& kind = {}) = 0;
 
 protected:
@@ -26,7 +27,8 @@ protected:
 // Named sounds (the audio service implements it). A name it lacks plays nothing.
 class SoundSink {
 public:
-    virtual void play(const std::string& name, const engine::json& options = engine::json::object()) = 0;
+    virtual void play(const std::string& name,
+                      const engine::json& options = engine::json::object()) = 0;
 
 protected:
     ~SoundSink() = default;
@@ -35,7 +37,7 @@ protected:
 // The world loader's node lookups by reference ({"node": name} or a bare name).
 class NodeLookup {
 public:
-    virtual engine::Node* node(const engine::json& ref) const = 0;            // null: not found
+    virtual engine::Node* node(const engine::json& ref) const = 0;  // null: not found
     virtual std::vector<engine::Node*> node_list(const engine::json& refs) const = 0;
 
 protected:

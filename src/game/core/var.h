@@ -19,8 +19,8 @@ using ObjRef = engine::WeakRef<engine::Object>;
 class Var {
 public:
     using Refs = std::vector<ObjRef>;
-    using Storage =
-        std::variant<std::monostate, bool, double, std::string, glm::vec3, ObjRef, Refs, engine::json>;
+    using Storage = std::variant<std::monostate, bool, double, std::string, glm::vec3, ObjRef, Refs,
+                                 engine::json>;
 
     Var() = default;
     Var(bool v) : _v(v) {}

@@ -4,11 +4,11 @@
 #include "engine/core/log.h"
 #include "engine/core/state_dump.h"
 #include "game/audio/audio.h"
-#include "game/core/i18n.h"
-#include "game/core/sinks.h"
 #include "game/core/game.h"
-#include "game/net/net.h"
+#include "game/core/i18n.h"
 #include "game/core/services.h"
+#include "game/core/sinks.h"
+#include "game/net/net.h"
 
 namespace game {
 

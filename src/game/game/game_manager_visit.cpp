@@ -2,11 +2,11 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/interact.h"
 #include "game/core/layout.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/game/game_manager.h"
 #include "game/net/net.h"
 

@@ -2,34 +2,33 @@
 
 #include <thread>
 
-#include "engine/core/log.h"
-#include "engine/render/draw_list_2d.h"
+#include <glm/gtc/matrix_transform.hpp>
 #include "engine/assets/model_instance.h"
 #include "engine/assets/model_node.h"
 #include "engine/assets/model_render_sync.h"
+#include "engine/core/log.h"
+#include "engine/render/draw_list_2d.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
 #include "engine/render/test_scene.h"
-#include <glm/gtc/matrix_transform.hpp>
 #include "engine/render/window.h"
-#include "engine/render/draw_list_2d.h"
 #include "game/audio/audio.h"
-#include "game/core/mats.h"
-#include "game/core/tex.h"
-#include "game/core/item_defs.h"
-#include "game/ui/ui_theme.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
+#include "game/core/item_defs.h"
+#include "game/core/mats.h"
 #include "game/core/settings.h"
-#include "game/core/game.h"
+#include "game/core/tex.h"
 #include "game/net/net.h"
+#include "game/ui/ui_theme.h"
 
 namespace game {
 
 GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}) {
     // Read by the main scene ("autostart", "noprologue") and the network service.
-    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager",
-                             "scene", "quality"})
+    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name",
+                             "room-manager", "scene", "quality"})
         _app.args().register_name(name);
 }
 
@@ -115,11 +114,12 @@ void GameApp::_make_services() {
     // The audio service reads the volumes at start and follows every change of them; it
     // runs on every frame, also while the game is paused.
     Settings* settings = _settings.get();
-    _audio = std::make_unique<Audio>(_app.files(), _app.rng(), _app.mixer(), [settings](const std::string& key) {
-        return settings->number(key, 1.0);
-    });
+    _audio = std::make_unique<Audio>(
+        _app.files(), _app.rng(), _app.mixer(),
+        [settings](const std::string& key) { return settings->number(key, 1.0); });
     Audio* audio = _audio.get();
-    _settings->changed.connect(audio, [audio](const std::string& key) { audio->on_setting_changed(key); });
+    _settings->changed.connect(audio,
+                               [audio](const std::string& key) { audio->on_setting_changed(key); });
     _app.frame_begin.connect(audio, [audio](double dt) { audio->update(dt); });
     _net->attach_audio(audio);
 
@@ -165,11 +165,16 @@ void GameApp::_add_dump_sections() {
     Game* g = _game.get();
     Settings* s = _settings.get();
     const engine::Object* owner = _inp.get();  // lives exactly as long as the services
-    dump.add_section("state", [g] { return engine::json(g->state); }, owner);
-    dump.add_section("time", [g] { return engine::json(g->time); }, owner);
-    dump.add_section("stats", [g] { return g->stats.to_json(); }, owner);
-    dump.add_section("order", [g] { return g->order.to_json(); }, owner);
-    dump.add_section("settings", [s] { return s->s; }, owner);
+    dump.add_section(
+        "state", [g] { return engine::json(g->state); }, owner);
+    dump.add_section(
+        "time", [g] { return engine::json(g->time); }, owner);
+    dump.add_section(
+        "stats", [g] { return g->stats.to_json(); }, owner);
+    dump.add_section(
+        "order", [g] { return g->order.to_json(); }, owner);
+    dump.add_section(
+        "settings", [s] { return s->s; }, owner);
 }
 
 bool GameApp::_make_render_test() {
@@ -214,7 +219,8 @@ bool GameApp::_make_props_scene() {
     const int per_row = 9;
     for (size_t i = 0; i < ids.size(); ++i) {
         if (!engine::is_safe_relative_path(ids[i])) continue;
-        auto model = engine::assets::load_model_scene(_app.files().game_path("assets/props/" + ids[i] + ".glb"));
+        auto model = engine::assets::load_model_scene(
+            _app.files().game_path("assets/props/" + ids[i] + ".glb"));
         if (!model) continue;
         float x = (float(i % per_row) - (per_row - 1) * 0.5f) * 1.5f;
         float z = -float(i / per_row) * 1.6f;
@@ -226,7 +232,8 @@ bool GameApp::_make_props_scene() {
     sun->set_shadows(true);
     sun->set_rotation_euler({glm::radians(-48.0f), glm::radians(28.0f), 0.0f});
     auto* cam = root->make_child<render::Camera3D>(world, render::CameraDesc{.fov_y_deg = 50.0f});
-    cam->set_global_transform(glm::inverse(glm::lookAt(glm::vec3(0, 7.5f, 6.5f), glm::vec3(0, 0, -3.2f), {0, 1, 0})));
+    cam->set_global_transform(
+        glm::inverse(glm::lookAt(glm::vec3(0, 7.5f, 6.5f), glm::vec3(0, 0, -3.2f), {0, 1, 0})));
     cam->make_current();
     root->make_child<engine::assets::ModelRenderSync>(world, root);
     return true;

@@ -3,8 +3,8 @@
 
 #include "engine/core/app.h"
 #include "engine/ui/ui_system.h"
-#include "game/main/main_scene.h"
 #include "game/core/services.h"
+#include "game/main/main_scene.h"
 
 namespace game {
 

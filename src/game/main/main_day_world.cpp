@@ -1,17 +1,17 @@
 #include "game/main/main_day_world.h"
 
 #include "engine/scene/node3d.h"
+#include "game/core/game.h"
+#include "game/core/services.h"
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
-#include "game/core/game.h"
 #include "game/game/report.h"
 #include "game/main/main_scene.h"
 #include "game/npc/customer.h"
 #include "game/objects/fixtures.h"
 #include "game/objects/hook.h"
-#include "game/props/prop.h"
 #include "game/objects/tv_mount.h"
-#include "game/core/services.h"
+#include "game/props/prop.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/water_system.h"
@@ -98,7 +98,9 @@ std::optional<double> MainDayWorld::water_area() const {
     return std::nullopt;
 }
 
-engine::Object* MainDayWorld::apt_door() const { return world_key(_s.game, "aptDoor").as_object(); }
+engine::Object* MainDayWorld::apt_door() const {
+    return world_key(_s.game, "aptDoor").as_object();
+}
 
 bool MainDayWorld::apt_door_broken() const {
     auto* door = world_key(_s.game, "aptDoor").as<Door>();
@@ -133,11 +135,15 @@ void MainDayWorld::customer_face(const glm::vec2& point) {
     if (auto* c = _s.game.get<Customer>(Slot::customer)) c->face = point;
 }
 
-bool MainDayWorld::has_hud() const { return _s.game.get<HudSink>(Slot::hud) != nullptr; }
+bool MainDayWorld::has_hud() const {
+    return _s.game.get<HudSink>(Slot::hud) != nullptr;
+}
 
 void MainDayWorld::hud_say(const std::string& text, const std::string& speaker, double dur) {
-    if (auto* hud = _s.game.get<HudSink>(Slot::hud)) hud->say(text, speaker, dur);
-    else _s.game.say(speaker.empty() ? text : speaker + ": " + text);
+    if (auto* hud = _s.game.get<HudSink>(Slot::hud))
+        hud->say(text, speaker, dur);
+    else
+        _s.game.say(speaker.empty() ? text : speaker + ": " + text);
 }
 
 void MainDayWorld::hud_toast(const std::string& text, const std::string& kind) {
@@ -145,12 +151,18 @@ void MainDayWorld::hud_toast(const std::string& text, const std::string& kind) {
 }
 
 void MainDayWorld::hud_hint(const std::string& text, double dur) {
-    if (auto* hud = _s.game.get<HUD>(Slot::hud)) hud->hint(text, dur);
-    else _s.game.toast(text, "info");
+    if (auto* hud = _s.game.get<HUD>(Slot::hud))
+        hud->hint(text, dur);
+    else
+        _s.game.toast(text, "info");
 }
 
-bool MainDayWorld::mobile() const { return _s.settings.is_mobile_mode(); }
+bool MainDayWorld::mobile() const {
+    return _s.settings.is_mobile_mode();
+}
 
-void MainDayWorld::end_day(const RoundReport& report) { _main.end(report); }
+void MainDayWorld::end_day(const RoundReport& report) {
+    _main.end(report);
+}
 
 }  // namespace game

@@ -1,25 +1,33 @@
 #include "game/main/main_hud_source.h"
 
 #include "engine/core/app.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
-#include "game/core/game.h"
-#include "game/game/game_manager.h"
 #include "game/core/item_defs.h"
+#include "game/core/services.h"
+#include "game/game/game_manager.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
-#include "game/core/services.h"
 #include "game/systems/paint_system.h"
 
 namespace game {
 
 namespace {
-Player* player_of(const Services& s) { return s.game.get<Player>(Slot::player); }
-Inventory* inventory_of(const Services& s) { return s.game.get<Inventory>(Slot::inventory); }
-GameManager* rules_of(const Services& s) { return s.game.get<GameManager>(Slot::game); }
+Player* player_of(const Services& s) {
+    return s.game.get<Player>(Slot::player);
+}
+Inventory* inventory_of(const Services& s) {
+    return s.game.get<Inventory>(Slot::inventory);
+}
+GameManager* rules_of(const Services& s) {
+    return s.game.get<GameManager>(Slot::game);
+}
 }  // namespace
 
-bool MainHudSource::has_player() const { return player_of(_s) != nullptr; }
+bool MainHudSource::has_player() const {
+    return player_of(_s) != nullptr;
+}
 
 std::vector<PromptEntry> MainHudSource::prompts() const {
     Player* p = player_of(_s);
@@ -73,7 +81,8 @@ std::vector<HudTaskRow> MainHudSource::task_view() {
     GameManager* m = rules_of(_s);
     if (!m) return {};
     std::vector<HudTaskRow> rows;
-    for (const TaskRow& r : m->task_view()) rows.push_back({r.id, r.icon, r.text, r.prog, r.done, r.bad});
+    for (const TaskRow& r : m->task_view())
+        rows.push_back({r.id, r.icon, r.text, r.prog, r.done, r.bad});
     return rows;
 }
 
@@ -86,15 +95,19 @@ std::string MainHudSource::color_hex(const std::string& color_id) const {
     return PaintSystem::color_hex(color_id);
 }
 
-bool MainHudSource::has_inventory() const { return inventory_of(_s) != nullptr; }
+bool MainHudSource::has_inventory() const {
+    return inventory_of(_s) != nullptr;
+}
 
 std::vector<std::optional<HudItem>> MainHudSource::slots() const {
     std::vector<std::optional<HudItem>> out;
     Inventory* inv = inventory_of(_s);
     if (!inv) return out;
     for (const ItemRecordRef& r : inv->slot_list()) {
-        if (r) out.push_back(HudItem{r->def_id, r->state});
-        else out.push_back(std::nullopt);
+        if (r)
+            out.push_back(HudItem{r->def_id, r->state});
+        else
+            out.push_back(std::nullopt);
     }
     return out;
 }
@@ -131,12 +144,20 @@ std::shared_ptr<const ItemDef> MainHudSource::item_def(const HudItem& item) cons
     return ItemDefs::get_def(_s.defs, _s.app.files(), item.def_id);
 }
 
-bool MainHudSource::mouse_captured() const { return _s.app.is_mouse_captured(); }
+bool MainHudSource::mouse_captured() const {
+    return _s.app.is_mouse_captured();
+}
 
-void MainHudSource::set_mouse_captured(bool on) { _s.app.set_mouse_captured(on); }
+void MainHudSource::set_mouse_captured(bool on) {
+    _s.app.set_mouse_captured(on);
+}
 
-void MainHudSource::clear_input() { _s.inp.clear(); }
+void MainHudSource::clear_input() {
+    _s.inp.clear();
+}
 
-bool MainHudSource::space_pressed() const { return _s.inp.was_pressed("Space"); }
+bool MainHudSource::space_pressed() const {
+    return _s.inp.was_pressed("Space");
+}
 
 }  // namespace game

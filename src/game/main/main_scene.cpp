@@ -9,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/assets/model_instance.h"
 #include "engine/assets/model_render_sync.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
@@ -17,51 +18,50 @@
 #include "engine/render/render_world.h"
 #include "game/audio/audio.h"
 #include "game/core/fx.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
+#include "game/core/item_defs.h"
 #include "game/core/layout.h"
+#include "game/core/services.h"
 #include "game/core/settings.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/game/game_manager.h"
 #include "game/game/report.h"
-#include "game/core/item_defs.h"
 #include "game/main/main_day_world.h"
 #include "game/main/main_hud_source.h"
 #include "game/net/net.h"
 #include "game/npc/customer.h"
 #include "game/npc/town_sim.h"
+#include "game/objects/carpet_cloth.h"
+#include "game/objects/elevator.h"
 #include "game/objects/fixtures.h"
+#include "game/objects/sim_fixture.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
-#include "engine/assets/model_instance.h"
-#include "game/props/prop.h"
-#include "game/props/prop_dump.h"
-#include "game/props/prop_bridge.h"
-#include "game/props/prop_env.h"
-#include "game/objects/carpet_cloth.h"
 #include "game/props/item_commands.h"
-#include "game/core/services.h"
+#include "game/props/prop.h"
+#include "game/props/prop_bridge.h"
+#include "game/props/prop_dump.h"
+#include "game/props/prop_env.h"
+#include "game/props/yard_truck.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/fx_draw.h"
-#include "game/systems/sim_env.h"
-#include "game/systems/sim_commands.h"
-#include "game/objects/sim_fixture.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/shard_system.h"
+#include "game/systems/sim_commands.h"
+#include "game/systems/sim_env.h"
 #include "game/systems/water_system.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui_commands.h"
-#include "game/objects/elevator.h"
 #include "game/world/lamp_pool.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
 #include "game/world/world_loader.h"
 #include "game/world/yard_fix.h"
-#include "game/props/yard_truck.h"
 
 namespace game {
 
@@ -148,8 +148,8 @@ void Main::enter_tree() {
 
     // 9. The item definitions (cached for the whole run).
     ItemDefs::load_defs(_s.defs, _s.app.files());
-    _prop_env.reset(new PropEnv{g, _s.net, *_physics, _s.app.files(), _s.defs, _s.mats, _s.tex,
-                                _s.app.rng()});
+    _prop_env.reset(
+        new PropEnv{g, _s.net, *_physics, _s.app.files(), _s.defs, _s.mats, _s.tex, _s.app.rng()});
     _prop_env->sound = &_s.audio;
     _prop_env->fx = _fx;
     _prop_env->shards = _shards;
@@ -214,10 +214,12 @@ void Main::enter_tree() {
     if (Viewmodel* vm = _player->viewmodel()) {
         engine::Files* files = &_s.app.files();
         ItemDefsStore* defs = &_s.defs;
-        vm->set_model_factory([files, defs](const std::string& id, float size) -> std::unique_ptr<engine::Node3D> {
+        vm->set_model_factory([files, defs](const std::string& id,
+                                            float size) -> std::unique_ptr<engine::Node3D> {
             ItemDefRef def = ItemDefs::get_def(*defs, *files, id);
             if (!def || !engine::is_safe_relative_path(id)) return nullptr;
-            auto model = engine::assets::load_model_scene(files->game_path("assets/props/" + id + ".glb"));
+            auto model =
+                engine::assets::load_model_scene(files->game_path("assets/props/" + id + ".glb"));
             glm::vec3 extent = def->size_or(glm::vec3(0.2f));
             float longest = std::max({extent.x, extent.y, extent.z, 0.01f});
             model->set_scale(glm::vec3(size / longest));
@@ -237,7 +239,8 @@ void Main::enter_tree() {
     _day = make_child<GameManager>(DayServices::from(_s), *_day_world);
     g.set(Slot::game, _day);
     _day->add_dump_sections(_s.app.dump());
-    if (auto* b = dynamic_cast<FxButton*>(g.fixture(engine::js::str(_loader->world_keys(), "doneButton", "fx71"))))
+    if (auto* b = dynamic_cast<FxButton*>(
+            g.fixture(engine::js::str(_loader->world_keys(), "doneButton", "fx71"))))
         b->on_press = [this] {
             if (_day) _day->press_done();
         };
@@ -255,8 +258,10 @@ void Main::enter_tree() {
 
     // What is drawn: every model below the scene (only when something draws), and the view
     // of the player's camera.
-    if (_s.app.renderer()) _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
-    _view_cam = make_child<render::Camera3D>(_s.app.render_world(), render::CameraDesc{}, "ViewCamera");
+    if (_s.app.renderer())
+        _sync = make_child<engine::assets::ModelRenderSync>(_s.app.render_world(), this);
+    _view_cam =
+        make_child<render::Camera3D>(_s.app.render_world(), render::CameraDesc{}, "ViewCamera");
 
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
@@ -347,7 +352,8 @@ void Main::_build_fixtures(const engine::json& fixtures) {
                 engine::WeakRef<WorldBody> ref(body);
                 glm::vec3 at = body->pose().position;
                 door->turn_body = [ref, at](float yaw) {
-                    if (WorldBody* b = ref.get()) b->set_pose(at, glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
+                    if (WorldBody* b = ref.get())
+                        b->set_pose(at, glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
                 };
             }
         }
@@ -467,7 +473,8 @@ void Main::_spawn_props() {
 }
 
 void Main::_menu_cam_start() {
-    if (engine::js::get(_s.settings.s, "menuOrbit").is_boolean() && !_s.settings.flag("menuOrbit", true))
+    if (engine::js::get(_s.settings.s, "menuOrbit").is_boolean() &&
+        !_s.settings.flag("menuOrbit", true))
         return;
     render::CameraDesc d;
     d.fov_y_deg = 55.0f;
@@ -489,8 +496,10 @@ void Main::_menu_cam_update(double dt) {
     _menu_angle += 0.045 * dt;
     float a = float(_menu_angle);
     glm::vec3 c(L::TRUCK.x, 1.6f, L::TRUCK.z + 4.0f);
-    glm::vec3 eye = c + glm::vec3(14.0f * std::cos(a), 12.5f + 1.5f * std::sin(0.7f * a), 12.0f * std::sin(a));
-    _menu_cam->set_global_transform(glm::inverse(glm::lookAt(eye, c + glm::vec3(0, 1.5f, 0), {0, 1, 0})));
+    glm::vec3 eye =
+        c + glm::vec3(14.0f * std::cos(a), 12.5f + 1.5f * std::sin(0.7f * a), 12.0f * std::sin(a));
+    _menu_cam->set_global_transform(
+        glm::inverse(glm::lookAt(eye, c + glm::vec3(0, 1.5f, 0), {0, 1, 0})));
 }
 
 void Main::start_game(bool mp) {
@@ -503,7 +512,8 @@ void Main::start_game(bool mp) {
     started = true;
     g.state = "playing";
     if (_menu) _menu->hide_all();
-    bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true) : _s.settings.flag("prologue", true);
+    bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true)
+                     : _s.settings.flag("prologue", true);
     if (wanted && !_s.app.args().has("noprologue"))
         log_info("main", "the prologue is not built yet: the day begins at once");
     if (_truck) _truck->load_cargo(false);
@@ -526,21 +536,29 @@ void Main::pause(bool on) {
     if (_s.net.mp()) {
         _s.net.typing = on;
         _s.app.set_mouse_captured(!on);
-        if (on) _menu->show_pause();
-        else _menu->hide_all();
+        if (on)
+            _menu->show_pause();
+        else
+            _menu->hide_all();
         return;
     }
     if (on == (g.state == "paused")) return;
     g.state = on ? "paused" : "playing";
     _s.app.tree().set_paused(on);
     _s.app.set_mouse_captured(!on);
-    if (on) _menu->show_pause();
-    else _menu->hide_all();
+    if (on)
+        _menu->show_pause();
+    else
+        _menu->hide_all();
 }
 
-void Main::quit() { _s.app.quit(0); }
+void Main::quit() {
+    _s.app.quit(0);
+}
 
-void Main::show_mouse() { _s.app.set_mouse_captured(false); }
+void Main::show_mouse() {
+    _s.app.set_mouse_captured(false);
+}
 
 void Main::end_game() {
     _s.game.state = "ending";
@@ -578,7 +596,9 @@ void Main::set_interior(double k) {
 void Main::set_dusk(double k) {
     _dusk = std::clamp(std::isfinite(k) ? k : 0.0, 0.0, 1.0);
     const float f = float(_dusk);
-    auto blend = [f](const std::string& day, const std::string& dusk) { return lerp_color(day, dusk, f); };
+    auto blend = [f](const std::string& day, const std::string& dusk) {
+        return lerp_color(day, dusk, f);
+    };
     render::Environment& env = _s.app.render_world().environment();
     env.sky_top = blend("#7fa6cf", "#2a3656");
     env.sky_horizon = blend("#cfd9e2", "#e8a070");
@@ -608,8 +628,8 @@ void Main::_register_commands() {
 void Main::_on_input(const engine::InputEvent& ev) {
     if (ev.type == engine::InputEvent::Type::mouse_button && ev.down) {
         // A click while playing with a free pointer and nothing open takes the pointer back.
-        if (_s.game.state == "playing" && !_s.app.is_mouse_captured() && !(_menu && _menu->visible) &&
-            !(_hud && _hud->inv_open()))
+        if (_s.game.state == "playing" && !_s.app.is_mouse_captured() &&
+            !(_menu && _menu->visible) && !(_hud && _hud->inv_open()))
             _s.app.set_mouse_captured(true);
         return;
     }
@@ -620,8 +640,10 @@ void Main::_on_input(const engine::InputEvent& ev) {
             if (_s.net.mp() && g.state == "playing" && _menu && _menu->visible) {
                 pause(false);
             } else if (g.state == "playing") {
-                if (_hud && _hud->inv_open()) _hud->toggle_inventory(false);
-                else pause(true);
+                if (_hud && _hud->inv_open())
+                    _hud->toggle_inventory(false);
+                else
+                    pause(true);
             } else if (g.state == "paused") {
                 pause(false);
             }
@@ -630,13 +652,16 @@ void Main::_on_input(const engine::InputEvent& ev) {
             if (g.state == "playing" && _hud) _hud->toggle_inventory();
             break;
         case SDLK_F5:
-            if (_s.net.mp()) _s.net.restart_all();
-            else if (!_s.net.active()) restart();
+            if (_s.net.mp())
+                _s.net.restart_all();
+            else if (!_s.net.active())
+                restart();
             break;
         case SDLK_F1:
             if (_hud) _hud->toggle_help();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -706,40 +731,51 @@ void Main::frame_update(double dt) {
 
 void Main::_add_dump_sections() {
     engine::StateDump& dump = _s.app.dump();
-    dump.add_section("fixtures", [this] {
-        engine::json j = engine::json::object();
-        for (Fixture* f : _fix_list) {
-            j[f->id] = {{"cls", _fixture_classes[f->id]}};
-            if (engine::json st = f->state_json(); !st.is_null()) j[f->id]["state"] = std::move(st);
-        }
-        return j;
-    }, this);
-    dump.add_section("world_keys", [this] {
-        engine::json j = engine::json::object();
-        for (auto& [key, v] : _s.game.world) {
-            if (v.is_ref()) {
-                auto* f = v.as<Fixture>();
-                j[key] = f ? engine::json(f->id) : engine::json();
-            } else if (v.is_refs()) {
-                engine::json list = engine::json::array();
-                for (auto& r : std::get<Var::Refs>(v.storage())) {
-                    auto* f = dynamic_cast<Fixture*>(r.get());
-                    list.push_back(f ? engine::json(f->id) : engine::json());
-                }
-                j[key] = list;
-            } else if (v.is_json()) {
-                j[key] = v.as_json();
-            } else {
-                j[key] = v.to_json();
+    dump.add_section(
+        "fixtures",
+        [this] {
+            engine::json j = engine::json::object();
+            for (Fixture* f : _fix_list) {
+                j[f->id] = {{"cls", _fixture_classes[f->id]}};
+                if (engine::json st = f->state_json(); !st.is_null())
+                    j[f->id]["state"] = std::move(st);
             }
-        }
-        return j;
-    }, this);
+            return j;
+        },
+        this);
+    dump.add_section(
+        "world_keys",
+        [this] {
+            engine::json j = engine::json::object();
+            for (auto& [key, v] : _s.game.world) {
+                if (v.is_ref()) {
+                    auto* f = v.as<Fixture>();
+                    j[key] = f ? engine::json(f->id) : engine::json();
+                } else if (v.is_refs()) {
+                    engine::json list = engine::json::array();
+                    for (auto& r : std::get<Var::Refs>(v.storage())) {
+                        auto* f = dynamic_cast<Fixture*>(r.get());
+                        list.push_back(f ? engine::json(f->id) : engine::json());
+                    }
+                    j[key] = list;
+                } else if (v.is_json()) {
+                    j[key] = v.as_json();
+                } else {
+                    j[key] = v.to_json();
+                }
+            }
+            return j;
+        },
+        this);
     Game* g = &_s.game;
-    dump.add_section("props", [g] { return props_dump(*g); }, this);
-    dump.add_section("player", [g] { return Player::state_section(*g); }, this);
-    dump.add_section("shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
-    dump.add_section("lamps", [this] { return _lamps ? _lamps->dump() : engine::json(); }, this);
+    dump.add_section(
+        "props", [g] { return props_dump(*g); }, this);
+    dump.add_section(
+        "player", [g] { return Player::state_section(*g); }, this);
+    dump.add_section(
+        "shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
+    dump.add_section(
+        "lamps", [this] { return _lamps ? _lamps->dump() : engine::json(); }, this);
 }
 
 }  // namespace game

@@ -68,7 +68,7 @@ public:
     Main(Services& services, SceneHost& host);
     ~Main() override;
 
-    void enter_tree() override;             // the first half of the start-up
+    void enter_tree() override;  // the first half of the start-up
     void exit_tree() override;
     void fixed_update(double h) override;   // the fixed step, in its fixed order
     void frame_update(double dt) override;  // the rendered frame, in its fixed order

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-#include "game/core/sinks.h"
 #include "game/core/game.h"
+#include "game/core/sinks.h"
 
 namespace game {
 
-Net::Net(Game& game) : _game(game) { _game.attach_net(this); }
+Net::Net(Game& game) : _game(game) {
+    _game.attach_net(this);
+}
 
 Net::~Net() {
     if (_game.net() == this) _game.attach_net(nullptr);
@@ -19,7 +21,9 @@ std::optional<bool> Net::act(Interactable* target, const std::string& method,
     return call_hook(*target, method, args);
 }
 
-bool Net::owns(const PropLike* /*prop*/) const { return true; }
+bool Net::owns(const PropLike* /*prop*/) const {
+    return true;
+}
 
 void Net::send_owner(PropLike* prop, const std::string& op, const std::vector<Var>& args) {
     if (prop) _run_owner_op(*prop, op, args);
@@ -29,7 +33,8 @@ void Net::_run_owner_op(PropLike& prop, const std::string& op, const std::vector
     auto arg = [&](size_t i) { return i < args.size() ? args[i] : Var(); };
     if (op == "hit") {
         std::string kind = arg(3).as_string();
-        prop.on_hit(arg(0).as_number(), arg(1).as_vec3(), arg(2).as_vec3(), kind.empty() ? "punch" : kind);
+        prop.on_hit(arg(0).as_number(), arg(1).as_vec3(), arg(2).as_vec3(),
+                    kind.empty() ? "punch" : kind);
     } else if (op == "push") {
         prop.owner_push(arg(0).as_vec3(), arg(1).as_vec3());
     } else if (op == "int") {
@@ -76,7 +81,9 @@ void Net::reset_world() {
     typing = false;
 }
 
-long long Net::team_stat(const std::string& key) const { return _game.stats.get(key); }
+long long Net::team_stat(const std::string& key) const {
+    return _game.stats.get(key);
+}
 
 void Net::say(const std::string& text, const std::string& who, double dur) {
     if (auto* hud = _game.get<HudSink>(Slot::hud)) hud->say(text, who, dur);

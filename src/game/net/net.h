@@ -7,9 +7,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/io/json.h"
+#include "game/core/game.h"
 #include "game/core/interact.h"
 #include "game/core/var.h"
-#include "game/core/game.h"
 
 namespace game {
 
@@ -40,8 +40,8 @@ public:
     virtual bool is_host() const { return false; }
     virtual bool dedicated() const { return false; }
     virtual int my_id() const { return 1; }
-    virtual bool mp() const { return false; }      // a network game is running
-    virtual bool client() const { return false; }  // connected as a client
+    virtual bool mp() const { return false; }                 // a network game is running
+    virtual bool client() const { return false; }             // connected as a client
     virtual const engine::json& run() const { return _run; }  // the room's fixed settings
     bool replaying = false;       // another peer's change is being re-enacted here
     bool from_net = false;        // a network message is removing or breaking props
@@ -58,7 +58,8 @@ public:
     virtual bool owns(const PropLike* prop) const;
     // Runs an owner operation on the prop: "hit" [damage, dir, point, kind], "push"
     // [impulse, offset], "int" [kind], "ign", "ext"; any other does nothing.
-    virtual void send_owner(PropLike* prop, const std::string& op, const std::vector<Var>& args = {});
+    virtual void send_owner(PropLike* prop, const std::string& op,
+                            const std::vector<Var>& args = {});
     virtual void request_claim(PropLike* /*prop*/, const engine::json& /*opts*/) {}
 
     // The prop registry. Offline ids are "s0", "s1", ... in build order, owner 1.
@@ -71,9 +72,11 @@ public:
     virtual void reset_world();
 
     // Broadcasts: nothing offline.
-    virtual void bcast_break(PropLike* /*prop*/, const glm::vec3& /*dir*/, const std::string& /*kind*/) {}
+    virtual void bcast_break(PropLike* /*prop*/, const glm::vec3& /*dir*/,
+                             const std::string& /*kind*/) {}
     virtual void bcast_unhang(engine::Object* /*fixture*/, PropLike* /*prop*/) {}
-    virtual void bcast_water(const std::string& /*key*/, double /*amount*/, const glm::vec3& /*pos*/) {}
+    virtual void bcast_water(const std::string& /*key*/, double /*amount*/,
+                             const glm::vec3& /*pos*/) {}
     virtual void bcast_carpet(const std::string& /*nid*/, const glm::vec3& /*pos*/, double /*yaw*/,
                               bool /*charred*/) {}
     virtual void bcast_carpet_roll() {}

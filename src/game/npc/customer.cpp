@@ -11,7 +11,9 @@ Customer::Customer(Game& game) : engine::Node3D("Customer"), _game(game) {
     set_visible(false);
 }
 
-void Customer::enter_tree() { _game.set(Slot::customer, this); }
+void Customer::enter_tree() {
+    _game.set(Slot::customer, this);
+}
 
 void Customer::spawn(const glm::vec3& pos, double y) {
     set_position(pos);

@@ -12,13 +12,13 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
 #include "game/core/fx.h"
+#include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/net/net.h"
-#include "game/props/prop.h"
 #include "game/props/item_looks.h"
+#include "game/props/prop.h"
 #include "game/props/prop_env.h"
 
 namespace game {
@@ -48,7 +48,9 @@ CarpetCloth::CarpetCloth(PropEnv& env, const glm::vec3& center, float yaw_rad, b
     _write();
 }
 
-CarpetCloth::~CarpetCloth() { dispose(); }
+CarpetCloth::~CarpetCloth() {
+    dispose();
+}
 
 void CarpetCloth::_build_points() {
     const float c = std::cos(yaw), s = std::sin(yaw);
@@ -129,8 +131,7 @@ bool CarpetCloth::interact(const std::string& kind) {
     if (pl && pl->held()) return false;
     Net& net = _penv.net;
     net.explicit_spawn = true;
-    Prop* prop = Prop::spawn(_penv, ITEM_ID, _center + glm::vec3(0.0f, 0.3f, 0.0f),
-                             {.yaw = yaw});
+    Prop* prop = Prop::spawn(_penv, ITEM_ID, _center + glm::vec3(0.0f, 0.3f, 0.0f), {.yaw = yaw});
     net.explicit_spawn = false;
     if (!prop) return false;
     net.bcast_carpet_roll();
@@ -151,7 +152,9 @@ void CarpetCloth::ignite() {
     burning = 0.01;
 }
 
-void CarpetCloth::extinguish() { burning = 0.0; }
+void CarpetCloth::extinguish() {
+    burning = 0.0;
+}
 
 void CarpetCloth::update(double step) {
     if (_disposed) return;
@@ -311,7 +314,8 @@ json CarpetKeeper::dump() const {
 }
 
 void CarpetKeeper::add_dump_section(engine::StateDump& dump) {
-    dump.add_section("carpet", [this] { return this->dump(); }, this);
+    dump.add_section(
+        "carpet", [this] { return this->dump(); }, this);
 }
 
 }  // namespace game

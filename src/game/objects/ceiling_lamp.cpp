@@ -5,8 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/node3d.h"
 #include "game/core/fx.h"
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/u.h"
 #include "game/net/net.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
@@ -24,7 +24,8 @@ void CeilingLamp::_init_fixture() {
     int index = int(js::integer(js::obj(d, "lamp"), "lamp", -1));
     auto* pool = _env.game ? _env.game->get<LampPool>(Slot::lamps) : nullptr;
     lamp = pool ? pool->get_lamp(index) : std::make_shared<LampRecord>();
-    if (lamp->empty()) log_warn("fixtures", "%s: no lamp %d in the pool; it lights nothing", id.c_str(), index);
+    if (lamp->empty())
+        log_warn("fixtures", "%s: no lamp %d in the pool; it lights nothing", id.c_str(), index);
 }
 
 bool CeilingLamp::_active_is_bulb() const {
@@ -42,7 +43,8 @@ std::vector<PromptEntry> CeilingLamp::get_prompt() {
 void CeilingLamp::_set_bulb(bool in) {
     bulb_in = in;
     lamp->broken = !in;
-    if (auto* pool = _env.game ? _env.game->get<LampPool>(Slot::lamps) : nullptr) pool->refresh(lamp);
+    if (auto* pool = _env.game ? _env.game->get<LampPool>(Slot::lamps) : nullptr)
+        pool->refresh(lamp);
     for (engine::Node* b : _bulbs)
         if (auto* n = dynamic_cast<engine::Node3D*>(b)) n->set_visible(in);
 }

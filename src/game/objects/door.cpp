@@ -6,9 +6,9 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
-#include "game/core/u.h"
 #include "game/core/item_defs.h"
 #include "game/core/phys.h"
+#include "game/core/u.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/props/prop.h"
 #include "game/world/physics_space.h"
@@ -86,7 +86,8 @@ void Door::update(double dt) {
     }
 }
 
-void Door::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point, const std::string& /*kind*/) {
+void Door::on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point,
+                  const std::string& /*kind*/) {
     if (broken) return;
     const engine::json at = U::to_json(point);
     snd("punch", {{"pos", at}});
@@ -129,7 +130,9 @@ void Door::break_off(std::optional<glm::vec3> dir) {
     if (prop) {
         _debris = engine::WeakRef<Prop>(prop);
         leaf = nullptr;  // it belongs to the prop now
-        if (dir) _env.props->physics.apply_impulse(prop->body(), {60.0f * dir->x, 20.0f, 60.0f * dir->z});
+        if (dir)
+            _env.props->physics.apply_impulse(prop->body(),
+                                              {60.0f * dir->x, 20.0f, 60.0f * dir->z});
     } else if (leaf3) {
         leaf3->set_visible(false);
     }
@@ -147,10 +150,13 @@ void Door::break_off(std::optional<glm::vec3> dir) {
         }
     }
     if (FX* fx = reach::fx(_env)) fx->dust(at, 20, DUST);
-    if (_env.game) _env.game->emit_event("fixture:broken", engine::json{{"kind", "door"}, {"obj", id}});
+    if (_env.game)
+        _env.game->emit_event("fixture:broken", engine::json{{"kind", "door"}, {"obj", id}});
 }
 
-Prop* Door::debris() const { return _debris.get(); }
+Prop* Door::debris() const {
+    return _debris.get();
+}
 
 engine::json Door::state_json() const {
     return {{"angle", angle}, {"target", target}, {"broken", broken}, {"hp", hp}};
@@ -173,12 +179,14 @@ float Door::_clear_swing(float next, double dt) const {
     const glm::quat rot = glm::angleAxis(_yaw + next * _dir, glm::vec3(0.0f, 1.0f, 0.0f));
     const glm::vec3 center = wpos(pivot) + rot * glm::vec3(_w / 2.0f, _h / 2.0f, 0.0f);
     engine::physics::ShapeQuery q;
-    q.shape = engine::physics::ShapeDesc::box({_w / 2.0f - 0.02f, _h / 2.0f - 0.03f, _t / 2.0f + 0.03f});
+    q.shape =
+        engine::physics::ShapeDesc::box({_w / 2.0f - 0.02f, _h / 2.0f - 0.03f, _t / 2.0f + 0.03f});
     q.from = {center, rot};
     q.mask = Phys::HELD | Phys::PROP;
     // A growing yaw moves the leaf toward its own -z face: only what lies on the face the
     // leaf moves into is in its way (a box resting against a door that opens away is not).
-    const glm::vec3 ahead = rot * glm::vec3(0.0f, 0.0f, (next - angle) * _dir > 0.0f ? -1.0f : 1.0f);
+    const glm::vec3 ahead =
+        rot * glm::vec3(0.0f, 0.0f, (next - angle) * _dir > 0.0f ? -1.0f : 1.0f);
     bool loose = false;
     for (const auto& hit : physics.overlap(q)) {
         if (glm::dot(physics.transform(hit.body).position - center, ahead) <= 0.0f) continue;

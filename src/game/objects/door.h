@@ -23,9 +23,9 @@ class WorldBody;
 // A hinged door of the building or the flat. "use" swings it open or shut (damped toward its
 // target every step, a creak on opening, a thud once nearly shut); its kinematic collider
 // turns with the leaf. It stops short of a prop in the player's hands and slows to a gentle
-// push against a loose one, so it never flings them. A breakable door loses health to blows and to props striking it, and
-// at none left breaks off its hinges: the leaf becomes a debris prop that is dragged, burns
-// and is named "items.door".
+// push against a loose one, so it never flings them. A breakable door loses health to blows and to
+// props striking it, and at none left breaks off its hinges: the leaf becomes a debris prop that is
+// dragged, burns and is named "items.door".
 //
 // Bad input: a record without its geometry or references gets defaults (a 0.9 x 2.05 m leaf
 // opening to 1.6 rad) with a warning naming the fixture; without a pivot the door never
@@ -34,16 +34,17 @@ class Door : public Fixture, public Openable, public LendableDoor {
 public:
     // Another fixture (the fridge) may answer for the door: its prompt and what opening does.
     bool door_open() const override { return is_open(); }
-    void lend(std::function<std::vector<PromptEntry>()> prompt, std::function<void()> opened) override {
+    void lend(std::function<std::vector<PromptEntry>()> prompt,
+              std::function<void()> opened) override {
         custom_prompt = std::move(prompt);
         on_open = std::move(opened);
     }
 
-    static constexpr double SWING_RATE = 5.0;        // of the damped swing, 1/s
-    static constexpr float SHUT_ANGLE = 0.03f;       // rad: below it a closing door thuds
-    static constexpr double FORCE_MIN = 2600.0;      // contact forces below it do nothing
+    static constexpr double SWING_RATE = 5.0;    // of the damped swing, 1/s
+    static constexpr float SHUT_ANGLE = 0.03f;   // rad: below it a closing door thuds
+    static constexpr double FORCE_MIN = 2600.0;  // contact forces below it do nothing
     static constexpr double FORCE_PER_HP = 2800.0;
-    static constexpr double FORCE_GAP = 0.3;         // s between two counted contact forces
+    static constexpr double FORCE_GAP = 0.3;  // s between two counted contact forces
     static constexpr const char* DUST = "#c9b89a";
     // While the leaf meets a loose prop it turns at most this fast (its edge then moves at
     // about 1.3 m/s), so a prop in its way is pushed, never batted away.
@@ -58,8 +59,8 @@ public:
     std::function<void(float yaw)> turn_body;
 
     uint32_t hooks() const override { return GET_PROMPT | INTERACT | ON_HIT | ON_CONTACT_FORCE; }
-    std::vector<PromptEntry> get_prompt() override;          // none once broken
-    bool interact(const std::string& kind) override;         // "use" on a whole door
+    std::vector<PromptEntry> get_prompt() override;   // none once broken
+    bool interact(const std::string& kind) override;  // "use" on a whole door
     void on_hit(double dmg, const glm::vec3& dir, const glm::vec3& point,
                 const std::string& kind = "punch") override;
     void on_contact_force(double force, PropLike* other) override;

@@ -53,8 +53,9 @@ bool Toaster::interact(const std::string& kind) {
 }
 
 engine::json Toaster::state_json() const {
-    return {{"on", on},         {"timer", timer},   {"smoking", smoking},
-            {"fire_started", fire_started}, {"broken", broken}, {"hp", hp}};
+    return {{"on", on},           {"timer", timer},
+            {"smoking", smoking}, {"fire_started", fire_started},
+            {"broken", broken},   {"hp", hp}};
 }
 
 void Toaster::turn_on() {

@@ -26,20 +26,23 @@ bool known_state(const std::string& s) {
     return s == "open" || s == "closing" || s == "moving" || s == "opening" || s == "idle";
 }
 
-float sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+float sign(float v) {
+    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+}
 
 }  // namespace
 
 void Elevator::_init_fixture() {
     reach::check_keys(id, "Elevator", d,
-                      {"y", "floor", "target", "state", "door", "timer", "cabin", "cabinDoor", "lamp", "body",
-                       "doorBody", "landing"});
+                      {"y", "floor", "target", "state", "door", "timer", "cabin", "cabinDoor",
+                       "lamp", "body", "doorBody", "landing"});
     floor_n = std::clamp(int(js::integer(d, "floor", 1)), 1, FLOORS);
     y = js::numf(d, "y", L::floor_y(floor_n));
     target = std::clamp(int(js::integer(d, "target", floor_n)), 1, FLOORS);
     state = js::str(d, "state", "open");
     if (!known_state(state)) {
-        log_warn("fixtures", "%s (Elevator): unknown state \"%s\", open instead", id.c_str(), state.c_str());
+        log_warn("fixtures", "%s (Elevator): unknown state \"%s\", open instead", id.c_str(),
+                 state.c_str());
         state = "open";
     }
     door = std::clamp(js::numf(d, "door", 1.0f), 0.0f, 1.0f);
@@ -58,13 +61,17 @@ void Elevator::_init_fixture() {
     for (const engine::json& l : js::arr(d, "landing")) {
         if (!l.is_object()) {
             // Kept as a door that moves nothing, so that later entries keep their floors.
-            log_warn("fixtures", "%s (Elevator): landing %zu is no record", id.c_str(), _landing.size() + 1);
+            log_warn("fixtures", "%s (Elevator): landing %zu is no record", id.c_str(),
+                     _landing.size() + 1);
             _landing.emplace_back();
             continue;
         }
         Landing land;
-        land.mesh = _env.loader ? dynamic_cast<engine::Node3D*>(_env.loader->node(js::get(l, "mesh"))) : nullptr;
-        if (_env.world) land.body = engine::WeakRef<WorldBody>(_env.world->body(js::get(l, "body")));
+        land.mesh = _env.loader
+                        ? dynamic_cast<engine::Node3D*>(_env.loader->node(js::get(l, "mesh")))
+                        : nullptr;
+        if (_env.world)
+            land.body = engine::WeakRef<WorldBody>(_env.world->body(js::get(l, "body")));
         land.closed = {js::numf(l, "x"), js::numf(l, "y"), js::numf(l, "z")};
         _landing.push_back(land);
     }
@@ -107,7 +114,8 @@ void Elevator::request(int n, bool from_cabin) {
     }
     if (n != target && std::find(queue.begin(), queue.end(), n) == queue.end()) queue.push_back(n);
     if (state == "open" || state == "idle") timer = std::min(timer, HURRY_WAIT);
-    if (from_cabin && n == 5 && reach::chance(_env, 0.5) && _env.game) _env.game->say(t("jokes.button5"));
+    if (from_cabin && n == 5 && reach::chance(_env, 0.5) && _env.game)
+        _env.game->say(t("jokes.button5"));
 }
 
 void Elevator::update(double dt) {
@@ -190,7 +198,8 @@ void Elevator::_arrive() {
 
 bool Elevator::contains(const glm::vec3& p) const {
     const auto& e = L::ELEV;
-    return p.x > e.x0 && p.x < e.x1 && p.z > e.z0 && p.z < e.z1 + 0.05f && p.y > y - 0.3f && p.y < y + 2.3f;
+    return p.x > e.x0 && p.x < e.x1 && p.z > e.z0 && p.z < e.z1 + 0.05f && p.y > y - 0.3f &&
+           p.y < y + 2.3f;
 }
 
 engine::json Elevator::net_state() const {
@@ -204,7 +213,8 @@ void Elevator::apply_net_state(const engine::json& s) {
     if (!known_state(nstate) || !std::isfinite(ny)) return;
     if (std::abs(ny - y) > 0.08f || nstate != state) y = ny;
     if (nstate != state) {
-        if (nstate == "closing" || (nstate == "opening" && state != "moving")) _at_cabin("elev/doors", {{"vol", 0.8}});
+        if (nstate == "closing" || (nstate == "opening" && state != "moving"))
+            _at_cabin("elev/doors", {{"vol", 0.8}});
         if (nstate == "moving" && !_humming) _start_hum();
         if (nstate != "moving" && _humming) {
             _stop_hum();
@@ -219,14 +229,15 @@ void Elevator::apply_net_state(const engine::json& s) {
     queue.clear();
     if (s[5].is_array())
         for (const engine::json& q : s[5])
-            if (q.is_number_integer() && q.get<int>() >= 1 && q.get<int>() <= FLOORS) queue.push_back(q.get<int>());
+            if (q.is_number_integer() && q.get<int>() >= 1 && q.get<int>() <= FLOORS)
+                queue.push_back(q.get<int>());
     stuck = std::max(0.0f, float(js::as_num(s[6], 0.0)));
     if (state == "open") timer = float(js::as_num(s[7], timer));
     _sync();
 }
 
 engine::json Elevator::state_json() const {
-    return {{"floor", floor_n}, {"y", y},           {"state", state}, {"door", door},
+    return {{"floor", floor_n},           {"y", y},           {"state", state}, {"door", door},
             {"doors_open", door > 0.99f}, {"target", target}, {"queue", queue}, {"stuck", stuck}};
 }
 
@@ -239,7 +250,8 @@ void Elevator::_sync() {
         p.x = _door_closed_x - door * DOOR_SLIDE;
         _cabin_door->set_position(p);
     }
-    if (WorldBody* b = _door_body.get()) b->set_pose({CX - door * DOOR_SLIDE, y, CZ + ID / 2 - 0.05f}, NO_TURN);
+    if (WorldBody* b = _door_body.get())
+        b->set_pose({CX - door * DOOR_SLIDE, y, CZ + ID / 2 - 0.05f}, NO_TURN);
     if (_lamp) _lamp->pos = at + glm::vec3(0.0f, 2.1f, 0.0f);
     for (size_t i = 0; i < _landing.size(); ++i) {
         const Landing& l = _landing[i];
@@ -257,7 +269,8 @@ void Elevator::_sync() {
 void Elevator::_start_hum() {
     if (_humming) return;
     _humming = true;
-    if (_env.loop) _hum = _env.loop("hum", {{"freq", 52}, {"vol", 0.18}, {"pos", U::to_json(_cabin_pos())}});
+    if (_env.loop)
+        _hum = _env.loop("hum", {{"freq", 52}, {"vol", 0.18}, {"pos", U::to_json(_cabin_pos())}});
 }
 
 void Elevator::_stop_hum() {

@@ -38,8 +38,8 @@ struct LampRecord;
 class Elevator : public Fixture, public LiftCabin {
 public:
     static constexpr int FLOORS = L::FLOORS;
-    static constexpr float SPEED = 1.4f;    // m/s, also the doors' rate (1/s)
-    static constexpr float IH = 2.3f;       // inner height, m
+    static constexpr float SPEED = 1.4f;  // m/s, also the doors' rate (1/s)
+    static constexpr float IH = 2.3f;     // inner height, m
     static constexpr float CX = (L::ELEV.x0 + L::ELEV.x1) / 2;
     static constexpr float CZ = (L::ELEV.z0 + L::ELEV.z1) / 2;
     static constexpr float ID = (L::ELEV.z1 - L::ELEV.z0) - 0.06f;  // inner depth
@@ -48,7 +48,7 @@ public:
     static constexpr float OPEN_WAIT = 3.5f;             // s an arrived cabin stays open
     static constexpr float HURRY_WAIT = 0.4f;            // s at most after a request while open
     static constexpr float STUCK_TIME = 4.0f;
-    static constexpr double STUCK_CHANCE = 0.09;         // of a trip of two floors or more
+    static constexpr double STUCK_CHANCE = 0.09;  // of a trip of two floors or more
 
     struct Landing {
         engine::Node3D* mesh = nullptr;
@@ -78,14 +78,14 @@ public:
     int floor() const { return floor_n; }
     const std::vector<Landing>& landings() const { return _landing; }
 
-    float y = 0.0f;         // cabin floor height
-    int floor_n = 1;        // where the cabin stands, or the floor it last left
-    int target = 1;         // floor of the current or last trip
-    std::vector<int> queue; // requested floors, oldest first
+    float y = 0.0f;          // cabin floor height
+    int floor_n = 1;         // where the cabin stands, or the floor it last left
+    int target = 1;          // floor of the current or last trip
+    std::vector<int> queue;  // requested floors, oldest first
     std::string state = "open";
-    float door = 1.0f;      // 0 shut .. 1 open
+    float door = 1.0f;  // 0 shut .. 1 open
     float timer = OPEN_WAIT;
-    float stuck = 0.0f;     // s left of a stop between floors
+    float stuck = 0.0f;             // s left of a stop between floors
     std::optional<float> stuck_at;  // height where this trip stops, decided when it starts
     double stuck_chance = STUCK_CHANCE;
 
@@ -99,7 +99,8 @@ private:
     void _start_hum();
     void _stop_hum();
     glm::vec3 _cabin_pos() const { return {CX, y, CZ}; }
-    void _at_cabin(const std::string& name, const engine::json& extra = engine::json::object()) const;
+    void _at_cabin(const std::string& name,
+                   const engine::json& extra = engine::json::object()) const;
     bool _player_inside() const;
 
     float _delta = 0.0f;

@@ -24,7 +24,9 @@ std::vector<engine::Node*> Fixture::NL(const std::string& key) const {
     return _env.loader->node_list(d[key]);
 }
 
-glm::vec3 Fixture::V(const std::string& key) const { return U::v3(engine::js::get(d, key)); }
+glm::vec3 Fixture::V(const std::string& key) const {
+    return U::v3(engine::js::get(d, key));
+}
 
 std::string Fixture::t(const std::string& key, const engine::json& vars) const {
     return _env.i18n ? _env.i18n->ts(key, vars) : key;

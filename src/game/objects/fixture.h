@@ -40,8 +40,9 @@ struct FixtureEnv {
     PropEnv* props = nullptr;      // props made by fixtures (a door's leaf), effects, shards
     engine::Rng* rng = nullptr;    // null: chance events never happen
     // A named looping sound ("hum"); null or a null result: silence.
-    std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)> loop;
-    const Settings* settings = nullptr;  // the quality preset (the mirror's reflection)
+    std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)>
+        loop;
+    const Settings* settings = nullptr;             // the quality preset (the mirror's reflection)
     engine::render::RenderWorld* render = nullptr;  // the mirror's reflection probe
 };
 
@@ -72,21 +73,23 @@ public:
     // The kind's own state for the state dump; null: nothing beyond the class.
     virtual engine::json state_json() const { return nullptr; }
 
-    std::string id;             // "fx71", "carpet_cloth"
+    std::string id;                           // "fx71", "carpet_cloth"
     engine::json d = engine::json::object();  // the record from the fixtures data
-    bool disabled = false;      // a disabled fixture is not stepped
+    bool disabled = false;                    // a disabled fixture is not stepped
 
 protected:
     virtual void _init_fixture() {}
 
     // Shortcuts for the kinds.
-    engine::Node* N(const std::string& key) const;               // null: absent or not found
-    std::vector<engine::Node*> NL(const std::string& key) const; // empty when absent
-    glm::vec3 V(const std::string& key) const;                   // zero vector when malformed
+    engine::Node* N(const std::string& key) const;                // null: absent or not found
+    std::vector<engine::Node*> NL(const std::string& key) const;  // empty when absent
+    glm::vec3 V(const std::string& key) const;                    // zero vector when malformed
     std::string t(const std::string& key, const engine::json& vars = {}) const;
-    static PromptEntry P(const std::string& caption, const std::string& text) { return {caption, text}; }
+    static PromptEntry P(const std::string& caption, const std::string& text) {
+        return {caption, text};
+    }
     void snd(const std::string& name, const engine::json& options = engine::json::object()) const;
-    static glm::vec3 wpos(const engine::Node* node);             // zero vector for none
+    static glm::vec3 wpos(const engine::Node* node);  // zero vector for none
 
     FixtureEnv _env;
 };

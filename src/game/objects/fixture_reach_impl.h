@@ -36,9 +36,13 @@ inline bool is_client(const FixtureEnv& env) {
     return env.game && env.game->net() && env.game->net()->client();
 }
 
-inline bool chance(const FixtureEnv& env, double p) { return env.rng && env.rng->chance(p); }
+inline bool chance(const FixtureEnv& env, double p) {
+    return env.rng && env.rng->chance(p);
+}
 
-inline double now(const FixtureEnv& env) { return env.game ? env.game->time : 0.0; }
+inline double now(const FixtureEnv& env) {
+    return env.game ? env.game->time : 0.0;
+}
 
 // Warns once per missing key of a record, naming the fixture; true when all are present.
 inline bool check_keys(const std::string& id, const char* cls, const engine::json& rec,
@@ -46,16 +50,19 @@ inline bool check_keys(const std::string& id, const char* cls, const engine::jso
     bool ok = true;
     for (const char* k : keys) {
         if (rec.is_object() && rec.contains(k)) continue;
-        log_warn("fixtures", "%s (%s): no \"%s\" in its record, a default is used", id.c_str(), cls, k);
+        log_warn("fixtures", "%s (%s): no \"%s\" in its record, a default is used", id.c_str(), cls,
+                 k);
         ok = false;
     }
     return ok;
 }
 
 // Warns when a record's member is there but is no object (its defaults are used).
-inline void check_object(const std::string& id, const char* cls, const engine::json& rec, const char* key) {
+inline void check_object(const std::string& id, const char* cls, const engine::json& rec,
+                         const char* key) {
     if (rec.is_object() && rec.contains(key) && !rec[key].is_object())
-        log_warn("fixtures", "%s (%s): \"%s\" is not a record, defaults are used", id.c_str(), cls, key);
+        log_warn("fixtures", "%s (%s): \"%s\" is not a record, defaults are used", id.c_str(), cls,
+                 key);
 }
 
 }  // namespace game::reach

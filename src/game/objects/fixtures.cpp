@@ -3,28 +3,27 @@
 #include <array>
 
 #include "engine/scene/node3d.h"
-#include "game/core/u.h"
 #include "game/core/game.h"
-#include "game/objects/locked_door.h"
-#include "game/objects/railing.h"
-#include "game/objects/sash_window.h"
+#include "game/core/u.h"
 #include "game/objects/ceiling_lamp.h"
+#include "game/objects/elevator.h"
 #include "game/objects/hook.h"
+#include "game/objects/locked_door.h"
 #include "game/objects/mailboxes.h"
 #include "game/objects/mirror.h"
+#include "game/objects/railing.h"
+#include "game/objects/sash_window.h"
 #include "game/objects/trash_bin.h"
 #include "game/objects/tv_mount.h"
 #include "game/objects/wall_panel.h"
-#include "game/objects/elevator.h"
 
 namespace game {
 
-
 namespace {
 constexpr std::array<const char*, 19> CLASSES = {
-    "WallPanel", "Toaster",  "Fridge",      "Stove",     "SmokeDetector", "Faucet",   "Toilet",
-    "Elevator",  "Door",     "LockedDoor",  "SashWindow", "Railing",      "Button",   "CeilingLamp",
-    "Mailboxes", "TrashBin", "Mirror",      "Hook",      "TVMount"};
+    "WallPanel", "Toaster",  "Fridge",     "Stove",      "SmokeDetector", "Faucet", "Toilet",
+    "Elevator",  "Door",     "LockedDoor", "SashWindow", "Railing",       "Button", "CeilingLamp",
+    "Mailboxes", "TrashBin", "Mirror",     "Hook",       "TVMount"};
 }  // namespace
 
 bool is_fixture_class(const std::string& cls) {

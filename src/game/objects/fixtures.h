@@ -6,9 +6,9 @@
 
 #include "game/objects/door.h"
 #include "game/objects/electronics.h"
-#include "game/objects/water_objs.h"
 #include "game/objects/fixture.h"
 #include "game/objects/fx_button.h"
+#include "game/objects/water_objs.h"
 
 namespace engine {
 class Node3D;

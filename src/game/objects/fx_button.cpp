@@ -2,8 +2,8 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/node3d.h"
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/u.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/u.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/player/player.h"
 #include "game/props/prop.h"
@@ -28,7 +28,8 @@ bool Hook::accepts_held(PropLike* prop) {
 std::vector<PromptEntry> Hook::get_prompt() {
     if (_env.game)
         if (auto* p = _env.game->get<Player>(Slot::player))
-            if (CarryProp* held = p->held(); held && accepts_held(&held->carry_like())) return {P("E", t("prompt.hang"))};
+            if (CarryProp* held = p->held(); held && accepts_held(&held->carry_like()))
+                return {P("E", t("prompt.hang"))};
     if (_painting.get()) return {};
     return {P("", t("prompt.hook"))};
 }
@@ -69,7 +70,8 @@ bool Hook::take_down(Prop& prop) {
 
 engine::json Hook::state_json() const {
     Prop* p = _painting.get();
-    return {{"occupied", p != nullptr}, {"painting", p ? engine::json(p->def().id) : engine::json()}};
+    return {{"occupied", p != nullptr},
+            {"painting", p ? engine::json(p->def().id) : engine::json()}};
 }
 
 }  // namespace game

@@ -11,17 +11,21 @@ void LockedDoor::_init_fixture() {
     _joke = engine::js::str(d, "jokeKey");
 }
 
-std::vector<PromptEntry> LockedDoor::get_prompt() { return {P("E", t("prompt.knock"))}; }
+std::vector<PromptEntry> LockedDoor::get_prompt() {
+    return {P("E", t("prompt.knock"))};
+}
 
 bool LockedDoor::interact(const std::string& kind) {
     if (kind != "use") return false;
-    const engine::json knock = {{"pos", U::to_json(wpos(_group))}, {"material", "wood"}, {"strength", 4}, {"gap", 0.1}};
+    const engine::json knock = {
+        {"pos", U::to_json(wpos(_group))}, {"material", "wood"}, {"strength", 4}, {"gap", 0.1}};
     snd("impact", knock);
     if (_env.game) {
         _env.game->after(this, SECOND_KNOCK, [this, knock] { snd("impact", knock); });
-        if (!_joke.empty()) _env.game->after(this, ANSWER_DELAY, [this] {
-            if (_env.game) _env.game->say(t(_joke));
-        });
+        if (!_joke.empty())
+            _env.game->after(this, ANSWER_DELAY, [this] {
+                if (_env.game) _env.game->say(t(_joke));
+            });
     }
     return true;
 }

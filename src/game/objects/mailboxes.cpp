@@ -1,7 +1,7 @@
 #include "game/objects/mailboxes.h"
 
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/u.h"
 #include "game/objects/fixture_reach_impl.h"
 
 namespace game {

@@ -6,11 +6,11 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/scene/node3d.h"
+#include "game/core/game.h"
 #include "game/core/mats.h"
 #include "game/core/settings.h"
 #include "game/core/tex.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/player/player.h"
 #include "game/props/prop.h"
 #include "game/systems/shard_system.h"
@@ -29,7 +29,9 @@ void put_material(engine::Node* node, const render::MaterialRef& mat) {
 
 }  // namespace
 
-Mirror::~Mirror() { _remove_probe(); }
+Mirror::~Mirror() {
+    _remove_probe();
+}
 
 void Mirror::_init_fixture() {
     _group = dynamic_cast<engine::Node3D*>(N("group"));
@@ -46,7 +48,8 @@ void Mirror::_init_fixture() {
     bool want = true;
     if (_env.settings) want = _env.settings->quality_preset().mirror.value_or(true);
     if (want && _env.render && _group) {
-        _probe_desc.position = glm::vec3(_group->global_transform() * glm::vec4(0.0f, 0.0f, 1.2f, 1.0f));
+        _probe_desc.position =
+            glm::vec3(_group->global_transform() * glm::vec4(0.0f, 0.0f, 1.2f, 1.0f));
         _probe_desc.extents = glm::vec3(2.0f, 1.5f, 2.0f);
         _probe_desc.box_projection = true;
         _probe_desc.interior = true;
@@ -84,7 +87,8 @@ void Mirror::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& po
         snd("glass", {{"pos", U::to_json(point)}, {"vol", 0.2}});
         if (!warned) {
             warned = true;
-            if (_env.game) _env.game->toast(t("notify.cracked", {{"item", t("items.mirror")}}), "bad");
+            if (_env.game)
+                _env.game->toast(t("notify.cracked", {{"item", t("items.mirror")}}), "bad");
         }
         return;
     }

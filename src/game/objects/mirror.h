@@ -8,7 +8,7 @@
 namespace engine {
 class Node;
 class Node3D;
-}
+}  // namespace engine
 
 namespace game {
 

@@ -17,7 +17,9 @@ void Railing::_init_fixture() {
     _z = engine::js::numf(o, "z");
 }
 
-std::vector<PromptEntry> Railing::get_prompt() { return {P("Space", t("prompt.climbOver"))}; }
+std::vector<PromptEntry> Railing::get_prompt() {
+    return {P("Space", t("prompt.climbOver"))};
+}
 
 glm::vec3 Railing::landing(float x) const {
     float lo = _x0 + END_MARGIN, hi = _x1 - END_MARGIN;

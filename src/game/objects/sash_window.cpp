@@ -33,7 +33,9 @@ void SashWindow::_init_fixture() {
     _hit = N("hit");
     for (const engine::json& s : js::arr(d, "sashes")) {
         Sash sash;
-        sash.pivot = _env.loader ? dynamic_cast<engine::Node3D*>(_env.loader->node(js::get(s, "pivot"))) : nullptr;
+        sash.pivot = _env.loader
+                         ? dynamic_cast<engine::Node3D*>(_env.loader->node(js::get(s, "pivot")))
+                         : nullptr;
         if (!sash.pivot) continue;
         sash.yaw = js::numf(s, "yaw");
         sash.dir = js::numf(s, "dir", 1.0f);
@@ -65,7 +67,8 @@ bool SashWindow::interact(const std::string& kind) {
     return true;
 }
 
-void SashWindow::on_hit(double dmg, const glm::vec3& /*dir*/, const glm::vec3& point, const std::string& /*kind*/) {
+void SashWindow::on_hit(double dmg, const glm::vec3& /*dir*/, const glm::vec3& point,
+                        const std::string& /*kind*/) {
     if (broken) return;
     hp -= float(dmg);
     if (hp > 0.0f) {
@@ -114,7 +117,8 @@ void SashWindow::do_break() {
         sh->spawn(spec);
     }
     snd("glass", {{"pos", U::to_json(_center())}});
-    if (_env.game) _env.game->emit_event("fixture:broken", engine::json{{"kind", "window"}, {"obj", id}});
+    if (_env.game)
+        _env.game->emit_event("fixture:broken", engine::json{{"kind", "window"}, {"obj", id}});
 }
 
 void SashWindow::_crack_glass() {
@@ -182,7 +186,8 @@ void SashWindow::_leave_remnants(engine::Node3D& pane) const {
         for (float t = 0.0f; t < len - 0.01f;) {
             const float step = std::min(len - t, rnd(0.05f, 0.16f));
             const glm::vec2 p0 = a + along * t, p1 = a + along * (t + step);
-            const glm::vec2 tip = a + along * (t + step * rnd(0.2f, 0.8f)) + in * rnd(0.15f, 1.0f) * reach;
+            const glm::vec2 tip =
+                a + along * (t + step * rnd(0.2f, 0.8f)) + in * rnd(0.15f, 1.0f) * reach;
             tri(p0, p1, tip);
             t += step;
         }
@@ -198,9 +203,13 @@ void SashWindow::_leave_remnants(engine::Node3D& pane) const {
     teeth->set_cast_shadow(false);
 }
 
-glm::vec3 SashWindow::climb_point() const { return {_cx, _y0 + 0.3f, _z + 0.75f * _normal}; }
+glm::vec3 SashWindow::climb_point() const {
+    return {_cx, _y0 + 0.3f, _z + 0.75f * _normal};
+}
 
-WorldBody* SashWindow::made_collider() const { return _made.get(); }
+WorldBody* SashWindow::made_collider() const {
+    return _made.get();
+}
 
 engine::json SashWindow::state_json() const {
     return {{"open", open}, {"cracked", cracked}, {"broken", broken}, {"angle", angle}, {"hp", hp}};
@@ -217,7 +226,8 @@ void SashWindow::_block(bool on) {
     }
     if (on && !broken) {
         if (!_made.get() && _env.world)
-            _made = engine::WeakRef<WorldBody>(_env.world->make_box(_center(), {_w / 2, _h / 2, 0.03f}, id));
+            _made = engine::WeakRef<WorldBody>(
+                _env.world->make_box(_center(), {_w / 2, _h / 2, 0.03f}, id));
         return;
     }
     if (WorldBody* b = _made.get()) {
@@ -227,8 +237,12 @@ void SashWindow::_block(bool on) {
     _made.reset();
 }
 
-glm::vec3 SashWindow::_center() const { return {_cx, _y0 + _h / 2, _z}; }
+glm::vec3 SashWindow::_center() const {
+    return {_cx, _y0 + _h / 2, _z};
+}
 
-glm::vec3 SashWindow::_sound_pos() const { return _hit ? wpos(_hit) : glm::vec3(_cx, _y0, _z); }
+glm::vec3 SashWindow::_sound_pos() const {
+    return _hit ? wpos(_hit) : glm::vec3(_cx, _y0, _z);
+}
 
 }  // namespace game

@@ -25,12 +25,12 @@ class WorldBody;
 // with a warning; sashes or panes that name nothing are skipped.
 class SashWindow : public Fixture {
 public:
-    static constexpr float OPEN_ANGLE = 1.35f;   // rad
-    static constexpr double SWING_RATE = 6.0;    // 1/s
+    static constexpr float OPEN_ANGLE = 1.35f;  // rad
+    static constexpr double SWING_RATE = 6.0;   // 1/s
     static constexpr float START_HP = 7.0f;
     static constexpr double FORCE_MIN = 1200.0;  // contact forces below it do nothing
     static constexpr double FORCE_PER_HP = 900.0;
-    static constexpr float CUT = 8.0f;           // the player's hurt from a shattering blow
+    static constexpr float CUT = 8.0f;  // the player's hurt from a shattering blow
     static constexpr int SHARDS = 18;
 
     struct Sash {

@@ -9,10 +9,10 @@
 #include "engine/core/random.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/scene/node3d.h"
+#include "game/core/game.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/player/player.h"
 #include "game/props/prop.h"
@@ -90,25 +90,28 @@ namespace {
 
 engine::assets::ModelNode* cat_part(engine::Node3D& cat, const char* name, render::MeshSurface s,
                                     const render::MaterialRef& mat, const glm::vec3& pos) {
-    auto* n = cat.make_child<engine::assets::ModelNode>(name, render::make_mesh(std::move(s), mat, name));
+    auto* n =
+        cat.make_child<engine::assets::ModelNode>(name, render::make_mesh(std::move(s), mat, name));
     n->set_position(pos);
     return n;
 }
 
 }  // namespace
 
-engine::Node3D* TrashBin::spawn_cat(Game& game, MatsStore& mats, const glm::vec3& pos, engine::Rng& rng,
-                                    SoundSink* sounds) {
+engine::Node3D* TrashBin::spawn_cat(Game& game, MatsStore& mats, const glm::vec3& pos,
+                                    engine::Rng& rng, SoundSink* sounds) {
     auto* root = game.get<engine::Node>(Slot::world_root);
     if (!root) return nullptr;
     render::MaterialRef mat = Mats::get_mat(mats, "orangePaint");
     auto* cat = root->make_child<engine::Node3D>("Cat");
     cat->set_position(pos);
-    cat_part(*cat, "body", render::make_sphere(0.12f, 12, 6), mat, glm::vec3(0))->set_scale({1.6f, 0.8f, 0.8f});
+    cat_part(*cat, "body", render::make_sphere(0.12f, 12, 6), mat, glm::vec3(0))
+        ->set_scale({1.6f, 0.8f, 0.8f});
     cat_part(*cat, "head", render::make_sphere(0.08f, 12, 6), mat, {0.2f, 0.08f, 0.0f});
     cat_part(*cat, "ear_l", render::make_box({0.03f, 0.05f, 0.02f}), mat, {0.22f, 0.16f, 0.04f});
     cat_part(*cat, "ear_r", render::make_box({0.03f, 0.05f, 0.02f}), mat, {0.22f, 0.16f, -0.04f});
-    cat_part(*cat, "tail", render::make_cylinder(0.015f, 0.015f, 0.25f, 8), mat, {-0.24f, 0.1f, 0.0f})
+    cat_part(*cat, "tail", render::make_cylinder(0.015f, 0.015f, 0.25f, 8), mat,
+             {-0.24f, 0.1f, 0.0f})
         ->set_rotation(glm::angleAxis(0.8f, glm::vec3(0, 0, 1)));
     if (sounds) sounds->play("meow", {{"pos", U::to_json(pos)}});
     float a = float(rng.range(0.0, 6.283185307179586));

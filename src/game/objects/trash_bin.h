@@ -1,6 +1,6 @@
 #pragma once
-#include <array>
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -26,8 +26,8 @@ public:
     static constexpr double RUMMAGE_TIME = 0.9;
     static constexpr double CAT_CHANCE = 0.18;
     // The finds, drawn with equal chance.
-    static constexpr std::array<const char*, 8> JUNK = {"boot",      "banana", "bottle", "newspaper",
-                                                        "fish",      "ticket", "bread",  "sock"};
+    static constexpr std::array<const char*, 8> JUNK = {"boot", "banana", "bottle", "newspaper",
+                                                        "fish", "ticket", "bread",  "sock"};
 
     uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
     std::vector<PromptEntry> get_prompt() override;
@@ -42,8 +42,8 @@ public:
 
     // A cat of five primitive meshes that jumps out at pos, runs off and is gone after 4 s.
     // Null without a world root in the hub.
-    static engine::Node3D* spawn_cat(Game& game, MatsStore& mats, const glm::vec3& pos, engine::Rng& rng,
-                                     SoundSink* sounds = nullptr);
+    static engine::Node3D* spawn_cat(Game& game, MatsStore& mats, const glm::vec3& pos,
+                                     engine::Rng& rng, SoundSink* sounds = nullptr);
 
     int left = 0;
     bool busy = false;

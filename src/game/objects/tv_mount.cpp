@@ -2,8 +2,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/u.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/player/player.h"
 #include "game/props/prop.h"

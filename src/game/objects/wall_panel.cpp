@@ -7,8 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/scene/node3d.h"
 #include "game/core/fx.h"
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/u.h"
 #include "game/props/prop.h"
 #include "game/systems/shard_system.h"
 #include "game/world/world_loader.h"
@@ -24,7 +24,9 @@ void WallPanel::_init_fixture() {
     if (!std::isfinite(hp)) hp = 6.0;
     max_hp = js::num(d, "maxHp", 0.0);
     if (!std::isfinite(max_hp) || max_hp <= 0.0) {
-        if (d.contains("maxHp")) log_warn("fixtures", "%s: maxHp is not positive; the health is the maximum", id.c_str());
+        if (d.contains("maxHp"))
+            log_warn("fixtures", "%s: maxHp is not positive; the health is the maximum",
+                     id.c_str());
         max_hp = std::max(hp, 1.0);
     }
 }
@@ -68,9 +70,11 @@ void WallPanel::_darken() {
     auto* model = dynamic_cast<engine::assets::ModelNode*>(_mesh);
     if (!model) return;
     if (!_mat) {
-        engine::render::MaterialRef first = model->surface_count() ? model->surface_material(0) : nullptr;
-        _mat = (first && first->shader.empty()) ? std::make_shared<engine::render::MaterialDesc>(*first)
-                                                 : std::make_shared<engine::render::MaterialDesc>();
+        engine::render::MaterialRef first =
+            model->surface_count() ? model->surface_material(0) : nullptr;
+        _mat = (first && first->shader.empty())
+                   ? std::make_shared<engine::render::MaterialDesc>(*first)
+                   : std::make_shared<engine::render::MaterialDesc>();
         _mat->name = id + "_panel";
         for (size_t i = 0; i < model->surface_count(); ++i) model->set_surface_material(i, _mat);
     }
@@ -102,7 +106,8 @@ void WallPanel::do_break() {
         if (FX* fx = _env.game->get<FX>(Slot::fx)) fx->dust(at, 30, "#dcd6ca");
     }
     snd("crumble", {{"pos", U::to_json(at)}});
-    if (_env.game) _env.game->emit_event("fixture:broken", Var(engine::json{{"kind", "wall"}, {"id", id}}));
+    if (_env.game)
+        _env.game->emit_event("fixture:broken", Var(engine::json{{"kind", "wall"}, {"id", id}}));
 }
 
 void WallPanel::apply_state(double health, bool is_broken) {

@@ -19,10 +19,10 @@ namespace game {
 // health, so the darkening never divides by zero); a panel without a mesh still breaks.
 class WallPanel : public Fixture {
 public:
-    static constexpr double FORCE_MIN = 1500.0;     // contact force that counts
+    static constexpr double FORCE_MIN = 1500.0;  // contact force that counts
     static constexpr double FORCE_TO_DAMAGE = 1200.0;
-    static constexpr double FORCE_GAP = 0.3;        // s between two counted contacts
-    static constexpr float DARKEN = 0.35f;          // at zero health
+    static constexpr double FORCE_GAP = 0.3;  // s between two counted contacts
+    static constexpr float DARKEN = 0.35f;    // at zero health
 
     uint32_t hooks() const override { return ON_HIT | ON_CONTACT_FORCE; }
     std::vector<PromptEntry> get_prompt() override { return {}; }

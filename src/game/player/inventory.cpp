@@ -48,7 +48,9 @@ void Inventory::select(int i) {
     if (_sounds) _sounds->play("uiClick");
 }
 
-void Inventory::cycle(int d) { select(((active + d) % SLOTS + SLOTS) % SLOTS); }
+void Inventory::cycle(int d) {
+    select(((active + d) % SLOTS + SLOTS) % SLOTS);
+}
 
 bool Inventory::full() const {
     for (const auto& s : slots)
@@ -69,7 +71,9 @@ void Inventory::clear() {
     _changed();
 }
 
-void Inventory::_changed() { changed.emit(); }
+void Inventory::_changed() {
+    changed.emit();
+}
 
 engine::json Inventory::to_json() const {
     engine::json list = engine::json::array();

@@ -27,14 +27,14 @@ public:
     bool add(ItemRecordRef item);
     ItemRecordRef remove(int i);  // none for an index outside 0..3
     ItemRecordRef remove_active() { return remove(active); }
-    void swap(int a, int b);      // nothing when equal or out of range
-    void select(int i);           // ignored outside 0..3 or when already active; clicks
-    void cycle(int d);            // the wheel: +1 / -1, wrapping
+    void swap(int a, int b);  // nothing when equal or out of range
+    void select(int i);       // ignored outside 0..3 or when already active; clicks
+    void cycle(int d);        // the wheel: +1 / -1, wrapping
     bool full() const;
     int count(const std::string& item_id) const;
     void clear();
     std::vector<ItemRecordRef> slot_list() const { return {slots.begin(), slots.end()}; }
-    void _changed();              // the notification, for writers of `slots`
+    void _changed();  // the notification, for writers of `slots`
 
     engine::json to_json() const;  // {"slots": [...|null], "active": n}
 

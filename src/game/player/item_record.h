@@ -9,7 +9,7 @@ namespace game {
 // An item outside the world (a pocket slot): its item id and its state record. Held by
 // shared reference, so the tools and the beer change the pocket's record in place.
 struct ItemRecord {
-    std::string def_id;                          // "defId"
+    std::string def_id;                           // "defId"
     engine::json state = engine::json::object();  // the item's state, deep-copied with it
 
     engine::json to_json() const { return {{"defId", def_id}, {"state", state}}; }

@@ -9,16 +9,16 @@
 #include "engine/physics/character_body.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/sound_handle.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
+#include "game/core/item_defs.h"
 #include "game/core/layout.h"
+#include "game/core/phys.h"
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
-#include "game/core/item_defs.h"
 #include "game/net/net.h"
-#include "game/core/phys.h"
 #include "game/player/inventory.h"
 #include "game/player/player_camera.h"
 #include "game/player/player_services.h"
@@ -81,12 +81,21 @@ void Player::exit_tree() {
     breath_loop.reset();
 }
 
-
-double Player::_now() const { return _env.game.time; }
-bool Player::_playing() const { return _env.game.state == "playing"; }
-Inventory* Player::_inventory() const { return _env.game.get<Inventory>(Slot::inventory); }
-Interact* Player::_interact() const { return _env.game.get<Interact>(Slot::interact); }
-PlayerHud* Player::_hud() const { return _env.game.get<PlayerHud>(Slot::hud); }
+double Player::_now() const {
+    return _env.game.time;
+}
+bool Player::_playing() const {
+    return _env.game.state == "playing";
+}
+Inventory* Player::_inventory() const {
+    return _env.game.get<Inventory>(Slot::inventory);
+}
+Interact* Player::_interact() const {
+    return _env.game.get<Interact>(Slot::interact);
+}
+PlayerHud* Player::_hud() const {
+    return _env.game.get<PlayerHud>(Slot::hud);
+}
 
 void Player::_sfx(const std::string& name, engine::json opts) {
     if (_env.sounds) _env.sounds->play(name, opts);
@@ -96,7 +105,9 @@ void Player::_body_trigger(const std::string& action) {
     if (_body_hooks) _body_hooks->trigger(action);
 }
 
-void Player::_emit(const std::string& name, const Var& data) { _env.game.emit_event(name, data); }
+void Player::_emit(const std::string& name, const Var& data) {
+    _env.game.emit_event(name, data);
+}
 
 std::string Player::_t(const std::string& key, const engine::json& vars) const {
     return _env.game.t(key, vars);
@@ -129,7 +140,9 @@ CarryProp* Player::_prop_of_body(engine::physics::BodyId id) const {
     return nullptr;
 }
 
-CarryProp* Player::_as_prop(Interactable* owner) { return dynamic_cast<CarryProp*>(owner); }
+CarryProp* Player::_as_prop(Interactable* owner) {
+    return dynamic_cast<CarryProp*>(owner);
+}
 
 float Player::_mass_of(const CarryProp& p) {
     const ItemDef* d = p.carry_def();
@@ -141,7 +154,9 @@ bool Player::_is_drag(const CarryProp& p) {
     return d && d->is_drag();
 }
 
-bool Player::_is_heavy(const CarryProp& p) { return _is_drag(p) || _mass_of(p) > 40.0f; }
+bool Player::_is_heavy(const CarryProp& p) {
+    return _is_drag(p) || _mass_of(p) > 40.0f;
+}
 
 bool Player::_grabbable(const CarryProp& p) {
     if (p.is_removed()) return false;
@@ -157,17 +172,26 @@ bool Player::_setting_flag(const char* key, bool def) const {
     return _env.settings ? _env.settings->flag(key, def) : def;
 }
 
-CarryProp* Player::held() const { return _held_obj.get() ? _held : nullptr; }
+CarryProp* Player::held() const {
+    return _held_obj.get() ? _held : nullptr;
+}
 
-PlayerCamera* Player::camera() const { return _cam.get(); }
-Viewmodel* Player::viewmodel() const { return _vm.get(); }
+PlayerCamera* Player::camera() const {
+    return _cam.get();
+}
+Viewmodel* Player::viewmodel() const {
+    return _vm.get();
+}
 engine::physics::BodyId Player::body_id() const {
     return _cb ? _cb->body() : engine::physics::BodyId::none;
 }
 
-
-glm::vec3 Player::forward() const { return {-std::sin(yaw), 0.0f, -std::cos(yaw)}; }
-glm::vec3 Player::right() const { return {std::cos(yaw), 0.0f, -std::sin(yaw)}; }
+glm::vec3 Player::forward() const {
+    return {-std::sin(yaw), 0.0f, -std::cos(yaw)};
+}
+glm::vec3 Player::right() const {
+    return {std::cos(yaw), 0.0f, -std::sin(yaw)};
+}
 
 glm::vec3 Player::look_dir() const {
     return {-std::sin(yaw) * std::cos(pitch), std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
@@ -182,7 +206,6 @@ glm::vec3 Player::cam_dir() const {
     if (PlayerCamera* c = _cam.get(); c && c->is_inside_tree()) return c->forward();
     return look_dir();
 }
-
 
 void Player::frame_update(double dt) {
     frame_update(dt, _env.app ? _env.app->interpolation_fraction() : 1.0);
@@ -215,7 +238,8 @@ void Player::frame_update(double dt, double alpha) {
         dead_t += dt;
         if (dead_t > DEATH_T) respawn();
     } else if (playing) {
-        crouching = inp.is_down("ControlLeft") || inp.is_down("ControlRight") || inp.is_down("KeyC");
+        crouching =
+            inp.is_down("ControlLeft") || inp.is_down("ControlRight") || inp.is_down("KeyC");
         _key_actions(dt);
         _tools(dt, inp.mouse_down(0) && !lmb_hold);
         _regen(dt);
@@ -240,7 +264,6 @@ void Player::frame_update(double dt, double alpha) {
     }
     _breath();
 }
-
 
 void Player::teleport(const glm::vec3& p, std::optional<float> new_yaw) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
@@ -273,12 +296,12 @@ void Player::climb_out(const glm::vec3& point) {
     _emit("player:climb");
 }
 
-
 engine::json Player::dump_state() {
     engine::json slots = engine::json::array();
     int active = 0;
     if (Inventory* inv = _inventory()) {
-        for (const auto& s : inv->slots) slots.push_back(s ? engine::json(s->def_id) : engine::json());
+        for (const auto& s : inv->slots)
+            slots.push_back(s ? engine::json(s->def_id) : engine::json());
         active = inv->active;
     }
     engine::json pr = engine::json::array();
@@ -313,7 +336,8 @@ void Player::register_commands(engine::App& app, Game& game) {
             log_warn("player", "teleport: no [x, y, z] under \"pos\"");
             return true;
         }
-        glm::vec3 at(float(engine::js::as_num(a[0], p->pos.x)), float(engine::js::as_num(a[1], p->pos.y)),
+        glm::vec3 at(float(engine::js::as_num(a[0], p->pos.x)),
+                     float(engine::js::as_num(a[1], p->pos.y)),
                      float(engine::js::as_num(a[2], p->pos.z)));
         std::optional<float> yaw;
         if (engine::js::has(r, "yaw_deg")) yaw = glm::radians(engine::js::numf(r, "yaw_deg"));
@@ -332,9 +356,10 @@ void Player::register_commands(engine::App& app, Game& game) {
                 log_warn("player", "look: \"at\" needs [x, y, z]");
                 return true;
             }
-            glm::vec3 d = glm::vec3(float(engine::js::as_num(a[0])), float(engine::js::as_num(a[1])),
-                                    float(engine::js::as_num(a[2]))) -
-                          (p->pos + glm::vec3(0.0f, p->eye, 0.0f));
+            glm::vec3 d =
+                glm::vec3(float(engine::js::as_num(a[0])), float(engine::js::as_num(a[1])),
+                          float(engine::js::as_num(a[2]))) -
+                (p->pos + glm::vec3(0.0f, p->eye, 0.0f));
             const float flat = std::hypot(d.x, d.z);
             if (!std::isfinite(flat) || flat + std::abs(d.y) < 1e-4f) return true;
             p->yaw = std::atan2(-d.x, -d.z);

@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/game.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
-#include "game/core/game.h"
 #include "game/core/item_defs.h"
-#include "game/net/net.h"
 #include "game/core/phys.h"
+#include "game/net/net.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
@@ -97,7 +97,8 @@ std::vector<PromptEntry> Player::prompts() {
     CarryProp* h = held();
     if (h && owner) {
         bool owner_is_prop = dynamic_cast<PropLike*>(owner) != nullptr;
-        bool accepts = owner->has(Interactable::ACCEPTS_HELD) && owner->accepts_held(&h->carry_like());
+        bool accepts =
+            owner->has(Interactable::ACCEPTS_HELD) && owner->accepts_held(&h->carry_like());
         std::erase_if(out, [&](const PromptEntry& e) {
             if (!owner_is_prop) return false;
             return e.k == "R" || (e.k == "E" && !accepts);
@@ -106,12 +107,15 @@ std::vector<PromptEntry> Player::prompts() {
     const std::string lmb = _t("keys.lmb");
     if (h) {
         bool heavy = _is_heavy(*h);
-        bool has_e = std::any_of(out.begin(), out.end(), [](const PromptEntry& e) { return e.k == "E"; });
+        bool has_e =
+            std::any_of(out.begin(), out.end(), [](const PromptEntry& e) { return e.k == "E"; });
         if (!has_e) {
             const ItemDef* d = h->carry_def();
             out.push_back({"E", _t(d && d->id == "carpet" ? "prompt.unroll" : "prompt.put")});
         }
-        out.push_back({lmb, _t(heavy ? "prompt.releaseHeavy" : lmb_hold ? "prompt.holding" : "prompt.hold")});
+        out.push_back({lmb, _t(heavy      ? "prompt.releaseHeavy"
+                               : lmb_hold ? "prompt.holding"
+                                          : "prompt.hold")});
         out.push_back({"F", _t(heavy ? "prompt.shove" : "prompt.strongThrow")});
         out.push_back({"Q/R", _t("prompt.rotate")});
         return out;
@@ -163,7 +167,8 @@ void Player::_space() {
     if (owner && target->dist <= 2.0f && owner->has(Interactable::INTERACT) &&
         owner->has(Interactable::GET_PROMPT)) {
         std::vector<PromptEntry> list = owner->get_prompt();
-        bool climbable = std::any_of(list.begin(), list.end(), [](const PromptEntry& e) { return e.k == "Space"; });
+        bool climbable = std::any_of(list.begin(), list.end(),
+                                     [](const PromptEntry& e) { return e.k == "Space"; });
         // The owner may have gone while answering; the weak reference says so.
         if (climbable && target->owner.get() == owner && owner->interact("climb")) return;
     }

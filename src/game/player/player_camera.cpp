@@ -10,9 +10,9 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/sound_handle.h"
+#include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
 #include "game/player/viewmodel.h"
@@ -76,8 +76,9 @@ void Player::_update_camera(double dt, double alpha) {
     for (int i = 0; i < 3; ++i) p[i] += (float(_env.rng.uniform()) - 0.5f) * shake_a * 0.2f;
 
     double t = _now();
-    float roll = dead ? std::min(1.2f, 1.5f * float(dead_t))
-                      : float(std::sin(0.9 * t)) * drunk * 0.08f + std::cos(bob_phase) * 0.004f * bob_w;
+    float roll =
+        dead ? std::min(1.2f, 1.5f * float(dead_t))
+             : float(std::sin(0.9 * t)) * drunk * 0.08f + std::cos(bob_phase) * 0.004f * bob_w;
     float pt = dead ? -0.3f : pitch + 0.3f * kick;
     glm::quat q = glm::angleAxis(yaw, glm::vec3(0, 1, 0)) * glm::angleAxis(pt, glm::vec3(1, 0, 0)) *
                   glm::angleAxis(roll, glm::vec3(0, 0, 1));
@@ -88,7 +89,8 @@ void Player::_update_camera(double dt, double alpha) {
         cam->set_rotation(q);
 
     float fov_to = float(_setting("fov", 75.0)) + (running ? 5.0f : 0.0f) + 4.0f * drunk;
-    if (std::abs(cam->fov_deg - fov_to) > 0.05f) cam->fov_deg = float(U::damp(cam->fov_deg, fov_to, 6.0, dt));
+    if (std::abs(cam->fov_deg - fov_to) > 0.05f)
+        cam->fov_deg = float(U::damp(cam->fov_deg, fov_to, 6.0, dt));
 
     bool inside = L::in_building_a(feet_vis.x, feet_vis.y + 1.0f, feet_vis.z);
     interior = float(U::damp(interior, inside ? 1.0 : 0.0, 2.5, dt));
@@ -106,14 +108,15 @@ std::string Player::surface() const {
                 if (glm::length(glm::vec2(c.x - x, c.z - z)) <= 1.0f) return "carpet";
             }
         static constexpr std::pair<std::string_view, const char*> SURFACE[] = {
-            {"kitchen", "tile"}, {"bathroom", "tile"}, {"hall", "wood"},
+            {"kitchen", "tile"},  {"bathroom", "tile"}, {"hall", "wood"},
             {"wardrobe", "wood"}, {"entrance", "wood"}, {"balcony", "concrete"}};
         for (const auto& [k, v] : SURFACE)
             if (k == *room) return v;
         return "concrete";
     }
     if (L::in_building_a(x, y + 0.5f, z)) return "concrete";
-    if (y > 0.6f && std::abs(x - L::TRUCK.x) < 1.2f && z > L::TRUCK.rear_z && z < L::TRUCK.rear_z + 4.3f)
+    if (y > 0.6f && std::abs(x - L::TRUCK.x) < 1.2f && z > L::TRUCK.rear_z &&
+        z < L::TRUCK.rear_z + 4.3f)
         return "wood";
     if ((z > -17.4f && z < -9.5f) || (x > 18.0f && x < 31.0f && z < 21.0f)) return "asphalt";
     if (z <= -17.4f || (std::abs(x) < 1.2f && z < 20.5f)) return "concrete";

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/interact.h"
 #include "game/core/game.h"
-#include "game/net/net.h"
+#include "game/core/interact.h"
 #include "game/core/phys.h"
+#include "game/net/net.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
 
@@ -71,8 +71,8 @@ void Player::_kick(float power) {
         kicked->on_kick(power, flat, point);
     else
         _env.net.act(kicked, "on_hit",
-                     {Var(double(power / 80.0f)), Var(glm::normalize(flat + glm::vec3(0, 0.35f, 0))),
-                      Var(point), Var("kick")});
+                     {Var(double(power / 80.0f)),
+                      Var(glm::normalize(flat + glm::vec3(0, 0.35f, 0))), Var(point), Var("kick")});
     _sfx("punch", {{"pos", {point.x, point.y, point.z}}});
     _env.game.stats.add("kicks");
     shake(0.07f);
@@ -136,7 +136,8 @@ void Player::_punch(const std::string& kind) {
         glm::vec3 p = ray->point;
         _sfx("punch", {{"pos", {p.x, p.y, p.z}}});
         if (auto* fx = _env.game.get<ParticleBurst>(Slot::fx))
-            fx->burst("dust", p, ray->normal, std::max(1, int(std::lround(4.0 * fx->quality_factor()))));
+            fx->burst("dust", p, ray->normal,
+                      std::max(1, int(std::lround(4.0 * fx->quality_factor()))));
         hurt(3.0f, "notify.punchWall");
         shake(0.08f);
     }

@@ -2,8 +2,8 @@
 #include <algorithm>
 
 #include "engine/core/random.h"
-#include "game/core/layout.h"
 #include "game/core/game.h"
+#include "game/core/layout.h"
 #include "game/net/net.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
@@ -19,7 +19,8 @@ void Player::hurt(float amount, const std::string& reason, bool fire) {
     last_hurt = _now();
     if (hurt_t <= 0.3f) _body_trigger("hit");
     hurt_t = 0.35f;
-    if (PlayerHud* hud = _hud()) hud->flash(fire ? "fire" : "hurt", std::clamp(amount / 20.0f, 0.25f, 1.0f));
+    if (PlayerHud* hud = _hud())
+        hud->flash(fire ? "fire" : "hurt", std::clamp(amount / 20.0f, 0.25f, 1.0f));
     if (amount > 2.0f || _env.rng.uniform() < 0.05) _sfx("hurt", {{"gap", 0.4}});
     if (!reason.empty() && _now() - _hurt_msg_t >= 2.5) {
         _hurt_msg_t = _now();

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/audio/sound_handle.h"
-#include "game/core/sinks.h"
 #include "game/core/game.h"
-#include "game/net/net.h"
 #include "game/core/phys.h"
+#include "game/core/sinks.h"
+#include "game/net/net.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"

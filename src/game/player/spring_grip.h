@@ -14,15 +14,15 @@ namespace game {
 // body is addressed by id, so a body removed from the world is simply no longer moved.
 class SpringGrip {
 public:
-    static constexpr float STIFFNESS = 50.0f;    // per s²
-    static constexpr float DAMPING = 5.0f;       // per s
+    static constexpr float STIFFNESS = 50.0f;     // per s²
+    static constexpr float DAMPING = 5.0f;        // per s
     static constexpr float STRONG_FORCE = 18.0f;  // strong throw, m/s before the mass factor
-    static constexpr float WEAK_FORCE = 4.0f;    // fling, m/s before the mass factor
-    static constexpr float WEAK_CAP = 0.3f;      // fling cap, share of the strong throw
-    static constexpr float FLICK_PX = 1400.0f;   // mouse px/s that makes a fling
-    static constexpr float FLICK_MIN_T = 0.12f;  // s a hold must last before a fling
-    static constexpr float HEAVY_REF = 6.0f;     // kg
-    static constexpr float VMAX = 12.0f;         // m/s
+    static constexpr float WEAK_FORCE = 4.0f;     // fling, m/s before the mass factor
+    static constexpr float WEAK_CAP = 0.3f;       // fling cap, share of the strong throw
+    static constexpr float FLICK_PX = 1400.0f;    // mouse px/s that makes a fling
+    static constexpr float FLICK_MIN_T = 0.12f;   // s a hold must last before a fling
+    static constexpr float HEAVY_REF = 6.0f;      // kg
+    static constexpr float VMAX = 12.0f;          // m/s
 
     explicit SpringGrip(engine::physics::PhysicsWorld& world) : _world(world) {}
 

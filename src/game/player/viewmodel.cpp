@@ -64,9 +64,10 @@ void add_limb(MeshSurface& s, const glm::vec3& a, const glm::vec3& b, float ra, 
     glm::vec3 d = b - a;
     float len = glm::length(d);
     if (len > 1e-5f) {
-        glm::mat4 m = glm::translate(glm::mat4(1.0f), (a + b) * 0.5f) *
-                      glm::mat4_cast(turn_y_to(d / len));
-        engine::render::append_surface(s, engine::render::make_cylinder(rb, ra, len, seg, false), m);
+        glm::mat4 m =
+            glm::translate(glm::mat4(1.0f), (a + b) * 0.5f) * glm::mat4_cast(turn_y_to(d / len));
+        engine::render::append_surface(s, engine::render::make_cylinder(rb, ra, len, seg, false),
+                                       m);
     }
     engine::render::append_surface(s, engine::render::make_sphere(ra, seg, seg / 2 + 1),
                                    glm::translate(glm::mat4(1.0f), a));
@@ -257,7 +258,8 @@ void Viewmodel::update_vm(double dt, const Player& owner, float dx, float dy, en
     sway_x = float(U::damp(sway_x, -dx * 0.0006, 10.0, dt));
     sway_y = float(U::damp(sway_y, dy * 0.0006, 10.0, dt));
     float bob = std::sin(owner.bob_phase) * 0.012f * std::min(1.0f, owner.hspeed / 2.0f);
-    glm::vec3 p(REST.x + sway_x, REST.y + sway_y + bob - std::abs(std::cos(owner.bob_phase)) * 0.005f, REST.z);
+    glm::vec3 p(REST.x + sway_x,
+                REST.y + sway_y + bob - std::abs(std::cos(owner.bob_phase)) * 0.005f, REST.z);
     float rot_x = 0.0f;
     if (owner.drink_t > 0.0f) {
         float k = std::sin(std::min(1.0f, owner.drink_t) * 3.14159265f);

@@ -48,7 +48,8 @@ void register_item_commands(engine::App& app, Game& game) {
         if (!p) return true;
         PropPlayer* pl = p->env().find_player();
         if (!pl) return false;
-        if (!pl->try_pick_up(p, true)) log_warn("items", "prop_hold: the player refused '%s'", p->pid.c_str());
+        if (!pl->try_pick_up(p, true))
+            log_warn("items", "prop_hold: the player refused '%s'", p->pid.c_str());
         return true;
     });
 }

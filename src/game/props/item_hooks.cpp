@@ -13,20 +13,20 @@
 #include "engine/render/nodes3d.h"
 #include "game/audio/sound_handle.h"
 #include "game/core/fx.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/tex.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/main/main_scene.h"
 #include "game/net/net.h"
 #include "game/objects/carpet_cloth.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
-#include "game/props/prop.h"
 #include "game/props/item_looks.h"
+#include "game/props/prop.h"
 #include "game/systems/water_system.h"
 #include "game/world/lamp_pool.h"
 
@@ -40,7 +40,9 @@ namespace {
 
 using Screen = std::shared_ptr<Tex::Screen>;
 
-json at(const glm::vec3& p) { return json::array({p.x, p.y, p.z}); }
+json at(const glm::vec3& p) {
+    return json::array({p.x, p.y, p.z});
+}
 
 template <class T>
 T* ext_of(Prop& p, const char* key) {
@@ -53,7 +55,9 @@ void sound(const Prop& p, const std::string& name, json opts = json::object()) {
     if (p.env().sound) p.env().sound->play(name, opts);
 }
 
-FX* fx(const Prop& p) { return p.env().fx; }
+FX* fx(const Prop& p) {
+    return p.env().fx;
+}
 
 std::string mass_text(const ItemDef& d) {
     char buf[32];
@@ -69,8 +73,12 @@ ItemRecord* active_roller(const Prop& p) {
     return item && item->def_id == "roller" ? item.get() : nullptr;
 }
 
-bool on(const Prop& p) { return js::boolean(p.state, "on", false); }
-bool mounted(const Prop& p) { return js::boolean(p.state, "mounted", false); }
+bool on(const Prop& p) {
+    return js::boolean(p.state, "on", false);
+}
+bool mounted(const Prop& p) {
+    return js::boolean(p.state, "mounted", false);
+}
 
 // A key of the state with the type of its initial value (numbers of any kind count as
 // numbers; a null initial value also takes a text, as the roller's colour).
@@ -120,7 +128,8 @@ json ItemHooks::clean_state(const ItemDef& def, const json& state) {
     auto drop_unless = [&](const char* key, bool ok) {
         auto f = out.find(key);
         if (f != out.end() && !ok) {
-            log_warn("items", "'%s': state key '%s' of the wrong type; dropped", def.id.c_str(), key);
+            log_warn("items", "'%s': state key '%s' of the wrong type; dropped", def.id.c_str(),
+                     key);
             out.erase(f);
         }
     };
@@ -149,9 +158,11 @@ std::string ItemHooks::item_name(const Game& game, const ItemView& item) {
         return name;
     }
     if (id == "bucket_ok" || id == "bucket_wrong")
-        return game.t("items.bucket", {{"color", game.t("colors." + js::str(item.state, "color"))}});
+        return game.t("items.bucket",
+                      {{"color", game.t("colors." + js::str(item.state, "color"))}});
     if (id == "beer")
-        return game.t(js::num(item.state, "sips", 0) >= BEER_SIPS ? "items.beerEmpty" : "items.beer");
+        return game.t(js::num(item.state, "sips", 0) >= BEER_SIPS ? "items.beerEmpty"
+                                                                  : "items.beer");
     const bool ru = !game.i18n() || game.i18n()->lang() == "ru";
     if (id == "bucket") {
         bool full = js::boolean(item.state, "full", true);
@@ -168,11 +179,16 @@ std::string ItemHooks::item_name(const Game& game, const ItemView& item) {
 
 void ItemHooks::on_spawn(Prop& p) {
     const std::string& id = p.def().id;
-    if (id == "lamp") _spawn_lamp(p);
-    else if (id == "tv") _spawn_tv(p);
-    else if (id == "bucket") _spawn_bucket(p);
-    else if (id == "bucket_ok" || id == "bucket_wrong") ItemLooks::bucket_label(p);
-    else if (id == "roller") ItemLooks::roller_color(p);
+    if (id == "lamp")
+        _spawn_lamp(p);
+    else if (id == "tv")
+        _spawn_tv(p);
+    else if (id == "bucket")
+        _spawn_bucket(p);
+    else if (id == "bucket_ok" || id == "bucket_wrong")
+        ItemLooks::bucket_label(p);
+    else if (id == "roller")
+        ItemLooks::roller_color(p);
     else if (id == "sofa" && js::num(p.state, "tear", 0) >= 1)
         ItemLooks::tear_mat(p, int(js::num(p.state, "tear", 0)));
 }
@@ -268,7 +284,8 @@ void ItemHooks::_update_tv(Prop& p, double step) {
         *smoke -= step;
         engine::Rng& rng = p.env().rng;
         glm::vec3 pos = p.pos();
-        if (fx(p) && rng.uniform() < step * 6.0) fx(p)->smoke(pos + glm::vec3(0, 0.3f, 0), 1.0f, true);
+        if (fx(p) && rng.uniform() < step * 6.0)
+            fx(p)->smoke(pos + glm::vec3(0, 0.3f, 0), 1.0f, true);
         if (rng.uniform() < step * 2.0) {
             if (fx(p)) fx(p)->sparks(pos, 6);
             sound(p, "spark", {{"pos", at(pos)}, {"gap", 0.5}});
@@ -295,12 +312,15 @@ std::vector<PromptEntry> ItemHooks::get_prompt(Prop& p) {
             return {P("E", t(p, on(p) ? "prompt.turnOff" : "prompt.turnOn"))};
         }
         std::string broken = p.broken ? " (" + t(p, "ui.broken") + ")" : std::string();
-        return {P("E", t(p, "prompt.take") + ": " + item_name(p) + broken + " · " + mass_text(d) + " " + kg)};
+        return {P("E", t(p, "prompt.take") + ": " + item_name(p) + broken + " · " + mass_text(d) +
+                           " " + kg)};
     }
     if (id == "bucket_ok" || id == "bucket_wrong") {
         if (active_roller(p))
-            return {P("E", t(p, "prompt.dip", {{"color", t(p, "colors." + js::str(p.state, "color"))}}))};
-        return {P("E", t(p, "prompt.take") + ": " + item_name(p) + " · " + mass_text(d) + " " + kg)};
+            return {P(
+                "E", t(p, "prompt.dip", {{"color", t(p, "colors." + js::str(p.state, "color"))}}))};
+        return {
+            P("E", t(p, "prompt.take") + ": " + item_name(p) + " · " + mass_text(d) + " " + kg)};
     }
     return {};
 }
@@ -376,7 +396,8 @@ bool ItemHooks::_dip(Prop& p) {
 void ItemHooks::on_impact(Prop& p, double dv) {
     const std::string& id = p.def().id;
     if (is_fragile_box(id)) {
-        if (dv > BOX_DAMAGE_DV && !p.held && !js::boolean(p.state, "damaged", false)) _damage_box(p);
+        if (dv > BOX_DAMAGE_DV && !p.held && !js::boolean(p.state, "damaged", false))
+            _damage_box(p);
     } else if (id == "teddy") {
         if (dv > TEDDY_SQUEAK_DV) sound(p, "squeak", {{"pos", at(p.pos())}, {"gap", 0.3}});
     } else if (id == "duck") {
@@ -529,7 +550,8 @@ bool ItemHooks::on_place(Prop& p) {
     env.net.bcast_carpet(p.nid, point, yaw, charred);
     p.remove();
     env.carpets->lay(point, yaw, charred);
-    if (env.sound) env.sound->play("impact", {{"pos", at(point)}, {"material", "fabric"}, {"strength", 4}});
+    if (env.sound)
+        env.sound->play("impact", {{"pos", at(point)}, {"material", "fabric"}, {"strength", 4}});
     return true;
 }
 
@@ -570,7 +592,8 @@ void ItemHooks::recolor_bucket(Prop& p, const std::string& color) {
     p.state["color"] = color;
     if (p.group)
         for (size_t i = p.group->child_count(); i-- > 0;)
-            if (auto* label = dynamic_cast<engine::render::Label3D*>(p.group->child(i))) label->queue_free();
+            if (auto* label = dynamic_cast<engine::render::Label3D*>(p.group->child(i)))
+                label->queue_free();
     ItemLooks::bucket_label(p);
 }
 

@@ -47,15 +47,15 @@ public:
     static constexpr float TV_ENERGY_BROKEN = 0.8f;
 
     // Keys of `ext`.
-    static constexpr const char* EXT_BULB = "bulb";          // ModelNode*
-    static constexpr const char* EXT_LAMP = "lamp";          // LampRef
-    static constexpr const char* EXT_SCREEN = "screen";      // shared_ptr<Tex::Screen>
-    static constexpr const char* EXT_SCREEN_MAT = "screen_mat";  // MaterialRef
+    static constexpr const char* EXT_BULB = "bulb";                    // ModelNode*
+    static constexpr const char* EXT_LAMP = "lamp";                    // LampRef
+    static constexpr const char* EXT_SCREEN = "screen";                // shared_ptr<Tex::Screen>
+    static constexpr const char* EXT_SCREEN_MAT = "screen_mat";        // MaterialRef
     static constexpr const char* EXT_SCREEN_ENERGY = "screen_energy";  // float
-    static constexpr const char* EXT_ACC = "acc";            // double
-    static constexpr const char* EXT_SMOKE = "smokeT";       // double
-    static constexpr const char* EXT_WATER = "water";        // ModelNode*
-    static constexpr const char* EXT_MUSIC = "music";        // SoundHandleRef
+    static constexpr const char* EXT_ACC = "acc";                      // double
+    static constexpr const char* EXT_SMOKE = "smokeT";                 // double
+    static constexpr const char* EXT_WATER = "water";                  // ModelNode*
+    static constexpr const char* EXT_MUSIC = "music";                  // SoundHandleRef
 
     // The seven labelled boxes: room key and whether it holds books.
     struct BoxRoom {

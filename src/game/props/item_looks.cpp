@@ -8,8 +8,8 @@
 #include "engine/core/random.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
-#include "game/core/mats.h"
 #include "game/core/game.h"
+#include "game/core/mats.h"
 #include "game/props/prop.h"
 #include "game/systems/paint_system.h"
 
@@ -45,7 +45,9 @@ struct Rgb {
 Rgb mix(Rgb a, Rgb b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
-Rgb shade(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
+Rgb shade(Rgb a, float k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
 glm::u8vec4 px(Rgb c) {
     auto q = [](float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f)); };
     return {q(c.r), q(c.g), q(c.b), 255};
@@ -114,7 +116,8 @@ void ItemLooks::bucket_label(Prop& p) {
 }
 
 void ItemLooks::roller_color(Prop& p) {
-    paint_sleeves(p.meshes(), roller_hex(p.state, p.env().game.get<PaintSystem>(Slot::paint) != nullptr));
+    paint_sleeves(p.meshes(),
+                  roller_hex(p.state, p.env().game.get<PaintSystem>(Slot::paint) != nullptr));
 }
 
 std::string ItemLooks::roller_hex(const engine::json& state, bool has_paint) {
@@ -137,7 +140,8 @@ void ItemLooks::paint_sleeves(const std::vector<ModelNode*>& meshes, const std::
 
 void ItemLooks::tear_mat(Prop& p, int stage) {
     MatsStore& mats = p.env().mats;
-    render::MaterialRef mat = stage >= 1 && stage <= 3 ? torn_fabric(mats, stage) : Mats::get_mat(mats, "fabric");
+    render::MaterialRef mat =
+        stage >= 1 && stage <= 3 ? torn_fabric(mats, stage) : Mats::get_mat(mats, "fabric");
     for (ModelNode* m : p.meshes())
         for (size_t i = 0; i < m->surface_count(); ++i)
             if (material_name(*m, i).rfind("fabric", 0) == 0) m->set_surface_material(i, mat);
@@ -164,8 +168,8 @@ render::MaterialRef ItemLooks::torn_fabric(MatsStore& mats, int stage) {
         float cx, cy, len, wid, ang;
     };
     static constexpr Cut CUTS[] = {
-        {0.42f, 0.40f, 0.70f, 0.16f, 0.35f},  {0.70f, 0.74f, 0.55f, 0.13f, -0.6f},
-        {0.22f, 0.76f, 0.45f, 0.12f, 1.3f},   {0.78f, 0.22f, 0.40f, 0.11f, 2.2f},
+        {0.42f, 0.40f, 0.70f, 0.16f, 0.35f}, {0.70f, 0.74f, 0.55f, 0.13f, -0.6f},
+        {0.22f, 0.76f, 0.45f, 0.12f, 1.3f},  {0.78f, 0.22f, 0.40f, 0.11f, 2.2f},
         {0.30f, 0.12f, 0.36f, 0.10f, -0.2f},
     };
     const int count = stage == 1 ? 1 : stage == 2 ? 3 : 5;
@@ -187,7 +191,8 @@ render::MaterialRef ItemLooks::torn_fabric(MatsStore& mats, int stage) {
                     float fluff = 0.8f + 0.2f * hash2(x / 2, y / 3, 31 + c);
                     col = shade(stuffing, fluff);  // the stuffing bulging out
                 } else if (r < 0.8f) {
-                    col = mix(shade(stuffing, 0.55f), thread, (r - 0.55f) / 0.25f);  // the hole's shade
+                    col = mix(shade(stuffing, 0.55f), thread,
+                              (r - 0.55f) / 0.25f);  // the hole's shade
                 } else {
                     col = mix(thread, cloth, (r - 0.8f) / 0.7f);  // the frayed lip
                 }
@@ -236,11 +241,16 @@ render::MaterialRef ItemLooks::carpet(MatsStore& mats) {
                 // and a scatter of small rosettes.
                 float d = std::abs(u) * 1.0f + std::abs(v) * 1.45f;
                 float step = std::floor(d * 10.0f) / 10.0f;
-                if (d < 0.18f) c = gold;
-                else if (d < 0.30f) c = navy;
-                else if (d < 0.34f) c = ivory;
-                else if (d < 0.58f) c = (int(step * 10.0f) % 2 == 0) ? deep : field;
-                else if (d < 0.62f) c = gold;
+                if (d < 0.18f)
+                    c = gold;
+                else if (d < 0.30f)
+                    c = navy;
+                else if (d < 0.34f)
+                    c = ivory;
+                else if (d < 0.58f)
+                    c = (int(step * 10.0f) % 2 == 0) ? deep : field;
+                else if (d < 0.62f)
+                    c = gold;
                 float cu = 1.0f - std::abs(u), cv = 1.0f - std::abs(v);
                 if (cu * 1.0f + cv * 1.45f < 0.42f) c = navy;
                 if (cu + cv * 1.45f < 0.30f) c = green;
@@ -272,8 +282,10 @@ std::string ItemLooks::upper(const std::string& s) {
         } else if ((c == 0xD0 || c == 0xD1) && i + 1 < s.size()) {
             unsigned char d = static_cast<unsigned char>(s[i + 1]);
             unsigned cp = ((c & 0x1Fu) << 6) | (d & 0x3Fu);
-            if (cp >= 0x430 && cp <= 0x44F) cp -= 0x20;       // а..я
-            else if (cp >= 0x450 && cp <= 0x45F) cp -= 0x50;  // ѐ..џ, ё among them
+            if (cp >= 0x430 && cp <= 0x44F)
+                cp -= 0x20;  // а..я
+            else if (cp >= 0x450 && cp <= 0x45F)
+                cp -= 0x50;  // ѐ..џ, ё among them
             out += char(0xC0 | (cp >> 6));
             out += char(0x80 | (cp & 0x3F));
             ++i;

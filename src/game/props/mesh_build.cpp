@@ -139,8 +139,8 @@ void MeshBuild::torus(float major, float minor, const Place& at, const std::stri
         }
 }
 
-void MeshBuild::quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c,
-                     const glm::vec3& d, const std::string& material) {
+void MeshBuild::quad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                     const std::string& material) {
     auto& s = _surface(material);
     glm::vec3 n = glm::normalize(glm::cross(b - a, d - a));
     Place id;

@@ -1,7 +1,7 @@
 #include "game/props/prop_bridge.h"
 
-#include "game/props/prop.h"
 #include "game/props/item_hooks.h"
+#include "game/props/prop.h"
 #include "game/world/physics_space.h"
 
 namespace game {

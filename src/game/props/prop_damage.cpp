@@ -7,14 +7,14 @@
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/fx.h"
+#include "game/core/game.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
-#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/objects/fixture.h"
 #include "game/player/spring_grip.h"
-#include "game/props/prop.h"
 #include "game/props/item_hooks.h"
+#include "game/props/prop.h"
 
 namespace game {
 

@@ -145,7 +145,8 @@ struct PropEnv {
     // Drawn things beyond the models (the paint buckets' printed labels); null: none.
     engine::render::RenderWorld* render = nullptr;
     // A named looping sound ("radio"); null or a null result: silence.
-    std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)> loop;
+    std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)>
+        loop;
     // Where a carpet put down is laid; null: the carpet is put down as a plain prop.
     CarpetKeeper* carpets = nullptr;
     std::function<double()> wall_clock;  // seconds; null: the steady clock

@@ -6,8 +6,8 @@
 #include "engine/physics/physics_world.h"
 #include "game/core/fx.h"
 #include "game/core/game.h"
-#include "game/props/prop.h"
 #include "game/props/item_hooks.h"
+#include "game/props/prop.h"
 
 namespace game {
 

@@ -2,12 +2,12 @@
 
 #include "engine/assets/model_node.h"
 #include "engine/physics/physics_world.h"
+#include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/core/game.h"
 #include "game/core/phys.h"
-#include "game/props/prop.h"
 #include "game/props/mesh_build.h"
+#include "game/props/prop.h"
 
 namespace game {
 
@@ -71,7 +71,8 @@ void YardTruck::setup_model(std::unique_ptr<CargoDoors> doors) {
     area.layer = Phys::INTERACT;
     area.mask = 0;
     _hit_area = _env.physics.add_area(area);
-    if (_env.bodies && _hit_area != phys::BodyId::none) _env.bodies->add_body(_hit_area, *_hit_node);
+    if (_env.bodies && _hit_area != phys::BodyId::none)
+        _env.bodies->add_body(_hit_area, *_hit_node);
 }
 
 std::vector<TruckCollider> YardTruck::stand_in_colliders() {
@@ -79,13 +80,13 @@ std::vector<TruckCollider> YardTruck::stand_in_colliders() {
     const float box_len = 6.6f, front_z = rz + box_len, mid_z = rz + box_len * 0.5f;
     const float half_w = 1.2f, wall_h = 2.3f;
     return {
-        {{x, fy - 0.1f, mid_z}, {half_w, 0.1f, box_len * 0.5f}},                // bed floor
+        {{x, fy - 0.1f, mid_z}, {half_w, 0.1f, box_len * 0.5f}},  // bed floor
         {{x - half_w, fy + wall_h * 0.5f, mid_z}, {0.05f, wall_h * 0.5f, box_len * 0.5f}},
         {{x + half_w, fy + wall_h * 0.5f, mid_z}, {0.05f, wall_h * 0.5f, box_len * 0.5f}},
-        {{x, fy + wall_h * 0.5f, front_z}, {half_w, wall_h * 0.5f, 0.05f}},      // front wall
+        {{x, fy + wall_h * 0.5f, front_z}, {half_w, wall_h * 0.5f, 0.05f}},          // front wall
         {{x, fy + wall_h + 0.05f, mid_z}, {half_w + 0.05f, 0.05f, box_len * 0.5f}},  // roof
-        {{x, 0.55f, L::TRUCK.z}, {0.9f, 0.2f, 4.4f}},                           // chassis
-        {{x, 1.45f, front_z + 1.05f}, {half_w, 1.0f, 1.0f}},                    // cab
+        {{x, 0.55f, L::TRUCK.z}, {0.9f, 0.2f, 4.4f}},                                // chassis
+        {{x, 1.45f, front_z + 1.05f}, {half_w, 1.0f, 1.0f}},                         // cab
     };
 }
 
@@ -122,7 +123,7 @@ void YardTruck::build_stand_in(bool colliders) {
 std::vector<PromptEntry> YardTruck::get_prompt() {
     if (!_doors) return {};
     return {{"E", _env.game.t(_doors->is_open() ? "prologue.foot.closeCargo"
-                                                 : "prologue.foot.openCargo")}};
+                                                : "prologue.foot.openCargo")}};
 }
 
 bool YardTruck::interact(const std::string& kind) {

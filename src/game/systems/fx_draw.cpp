@@ -93,8 +93,8 @@ int upload(engine::render::RenderWorld& render, engine::render::MultiMeshId id, 
     auto size = ps.sizes();
     auto phase = ps.phases();
     auto seed = ps.seeds();
-    const int n = int(std::min({pos.size(), col.size(), size.size(), phase.size(), seed.size(),
-                                ps.capacity()}));
+    const int n = int(
+        std::min({pos.size(), col.size(), size.size(), phase.size(), seed.size(), ps.capacity()}));
     for (int i = 0; i < n; ++i) {
         const auto k = size_t(i);
         render.set_instance_transform(id, i, glm::translate(glm::mat4(1.0f), pos[k]));

@@ -6,9 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/state_dump.h"
+#include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
-#include "game/core/game.h"
 
 namespace game {
 

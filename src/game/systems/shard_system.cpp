@@ -44,9 +44,12 @@ glm::vec3 rgb_to_hsv(const glm::vec3& c) {
     float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b}), d = mx - mn;
     float h = 0.0f;
     if (d > 1e-6f) {
-        if (mx == c.r) h = std::fmod((c.g - c.b) / d, 6.0f);
-        else if (mx == c.g) h = (c.b - c.r) / d + 2.0f;
-        else h = (c.r - c.g) / d + 4.0f;
+        if (mx == c.r)
+            h = std::fmod((c.g - c.b) / d, 6.0f);
+        else if (mx == c.g)
+            h = (c.b - c.r) / d + 2.0f;
+        else
+            h = (c.r - c.g) / d + 4.0f;
         h /= 6.0f;
         if (h < 0.0f) h += 1.0f;
     }
@@ -59,12 +62,18 @@ glm::vec3 hsv_to_rgb(const glm::vec3& hsv) {
     float f = h - std::floor(h);
     float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-        case 0: return {v, t, p};
-        case 1: return {q, v, p};
-        case 2: return {p, v, t};
-        case 3: return {p, q, v};
-        case 4: return {t, p, v};
-        default: return {v, p, q};
+        case 0:
+            return {v, t, p};
+        case 1:
+            return {q, v, p};
+        case 2:
+            return {p, v, t};
+        case 3:
+            return {p, q, v};
+        case 4:
+            return {t, p, v};
+        default:
+            return {v, p, q};
     }
 }
 
@@ -126,7 +135,9 @@ ShardSystem::~ShardSystem() {
     for (PoolData& p : _pools) _world.remove_multimesh(p.mm);
 }
 
-float ShardSystem::_r(float a, float b) { return float(_rng.range(a, b)); }
+float ShardSystem::_r(float a, float b) {
+    return float(_rng.range(a, b));
+}
 
 int ShardSystem::_take_slot(Pool pool) {
     PoolData& p = _pools[pool];
@@ -152,7 +163,8 @@ int ShardSystem::_take_slot(Pool pool) {
 
 void ShardSystem::spawn(const ShardSpec& spec, const ShardExtra& extra) {
     const Pool pool = spec.glass ? GLASS : OPAQUE;
-    const std::string hex = spec.color.empty() ? (spec.glass ? GLASS_COLOR : OPAQUE_COLOR) : spec.color;
+    const std::string hex =
+        spec.color.empty() ? (spec.glass ? GLASS_COLOR : OPAQUE_COLOR) : spec.color;
     const glm::vec3 base = render::linear_to_srgb(glm::vec3(render::color_from_hex(hex)));
     const int n = std::min(spec.n, CAP);
     const auto debris = Phys::group("debris");
@@ -162,8 +174,9 @@ void ShardSystem::spawn(const ShardSpec& spec, const ShardExtra& extra) {
         s.slot = _take_slot(pool);
         if (s.slot < 0) break;
         s.size = glm::vec3(_r(0.04f, 0.12f), _r(0.02f, 0.06f), _r(0.04f, 0.12f)) * extra.scale;
-        glm::vec3 p = spec.center + glm::vec3(_r(-0.5f, 0.5f) * spec.size.x, _r(-0.5f, 0.5f) * spec.size.y,
-                                              _r(-0.5f, 0.5f) * spec.size.z);
+        glm::vec3 p =
+            spec.center + glm::vec3(_r(-0.5f, 0.5f) * spec.size.x, _r(-0.5f, 0.5f) * spec.size.y,
+                                    _r(-0.5f, 0.5f) * spec.size.z);
         glm::quat rot(glm::vec3(_r(0.0f, 6.28f), _r(0.0f, 6.28f), _r(0.0f, 6.28f)));
         glm::vec3 d = p - spec.center;
         if (glm::length(d) < 0.01f) d = glm::vec3(_r(-1.0f, 1.0f), _r(0.0f, 1.0f), _r(-1.0f, 1.0f));
@@ -201,7 +214,8 @@ void ShardSystem::spawn(const ShardSpec& spec, const ShardExtra& extra) {
         if (s.body != phys::BodyId::none) {
             _place(_list.back());
         } else {
-            glm::mat4 m = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(rot) * glm::scale(glm::mat4(1.0f), s.size);
+            glm::mat4 m = glm::translate(glm::mat4(1.0f), p) * glm::mat4_cast(rot) *
+                          glm::scale(glm::mat4(1.0f), s.size);
             _world.set_instance_transform(_pools[pool].mm, s.slot, m);
         }
     }
@@ -213,8 +227,8 @@ void ShardSystem::spawn(const ShardSpec& spec, const ShardExtra& extra) {
 void ShardSystem::_place(const Shard& s) {
     if (!_physics || s.body == phys::BodyId::none) return;
     phys::Transform xf = _physics->transform(s.body);
-    glm::mat4 m = glm::translate(glm::mat4(1.0f), xf.position) * glm::mat4_cast(glm::normalize(xf.rotation)) *
-                  glm::scale(glm::mat4(1.0f), s.size);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), xf.position) *
+                  glm::mat4_cast(glm::normalize(xf.rotation)) * glm::scale(glm::mat4(1.0f), s.size);
     _world.set_instance_transform(_pools[s.pool].mm, s.slot, m);
 }
 

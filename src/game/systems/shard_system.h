@@ -39,9 +39,9 @@ class ShardSystem : public engine::Node, public ShardSpawner {
 public:
     static constexpr int CAP = 420;
     static constexpr int MAX_DYNAMIC = 50;
-    static constexpr double MAX_AGE = 7.0;     // s a body lives at most
-    static constexpr double SLEEP_AGE = 1.2;   // s after which a sleeping body freezes
-    static constexpr float KILL_Y = -20.0f;    // below this a shard frees its slot
+    static constexpr double MAX_AGE = 7.0;    // s a body lives at most
+    static constexpr double SLEEP_AGE = 1.2;  // s after which a sleeping body freezes
+    static constexpr float KILL_Y = -20.0f;   // below this a shard frees its slot
     static constexpr const char* GLASS_COLOR = "#d7eaf0";
     static constexpr const char* OPAQUE_COLOR = "#ffffff";
     enum Pool { OPAQUE = 0, GLASS = 1 };
@@ -82,8 +82,8 @@ public:
 private:
     struct PoolData {
         engine::render::MultiMeshId mm;
-        int used = 0;            // slots ever used (the drawn count)
-        std::vector<int> free;   // slots given back
+        int used = 0;           // slots ever used (the drawn count)
+        std::vector<int> free;  // slots given back
     };
     int _take_slot(Pool pool);
     void _place(const Shard& s);

@@ -45,7 +45,8 @@ double value_noise(double u, double v) {
     double fx = u - x, fy = v - y;
     fx = fx * fx * (3 - 2 * fx);
     fy = fy * fy * (3 - 2 * fy);
-    double a = lattice(x, y), b = lattice(x + 1, y), c = lattice(x, y + 1), d = lattice(x + 1, y + 1);
+    double a = lattice(x, y), b = lattice(x + 1, y), c = lattice(x, y + 1),
+           d = lattice(x + 1, y + 1);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
 
@@ -119,7 +120,8 @@ WaterSystem::WaterSystem(engine::render::RenderWorld* render) : _render(render) 
         // Indoors the sky is no mirror: the water reflects the room around it, captured once
         // from its middle when the first puddle shows there.
         engine::render::ReflectionProbeDesc probe;
-        probe.position = {(r.rect.x0 + r.rect.x1) * 0.5f, L::APT_Y + 1.3f, (r.rect.z0 + r.rect.z1) * 0.5f};
+        probe.position = {(r.rect.x0 + r.rect.x1) * 0.5f, L::APT_Y + 1.3f,
+                          (r.rect.z0 + r.rect.z1) * 0.5f};
         probe.extents = {(r.rect.x1 - r.rect.x0) * 0.5f + 0.08f, L::CEIL * 0.5f,
                          (r.rect.z1 - r.rect.z0) * 0.5f + 0.08f};
         probe.box_offset = {0.0f, L::CEIL * 0.5f - 1.3f, 0.0f};

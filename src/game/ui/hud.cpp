@@ -13,9 +13,9 @@
 #include "engine/ui/rich_text.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/utf8.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/core/game.h"
 #include "game/ui/hud_impl.h"
 #include "game/ui/ui_theme.h"
 
@@ -37,12 +37,15 @@ engine::render::CpuTextureRef vignette_texture(glm::vec3 rgb, float edge_a, floa
     });
 }
 
-void draw_vignette(Canvas& cv, glm::vec2 size, const engine::render::CpuTextureRef& tex, float level) {
+void draw_vignette(Canvas& cv, glm::vec2 size, const engine::render::CpuTextureRef& tex,
+                   float level) {
     if (level <= 0.001f) return;
     cv.draw_texture({{0, 0}, size}, TextureRegion::whole(tex), glm::vec4(1, 1, 1, level));
 }
 
-bool is_blank(char32_t c) { return c == ' ' || c == '\n' || c == '\t' || c == 0xA0 || c == 0x202F; }
+bool is_blank(char32_t c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == 0xA0 || c == 0x202F;
+}
 
 }  // namespace
 
@@ -60,8 +63,12 @@ HUD::HUD(UiSystem& ui, UITheme& theme, Deps deps)
 
 HUD::~HUD() = default;
 
-std::string HUD::_t(const std::string& key) const { return _i18n.ts(key); }
-std::vector<std::string> HUD::_t_list(const std::string& key) const { return _i18n.t_list(key); }
+std::string HUD::_t(const std::string& key) const {
+    return _i18n.ts(key);
+}
+std::vector<std::string> HUD::_t_list(const std::string& key) const {
+    return _i18n.t_list(key);
+}
 
 glm::vec2 HUD::_screen() const {
     glm::vec2 s = size();
@@ -70,7 +77,9 @@ glm::vec2 HUD::_screen() const {
     return s;
 }
 
-bool HUD::_mobile() const { return _settings && _settings->is_mobile_mode(); }
+bool HUD::_mobile() const {
+    return _settings && _settings->is_mobile_mode();
+}
 
 void HUD::_build() {
     _root = make_child<Control>("Root");
@@ -79,12 +88,14 @@ void HUD::_build() {
 
     _red_vig = _root->make_child<DrawArea>("RedVignette");
     _red_vig->set_anchor_preset(LayoutPreset::full_rect);
-    _red_vig->on_draw = [this, tex = vignette_texture({0.67f, 0, 0}, 0.75f, 0.45f)](Canvas& cv, DrawArea& a) {
+    _red_vig->on_draw = [this, tex = vignette_texture({0.67f, 0, 0}, 0.75f, 0.45f)](Canvas& cv,
+                                                                                    DrawArea& a) {
         draw_vignette(cv, a.size(), tex, float(_red));
     };
     _fire_vig = _root->make_child<DrawArea>("FireVignette");
     _fire_vig->set_anchor_preset(LayoutPreset::full_rect);
-    _fire_vig->on_draw = [this, tex = vignette_texture({1.f, 0.43f, 0.08f}, 0.6f, 0.4f)](Canvas& cv, DrawArea& a) {
+    _fire_vig->on_draw = [this, tex = vignette_texture({1.f, 0.43f, 0.08f}, 0.6f, 0.4f)](
+                             Canvas& cv, DrawArea& a) {
         draw_vignette(cv, a.size(), tex, float(_fire));
     };
 
@@ -124,9 +135,12 @@ void HUD::_build() {
     };
 
     _next_btn = _root->make_child<Button>(_t("hud.next") + " ▸");
-    _next_btn->overrides()->set_stylebox("Button", "normal", UITheme::sb_flat(UITheme::TAPE, 2, 8, 2));
-    _next_btn->overrides()->set_stylebox("Button", "hover", UITheme::sb_flat(lightened(UITheme::TAPE, 0.12f), 2, 8, 2));
-    _next_btn->overrides()->set_stylebox("Button", "pressed", UITheme::sb_flat(darkened(UITheme::TAPE, 0.12f), 2, 8, 2));
+    _next_btn->overrides()->set_stylebox("Button", "normal",
+                                         UITheme::sb_flat(UITheme::TAPE, 2, 8, 2));
+    _next_btn->overrides()->set_stylebox(
+        "Button", "hover", UITheme::sb_flat(lightened(UITheme::TAPE, 0.12f), 2, 8, 2));
+    _next_btn->overrides()->set_stylebox("Button", "pressed",
+                                         UITheme::sb_flat(darkened(UITheme::TAPE, 0.12f), 2, 8, 2));
     _next_btn->overrides()->set_color("Button", "font_color", UITheme::INK);
     _next_btn->font_size = 13;
     _next_btn->focus_mode = FocusMode::none;
@@ -168,7 +182,8 @@ void HUD::_build() {
     _kick_bar->set_anchors(0.5f, 0.5f, 0.5f, 0.5f);
     _kick_bar->set_offsets(-40, 16, 40, 21);
     _kick_bar->fill_color = ACC;
-    _kick_bar->overrides()->set_stylebox("ProgressBar", "background", UITheme::sb_flat(glm::vec4(0, 0, 0, 0.5f), 2, 0, 0));
+    _kick_bar->overrides()->set_stylebox("ProgressBar", "background",
+                                         UITheme::sb_flat(glm::vec4(0, 0, 0, 0.5f), 2, 0, 0));
     _kick_bar->overrides()->set_stylebox("ProgressBar", "fill", UITheme::sb_flat(ACC, 2, 0, 0));
     _kick_bar->hide();
 
@@ -181,7 +196,8 @@ void HUD::_build() {
 
     // Help panel.
     _help_panel = _root->make_child<PanelContainer>("Help");
-    _help_panel->style = dark_panel(26, 18, 0.93f);  // nearly opaque: the prompts beneath would show through
+    _help_panel->style =
+        dark_panel(26, 18, 0.93f);  // nearly opaque: the prompts beneath would show through
     _help_panel->set_anchors(0.5f, 0.5f, 0.5f, 0.5f);
     _help_panel->grow_h = Grow::both;
     _help_panel->grow_v = Grow::both;
@@ -199,13 +215,15 @@ void HUD::_build() {
         size_t start = 0;
         while (start <= list.size()) {
             size_t nl = list.find('\n', start);
-            std::string line = list.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            std::string line =
+                list.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
             size_t bar = line.find('|');
             std::string key = line.substr(0, bar);
             std::string act;
             if (bar != std::string::npos) {
                 size_t bar2 = line.find('|', bar + 1);
-                act = line.substr(bar + 1, bar2 == std::string::npos ? std::string::npos : bar2 - bar - 1);
+                act = line.substr(bar + 1,
+                                  bar2 == std::string::npos ? std::string::npos : bar2 - bar - 1);
             }
             _controls.emplace_back(key, act);
             if (nl == std::string::npos) break;
@@ -276,7 +294,8 @@ void HUD::step(double real_dt) {
     if (_hint_t > 0) _hint_t -= dt;
     const double target = _hint_t > 0 ? 1.0 : 0.0;
     const double stepa = dt / 0.4;
-    _hint_a = _hint_a < target ? std::min(target, _hint_a + stepa) : std::max(target, _hint_a - stepa);
+    _hint_a =
+        _hint_a < target ? std::min(target, _hint_a + stepa) : std::max(target, _hint_a - stepa);
     _hint_panel->modulate.a = float(_hint_a);
     _hint_panel->set_visible(_hint_a > 0.001);
     _layout_centred();
@@ -296,7 +315,8 @@ void HUD::say(const std::string& text, const std::string& speaker, double /*dur*
     _enqueue(std::move(line));
 }
 
-void HUD::say_grouped(const std::string& text, const std::string& speaker, const std::string& group) {
+void HUD::say_grouped(const std::string& text, const std::string& speaker,
+                      const std::string& group) {
     if (text.empty()) return;
     SubtitleLine line;
     line.text = text;
@@ -308,7 +328,8 @@ void HUD::say_grouped(const std::string& text, const std::string& speaker, const
 void HUD::_enqueue(SubtitleLine line) {
     _queue.push_back(std::move(line));
     while (_queue.size() > QUEUE_MAX) {
-        auto it = std::find_if(_queue.begin(), _queue.end(), [](const SubtitleLine& l) { return !l.group; });
+        auto it = std::find_if(_queue.begin(), _queue.end(),
+                               [](const SubtitleLine& l) { return !l.group; });
         _queue.erase(it != _queue.end() ? it : _queue.begin());
     }
     if (!_current) _next_line();
@@ -316,7 +337,8 @@ void HUD::_enqueue(SubtitleLine line) {
 
 bool HUD::busy_with(const std::string& group) const {
     if (_current && _current->group == group) return true;
-    return std::any_of(_queue.begin(), _queue.end(), [&](const SubtitleLine& l) { return l.group == group; });
+    return std::any_of(_queue.begin(), _queue.end(),
+                       [&](const SubtitleLine& l) { return l.group == group; });
 }
 
 void HUD::_next_line() {
@@ -355,7 +377,8 @@ void HUD::clear_say() {
 void HUD::_draw_subtitle() {
     if (!_current) return;
     std::string m;
-    if (_current->speaker) m += "[b][color=#8a5a00]" + escape_markup(*_current->speaker) + ":[/color][/b] ";
+    if (_current->speaker)
+        m += "[b][color=#8a5a00]" + escape_markup(*_current->speaker) + ":[/color][/b] ";
     const std::u32string all = utf8_decode(_current->text);
     m += escape_markup(utf8_encode(all.substr(0, std::min(all.size(), _current->shown))));
     if (_current->shown < all.size()) m += "▏";
@@ -366,7 +389,8 @@ void HUD::_draw_subtitle() {
 void HUD::_update_subtitles(double dt) {
     const double target = _current ? 1.0 : 0.0;
     const double s = dt / 0.3;
-    _sub_alpha = _sub_alpha < target ? std::min(target, _sub_alpha + s) : std::max(target, _sub_alpha - s);
+    _sub_alpha =
+        _sub_alpha < target ? std::min(target, _sub_alpha + s) : std::max(target, _sub_alpha - s);
     // The help panel and the death screen cover the subtitles: the line goes on typing and
     // holding underneath, out of sight.
     const bool covered = help_open() || death_shown();
@@ -441,7 +465,9 @@ void HUD::_update_subtitles(double dt) {
 void HUD::toast(const std::string& text, const std::string& kind) {
     if (text.empty()) return;
     const glm::vec2 V = _screen();
-    glm::vec4 edge = kind == "bad" ? UITheme::RED : kind == "good" ? UITheme::GREEN : darkened(UITheme::TAPE, 0.2f);
+    glm::vec4 edge = kind == "bad"    ? UITheme::RED
+                     : kind == "good" ? UITheme::GREEN
+                                      : darkened(UITheme::TAPE, 0.2f);
     auto* note = _toasts_box->make_child<PanelContainer>("Toast");
     note->style = note_box(edge, 12, 8);
     note->mouse_filter = MouseFilter::ignore;
@@ -482,13 +508,17 @@ void HUD::_update_toasts(double dt) {
             _toast_list.erase(_toast_list.begin() + long(i));
             continue;
         }
-        double a = t.age < 0.3 ? t.age / 0.3 : t.age < 0.3 + t.stay ? 1.0 : 1.0 - (t.age - 0.3 - t.stay) / 0.45;
+        double a = t.age < 0.3            ? t.age / 0.3
+                   : t.age < 0.3 + t.stay ? 1.0
+                                          : 1.0 - (t.age - 0.3 - t.stay) / 0.45;
         c->modulate.a = float(std::clamp(a, 0.0, 1.0));
         ++i;
     }
 }
 
-size_t HUD::toast_count() const { return _toast_list.size(); }
+size_t HUD::toast_count() const {
+    return _toast_list.size();
+}
 
 std::vector<std::string> HUD::toast_texts() const {
     std::vector<std::string> out;
@@ -505,10 +535,13 @@ void HUD::hint(const std::string& text, double dur) {
     _hint_t = dur;
 }
 
-double HUD::hint_alpha() const { return _hint_a; }
+double HUD::hint_alpha() const {
+    return _hint_a;
+}
 
 void HUD::bubble(const std::string& text, glm::vec3 pos, double dur, const std::string& key) {
-    bubble(text, [pos]() -> std::optional<glm::vec3> { return pos; }, dur, key);
+    bubble(
+        text, [pos]() -> std::optional<glm::vec3> { return pos; }, dur, key);
 }
 
 void HUD::bubble(const std::string& text, std::function<std::optional<glm::vec3>()> pos, double dur,
@@ -528,7 +561,8 @@ void HUD::bubble(const std::string& text, std::function<std::optional<glm::vec3>
     l->font_color = glm::vec4(1);
     l->font_size = 15;
     auto f = _theme.ui().fonts().default_font();
-    l->set_custom_minimum_size({std::min(f ? text_width(f, text, 15, _theme.ui().content_scale()) + 2 : 260.f, 260.f), 0});
+    l->set_custom_minimum_size(
+        {std::min(f ? text_width(f, text, 15, _theme.ui().content_scale()) + 2 : 260.f, 260.f), 0});
     _bubbles.push_back({engine::WeakRef<Control>(panel), std::move(pos), dur, 0, 0, key});
 }
 
@@ -550,7 +584,8 @@ void HUD::_update_bubbles(double dt) {
             glm::vec3 anchor = *p + glm::vec3(0, 0.35 + 0.12 * b.t, 0);
             if (auto px = u->projector()(anchor)) {
                 glm::vec2 s = *px / u->content_scale();
-                if (s.x >= -0.1f * V.x && s.x <= 1.1f * V.x && s.y >= -0.1f * V.y && s.y <= 1.1f * V.y) {
+                if (s.x >= -0.1f * V.x && s.x <= 1.1f * V.x && s.y >= -0.1f * V.y &&
+                    s.y <= 1.1f * V.y) {
                     on = true;
                     glm::vec2 sz = c->combined_minimum_size();
                     c->set_position(glm::round(glm::vec2(s.x - sz.x / 2, s.y - 7 - sz.y)));
@@ -559,7 +594,8 @@ void HUD::_update_bubbles(double dt) {
         }
         const double target = b.t > b.dur - 0.3 ? 0.0 : 1.0;
         const double st = dt / 0.3;
-        b.alpha = b.alpha < target ? std::min(target, b.alpha + st) : std::max(target, b.alpha - st);
+        b.alpha =
+            b.alpha < target ? std::min(target, b.alpha + st) : std::max(target, b.alpha - st);
         c->modulate.a = float(b.alpha);
         c->set_visible(on);
         ++i;

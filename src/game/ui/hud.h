@@ -63,9 +63,9 @@ public:
     struct Deps {
         Game& game;
         const I18n& i18n;
-        SoundSink* sound = nullptr;      // null: silent
+        SoundSink* sound = nullptr;          // null: silent
         const Settings* settings = nullptr;  // mobile mode; null: desktop
-        HudSource* source = nullptr;     // null: no player, no day
+        HudSource* source = nullptr;         // null: no player, no day
     };
     HUD(engine::ui::UiSystem& ui, UITheme& theme, Deps deps);
     ~HUD() override;
@@ -88,9 +88,10 @@ public:
     void hint(const std::string& text, double dur = 6.0);
     // A bubble over a fixed point, or over a moving one: the function answers the current
     // point, or nothing once its owner has gone (the bubble is then removed).
-    void bubble(const std::string& text, glm::vec3 pos, double dur = 2.6, const std::string& key = {});
-    void bubble(const std::string& text, std::function<std::optional<glm::vec3>()> pos, double dur = 2.6,
+    void bubble(const std::string& text, glm::vec3 pos, double dur = 2.6,
                 const std::string& key = {});
+    void bubble(const std::string& text, std::function<std::optional<glm::vec3>()> pos,
+                double dur = 2.6, const std::string& key = {});
     void flash(const std::string& kind, double k = 0.6) override;
 
     // The overlay.
@@ -104,7 +105,9 @@ public:
     bool help_open() const;
     std::string _item_name(const HudItem& item) const;
     // The player's "G" prompt names the active pocket through this.
-    std::string item_name(const ItemRecord& item) const override { return _item_name({item.def_id, item.state}); }
+    std::string item_name(const ItemRecord& item) const override {
+        return _item_name({item.def_id, item.state});
+    }
     std::string _controls_text() const;
     // The action hint of the active item ("мятный · 46% · ЛКМ — красить").
     std::string item_action_hint(const HudItem& item) const;

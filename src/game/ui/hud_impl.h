@@ -21,7 +21,8 @@ inline engine::ui::StyleBoxRef dark_panel(float mx = 14, float my = 10, float al
 
 // The theme's kraft box: kraft with a darker border and a drop shadow.
 inline engine::ui::StyleBoxRef kraft_box(float alpha = 1.f, float mx = 12, float my = 8) {
-    auto s = UITheme::sb_flat(engine::ui::with_alpha(UITheme::KRAFT, alpha), 4, mx, my, 2, UITheme::KRAFT_D);
+    auto s = UITheme::sb_flat(engine::ui::with_alpha(UITheme::KRAFT, alpha), 4, mx, my, 2,
+                              UITheme::KRAFT_D);
     s->shadow_color = glm::vec4(0, 0, 0, 0.3f);
     s->shadow_size = 4;
     s->shadow_offset = {2, 4};
@@ -43,8 +44,8 @@ inline engine::ui::StyleBoxRef note_box(glm::vec4 edge, float mx = 14, float my 
 // The width a line of text takes on screen, in interface units: laid out at the interface's
 // pixel scale as the labels lay it out (glyph advances do not scale exactly with the size), so
 // a box sized by it never wraps the line it was sized for. Null font: none.
-inline float text_width(const std::shared_ptr<engine::ui::Font>& font, const std::string& text, int size,
-                        float pixel_scale, bool bold = false) {
+inline float text_width(const std::shared_ptr<engine::ui::Font>& font, const std::string& text,
+                        int size, float pixel_scale, bool bold = false) {
     if (!font || text.empty()) return 0;
     engine::ui::TextStyle st;
     st.font = font;

@@ -14,10 +14,10 @@
 #include "engine/ui/rich_text.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/utf8.h"
-#include "game/core/i18n.h"
-#include "game/core/u.h"
 #include "game/core/game.h"
+#include "game/core/i18n.h"
 #include "game/core/item_defs.h"
+#include "game/core/u.h"
 #include "game/props/item_hooks.h"
 #include "game/ui/hud.h"
 #include "game/ui/hud_impl.h"
@@ -34,14 +34,19 @@ namespace {
 class InvSlot : public PanelContainer {
 public:
     InvSlot(int index, std::function<void(int)> press, std::function<void(int, glm::vec2)> release)
-        : PanelContainer("InvSlot"), index(index), _press(std::move(press)), _release(std::move(release)) {
+        : PanelContainer("InvSlot"),
+          index(index),
+          _press(std::move(press)),
+          _release(std::move(release)) {
         mouse_filter = MouseFilter::stop;
     }
     int index;
     bool gui_input(const UiEvent& e) override {
         if (e.type != UiEvent::Type::mouse_button || e.button != 1) return false;
-        if (e.down) _press(index);
-        else _release(index, e.global_position);
+        if (e.down)
+            _press(index);
+        else
+            _release(index, e.global_position);
         return true;
     }
 
@@ -58,8 +63,9 @@ std::string pct(double v) {
 
 std::string hex_of(glm::vec4 c) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", int(std::lround(c.r * 255)), int(std::lround(c.g * 255)),
-                  int(std::lround(c.b * 255)), int(std::lround(c.a * 255)));
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", int(std::lround(c.r * 255)),
+                  int(std::lround(c.g * 255)), int(std::lround(c.b * 255)),
+                  int(std::lround(c.a * 255)));
     return buf;
 }
 
@@ -137,8 +143,9 @@ void HUD::_build_overlay() {
             auto* b = col->make_child<ProgressBar>();
             b->min = 0, b->max = 100, b->value = 100;
             b->set_custom_minimum_size({200, 10});
-            b->overrides()->set_stylebox("ProgressBar", "background",
-                                         UITheme::sb_flat(with_alpha(darkened(UITheme::KRAFT_D, 0.3f), 0.8f), 3, 0, 0));
+            b->overrides()->set_stylebox(
+                "ProgressBar", "background",
+                UITheme::sb_flat(with_alpha(darkened(UITheme::KRAFT_D, 0.3f), 0.8f), 3, 0, 0));
             b->overrides()->set_stylebox("ProgressBar", "fill", UITheme::sb_flat(fill, 3, 0, 0));
             return b;
         };
@@ -204,7 +211,8 @@ void HUD::_build_overlay() {
         _inv_row->alignment = BoxContainer::Alignment::center;
         for (int i = 0; i < 4; ++i) {
             auto* s = _inv_row->make_child<InvSlot>(
-                i, [this](int k) { _inv_press(k); }, [this](int k, glm::vec2 g) { _inv_release(k, g); });
+                i, [this](int k) { _inv_press(k); },
+                [this](int k, glm::vec2 g) { _inv_release(k, g); });
             s->set_custom_minimum_size({124, 124});
             auto* l = s->make_child<Label>();
             l->h_align = HAlign::center;
@@ -245,7 +253,8 @@ void HUD::_update_overlay(double dt) {
             r->default_color = glm::vec4(1);
             r->font_size = 15;
             std::string m;
-            if (!p.k.empty()) m = "[bgcolor=#e9c46a40][b] " + escape_markup(p.k) + " [/b][/bgcolor] ";
+            if (!p.k.empty())
+                m = "[bgcolor=#e9c46a40][b] " + escape_markup(p.k) + " [/b][/bgcolor] ";
             m += escape_markup(p.t);
             r->set_text(m);
         }
@@ -260,8 +269,8 @@ void HUD::_update_overlay(double dt) {
 
     // The carried prop.
     if (auto held = s.held()) {
-        _held_label->set_text(_t("hud.holding") + ": " + held->first + " · " + json_text(engine::json(held->second)) +
-                              " " + _t("ui.kg"));
+        _held_label->set_text(_t("hud.holding") + ": " + held->first + " · " +
+                              json_text(engine::json(held->second)) + " " + _t("ui.kg"));
         _held_label->show();
     } else {
         _held_label->hide();
@@ -286,7 +295,8 @@ void HUD::_layout_centred() {
     if (_task_card->is_visible()) side = std::max(side, _task_card->rect().end().x + 16);
     if (_clock_panel->is_visible()) side = std::max(side, _clock_panel->size().x + 30);
     const float room = std::max(220.f, V.x - 2 * side - 32);
-    const float w = std::min({8.f * float(utf8_length(_hint_label->text())) + 10.f, 0.7f * V.x, room});
+    const float w =
+        std::min({8.f * float(utf8_length(_hint_label->text())) + 10.f, 0.7f * V.x, room});
     _hint_label->set_custom_minimum_size({w, 0});
     _hint_panel->set_offsets(-w / 2 - 16, 16, w / 2 + 16, 16);
 
@@ -301,8 +311,8 @@ void HUD::_draw_task_card() {
     std::vector<HudTaskRow> rows = _src->task_view();
     std::string form;
     for (auto& r : rows)
-        form += r.id + '\x1f' + r.icon + '\x1f' + r.text + '\x1f' + (r.prog ? "1" + *r.prog : "0") + '\x1f' +
-                (r.done ? '1' : '0') + (r.bad ? '1' : '0') + '\x1e';
+        form += r.id + '\x1f' + r.icon + '\x1f' + r.text + '\x1f' + (r.prog ? "1" + *r.prog : "0") +
+                '\x1f' + (r.done ? '1' : '0') + (r.bad ? '1' : '0') + '\x1e';
     if (form == _last_rows && _task_box->child_count() > 0) return;
     _last_rows = form;
     while (_task_box->child_count() > 0) {
@@ -316,9 +326,11 @@ void HUD::_draw_task_card() {
     if (auto f = _theme.font("marker")) title->font = f;
     title->default_color = UITheme::INK;
     const std::string order = _t("hud.order") + " ■ " + _t("colors." + col);
-    const float title_w = title->font ? text_width(title->font, order, 24, _theme.ui().content_scale()) + 4 : 300.f;
+    const float title_w =
+        title->font ? text_width(title->font, order, 24, _theme.ui().content_scale()) + 4 : 300.f;
     title->set_custom_minimum_size({std::max(300.f, title_w + 56), 0});  // clear of the tape strips
-    title->set_text("[center]" + escape_markup(_t("hud.order")) + " [color=" + _src->color_hex(col) + "]■[/color] " +
+    title->set_text("[center]" + escape_markup(_t("hud.order")) +
+                    " [color=" + _src->color_hex(col) + "]■[/color] " +
                     escape_markup(_t("colors." + col)) + "[/center]");
     for (auto& r : rows) {
         auto* line = _task_box->make_child<RichText>();
@@ -326,12 +338,15 @@ void HUD::_draw_task_card() {
         line->default_color = UITheme::INK;
         line->set_custom_minimum_size({300, 0});
         std::string text = escape_markup(r.text);
-        if (r.done) text = "[s][color=#2b211880]" + text + "[/color][/s]";
-        else if (r.bad) text = "[color=#b8322a]" + text + "[/color]";
+        if (r.done)
+            text = "[s][color=#2b211880]" + text + "[/color][/s]";
+        else if (r.bad)
+            text = "[color=#b8322a]" + text + "[/color]";
         std::string m = escape_markup(r.icon) + "  " + text;
         if (r.prog) {
             const char* pc = r.done ? "#2f7d3a" : r.bad ? "#b8322a" : "#5a4632";
-            m += std::string("  [font=mono][color=") + pc + "]" + escape_markup(*r.prog) + "[/color][/font]";
+            m += std::string("  [font=mono][color=") + pc + "]" + escape_markup(*r.prog) +
+                 "[/color][/font]";
         }
         line->set_text(m);
     }
@@ -347,8 +362,10 @@ void HUD::_draw_clock() {
     std::string clock = left >= 1e8 ? "∞" : U::format_time(std::max(0.0, left));
     std::string colour = hex_of(LCD_INK);
     if (left < 120) colour = std::fmod(_game.time, 1.0) < 0.5 ? "#8b1a10" : "#8b1a1033";
-    std::string m = "[right][font_size=24][b][color=" + colour + "]⏱ " + clock + "[/color][/b][/font_size]\n";
-    m += "[color=#1f2a14cc]" + escape_markup(_t("hud.broken")) + ": " + std::to_string(_game.stats.get("broken"));
+    std::string m =
+        "[right][font_size=24][b][color=" + colour + "]⏱ " + clock + "[/color][/b][/font_size]\n";
+    m += "[color=#1f2a14cc]" + escape_markup(_t("hud.broken")) + ": " +
+         std::to_string(_game.stats.get("broken"));
     if (long long beers = _game.stats.get("beers"); beers > 0) m += " · 🍺 " + std::to_string(beers);
     m += "[/color]\n[color=#1f2a14cc]" + escape_markup(_t("hud.estimate")) + ": " +
          U::format_number(double(_src->estimate())) + " ₽[/color][/right]";
@@ -356,9 +373,15 @@ void HUD::_draw_clock() {
     _clock_panel->set_size({0, 0});
 }
 
-std::string HUD::clock_text() const { return _clock_text->plain_text(); }
-bool HUD::task_card_shown() const { return _task_card->is_visible() && _task_box->child_count() > 0; }
-std::string HUD::caption_text() const { return _caption->plain_text(); }
+std::string HUD::clock_text() const {
+    return _clock_text->plain_text();
+}
+bool HUD::task_card_shown() const {
+    return _task_card->is_visible() && _task_box->child_count() > 0;
+}
+std::string HUD::caption_text() const {
+    return _caption->plain_text();
+}
 
 std::vector<std::string> HUD::prompt_texts() const {
     std::vector<std::string> out;
@@ -388,8 +411,10 @@ std::string HUD::item_action_hint(const HudItem& item) const {
             return _t("colors." + colour) + " · " + pct(amount) + " · " + _t("hud.lmbPaint");
         return _t("hud.rollerEmpty");
     }
-    if (id == "extinguisher") return pct(engine::js::num(st, "charge", 1.0)) + " · " + _t("hud.lmbSpray");
-    if (id == "beer") return _t(engine::js::num(st, "sips", 0.0) >= 4 ? "hud.lmbThrowEmpty" : "hud.lmbDrink");
+    if (id == "extinguisher")
+        return pct(engine::js::num(st, "charge", 1.0)) + " · " + _t("hud.lmbSpray");
+    if (id == "beer")
+        return _t(engine::js::num(st, "sips", 0.0) >= 4 ? "hud.lmbThrowEmpty" : "hud.lmbDrink");
     if (id == "bulb") return _t("hud.bulbHint");
     return _t("hud.lmbThrow");
 }
@@ -410,7 +435,8 @@ void HUD::render_inventory() {
         box->style = st;
         if (auto* l = dynamic_cast<Label*>(box->child(0))) {
             const auto& it = slot_at(i);
-            l->set_text(it ? (_src->has_item_def(*it) ? _src->item_icon(*it) : std::string("❔")) : std::string());
+            l->set_text(it ? (_src->has_item_def(*it) ? _src->item_icon(*it) : std::string("❔"))
+                           : std::string());
         }
     }
     if (_inv_open)
@@ -424,8 +450,8 @@ void HUD::render_inventory() {
             const auto& it = slot_at(i);
             std::string text = std::to_string(i + 1);
             if (it)
-                text += "\n" + (_src->has_item_def(*it) ? _src->item_icon(*it) : std::string("❔")) + "\n" +
-                        _item_name(*it);
+                text += "\n" + (_src->has_item_def(*it) ? _src->item_icon(*it) : std::string("❔")) +
+                        "\n" + _item_name(*it);
             if (auto* l = box->find_child_of_type<Label>()) l->set_text(text);
         }
     const auto& cur = slot_at(active);
@@ -434,8 +460,8 @@ void HUD::render_inventory() {
         return;
     }
     _caption->set_text("[center][b]" + escape_markup(_item_name(*cur)) + "[/b]\n[color=#ffffffcc]" +
-                       escape_markup(item_action_hint(*cur)) + " · " + escape_markup(_t("hud.fDrop")) +
-                       "[/color][/center]");
+                       escape_markup(item_action_hint(*cur)) + " · " +
+                       escape_markup(_t("hud.fDrop")) + "[/color][/center]");
 }
 
 bool HUD::toggle_inventory(std::optional<bool> on) {
@@ -458,7 +484,8 @@ void HUD::_inv_release(int slot, glm::vec2 global) {
     if (!_inv_open || !_src) return;
     int over = -1;
     for (size_t i = 0; i < _inv_row->child_count(); ++i)
-        if (auto* c = dynamic_cast<Control*>(_inv_row->child(i)); c && c->global_rect().has_point(global))
+        if (auto* c = dynamic_cast<Control*>(_inv_row->child(i));
+            c && c->global_rect().has_point(global))
             over = int(i);
     if (_drag_from == slot && over >= 0 && over != slot) {
         const bool was_active = _src->active_slot() == slot;
@@ -480,7 +507,9 @@ void HUD::toggle_help(std::optional<bool> on) {
     if (open) _root->move_child(_help_panel, _root->child_count() - 1);
 }
 
-bool HUD::help_open() const { return _help_panel->is_visible(); }
+bool HUD::help_open() const {
+    return _help_panel->is_visible();
+}
 
 std::string HUD::_controls_text() const {
     std::string out;
@@ -495,13 +524,19 @@ std::string HUD::_controls_text() const {
 void HUD::show_death(const std::string& reason) {
     _death_reason->set_text(reason);
     std::vector<std::string> jokes = _t_list("death.jokes");
-    std::string joke = jokes.empty() ? _t("death.jokes") : jokes[size_t(_theme.rng().range_int(0, int(jokes.size()) - 1))];
+    std::string joke = jokes.empty()
+                           ? _t("death.jokes")
+                           : jokes[size_t(_theme.rng().range_int(0, int(jokes.size()) - 1))];
     _death_joke->set_text(joke);
     _death->show();
 }
 
-void HUD::hide_death() { _death->hide(); }
+void HUD::hide_death() {
+    _death->hide();
+}
 
-bool HUD::death_shown() const { return _death->is_visible(); }
+bool HUD::death_shown() const {
+    return _death->is_visible();
+}
 
 }  // namespace game

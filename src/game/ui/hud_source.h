@@ -74,7 +74,9 @@ public:
     virtual bool has_item_def(const HudItem& /*item*/) const { return false; }
     // The item's definition, or null. With one, the HUD names the item by its kind and
     // state (a box by its room, a paint bucket by its colour, an emptied can).
-    virtual std::shared_ptr<const ItemDef> item_def(const HudItem& /*item*/) const { return nullptr; }
+    virtual std::shared_ptr<const ItemDef> item_def(const HudItem& /*item*/) const {
+        return nullptr;
+    }
 
     // The pointer and the held input.
     virtual bool mouse_captured() const { return false; }

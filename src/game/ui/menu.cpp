@@ -8,10 +8,10 @@
 #include "engine/ui/containers.h"
 #include "engine/ui/draw_area.h"
 #include "engine/ui/label.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
-#include "game/core/game.h"
 #include "game/ui/hud.h"
 #include "game/ui/ui_theme.h"
 
@@ -23,8 +23,8 @@ namespace {
 
 // A leading emoji of a caption names the icon its button shows; tried in this order.
 const std::vector<std::pair<std::string, std::string>> ICONS = {
-    {"🔄", "refresh"}, {"👥", "users"}, {"🔁", "repeat"}, {"🔍", "gear"}, {"⚡", "bolt"},
-    {"＋", "plus"},    {"🌐", "globe"}, {"🔒", "lock"},   {"😈", "devil"},
+    {"🔄", "refresh"}, {"👥", "users"}, {"🔁", "repeat"}, {"🔍", "gear"},  {"⚡", "bolt"},
+    {"＋", "plus"},   {"🌐", "globe"}, {"🔒", "lock"},   {"😈", "devil"},
 };
 
 std::string trim(const std::string& s) {
@@ -58,7 +58,8 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
     _bg->mouse_filter = MouseFilter::stop;
     auto* vig = _bg->make_child<DrawArea>("Vignette");
     vig->set_anchor_preset(LayoutPreset::full_rect);
-    vig->on_draw = [this, cache = std::map<int, engine::render::CpuTextureRef>()](Canvas& cv, DrawArea& a) mutable {
+    vig->on_draw = [this, cache = std::map<int, engine::render::CpuTextureRef>()](
+                       Canvas& cv, DrawArea& a) mutable {
         // One picture per strength (a screen sets one of a few).
         const int key = int(std::lround(_vignette * 1000));
         auto& tex = cache[key];
@@ -84,7 +85,9 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
 
 Menu::~Menu() = default;
 
-std::string Menu::_t(const std::string& key) const { return _i18n.ts(key); }
+std::string Menu::_t(const std::string& key) const {
+    return _i18n.ts(key);
+}
 
 glm::vec2 Menu::_screen_size() const {
     if (size().x > 0 && size().y > 0) return size();
@@ -108,7 +111,8 @@ void Menu::frame_update(double dt) {
 
 void Menu::_clear() {
     _box = _screen;
-    while (_screen->child_count() > 0) _graveyard.push_back(_screen->detach_child(_screen->child(0)));
+    while (_screen->child_count() > 0)
+        _graveyard.push_back(_screen->detach_child(_screen->child(0)));
     _vignette = _game.state == "menu" ? 0.3 : 0.55;
     _card->kind = "kraft";
     _card->tape = true;
@@ -131,7 +135,8 @@ Label* Menu::_label(const std::string& text, int size, bool centred) {
     return l;
 }
 
-Button* Menu::_button(const std::string& text, std::function<void()> action, const std::string& icon, bool primary) {
+Button* Menu::_button(const std::string& text, std::function<void()> action,
+                      const std::string& icon, bool primary) {
     auto [caption, emoji_icon] = _strip_icon(text);
     auto* b = _box->make_child<Button>(caption);
     b->set_custom_minimum_size({0, primary ? 54.f : 44.f});
@@ -149,8 +154,10 @@ Button* Menu::find_button(const std::string& text) const {
     std::function<void(const engine::Node&)> walk = [&](const engine::Node& n) {
         for (auto& c : n.children()) {
             if (found) return;
-            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->text() == text) found = b;
-            else walk(*c);
+            if (auto* b = dynamic_cast<Button*>(c.get()); b && b->text() == text)
+                found = b;
+            else
+                walk(*c);
         }
     };
     walk(*_screen);
@@ -171,17 +178,30 @@ void Menu::show_main() {
     auto* sub = _label(_t("ui.subtitle"), 30);
     sub->font_color = UITheme::INK_SOFT;
     _label(_t("ui.blurb"), 15);
-    if (std::string err = _net->take_last_error(); !err.empty()) _label(err, 16)->font_color = UITheme::RED;
+    if (std::string err = _net->take_last_error(); !err.empty())
+        _label(err, 16)->font_color = UITheme::RED;
     if (_net->can_reconnect()) {
         std::string room = _net->last_room_name();
         _button("🔄 Вернуться в сетевую игру" + (room.empty() ? std::string() : " «" + room + "»"),
                 [this] { _net->reconnect(); });
     }
-    _button(_t("menu.play"), [this] { if (_host) _host->start_game(false); }, "play", true);
+    _button(
+        _t("menu.play"),
+        [this] {
+            if (_host) _host->start_game(false);
+        },
+        "play", true);
     _button("👥 Мультиплеер (до 4 игроков)", [this] { _net->show_mp(); });
-    _button(_t("menu.settings"), [this] { show_settings([this] { show_main(); }); }, "gear");
-    _button(_t("menu.controls"), [this] { show_controls([this] { show_main(); }); }, "pad");
-    _button("Выход", [this] { if (_host) _host->quit(); }, "exit");
+    _button(
+        _t("menu.settings"), [this] { show_settings([this] { show_main(); }); }, "gear");
+    _button(
+        _t("menu.controls"), [this] { show_controls([this] { show_main(); }); }, "pad");
+    _button(
+        "Выход",
+        [this] {
+            if (_host) _host->quit();
+        },
+        "exit");
     _label(_t("ui.headphones"), 12)->font_color = UITheme::INK_SOFT;
 }
 
@@ -191,17 +211,37 @@ void Menu::show_pause() {
     _label(_t("menu.paused"), 48);
     const bool mp = _net->mp();
     if (mp) _label("Сетевая игра — мир не останавливается", 14);
-    _button(_t("menu.resume"), [this] { if (_host) _host->pause(false); }, "play", true);
-    _button(_t("menu.settings"), [this] { show_settings([this] { show_pause(); }); }, "gear");
-    _button(_t("menu.controls"), [this] { show_controls([this] { show_pause(); }); }, "pad");
+    _button(
+        _t("menu.resume"),
+        [this] {
+            if (_host) _host->pause(false);
+        },
+        "play", true);
+    _button(
+        _t("menu.settings"), [this] { show_settings([this] { show_pause(); }); }, "gear");
+    _button(
+        _t("menu.controls"), [this] { show_controls([this] { show_pause(); }); }, "pad");
     if (mp) {
         _button("👥 Игроки", [this] { _net->show_players(); });
-        if (_net->is_owner()) _button("Начать заново (у всех) → лобби", [this] { _net->again(); }, "repeat");
-        _button("Выйти из сетевой игры", [this] { _net->leave_session(); }, "exit");
+        if (_net->is_owner())
+            _button(
+                "Начать заново (у всех) → лобби", [this] { _net->again(); }, "repeat");
+        _button(
+            "Выйти из сетевой игры", [this] { _net->leave_session(); }, "exit");
     } else {
-        _button(_t("menu.restart"), [this] { if (_host) _host->restart(); }, "repeat");
+        _button(
+            _t("menu.restart"),
+            [this] {
+                if (_host) _host->restart();
+            },
+            "repeat");
     }
-    _button("Выход", [this] { if (_host) _host->quit(); }, "exit");
+    _button(
+        "Выход",
+        [this] {
+            if (_host) _host->quit();
+        },
+        "exit");
 }
 
 void Menu::show_controls(std::function<void()> back) {
@@ -211,7 +251,12 @@ void Menu::show_controls(std::function<void()> back) {
     auto* hud = _game.get<HUD>(Slot::hud);
     auto* text = _label(hud ? hud->_controls_text() : std::string(), 13, false);
     if (auto f = _theme.font("mono")) text->font = f;
-    _button(_t("menu.back"), [back = std::move(back)] { if (back) back(); }, "back");
+    _button(
+        _t("menu.back"),
+        [back = std::move(back)] {
+            if (back) back();
+        },
+        "back");
 }
 
 // The graphics service's stand-in.
@@ -227,7 +272,10 @@ std::string MenuGfx::device_text() const {
     const DeviceFacts& d = _settings.device();
     // Russian counts: 1 ядро, 2-4 ядра, 5-20 ядер (and so on by the last two digits).
     const int n = d.cores, tens = n % 100, ones = n % 10;
-    const char* cores = (tens >= 11 && tens <= 14) ? "ядер" : ones == 1 ? "ядро" : (ones >= 2 && ones <= 4) ? "ядра" : "ядер";
+    const char* cores = (tens >= 11 && tens <= 14) ? "ядер"
+                        : ones == 1                ? "ядро"
+                        : (ones >= 2 && ones <= 4) ? "ядра"
+                                                   : "ядер";
     std::string out = d.gpu.empty() ? std::string("видеокарта не определена") : d.gpu;
     char buf[96];
     if (d.ram_gib > 0) {

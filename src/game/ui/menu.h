@@ -43,8 +43,8 @@ protected:
 class MenuNet {
 public:
     virtual ~MenuNet() = default;
-    virtual bool active() const { return false; }   // a session is open
-    virtual bool mp() const { return false; }       // a network game runs
+    virtual bool active() const { return false; }  // a session is open
+    virtual bool mp() const { return false; }      // a network game runs
     virtual bool is_owner() const { return false; }
     virtual std::string take_last_error() { return {}; }  // shown once, then cleared
     virtual bool can_reconnect() const { return false; }
@@ -131,8 +131,8 @@ public:
     // Screen building, for this menu's screens and the multiplayer screens.
     void _clear();
     engine::ui::Label* _label(const std::string& text, int size, bool centred = true);
-    engine::ui::Button* _button(const std::string& text, std::function<void()> action, const std::string& icon = {},
-                                bool primary = false);
+    engine::ui::Button* _button(const std::string& text, std::function<void()> action,
+                                const std::string& icon = {}, bool primary = false);
     static std::pair<std::string, std::string> _strip_icon(const std::string& text);
 
     // Read by tests.
@@ -149,14 +149,18 @@ private:
         int phase = 0;
         double wait = 0;
         size_t line = 0;
-        std::vector<std::pair<engine::WeakRef<engine::ui::Control>, engine::WeakRef<engine::ui::Control>>> cells;
+        std::vector<
+            std::pair<engine::WeakRef<engine::ui::Control>, engine::WeakRef<engine::ui::Control>>>
+            cells;
         engine::WeakRef<engine::ui::Control> total, stamp, hooligan, paper;
     };
 
-    void _slider(const std::string& label, const std::string& key, double lo, double hi, double step, double def);
+    void _slider(const std::string& label, const std::string& key, double lo, double hi,
+                 double step, double def);
     void _check(const std::string& label, const std::string& key, bool def);
     void _option(const std::string& label, const std::string& key,
-                 const std::vector<std::pair<std::string, engine::json>>& items, const engine::json& def,
+                 const std::vector<std::pair<std::string, engine::json>>& items,
+                 const engine::json& def,
                  std::function<void(const engine::json&)> chosen = nullptr);
     void _settings_rows();
     void _choose_quality(const engine::json& value);

@@ -9,9 +9,9 @@
 #include "engine/ui/scroll_pane.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/utf8.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/u.h"
-#include "game/core/game.h"
 #include "game/ui/menu.h"
 #include "game/ui/ui_theme.h"
 
@@ -22,15 +22,20 @@ using engine::json;
 
 namespace {
 
-std::string money(long long v) { return U::format_number(double(v)) + " ₽"; }
+std::string money(long long v) {
+    return U::format_number(double(v)) + " ₽";
+}
 
 // Capitals for Latin and Cyrillic text (other characters stay).
 std::string upper(const std::string& s) {
     std::u32string u = utf8_decode(s);
     for (char32_t& c : u) {
-        if (c >= 'a' && c <= 'z') c -= 32;
-        else if (c >= 0x430 && c <= 0x44F) c -= 0x20;
-        else if (c >= 0x450 && c <= 0x45F) c -= 0x50;
+        if (c >= 'a' && c <= 'z')
+            c -= 32;
+        else if (c >= 0x430 && c <= 0x44F)
+            c -= 0x20;
+        else if (c >= 0x450 && c <= 0x45F)
+            c -= 0x50;
     }
     return utf8_encode(u);
 }
@@ -39,7 +44,8 @@ std::map<std::string, long long> counters(const json& j) {
     std::map<std::string, long long> out;
     if (!j.is_object()) return out;
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.value().is_number()) out[it.key()] = (long long)std::llround(it.value().get<double>());
+        if (it.value().is_number())
+            out[it.key()] = (long long)std::llround(it.value().get<double>());
     return out;
 }
 
@@ -62,12 +68,14 @@ ReceiptReport ReceiptReport::from_json(const json& j) {
     r.ending = engine::js::str(j, "ending", "fail");
     if (engine::js::get(j, "time").is_number()) r.time = engine::js::num(j, "time");
     for (const json& l : engine::js::arr(j, "lines"))
-        r.lines.push_back({engine::js::str(l, "text"), (long long)std::llround(engine::js::num(l, "value"))});
+        r.lines.push_back(
+            {engine::js::str(l, "text"), (long long)std::llround(engine::js::num(l, "value"))});
     r.total = (long long)std::llround(engine::js::num(j, "total"));
     r.debt = (long long)std::llround(engine::js::num(j, "debt"));
     if (engine::js::get(j, "stats").is_object()) r.stats = counters(engine::js::get(j, "stats"));
     for (const json& p : engine::js::arr(j, "players"))
-        r.players.push_back({engine::js::str(p, "nick"), int(engine::js::integer(p, "col")), counters(engine::js::obj(p, "st"))});
+        r.players.push_back({engine::js::str(p, "nick"), int(engine::js::integer(p, "col")),
+                             counters(engine::js::obj(p, "st"))});
     return r;
 }
 
@@ -94,7 +102,8 @@ void Menu::_build_receipt(const ReceiptReport& r) {
 
     const double t = r.time.value_or(0.0);
     char head[128];
-    std::snprintf(head, sizeof head, "НАКЛАДНАЯ № %d · ВАЛМОРА, кв. 12", 1000 + int(std::floor(std::max(0.0, t))) % 9000);
+    std::snprintf(head, sizeof head, "НАКЛАДНАЯ № %d · ВАЛМОРА, кв. 12",
+                  1000 + int(std::floor(std::max(0.0, t))) % 9000);
     mono(*col, _theme, head, 15)->h_align = HAlign::center;
     auto* sub = col->make_child<Label>(_t("endings." + r.ending + ".sub"));
     sub->h_align = HAlign::center;
@@ -110,7 +119,8 @@ void Menu::_build_receipt(const ReceiptReport& r) {
         for (int i = 0; i < 33; ++i) dashes += i ? " -" : "-";
         auto* l = mono(*clip, _theme, dashes, 12);
         l->modulate.a = 0.5f;
-        l->set_anchor_preset(LayoutPreset::full_rect);  // centred across the paper, cut at its edges
+        l->set_anchor_preset(
+            LayoutPreset::full_rect);  // centred across the paper, cut at its edges
         l->h_align = HAlign::center;
     };
     rule();
@@ -131,7 +141,9 @@ void Menu::_build_receipt(const ReceiptReport& r) {
         text->modulate.a = 0;
         auto* value = mono(*grid, _theme, (line.value > 0 ? "+" : "") + money(line.value), 14);
         value->h_align = HAlign::right;
-        value->font_color = line.value > 0 ? UITheme::GREEN : line.value < 0 ? UITheme::RED : UITheme::INK_SOFT;
+        value->font_color = line.value > 0   ? UITheme::GREEN
+                            : line.value < 0 ? UITheme::RED
+                                             : UITheme::INK_SOFT;
         value->modulate.a = 0;
         rv.cells.emplace_back(engine::WeakRef<Control>(text), engine::WeakRef<Control>(value));
     }
@@ -166,15 +178,19 @@ void Menu::_build_receipt(const ReceiptReport& r) {
     item("boot", std::to_string(count(stats, "kicks")));
 
     std::string hooligan;
-    if (!r.players.empty()) _team_table(r, hooligan);
-    else if (count(stats, "hooligan") >= 2) hooligan = "ты";
+    if (!r.players.empty())
+        _team_table(r, hooligan);
+    else if (count(stats, "hooligan") >= 2)
+        hooligan = "ты";
 
     // The stamps lie on a layer over the paper's content, above its tape.
     auto* layer = paper->make_child<Control>("Stamps");
     layer->mouse_filter = MouseFilter::ignore;
     paper->top_layer = engine::WeakRef<Control>(layer);
     const std::string& e = r.ending;
-    glm::vec4 sc = e == "perfect" || e == "good" ? UITheme::GREEN : e == "poor" ? UITheme::WARN : UITheme::RED;
+    glm::vec4 sc = e == "perfect" || e == "good" ? UITheme::GREEN
+                   : e == "poor"                 ? UITheme::WARN
+                                                 : UITheme::RED;
     auto stamp = _theme.stamp(_t("endings." + e + ".title"), sc, 54, -9);
     stamp->modulate.a = 0;
     rv.stamp = engine::WeakRef<Control>(layer->add_child(std::move(stamp)));
@@ -188,13 +204,27 @@ void Menu::_build_receipt(const ReceiptReport& r) {
     buttons->separation = 8;
     _box = buttons;
     if (_net->active()) {
-        if (_net->is_owner()) _button("🔁 Ещё раз тем же составом", [this] { _net->again(); }, {}, true);
-        else _label("Ждём, пока владелец комнаты начнёт заново…", 15);
-        _button("Выйти из сетевой игры", [this] { _net->leave_session(); }, "exit");
+        if (_net->is_owner())
+            _button(
+                "🔁 Ещё раз тем же составом", [this] { _net->again(); }, {}, true);
+        else
+            _label("Ждём, пока владелец комнаты начнёт заново…", 15);
+        _button(
+            "Выйти из сетевой игры", [this] { _net->leave_session(); }, "exit");
     } else {
-        _button(_t("menu.again"), [this] { if (_host) _host->restart(); }, "repeat", true);
+        _button(
+            _t("menu.again"),
+            [this] {
+                if (_host) _host->restart();
+            },
+            "repeat", true);
     }
-    _button("Выход", [this] { if (_host) _host->quit(); }, "exit");
+    _button(
+        "Выход",
+        [this] {
+            if (_host) _host->quit();
+        },
+        "exit");
     _box = _screen;
     _reveal = std::move(rv);
 }
@@ -223,14 +253,18 @@ void Menu::_team_table(const ReceiptReport& r, std::string& hooligan) {
         l->modulate.a = 0.7f;
     };
     head("Игрок");
-    for (const char* ic : {"beer", "fist", "boot", "throw", "skull"}) grid->add_child(_theme.icon_rect(ic, 16, UITheme::INK_SOFT));
+    for (const char* ic : {"beer", "fist", "boot", "throw", "skull"})
+        grid->add_child(_theme.icon_rect(ic, 16, UITheme::INK_SOFT));
     head("Штрафы");
     const auto colours = _net->colors();
     long long best = 0;
     for (const auto& p : r.players) {
-        auto* nick = grid->make_child<Label>(p.nick);  // a plain label: a peer's name is never markup
-        _theme.heading(*nick, 20, colours.empty() ? UITheme::INK
-                                                  : darkened(colours[size_t(std::abs(p.col)) % colours.size()], 0.45f));
+        auto* nick =
+            grid->make_child<Label>(p.nick);  // a plain label: a peer's name is never markup
+        _theme.heading(*nick, 20,
+                       colours.empty()
+                           ? UITheme::INK
+                           : darkened(colours[size_t(std::abs(p.col)) % colours.size()], 0.45f));
         for (const char* k : {"beers", "punches", "kicks", "thrown", "deaths"})
             mono(*grid, _theme, std::to_string(count(p.st, k)), 14)->h_align = HAlign::center;
         long long fines = count(p.st, "fines");

@@ -9,9 +9,9 @@
 #include "engine/ui/option_list.h"
 #include "engine/ui/scroll_pane.h"
 #include "engine/ui/slider.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/core/game.h"
 #include "game/ui/hud.h"
 #include "game/ui/menu.h"
 #include "game/ui/ui_theme.h"
@@ -49,7 +49,12 @@ void Menu::show_settings(std::function<void()> back) {
     _box = inner;
     _settings_rows();
     _box = _screen;
-    _button(_t("menu.back"), [back] { if (back) back(); }, "back");
+    _button(
+        _t("menu.back"),
+        [back] {
+            if (back) back();
+        },
+        "back");
 }
 
 void Menu::_settings_rows() {
@@ -70,35 +75,48 @@ void Menu::_settings_rows() {
              {"Высоко", "high"},
              {"Ультра", "ultra"}},
             nullptr, [this](const json& v) { _choose_quality(v); });
-    _button("🔍 Подобрать под устройство", [this] { _device_pick(); }, "gear");
+    _button(
+        "🔍 Подобрать под устройство", [this] { _device_pick(); }, "gear");
 
     char buf[256];
-    std::snprintf(buf, sizeof buf, "Авто (сейчас %d%%)", int(std::lround(_gfx->render_scale() * 100)));
+    std::snprintf(buf, sizeof buf, "Авто (сейчас %d%%)",
+                  int(std::lround(_gfx->render_scale() * 100)));
     _option("Разрешение рендера", "renderScale",
-            {{buf, nullptr}, {"50%", 0.5}, {"60%", 0.6}, {"70%", 0.7}, {"80%", 0.8}, {"90%", 0.9}, {"100%", 1.0}},
+            {{buf, nullptr},
+             {"50%", 0.5},
+             {"60%", 0.6},
+             {"70%", 0.7},
+             {"80%", 0.8},
+             {"90%", 0.9},
+             {"100%", 1.0}},
             nullptr);
     const int cap = _gfx->fps_cap();
-    _option("Лимит FPS", "fpsCap",
-            {{"Авто (" + (cap == 0 ? std::string("без лимита") : std::to_string(cap)) + ")", nullptr},
-             {"30", 30},
-             {"45", 45},
-             {"60", 60},
-             {"90", 90},
-             {"120", 120},
-             {"Без лимита", 0}},
-            nullptr);
+    _option(
+        "Лимит FPS", "fpsCap",
+        {{"Авто (" + (cap == 0 ? std::string("без лимита") : std::to_string(cap)) + ")", nullptr},
+         {"30", 30},
+         {"45", 45},
+         {"60", 60},
+         {"90", 90},
+         {"120", 120},
+         {"Без лимита", 0}},
+        nullptr);
     _option("Тени", "shadowsOn", {{"Авто", nullptr}, {"Вкл", true}, {"Выкл", false}}, nullptr);
     _option("Эффекты (SSAO, свечение)", "postOn", {{"Авто", nullptr}, {"Выкл", false}}, nullptr);
     _option("Дальность прорисовки", "drawDist",
-            {{"Авто", nullptr}, {"Близко", "low"}, {"Средне", "medium"}, {"Далеко", "high"}}, nullptr);
-    _option("Трава", "grassDensity",
-            {{"Авто", nullptr}, {"Нет", "off"}, {"Мало", "low"}, {"Средне", "mid"}, {"Много", "high"}}, nullptr);
+            {{"Авто", nullptr}, {"Близко", "low"}, {"Средне", "medium"}, {"Далеко", "high"}},
+            nullptr);
+    _option(
+        "Трава", "grassDensity",
+        {{"Авто", nullptr}, {"Нет", "off"}, {"Мало", "low"}, {"Средне", "mid"}, {"Много", "high"}},
+        nullptr);
     _check("settings.autoTune", "autoTune", true);
     _check("settings.showFps", "showFps", false);
     if (_settings.is_mobile_mode() && _gfx->refresh_rate() > 61) {
-        std::snprintf(buf, sizeof buf,
-                      "Экран %d Гц — для плавности выберите лимит 90/120 (больше нагрев и расход батареи).",
-                      int(std::lround(_gfx->refresh_rate())));
+        std::snprintf(
+            buf, sizeof buf,
+            "Экран %d Гц — для плавности выберите лимит 90/120 (больше нагрев и расход батареи).",
+            int(std::lround(_gfx->refresh_rate())));
         _label(buf, 12, false)->modulate.a = 0.6f;
     }
 
@@ -109,11 +127,12 @@ void Menu::_settings_rows() {
     _slider("settings.sensitivity", "sensitivity", 0.2, 3, 0.05, 1.0);
     _slider("settings.fov", "fov", 60, 100, 1, 75);
     _check("settings.invertY", "invertY", false);
-    _option("settings.controlMode", "controlMode",
-            {{"settings.cm_auto", "auto"}, {"settings.cm_pc", "pc"}, {"settings.cm_mobile", "mobile"}}, "auto",
-            [this](const json&) { _toast(_t("settings.cm_reload")); });
-    _option("settings.joySize", "joySize", {{"settings.js_s", "s"}, {"settings.js_m", "m"}, {"settings.js_l", "l"}},
-            "m");
+    _option(
+        "settings.controlMode", "controlMode",
+        {{"settings.cm_auto", "auto"}, {"settings.cm_pc", "pc"}, {"settings.cm_mobile", "mobile"}},
+        "auto", [this](const json&) { _toast(_t("settings.cm_reload")); });
+    _option("settings.joySize", "joySize",
+            {{"settings.js_s", "s"}, {"settings.js_m", "m"}, {"settings.js_l", "l"}}, "m");
     _slider("settings.touchSens", "touchSens", 0.3, 3, 0.05, 1.0);
     _check("settings.leftHanded", "leftHanded", false);
     _check("settings.vibration", "vibration", true);
@@ -122,8 +141,8 @@ void Menu::_settings_rows() {
     _check("settings.prologue", "prologue", true);
 }
 
-void Menu::_slider(const std::string& label, const std::string& key, double lo, double hi, double step,
-                   double def) {
+void Menu::_slider(const std::string& label, const std::string& key, double lo, double hi,
+                   double step, double def) {
     auto* row = _box->make_child<HBox>("Row");
     row->separation = 12;
     auto* l = row->make_child<Label>(_t(label));
@@ -160,7 +179,8 @@ void Menu::_option(const std::string& label, const std::string& key,
     auto* row = _box->make_child<HBox>("Row");
     row->separation = 12;
     auto* l = row->make_child<Label>(is_key(label) ? _t(label) : label);
-    l->set_custom_minimum_size({260, 0});  // as wide as the sliders' labels, so every control lines up
+    l->set_custom_minimum_size(
+        {260, 0});  // as wide as the sliders' labels, so every control lines up
     l->font_size = 16;
     l->size_flags_v = size_flags::SHRINK_CENTER;
     auto* o = row->make_child<OptionList>();
@@ -213,7 +233,8 @@ void Menu::_choose_quality(const json& v) {
 
 void Menu::_device_pick() {
     const std::string tier = _gfx->auto_pick();
-    for (const char* k : {"renderScale", "fpsCap", "shadowsOn", "drawDist", "grassDensity", "postOn"})
+    for (const char* k :
+         {"renderScale", "fpsCap", "shadowsOn", "drawDist", "grassDensity", "postOn"})
         _settings.s[k] = nullptr;
     _settings.save();
     _settings.changed.emit("*");

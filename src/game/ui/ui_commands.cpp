@@ -16,7 +16,8 @@ namespace game {
 namespace {
 
 bool is_ending(const std::string& e) {
-    return e == "perfect" || e == "good" || e == "poor" || e == "fail" || e == "fire" || e == "flood";
+    return e == "perfect" || e == "good" || e == "poor" || e == "fail" || e == "fire" ||
+           e == "flood";
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ void register_ui_commands(engine::App& app, Game& game) {
         if (!day || !day->started() || day->ended()) return false;
         std::string ending = engine::js::str(r, "ending");
         if (!ending.empty() && !is_ending(ending)) {
-            log_warn("script", "end_day: unknown ending '%s', using the count's own", ending.c_str());
+            log_warn("script", "end_day: unknown ending '%s', using the count's own",
+                     ending.c_str());
             ending.clear();
         }
         day->finish(day->evaluate(ending));

@@ -53,7 +53,8 @@ bool UITheme::has_icon(const std::string& name) {
     auto it = _icons.find(name);
     if (it != _icons.end()) return it->second;
     std::error_code ec;
-    bool ok = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+    bool ok = !name.empty() && name.find('/') == std::string::npos &&
+              name.find("..") == std::string::npos &&
               fs::exists(_dir / "assets/ui/icons" / (name + ".svg"), ec);
     _icons[name] = ok;
     return ok;
@@ -67,7 +68,8 @@ TextureRegion UITheme::icon(const std::string& name, int size_px) {
 namespace {
 
 uint32_t hash2(int seed, int x, int y) {
-    uint32_t h = uint32_t(seed) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
+    uint32_t h =
+        uint32_t(seed) * 0x9E3779B1u ^ uint32_t(x) * 0x85EBCA77u ^ uint32_t(y) * 0xC2B2AE3Du;
     h ^= h >> 15;
     h *= 0x2C1B3C6Du;
     h ^= h >> 12;
@@ -81,7 +83,9 @@ float grad(int seed, int ix, int iy, float dx, float dy) {
     return std::cos(a) * dx + std::sin(a) * dy;
 }
 
-float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+float fade(float t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
 }  // namespace
 
@@ -90,7 +94,8 @@ float UITheme::noise(int seed, float freq, float x, float y) {
     int x0 = int(std::floor(x)), y0 = int(std::floor(y));
     float fx = x - float(x0), fy = y - float(y0);
     float n00 = grad(seed, x0, y0, fx, fy), n10 = grad(seed, x0 + 1, y0, fx - 1, fy);
-    float n01 = grad(seed, x0, y0 + 1, fx, fy - 1), n11 = grad(seed, x0 + 1, y0 + 1, fx - 1, fy - 1);
+    float n01 = grad(seed, x0, y0 + 1, fx, fy - 1),
+          n11 = grad(seed, x0 + 1, y0 + 1, fx - 1, fy - 1);
     float u = fade(fx), v = fade(fy);
     float a = n00 + (n10 - n00) * u, b = n01 + (n11 - n01) * u;
     return (a + (b - a) * v) * 1.41f;  // gradient noise peaks near +-0.707
@@ -99,16 +104,20 @@ float UITheme::noise(int seed, float freq, float x, float y) {
 engine::render::Image UITheme::make_surface(const std::string& kind) {
     glm::vec4 base = KRAFT;
     int seed = 1;
-    if (kind == "kraft") seed = 7;
-    else if (kind == "paper") base = PAPER, seed = 11;
-    else if (kind == "cork") base = CORK, seed = 3;
+    if (kind == "kraft")
+        seed = 7;
+    else if (kind == "paper")
+        base = PAPER, seed = 11;
+    else if (kind == "cork")
+        base = CORK, seed = 3;
     const float a = kind == "paper" ? 0.025f : 0.05f;
     const float b = kind == "cork" ? 0.09f : 0.035f;
     const int n = SURFACE_SIZE;
     std::vector<glm::vec4> px(size_t(n) * n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            float v = noise(seed, 0.09f, float(x), 0.35f * float(y)) * a + noise(99, 0.5f, float(x), float(y)) * b;
+            float v = noise(seed, 0.09f, float(x), 0.35f * float(y)) * a +
+                      noise(99, 0.5f, float(x), float(y)) * b;
             px[size_t(y) * n + x] = v > 0 ? lightened(base, v) : darkened(base, -v);
         }
     if (kind == "kraft") {
@@ -124,11 +133,13 @@ engine::render::Image UITheme::make_surface(const std::string& kind) {
     engine::render::Image img = engine::render::Image::filled(n, n, {0, 0, 0, 255});
     for (int i = 0; i < n * n; ++i)
         for (int c = 0; c < 4; ++c)
-            img.rgba[size_t(i) * 4 + c] = uint8_t(std::lround(std::clamp(px[i][c], 0.f, 1.f) * 255.f));
+            img.rgba[size_t(i) * 4 + c] =
+                uint8_t(std::lround(std::clamp(px[i][c], 0.f, 1.f) * 255.f));
     return img;
 }
 
-engine::render::CpuTextureRef UITheme::screen_gradient(glm::vec3 rgb, const std::function<float(float, float)>& alpha) {
+engine::render::CpuTextureRef UITheme::screen_gradient(
+    glm::vec3 rgb, const std::function<float(float, float)>& alpha) {
     constexpr int W = 96, H = 54;
     auto tex = std::make_shared<engine::render::CpuTexture>();
     tex->image = engine::render::Image::filled(W, H, {0, 0, 0, 0});
@@ -186,7 +197,8 @@ std::map<std::string, StyleBoxRef> UITheme::button_styles(bool primary) {
     return out;
 }
 
-void UITheme::set_button_styles(Control& b, const std::map<std::string, StyleBoxRef>& st, const char* type) {
+void UITheme::set_button_styles(Control& b, const std::map<std::string, StyleBoxRef>& st,
+                                const char* type) {
     auto o = b.overrides();
     for (auto& [k, v] : st) o->set_stylebox(type, k, v);
 }
@@ -198,8 +210,8 @@ ThemeRef UITheme::get_theme() {
     if (auto& d = _ui.default_theme()) *t = *d;
     for (const char* type : {"Button", "OptionList"}) {
         for (auto& [k, v] : button_styles(false)) t->set_stylebox(type, k, v);
-        for (const char* c : {"font_color", "font_hover_color", "font_pressed_color", "font_focus_color",
-                              "font_hover_pressed_color"})
+        for (const char* c : {"font_color", "font_hover_color", "font_pressed_color",
+                              "font_focus_color", "font_hover_pressed_color"})
             t->set_color(type, c, INK);
         t->set_color(type, "font_disabled_color", lightened(INK, 0.35f));
         t->set_color(type, "icon_color", INK);
@@ -288,7 +300,8 @@ Label& UITheme::heading(Label& l, int size, glm::vec4 col) {
     return l;
 }
 
-std::unique_ptr<Label> UITheme::stamp(const std::string& text, glm::vec4 col, int size, float rot_deg) {
+std::unique_ptr<Label> UITheme::stamp(const std::string& text, glm::vec4 col, int size,
+                                      float rot_deg) {
     auto l = std::make_unique<Label>(text, "Stamp");
     if (auto f = font("stamp")) l->font = f;
     l->font_size = size;
@@ -324,7 +337,12 @@ std::unique_ptr<TextureRect> UITheme::icon_rect(const std::string& name, int sz,
 }
 
 Card::Card(UITheme& theme, std::string kind_, bool with_tape, float mx, float my)
-    : PanelContainer("Card"), kind(std::move(kind_)), tape(with_tape), _theme(theme), _mx(mx), _my(my) {
+    : PanelContainer("Card"),
+      kind(std::move(kind_)),
+      tape(with_tape),
+      _theme(theme),
+      _mx(mx),
+      _my(my) {
     auto st = StyleBox::empty();
     st->set_content_margins(mx, my, mx, my);
     style = st;
@@ -353,7 +371,7 @@ void Card::draw(Canvas& cv) {
     auto tex = TextureRegion::whole(_theme.surface(kind));
     if (!_torn) {
         cv.draw_texture_tiled({{0, 0}, s}, tex);
-        glm::vec4 edge = kind == "kraft" ? UITheme::KRAFT_D
+        glm::vec4 edge = kind == "kraft"   ? UITheme::KRAFT_D
                          : kind == "paper" ? UITheme::PAPER_D
                          : kind == "cork"  ? darkened(UITheme::CORK, 0.3f)
                                            : UITheme::KRAFT_D;
@@ -365,7 +383,7 @@ void Card::draw(Canvas& cv) {
     const glm::vec4 strip = kind == "paper" ? UITheme::PAPER : UITheme::KRAFT;
     std::vector<glm::vec2> pts{{0, H - 8}};
     bool low = true;
-    for (float x = 9; ; x += 9) {
+    for (float x = 9;; x += 9) {
         float px = std::min(x, W);
         pts.push_back({px, low ? H : H - 8});
         low = !low;
@@ -390,16 +408,19 @@ void Overlay::draw(Canvas& cv) {
     if (!card->tape) return;
     auto strip = [&](glm::vec2 c, float deg) {
         const float a = glm::radians(deg), ca = std::cos(a), sa = std::sin(a);
-        auto at = [&](glm::vec2 p) { return c + glm::vec2(p.x * ca - p.y * sa, p.x * sa + p.y * ca); };
+        auto at = [&](glm::vec2 p) {
+            return c + glm::vec2(p.x * ca - p.y * sa, p.x * sa + p.y * ca);
+        };
         auto rect = [&](glm::vec2 off, glm::vec4 col) {
-            cv.draw_polygon({at(glm::vec2(-35, -11) + off), at(glm::vec2(35, -11) + off), at(glm::vec2(35, 11) + off),
-                             at(glm::vec2(-35, 11) + off)},
+            cv.draw_polygon({at(glm::vec2(-35, -11) + off), at(glm::vec2(35, -11) + off),
+                             at(glm::vec2(35, 11) + off), at(glm::vec2(-35, 11) + off)},
                             col);
         };
         rect({1, 2}, glm::vec4(0, 0, 0, 0.12f));
         rect({0, 0}, with_alpha(UITheme::MASK, 0.82f));
         for (int i = 0; i < 4; ++i)
-            cv.draw_line(at({-35.f + 4 + 2 * i, -11}), at({-35.f + 2 + 2 * i, 11}), glm::vec4(1, 1, 1, 0.12f), 1);
+            cv.draw_line(at({-35.f + 4 + 2 * i, -11}), at({-35.f + 2 + 2 * i, 11}),
+                         glm::vec4(1, 1, 1, 0.12f), 1);
     };
     strip({10, 4}, -38);
     strip({W - 10, 4}, 38);

@@ -31,12 +31,14 @@ class SoundSink;
 // remembered as none; nothing is logged.
 class UITheme {
 public:
-    static const glm::vec4 KRAFT, KRAFT_D, CORK, PAPER, PAPER_D, INK, INK_SOFT, TAPE, MASK, RED, GREEN, WARN;
+    static const glm::vec4 KRAFT, KRAFT_D, CORK, PAPER, PAPER_D, INK, INK_SOFT, TAPE, MASK, RED,
+        GREEN, WARN;
     static constexpr int SURFACE_SIZE = 128;
 
     // `game_dir` holds "assets/ui/fonts" and "assets/ui/icons"; `sound` (may be null) plays
     // "uiHover" and "stamp"; `rng` turns the hover wiggle. Both must outlive the theme.
-    UITheme(engine::ui::UiSystem& ui, std::filesystem::path game_dir, SoundSink* sound, engine::Rng& rng);
+    UITheme(engine::ui::UiSystem& ui, std::filesystem::path game_dir, SoundSink* sound,
+            engine::Rng& rng);
 
     // "marker", "stamp" or "mono"; none for any other kind or a missing file.
     std::shared_ptr<engine::ui::Font> font(const std::string& kind);
@@ -47,28 +49,31 @@ public:
     // The 128 x 128 tiling paper of a kind ("kraft", "paper", "cork"; others: kraft-coloured).
     engine::render::CpuTextureRef surface(const std::string& kind);
 
-    static engine::ui::StyleBoxRef sb_flat(glm::vec4 c, float r = 4, float mx = 14, float my = 8, float border = 0,
-                                           glm::vec4 bc = glm::vec4(0));
+    static engine::ui::StyleBoxRef sb_flat(glm::vec4 c, float r = 4, float mx = 14, float my = 8,
+                                           float border = 0, glm::vec4 bc = glm::vec4(0));
     // Six fresh styles: "normal", "hover", "pressed", "disabled", "focus", "hover_pressed".
     static std::map<std::string, engine::ui::StyleBoxRef> button_styles(bool primary = false);
     // The shared interface theme (built once).
     engine::ui::ThemeRef get_theme();
 
     engine::ui::Button& compact(engine::ui::Button& b, float mx = 6, float my = 0);
-    engine::ui::Button& style_button(engine::ui::Button& b, bool primary = false, const std::string& ico = {});
+    engine::ui::Button& style_button(engine::ui::Button& b, bool primary = false,
+                                     const std::string& ico = {});
     // Hover animation: a small random turn and a 3 % grow while hovered (not when disabled).
     void wiggle(engine::ui::Control& c);
     engine::ui::Label& heading(engine::ui::Label& l, int size, glm::vec4 col = INK);
-    std::unique_ptr<engine::ui::Label> stamp(const std::string& text, glm::vec4 col = RED, int size = 40,
-                                             float rot_deg = -10.f);
+    std::unique_ptr<engine::ui::Label> stamp(const std::string& text, glm::vec4 col = RED,
+                                             int size = 40, float rot_deg = -10.f);
     // The slam of a rubber stamp: from 2.2 x and transparent to its size, with the thud.
     void stamp_in(engine::ui::Control& c);
-    std::unique_ptr<engine::ui::TextureRect> icon_rect(const std::string& name, int sz = 20, glm::vec4 col = INK);
+    std::unique_ptr<engine::ui::TextureRect> icon_rect(const std::string& name, int sz = 20,
+                                                       glm::vec4 col = INK);
     // The player character's picture; empty until character models exist.
     engine::ui::TextureRegion portrait() const { return {}; }
 
     // Sets both the colour and font of every state of a button's theme overrides.
-    static void set_button_styles(engine::ui::Control& b, const std::map<std::string, engine::ui::StyleBoxRef>& st,
+    static void set_button_styles(engine::ui::Control& b,
+                                  const std::map<std::string, engine::ui::StyleBoxRef>& st,
                                   const char* type = "Button");
 
     engine::ui::UiSystem& ui() { return _ui; }
@@ -80,7 +85,8 @@ public:
     static engine::render::Image make_surface(const std::string& kind);
     // A small smooth overlay for the whole screen: colour `rgb`, alpha by position (u, v in
     // 0..1), meant to be stretched over the screen with bilinear filtering.
-    static engine::render::CpuTextureRef screen_gradient(glm::vec3 rgb, const std::function<float(float, float)>& alpha);
+    static engine::render::CpuTextureRef screen_gradient(
+        glm::vec3 rgb, const std::function<float(float, float)>& alpha);
 
 private:
     engine::ui::UiSystem& _ui;
@@ -98,7 +104,8 @@ private:
 // torn bottom edge. The flags may change at any time; they show at the next draw.
 class Card : public engine::ui::PanelContainer {
 public:
-    Card(UITheme& theme, std::string kind = "kraft", bool with_tape = true, float mx = 22, float my = 18);
+    Card(UITheme& theme, std::string kind = "kraft", bool with_tape = true, float mx = 22,
+         float my = 18);
 
     std::string kind;
     bool tape = true;
@@ -124,7 +131,9 @@ private:
 // ignoring the mouse.
 class Overlay : public engine::ui::Control {
 public:
-    explicit Overlay(Card& card) : Control("Overlay"), card(&card) { mouse_filter = engine::ui::MouseFilter::ignore; }
+    explicit Overlay(Card& card) : Control("Overlay"), card(&card) {
+        mouse_filter = engine::ui::MouseFilter::ignore;
+    }
     Card* card;
     void draw(engine::ui::Canvas& canvas) override;
 };

@@ -42,7 +42,9 @@ LampPool::LampPool(render::RenderWorld& world, MatsStore* mats, engine::Rng* rng
     set_frame_processing(false);
 }
 
-LampPool::~LampPool() { _free_lights(); }
+LampPool::~LampPool() {
+    _free_lights();
+}
 
 void LampPool::_free_lights() {
     for (PoolLight& l : _lights) _world.remove_light(l.id);
@@ -113,14 +115,16 @@ LampRef LampPool::add_lamp(const engine::json& rec, engine::Rng* rng) {
     return add_lamp(o, rng);
 }
 
-void LampPool::load_exported(const engine::json& lamps, const NodeLookup* loader, engine::Rng* rng) {
+void LampPool::load_exported(const engine::json& lamps, const NodeLookup* loader,
+                             engine::Rng* rng) {
     if (!lamps.is_array()) {
         if (!lamps.is_null()) log_warn("lamps", "the lamp list is not a list: no lamps");
         return;
     }
     for (const engine::json& rec : lamps) {
         if (!rec.is_object())
-            log_warn("lamps", "lamp %zu is not a record: a default lamp takes its place", _lamps.size());
+            log_warn("lamps", "lamp %zu is not a record: a default lamp takes its place",
+                     _lamps.size());
         LampOptions o;
         _read_record(rec, o);
         if (loader) {
@@ -169,7 +173,9 @@ void LampPool::_lend(const glm::vec3& camera) {
     for (size_t i = 0; i < top_n; ++i)
         if (lit[i].first < reach2) top.push_back(lit[i].second);
 
-    auto in_top = [&](const LampRecord* l) { return std::find(top.begin(), top.end(), l) != top.end(); };
+    auto in_top = [&](const LampRecord* l) {
+        return std::find(top.begin(), top.end(), l) != top.end();
+    };
     for (PoolLight& light : _lights)
         if (light.lamp && !in_top(light.lamp.get())) light.lamp.reset();  // fades out where it is
 
@@ -177,8 +183,9 @@ void LampPool::_lend(const glm::vec3& camera) {
         bool served = std::any_of(_lights.begin(), _lights.end(),
                                   [&](const PoolLight& l) { return l.lamp.get() == lamp; });
         if (served) continue;
-        auto free = std::find_if(_lights.begin(), _lights.end(),
-                                 [](const PoolLight& l) { return !l.lamp && l.level < REUSE_LEVEL; });
+        auto free = std::find_if(_lights.begin(), _lights.end(), [](const PoolLight& l) {
+            return !l.lamp && l.level < REUSE_LEVEL;
+        });
         if (free == _lights.end()) break;  // waits until some light has faded almost to dark
         free->lamp = _lamps[size_t(lamp->index)];
         free->color = lamp->color;
@@ -203,7 +210,8 @@ void LampPool::update(double dt, const glm::vec3& camera) {
             const LampRecord& lamp = *light.lamp;
             target = lamp.intensity;
             if (lamp.flicker != 0.0) {
-                double f = std::sin(31.0 * _time + lamp.phase) * std::sin(7.3 * _time + 2.0 * lamp.phase);
+                double f =
+                    std::sin(31.0 * _time + lamp.phase) * std::sin(7.3 * _time + 2.0 * lamp.phase);
                 if (f > 0.93 - 0.5 * lamp.flicker) target *= 0.15;
             }
         }
@@ -249,7 +257,8 @@ engine::json LampPool::dump() const {
     for (const LampRef& l : _lamps) lit += l->lit();
     engine::json lights = engine::json::array();
     for (const PoolLight& l : _lights)
-        lights.push_back({{"lamp", l.lamp ? engine::json(l.lamp->index) : engine::json()}, {"level", l.level}});
+        lights.push_back(
+            {{"lamp", l.lamp ? engine::json(l.lamp->index) : engine::json()}, {"level", l.level}});
     return {{"lamps", _lamps.size()}, {"lit", lit}, {"lights", lights}};
 }
 

@@ -30,9 +30,9 @@ struct LampRecord {
     double upward = 1.0;   // 0..1: the share thrown upward (a shade or a dome keeps it low)
     bool on = true;
     bool broken = false;
-    double flicker = 0.0;  // 0..1; 0 is a steady lamp
+    double flicker = 0.0;                              // 0..1; 0 is a steady lamp
     std::vector<engine::WeakRef<engine::Node>> bulbs;  // mesh nodes showing the bulb
-    engine::render::MaterialRef on_mat;   // null: the bulbs are left as they are
+    engine::render::MaterialRef on_mat;                // null: the bulbs are left as they are
     engine::render::MaterialRef off_mat;
     double phase = 0.0;  // [0, 100), drawn when added
     int index = -1;
@@ -66,12 +66,12 @@ struct LampOptions {
 // goes. Records live as long as the pool and are never removed.
 class LampPool : public engine::Node {
 public:
-    static constexpr double LIGHT_K = 0.32;       // light energy per unit of level
-    static constexpr double LEND_PERIOD = 0.2;    // seconds between lending passes
-    static constexpr double LEND_RANGE = 45.0;    // metres: farther lamps get no light
-    static constexpr double REUSE_LEVEL = 0.05;   // a free light is lent again below this
-    static constexpr double FADE_LENT = 9.0;      // damping rate of a light with a lamp
-    static constexpr double FADE_FREE = 14.0;     // and of a free one
+    static constexpr double LIGHT_K = 0.32;      // light energy per unit of level
+    static constexpr double LEND_PERIOD = 0.2;   // seconds between lending passes
+    static constexpr double LEND_RANGE = 45.0;   // metres: farther lamps get no light
+    static constexpr double REUSE_LEVEL = 0.05;  // a free light is lent again below this
+    static constexpr double FADE_LENT = 9.0;     // damping rate of a light with a lamp
+    static constexpr double FADE_FREE = 14.0;    // and of a free one
     static constexpr const char* LIGHT_COLOR = "#ffd9a0";
     static constexpr float LIGHT_RANGE = 9.0f;
     static constexpr float LIGHT_ATTENUATION = 2.0f;
@@ -90,7 +90,8 @@ public:
     // not found are skipped), materials by their descriptions ("bulbOn"/"bulbOff" take the
     // shared ones). An entry that is not a record still takes its index, with the defaults,
     // so the indexes of the others hold; it is logged.
-    void load_exported(const engine::json& lamps, const NodeLookup* loader, engine::Rng* rng = nullptr);
+    void load_exported(const engine::json& lamps, const NodeLookup* loader,
+                       engine::Rng* rng = nullptr);
     LampRef add_lamp(const LampOptions& options, engine::Rng* rng = nullptr);
     // The same from a record of the data's keys ("pos", "color", "intensity", "range",
     // "radius", "upward", "on", "flicker"); bulbs and materials are not read here. Numbers out

@@ -17,7 +17,9 @@ void PhysicsSpace::register_body(BodyId id, engine::Node* node) {
     _nodes[uint32_t(id)] = engine::WeakRef<engine::Node>(node);
 }
 
-void PhysicsSpace::unregister_body(BodyId id) { _nodes.erase(uint32_t(id)); }
+void PhysicsSpace::unregister_body(BodyId id) {
+    _nodes.erase(uint32_t(id));
+}
 
 engine::Node* PhysicsSpace::node_of(BodyId id) const {
     auto it = _nodes.find(uint32_t(id));

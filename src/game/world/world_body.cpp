@@ -24,15 +24,21 @@ WorldBody::~WorldBody() {
     _space.world().remove_body(_id);
 }
 
-bool WorldBody::is_kinematic() const { return _space.world().motion(_id) == Motion::kinematic; }
+bool WorldBody::is_kinematic() const {
+    return _space.world().motion(_id) == Motion::kinematic;
+}
 
 void WorldBody::set_pose(const glm::vec3& position, const glm::quat& rotation) {
-    if (is_kinematic()) _space.world().set_kinematic_target(_id, {position, rotation});
-    else _space.world().set_transform(_id, {position, rotation});
+    if (is_kinematic())
+        _space.world().set_kinematic_target(_id, {position, rotation});
+    else
+        _space.world().set_transform(_id, {position, rotation});
     set_global_transform(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation));
 }
 
-Transform WorldBody::pose() const { return _space.world().transform(_id); }
+Transform WorldBody::pose() const {
+    return _space.world().transform(_id);
+}
 
 HitArea::HitArea(PhysicsSpace& space, BodyId id, const glm::vec3& center, const glm::vec3& half)
     : Node3D("hit"), _space(space), _id(id), _center(center), _half(half) {

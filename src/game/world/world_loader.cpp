@@ -11,8 +11,8 @@
 #include "engine/physics/physics_world.h"
 #include "game/core/interact.h"
 #include "game/core/mats.h"
-#include "game/core/u.h"
 #include "game/core/phys.h"
+#include "game/core/u.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
 
@@ -32,7 +32,8 @@ constexpr const char* TAG = "world";
 
 // Characters build their own bodies.
 bool skipped_owner(const std::string& owner) {
-    return owner == "Player" || owner == "Customer" || owner == "TownNpcView" || owner == "TownDogView";
+    return owner == "Player" || owner == "Customer" || owner == "TownNpcView" ||
+           owner == "TownDogView";
 }
 
 // The id of a {"rapier": id} reference (a text, or a whole number written as one).
@@ -55,7 +56,8 @@ ShapeDesc shape_of(const json& r) {
 
 }  // namespace
 
-WorldLoader::WorldLoader(PhysicsSpace& space, MatsStore* mats) : Node3D("World"), _space(space), _mats(mats) {}
+WorldLoader::WorldLoader(PhysicsSpace& space, MatsStore* mats)
+    : Node3D("World"), _space(space), _mats(mats) {}
 
 WorldLoader::~WorldLoader() = default;
 
@@ -72,7 +74,8 @@ bool WorldLoader::load_world(const engine::Files& files, std::string_view scene)
         auto text = files.read_game_file(rel);
         if (!text) return _fail(std::string("missing world data file ") + rel);
         auto parsed = engine::parse_json(*text);
-        if (!parsed || !parsed->is_object()) return _fail(std::string("malformed world data file ") + rel);
+        if (!parsed || !parsed->is_object())
+            return _fail(std::string("malformed world data file ") + rel);
         out = std::move(*parsed);
         return true;
     };
@@ -95,7 +98,8 @@ bool WorldLoader::load_world(const engine::Files& files, std::string_view scene)
     _world_keys = js::obj(fixtures, "worldKeys");
     _lamps = js::arr(fixtures, "lamps");
     const json& order = js::obj(fixtures, "order");
-    _order = {{"color", js::str(order, "color", "mint")}, {"wrong", js::str(order, "wrong", "pink")}};
+    _order = {{"color", js::str(order, "color", "mint")},
+              {"wrong", js::str(order, "wrong", "pink")}};
     // 5. Hidden meshes; names the world lacks are ignored.
     for (const json& n : js::arr(fixtures, "hiddenMeshes"))
         if (auto* n3 = dynamic_cast<engine::Node3D*>(node(n))) n3->set_visible(false);
@@ -107,7 +111,8 @@ bool WorldLoader::load_world(const engine::Files& files, std::string_view scene)
     while (!stack.empty()) {
         engine::Node* n = stack.back();
         stack.pop_back();
-        if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n); m && !m->get_meta<bool>("hit_proxy", false))
+        if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n);
+            m && !m->get_meta<bool>("hit_proxy", false))
             m->set_cast_shadow(true);
         for (auto& c : n->children()) stack.push_back(c.get());
     }
@@ -144,8 +149,9 @@ void WorldLoader::_scan_materials() {
     Mats::scan(*_mats, found);
 }
 
-WorldBody* WorldLoader::_new_body(const std::string& name, int motion, const glm::vec3& pos, const glm::quat& rot,
-                                  float friction, float restitution, bool surface) {
+WorldBody* WorldLoader::_new_body(const std::string& name, int motion, const glm::vec3& pos,
+                                  const glm::quat& rot, float friction, float restitution,
+                                  bool surface) {
     BodyDesc d;
     d.motion = Motion(motion);
     d.transform = {pos, rot};
@@ -163,7 +169,8 @@ WorldBody* WorldLoader::_new_body(const std::string& name, int motion, const glm
 }
 
 void WorldLoader::_build_collision(const json& list) {
-    _static = _new_body("WorldStatic", int(Motion::fixed), glm::vec3(0), glm::quat(1, 0, 0, 0), 0, 0, false);
+    _static = _new_body("WorldStatic", int(Motion::fixed), glm::vec3(0), glm::quat(1, 0, 0, 0), 0,
+                        0, false);
     if (!_static) return;
     for (const json& r : list) {
         if (!r.is_object() || skipped_owner(js::str(r, "owner"))) continue;
@@ -188,7 +195,8 @@ void WorldLoader::_build_collision(const json& list) {
             if (!owner_id.empty()) body->set_meta(meta::OWNER_ID, owner_id);
             shape.local = body->pose().inverse() * world;
         } else if (!owner_id.empty()) {
-            body = _new_body("col_" + handle, int(Motion::fixed), glm::vec3(0), glm::quat(1, 0, 0, 0), fr, re, true);
+            body = _new_body("col_" + handle, int(Motion::fixed), glm::vec3(0),
+                             glm::quat(1, 0, 0, 0), fr, re, true);
             if (!body) continue;
             body->set_meta(meta::OWNER_ID, owner_id);
             shape.local = world;
@@ -211,7 +219,8 @@ void WorldLoader::_build_hits(const json& hits) {
         const glm::vec3 size = glm::max(glm::abs(mx - mn), glm::vec3(0.01f));
         // The area rides its node without scale: the box takes the node's scale at load.
         const glm::mat4& g = mesh->global_transform();
-        const glm::vec3 scale(glm::length(glm::vec3(g[0])), glm::length(glm::vec3(g[1])), glm::length(glm::vec3(g[2])));
+        const glm::vec3 scale(glm::length(glm::vec3(g[0])), glm::length(glm::vec3(g[1])),
+                              glm::length(glm::vec3(g[2])));
         const glm::vec3 center = (mn + mx) * 0.5f * scale, half = size * 0.5f * scale;
         engine::physics::AreaDesc d;
         d.layer = Phys::INTERACT;
@@ -262,7 +271,9 @@ void WorldLoader::add_node(const std::string& name, engine::Node* n) {
     if (n) _nodes.try_emplace(name, engine::WeakRef<engine::Node>(n));
 }
 
-glm::vec3 WorldLoader::v3(const json& ref) { return U::v3(ref); }
+glm::vec3 WorldLoader::v3(const json& ref) {
+    return U::v3(ref);
+}
 
 glm::quat WorldLoader::quat(const json& a) {
     if (!a.is_array() || a.size() != 4) return glm::quat(1, 0, 0, 0);
@@ -297,8 +308,8 @@ void WorldLoader::restore_collider(const json& ref) {
     if (c.valid()) _space.world().set_shape_enabled(c.body->id(), c.shape, true);
 }
 
-WorldBody* WorldLoader::make_box(const glm::vec3& center, const glm::vec3& half, const std::string& owner_id,
-                                 const std::optional<glm::quat>& q) {
+WorldBody* WorldLoader::make_box(const glm::vec3& center, const glm::vec3& half,
+                                 const std::string& owner_id, const std::optional<glm::quat>& q) {
     WorldBody* b = _new_body("box_" + std::to_string(++_boxes), int(Motion::fixed), center,
                              q.value_or(glm::quat(1, 0, 0, 0)), 0, 0, false);
     if (!b) return nullptr;
@@ -315,7 +326,8 @@ void WorldLoader::remove_hits(const std::string& owner_id, engine::Node* root) {
     while (!stack.empty()) {
         engine::Node* n = stack.back();
         stack.pop_back();
-        if (auto* a = dynamic_cast<HitArea*>(n); a && a->get_meta<std::string>(meta::OWNER_ID) == owner_id)
+        if (auto* a = dynamic_cast<HitArea*>(n);
+            a && a->get_meta<std::string>(meta::OWNER_ID) == owner_id)
             a->disable();
         for (auto& c : n->children()) stack.push_back(c.get());
     }

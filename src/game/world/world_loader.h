@@ -71,7 +71,8 @@ public:
     // Collision changes.
     void remove_collider(const engine::json& ref);
     void restore_collider(const engine::json& ref);
-    WorldBody* make_box(const glm::vec3& center, const glm::vec3& half, const std::string& owner_id = {},
+    WorldBody* make_box(const glm::vec3& center, const glm::vec3& half,
+                        const std::string& owner_id = {},
                         const std::optional<glm::quat>& q = std::nullopt);
     // Takes every interaction area under `root` (default: the loader) whose "owner_id" is
     // `owner_id` off every layer, for good.
@@ -97,8 +98,8 @@ private:
     void _scan_materials();
     void _build_collision(const engine::json& list);
     void _build_hits(const engine::json& hits);
-    WorldBody* _new_body(const std::string& name, int motion, const glm::vec3& pos, const glm::quat& rot,
-                         float friction, float restitution, bool surface);
+    WorldBody* _new_body(const std::string& name, int motion, const glm::vec3& pos,
+                         const glm::quat& rot, float friction, float restitution, bool surface);
 
     PhysicsSpace& _space;
     MatsStore* _mats;

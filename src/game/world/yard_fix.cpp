@@ -22,10 +22,13 @@ constexpr float PI = 3.14159265358979323846f;
 
 bool pile_mat(const MeshSurface& s) {
     const std::string& name = s.material ? s.material->name : s.material_name;
-    return std::find(YardFix::PILE_MATS.begin(), YardFix::PILE_MATS.end(), name) != YardFix::PILE_MATS.end();
+    return std::find(YardFix::PILE_MATS.begin(), YardFix::PILE_MATS.end(), name) !=
+           YardFix::PILE_MATS.end();
 }
 
-glm::vec3 xform(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
+glm::vec3 xform(const glm::mat4& m, const glm::vec3& p) {
+    return glm::vec3(m * glm::vec4(p, 1.0f));
+}
 
 // Mesh builders for the pieces: flat-shaded triangles with UVs in metres.
 struct Tris {
@@ -69,7 +72,8 @@ MeshData torus_mesh(float r, float tube, int seg, int tube_seg) {
         return glm::vec3(rr * std::cos(a), tube * std::sin(b), -rr * std::sin(a));
     };
     for (int i = 0; i < seg; ++i)
-        for (int j = 0; j < tube_seg; ++j) t.quad(P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
+        for (int j = 0; j < tube_seg; ++j)
+            t.quad(P(i, j), P(i + 1, j), P(i + 1, j + 1), P(i, j + 1));
     MeshData m;
     m.surfaces.push_back(std::move(t.s));
     return m;
@@ -111,7 +115,8 @@ public:
         mesh.name = mat;
         mesh.surfaces[0].material_name = mat;
         mesh.surfaces[0].material = Mats::get_mat(_mats, mat);
-        auto* n = g->make_child<engine::assets::ModelNode>(mat, std::make_shared<MeshData>(std::move(mesh)));
+        auto* n = g->make_child<engine::assets::ModelNode>(
+            mat, std::make_shared<MeshData>(std::move(mesh)));
         n->set_position(pos);
         n->set_rotation(rot);
         n->set_cast_shadow(true);
@@ -129,14 +134,17 @@ private:
 void benches(Builder& b) {
     const struct {
         float x, z, ry;
-    } places[] = {{-3.2f, -16.6f, 0}, {3.6f, -16.6f, 0}, {-12.0f, 1.5f, PI / 2}, {-12.0f, 8.5f, PI / 2},
-                  {-20.0f, 13.2f, PI}, {8.0f, 6.0f, -PI / 2}};
+    } places[] = {{-3.2f, -16.6f, 0},     {3.6f, -16.6f, 0},   {-12.0f, 1.5f, PI / 2},
+                  {-12.0f, 8.5f, PI / 2}, {-20.0f, 13.2f, PI}, {8.0f, 6.0f, -PI / 2}};
     int i = 0;
     for (auto p : places) {
         auto* g = b.group("Bench" + std::to_string(++i), p.x, p.z, p.ry);
-        for (float x : {-0.8f, 0.8f}) b.box(g, {0.12f, 0.45f, 0.5f}, "concreteDark", {x, 0.225f, 0});
-        for (float z : {-0.16f, -0.03f, 0.10f}) b.box(g, {1.9f, 0.04f, 0.11f}, "wood", {0, 0.47f, z});
-        for (float y : {0.65f, 0.79f}) b.box(g, {1.9f, 0.1f, 0.03f}, "wood", {0, y, -0.26f}, -0.15f);
+        for (float x : {-0.8f, 0.8f})
+            b.box(g, {0.12f, 0.45f, 0.5f}, "concreteDark", {x, 0.225f, 0});
+        for (float z : {-0.16f, -0.03f, 0.10f})
+            b.box(g, {1.9f, 0.04f, 0.11f}, "wood", {0, 0.47f, z});
+        for (float y : {0.65f, 0.79f})
+            b.box(g, {1.9f, 0.1f, 0.03f}, "wood", {0, y, -0.26f}, -0.15f);
     }
 }
 
@@ -146,7 +154,8 @@ void slide(Builder& b) {
     for (float x : {-0.45f, 0.45f})
         for (float z : {-0.45f, 0.45f}) b.box(g, {0.06f, 1.5f, 0.06f}, "rail", {x, 0.75f, z});
     b.box(g, {0.6f, 0.05f, 2.4f}, "playYellow", {0, 0.8f, 1.55f}, 0.62f);
-    for (int i = 0; i < 6; ++i) b.box(g, {0.6f, 0.04f, 0.06f}, "rail", {0, 0.2f + 0.25f * i, -0.75f});
+    for (int i = 0; i < 6; ++i)
+        b.box(g, {0.6f, 0.04f, 0.06f}, "rail", {0, 0.2f + 0.25f * i, -0.75f});
 }
 
 void swing(Builder& b) {
@@ -157,7 +166,8 @@ void swing(Builder& b) {
     }
     b.box(g, {2.5f, 0.08f, 0.08f}, "playRed", {0, 2.35f, 0});
     for (float s : {-0.5f, 0.5f}) {
-        for (float d : {-0.2f, 0.2f}) b.box(g, {0.02f, 1.8f, 0.02f}, "ropeMetal", {s + d, 1.45f, 0});
+        for (float d : {-0.2f, 0.2f})
+            b.box(g, {0.02f, 1.8f, 0.02f}, "ropeMetal", {s + d, 1.45f, 0});
         b.box(g, {0.5f, 0.05f, 0.25f}, "wood", {s, 0.55f, 0});
     }
 }
@@ -170,21 +180,22 @@ void rocket(Builder& b) {
     }
     for (int i = 0; i < 6; ++i) {
         const float a = 2 * PI * i / 6;
-        b.box(g, {0.04f, 4.2f, 0.04f}, "playBlue", {0.55f * std::cos(a), 2.1f, 0.55f * std::sin(a)}, 0.1f * std::sin(a),
-              0, -0.1f * std::cos(a));
+        b.box(g, {0.04f, 4.2f, 0.04f}, "playBlue", {0.55f * std::cos(a), 2.1f, 0.55f * std::sin(a)},
+              0.1f * std::sin(a), 0, -0.1f * std::cos(a));
     }
     b.piece(g, cone_mesh(0.5f, 1.2f, 12), "playRed", {0, 4.7f, 0});
     for (int i = 0; i < 3; ++i) {
         const float a = 2 * PI * i / 3;
-        b.box(g, {0.05f, 0.9f, 0.6f}, "playYellow", {0.9f * std::cos(a), 0.45f, 0.9f * std::sin(a)}, 0, -a);
+        b.box(g, {0.05f, 0.9f, 0.6f}, "playYellow", {0.9f * std::cos(a), 0.45f, 0.9f * std::sin(a)},
+              0, -a);
     }
 }
 
 }  // namespace
 
 bool YardFix::in_pile(const glm::vec3& p) {
-    return p.x > PILE_MIN.x && p.x < PILE_MAX.x && p.y > PILE_MIN.y && p.y < PILE_MAX.y && p.z > PILE_MIN.z &&
-           p.z < PILE_MAX.z;
+    return p.x > PILE_MIN.x && p.x < PILE_MAX.x && p.y > PILE_MIN.y && p.y < PILE_MAX.y &&
+           p.z > PILE_MIN.z && p.z < PILE_MAX.z;
 }
 
 int YardFix::cut_pile(engine::Node3D& root) {
@@ -231,7 +242,8 @@ int YardFix::cut_pile(engine::Node3D& root) {
                 bool inside = true;
                 for (int k = 0; k < 3; ++k) {
                     idx[k] = s.indices.empty() ? uint32_t(t * 3 + k) : s.indices[t * 3 + k];
-                    if (idx[k] >= s.positions.size() || !in_pile(xform(w, s.positions[idx[k]]))) inside = false;
+                    if (idx[k] >= s.positions.size() || !in_pile(xform(w, s.positions[idx[k]])))
+                        inside = false;
                 }
                 if (inside) {
                     removed = true;
@@ -243,8 +255,10 @@ int YardFix::cut_pile(engine::Node3D& root) {
         }
         if (!removed) continue;
         ++changed;
-        if (out->surfaces.empty()) node->set_visible(false);
-        else node->set_mesh(out);
+        if (out->surfaces.empty())
+            node->set_visible(false);
+        else
+            node->set_mesh(out);
     }
     return changed;
 }

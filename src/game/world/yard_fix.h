@@ -19,7 +19,8 @@ class WorldLoader;
 class YardFix {
 public:
     static constexpr std::array<const char*, 8> PILE_MATS = {
-        "wood", "concreteDark", "playBlue", "playYellow", "playRed", "rail", "ropeMetal", "woodDark"};
+        "wood",    "concreteDark", "playBlue",  "playYellow",
+        "playRed", "rail",         "ropeMetal", "woodDark"};
     static constexpr glm::vec3 PILE_MIN{-1.32f, -0.05f, -0.98f};
     static constexpr glm::vec3 PILE_MAX{1.32f, 5.36f, 2.62f};
 

@@ -72,7 +72,9 @@ struct Character {
         player->advance(dt);
         skel->update_pose(dt);
     }
-    glm::quat rot(const char* bone) const { return skel->bone_pose(skel->find_bone(bone)).rotation; }
+    glm::quat rot(const char* bone) const {
+        return skel->bone_pose(skel->find_bone(bone)).rotation;
+    }
 };
 
 }  // namespace
@@ -160,7 +162,8 @@ TEST(AnimationPlayer, one_shot_plays_once_then_returns_to_the_loop) {
     r.player->add_clip(hold_clip("loop", "b", 0.0f));
     r.player->add_clip(hold_clip("shot", "b", 1.0f, 0.5f));
     std::vector<std::string> finished;
-    r.player->animation_finished.connect(nullptr, [&](const std::string& n) { finished.push_back(n); });
+    r.player->animation_finished.connect(nullptr,
+                                         [&](const std::string& n) { finished.push_back(n); });
     r.player->play("loop", 0.0f);
     r.step(0.1);
     ASSERT_TRUE(r.player->play_one_shot("shot", 0.1f));
@@ -213,10 +216,15 @@ TEST(AnimationPlayer, upper_layer_moves_the_arms_and_leaves_the_legs) {
     ASSERT_TRUE(layered.player->play_one_shot("wave", 0.0f, 1.0f, AnimationPlayer::UPPER));
     walk_only.step(0.5);
     layered.step(0.5);
-    for (const char* leg : {"mixamorigHips", "mixamorigLeftUpLeg", "mixamorigRightLeg", "mixamorigSpine"}) {
+    for (const char* leg :
+         {"mixamorigHips", "mixamorigLeftUpLeg", "mixamorigRightLeg", "mixamorigSpine"}) {
         int b = layered.skel->find_bone(leg);
-        EXPECT_TRUE(near(layered.skel->bone_pose(b).rotation, walk_only.skel->bone_pose(b).rotation)) << leg;
-        EXPECT_TRUE(near(layered.skel->bone_pose(b).position, walk_only.skel->bone_pose(b).position)) << leg;
+        EXPECT_TRUE(
+            near(layered.skel->bone_pose(b).rotation, walk_only.skel->bone_pose(b).rotation))
+            << leg;
+        EXPECT_TRUE(
+            near(layered.skel->bone_pose(b).position, walk_only.skel->bone_pose(b).position))
+            << leg;
     }
     EXPECT_FALSE(near(layered.rot("mixamorigRightArm"), walk_only.rot("mixamorigRightArm")));
     EXPECT_EQ(layered.player->current_clip(AnimationPlayer::BASE), "walk");
@@ -225,7 +233,8 @@ TEST(AnimationPlayer, upper_layer_moves_the_arms_and_leaves_the_legs) {
     layered.player->set_layer_weight(AnimationPlayer::UPPER, 0.5f);
     layered.step(0.0);
     walk_only.step(0.0);
-    glm::quat wave_only = layered.player->clip("wave")->find_track("mixamorigRightArm")->rotation.sample(0.5f);
+    glm::quat wave_only =
+        layered.player->clip("wave")->find_track("mixamorigRightArm")->rotation.sample(0.5f);
     glm::quat expect = slerp_shortest(walk_only.rot("mixamorigRightArm"), wave_only, 0.5f);
     EXPECT_TRUE(near(layered.rot("mixamorigRightArm"), expect));
 }
@@ -281,7 +290,8 @@ TEST(Skeleton, bone_attachment_follows_its_bone) {
     auto* att = r.skel->make_child<BoneAttachment>("b");
     auto* held = att->make_child<Node3D>("held");
     held->set_position({0, 0.5f, 0});
-    r.skel->set_base_pose(0, {glm::vec3(0), glm::angleAxis(glm::half_pi<float>(), Z), glm::vec3(1)});
+    r.skel->set_base_pose(0,
+                          {glm::vec3(0), glm::angleAxis(glm::half_pi<float>(), Z), glm::vec3(1)});
     r.skel->update_pose();
     // Bone a turned 90 degrees about Z: b sits at (-1, 0, 0), and up along b is -X.
     EXPECT_TRUE(near(att->position(), glm::vec3(-1, 0, 0)));
@@ -329,8 +339,9 @@ TEST_F(ArmSolver, degenerate_targets_and_poles_stay_finite) {
     struct Case {
         glm::vec3 target, pole;
     };
-    for (Case c : {Case{glm::vec3(0), glm::vec3(0, -1, 0)}, Case{glm::vec3(0.3f, 0, 0), glm::vec3(1, 0, 0)},
-                   Case{glm::vec3(0.01f, 0, 0), glm::vec3(0)}}) {
+    for (Case c :
+         {Case{glm::vec3(0), glm::vec3(0, -1, 0)}, Case{glm::vec3(0.3f, 0, 0), glm::vec3(1, 0, 0)},
+          Case{glm::vec3(0.01f, 0, 0), glm::vec3(0)}}) {
         solve_two_bone_ik(skel, 0, 1, 2, c.target, c.pole);
         for (int b = 0; b < 3; ++b) {
             glm::quat q = skel.bone_pose(b).rotation;
@@ -361,11 +372,13 @@ TEST(Skinning, a_vertex_bound_to_the_forearm_moves_with_it) {
     render::MeshData rest = body->posed_mesh();
     EXPECT_TRUE(near(rest.surfaces[0].positions[v], s.positions[v]));
 
-    c.skel->set_base_pose(fore, {c.skel->bone_rest(fore).position, glm::angleAxis(1.2f, Z), glm::vec3(1)});
+    c.skel->set_base_pose(
+        fore, {c.skel->bone_rest(fore).position, glm::angleAxis(1.2f, Z), glm::vec3(1)});
     c.skel->update_pose();
     render::MeshData posed = body->posed_mesh();
-    glm::vec3 expect = glm::vec3(c.skel->bone_global_pose(fore) *
-                                 glm::inverse(c.skel->bone_rest_global(fore)) * glm::vec4(s.positions[v], 1));
+    glm::vec3 expect =
+        glm::vec3(c.skel->bone_global_pose(fore) * glm::inverse(c.skel->bone_rest_global(fore)) *
+                  glm::vec4(s.positions[v], 1));
     EXPECT_TRUE(near(posed.surfaces[0].positions[v], expect));
     EXPECT_FALSE(near(posed.surfaces[0].positions[v], s.positions[v], 0.01f));
     // The vertex keeps its distance to the elbow: it rides the bone rigidly.
@@ -381,7 +394,8 @@ TEST(Skinning, blend_shapes_add_before_the_bones) {
     s.joints = {glm::u16vec4(0, 1, 0, 0)};
     s.weights = {glm::vec4(0.5f, 0.5f, 0, 0)};
     s.morphs.push_back({"up", {glm::vec3(0, 1, 0)}, {}});
-    std::vector<glm::mat4> joints = {glm::mat4(1.0f), glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 2))};
+    std::vector<glm::mat4> joints = {glm::mat4(1.0f),
+                                     glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, 2))};
     std::vector<glm::vec3> out;
     skin_surface(s, joints, {1.0f}, out);
     ASSERT_EQ(out.size(), 1u);

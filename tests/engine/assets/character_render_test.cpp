@@ -39,8 +39,10 @@ TEST(CharacterRender, walking_character_matches_its_golden_image) {
     player->play("walk");
     auto* sun = tree.root()->make_child<render::DirectionalLight3D>(world, "Sun");
     sun->set_rotation_euler({glm::radians(-40.0f), glm::radians(30.0f), 0.0f});
-    auto* cam = tree.root()->make_child<render::Camera3D>(world, render::CameraDesc{.fov_y_deg = 40.0f});
-    cam->set_global_transform(glm::inverse(glm::lookAt(glm::vec3(2.2f, 1.3f, 2.6f), glm::vec3(0, 0.9f, 0), {0, 1, 0})));
+    auto* cam =
+        tree.root()->make_child<render::Camera3D>(world, render::CameraDesc{.fov_y_deg = 40.0f});
+    cam->set_global_transform(
+        glm::inverse(glm::lookAt(glm::vec3(2.2f, 1.3f, 2.6f), glm::vec3(0, 0.9f, 0), {0, 1, 0})));
     cam->make_current();
     auto* sync = tree.root()->make_child<assets::ModelRenderSync>(world, root);
     for (int i = 0; i < 27; ++i) tree.frame(1.0 / 60);  // a little under half a stride

@@ -23,7 +23,8 @@ class GltfFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device rd;
-        dir = fs::temp_directory_path() / ("valmora_gltf_" + std::to_string(rd()) + std::to_string(rd()));
+        dir = fs::temp_directory_path() /
+              ("valmora_gltf_" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir);
     }
     void TearDown() override {
@@ -40,20 +41,29 @@ protected:
 // A one-triangle glTF with its buffer in a data URI; `patch` edits the JSON first.
 std::string triangle_gltf(const std::function<void(json&)>& patch = {}) {
     // Three float positions (36 bytes) then three uint16 indices (6 bytes, padded to 8).
-    const char* b64 =
-        "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA=";
+    const char* b64 = "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA=";
     json j = {
         {"asset", {{"version", "2.0"}}},
         {"scene", 0},
         {"scenes", {{{"nodes", {0}}}}},
         {"nodes", {{{"name", "tri"}, {"mesh", 0}}}},
-        {"meshes", {{{"name", "tri"}, {"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}}}}}},
-        {"buffers", {{{"byteLength", 44}, {"uri", std::string("data:application/octet-stream;base64,") + b64}}}},
-        {"bufferViews", {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
-                         {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}}}},
-        {"accessors", {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"},
-                        {"min", {0, 0, 0}}, {"max", {1, 1, 0}}},
-                       {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
+        {"meshes",
+         {{{"name", "tri"},
+           {"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}}}}}},
+        {"buffers",
+         {{{"byteLength", 44},
+           {"uri", std::string("data:application/octet-stream;base64,") + b64}}}},
+        {"bufferViews",
+         {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+          {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}}}},
+        {"accessors",
+         {{{"bufferView", 0},
+           {"componentType", 5126},
+           {"count", 3},
+           {"type", "VEC3"},
+           {"min", {0, 0, 0}},
+           {"max", {1, 1, 0}}},
+          {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
     };
     if (patch) patch(j);
     return j.dump();
@@ -76,7 +86,8 @@ TEST_F(GltfFiles, skinned_character_round_trips_with_names_weights_and_keys) {
         int i = got->find_node(n.name);
         ASSERT_GE(i, 0) << n.name;
         const ModelNodeDesc& g = got->nodes[i];
-        EXPECT_EQ(g.parent < 0 ? "" : got->nodes[g.parent].name, n.parent < 0 ? "" : src.nodes[n.parent].name);
+        EXPECT_EQ(g.parent < 0 ? "" : got->nodes[g.parent].name,
+                  n.parent < 0 ? "" : src.nodes[n.parent].name);
         EXPECT_LT(glm::length(g.transform.position - n.transform.position), 1e-6f);
     }
     EXPECT_EQ(got->nodes[got->find_node("Armature")].extras, (json{{"kind", "test_character"}}));
@@ -105,9 +116,11 @@ TEST_F(GltfFiles, skinned_character_round_trips_with_names_weights_and_keys) {
     ASSERT_TRUE(b.material && b.material->albedo_texture);
     EXPECT_EQ(b.material->albedo_texture->image.rgba, a.material->albedo_texture->image.rgba);
     EXPECT_NEAR(body.surfaces[1].material->albedo.r, 0.9f, 1e-6f);
-    EXPECT_EQ(body.surfaces[1].material, got->meshes[got->nodes[got->find_node("Head")].mesh]->surfaces[0].material);
+    EXPECT_EQ(body.surfaces[1].material,
+              got->meshes[got->nodes[got->find_node("Head")].mesh]->surfaces[0].material);
 
-    const render::MeshSurface& face = got->meshes[got->nodes[got->find_node("Head")].mesh]->surfaces[0];
+    const render::MeshSurface& face =
+        got->meshes[got->nodes[got->find_node("Head")].mesh]->surfaces[0];
     ASSERT_EQ(face.morphs.size(), 1u);
     EXPECT_EQ(face.morphs[0].name, "smile");
     EXPECT_EQ(face.morphs[0].positions, src.meshes[1]->surfaces[0].morphs[0].positions);
@@ -125,7 +138,8 @@ TEST_F(GltfFiles, skinned_character_round_trips_with_names_weights_and_keys) {
             EXPECT_EQ(gt->rotation.interpolation, t.rotation.interpolation);
             ASSERT_EQ(gt->rotation.values.size(), t.rotation.values.size());
             for (size_t k = 0; k < t.rotation.values.size(); ++k)
-                EXPECT_GT(std::fabs(glm::dot(gt->rotation.values[k], t.rotation.values[k])), 0.99999f);
+                EXPECT_GT(std::fabs(glm::dot(gt->rotation.values[k], t.rotation.values[k])),
+                          0.99999f);
             EXPECT_EQ(gt->translation.values, t.translation.values);
         }
         ASSERT_EQ(g->morph_tracks.size(), c->morph_tracks.size());
@@ -148,7 +162,8 @@ TEST_F(GltfFiles, loaded_character_instantiates_with_skeleton_player_and_face) {
     ASSERT_NE(skel, nullptr);
     EXPECT_EQ(skel->parent()->name(), "Armature");
     EXPECT_EQ(skel->bone_count(), 23);
-    EXPECT_EQ(skel->bone_parent(skel->find_bone("mixamorigSpine1")), skel->find_bone("mixamorigSpine"));
+    EXPECT_EQ(skel->bone_parent(skel->find_bone("mixamorigSpine1")),
+              skel->find_bone("mixamorigSpine"));
     EXPECT_EQ(root->get_node("Armature/Body") != nullptr, true);
     auto* head = dynamic_cast<ModelNode*>(root->find_child("Head"));
     ASSERT_NE(head, nullptr);
@@ -273,21 +288,33 @@ TEST_F(GltfFiles, out_of_range_indices_are_refused_not_read) {
         std::function<void(json&)> patch;
     };
     std::vector<Case> cases = {
-        {"index past the vertices", [](json& j) { j["accessors"][1]["count"] = 3; j["bufferViews"][1]["byteLength"] = 8;
-             j["buffers"][0]["byteLength"] = 44; }},
+        {"index past the vertices",
+         [](json& j) {
+             j["accessors"][1]["count"] = 3;
+             j["bufferViews"][1]["byteLength"] = 8;
+             j["buffers"][0]["byteLength"] = 44;
+         }},
         {"accessor past its view", [](json& j) { j["accessors"][0]["count"] = 300; }},
         {"view past its buffer", [](json& j) { j["bufferViews"][0]["byteLength"] = 4000; }},
         {"accessor of no view", [](json& j) { j["accessors"][0]["bufferView"] = 99; }},
         {"node of no mesh", [](json& j) { j["nodes"][0]["mesh"] = 42; }},
-        {"scene of no node", [](json& j) { j["scenes"][0]["nodes"] = {0, 17}; }},
+        {"scene of no node",
+         [](json& j) {
+             j["scenes"][0]["nodes"] = {0, 17};
+         }},
         {"child loop", [](json& j) { j["nodes"][0]["children"] = {0}; }},
         {"material of none", [](json& j) { j["meshes"][0]["primitives"][0]["material"] = 5; }},
         {"skin of no joints", [](json& j) { j["nodes"][0]["skin"] = 3; }},
-        {"animation of no node", [](json& j) {
-             j["animations"] = {{{"name", "a"}, {"samplers", {{{"input", 1}, {"output", 0}}}},
-                                 {"channels", {{{"sampler", 0}, {"target", {{"node", 9}, {"path", "rotation"}}}}}}}};
+        {"animation of no node",
+         [](json& j) {
+             j["animations"] = {
+                 {{"name", "a"},
+                  {"samplers", {{{"input", 1}, {"output", 0}}}},
+                  {"channels",
+                   {{{"sampler", 0}, {"target", {{"node", 9}, {"path", "rotation"}}}}}}}};
          }},
-        {"external file outside the folder", [](json& j) { j["buffers"][0]["uri"] = "../../etc/passwd"; }},
+        {"external file outside the folder",
+         [](json& j) { j["buffers"][0]["uri"] = "../../etc/passwd"; }},
     };
     for (const Case& c : cases) {
         ModelAssetRef m = from_json(triangle_gltf(c.patch));

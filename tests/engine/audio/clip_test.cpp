@@ -23,14 +23,16 @@ std::vector<int16_t> tone(int frames, int channels, int rate) {
 }
 
 fs::path temp_dir(const char* name) {
-    fs::path d = fs::temp_directory_path() / (std::string("valmora_clip_") + name + "_" + std::to_string(::getpid()));
+    fs::path d = fs::temp_directory_path() /
+                 (std::string("valmora_clip_") + name + "_" + std::to_string(::getpid()));
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
 }
 
 // Encodes through libsndfile; false when this build cannot write the format.
-bool write_with_sndfile(const fs::path& path, int format, const std::vector<int16_t>& s, int channels, int rate) {
+bool write_with_sndfile(const fs::path& path, int format, const std::vector<int16_t>& s,
+                        int channels, int rate) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;

@@ -91,7 +91,8 @@ TEST(Effects, reverb_leaves_a_tail_and_wet_zero_is_dry) {
     s[0] = s[1] = 1.0f;
     r.process(s.data(), RATE / 2);
     float tail = 0;
-    for (size_t i = size_t(2 * RATE / 10); i < s.size(); ++i) tail = std::max(tail, std::fabs(s[i]));
+    for (size_t i = size_t(2 * RATE / 10); i < s.size(); ++i)
+        tail = std::max(tail, std::fabs(s[i]));
     EXPECT_GT(tail, 1e-3f);
 
     p.wet = 0.0f;

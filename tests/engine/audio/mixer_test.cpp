@@ -18,7 +18,8 @@ constexpr int RATE = 48000;
 std::shared_ptr<const Clip> tone_clip(double seconds, int rate = RATE, float amp = 0.5f) {
     int n = int(seconds * rate);
     std::vector<int16_t> s(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) s[size_t(i)] = int16_t(amp * 32767 * std::sin(2 * std::numbers::pi * 440 * i / rate));
+    for (int i = 0; i < n; ++i)
+        s[size_t(i)] = int16_t(amp * 32767 * std::sin(2 * std::numbers::pi * 440 * i / rate));
     return Clip::from_samples(std::move(s), 1, rate, "tone");
 }
 
@@ -153,8 +154,8 @@ TEST(Mixer, positional_voice_attenuates_with_distance_and_pans) {
         return peak(render(m, 0.1), 2000, SIZE_MAX, channel);
     };
     float near = level_at({0, 0, -2}, 0), far = level_at({0, 0, -8}, 0);
-    EXPECT_NEAR(far / near, 0.25f, 0.01f);  // ref / d
-    EXPECT_NEAR(level_at({0, 0, -0.5f}, 0), 2.0f * near, 0.02f);  // capped at +6 dB
+    EXPECT_NEAR(far / near, 0.25f, 0.01f);                          // ref / d
+    EXPECT_NEAR(level_at({0, 0, -0.5f}, 0), 2.0f * near, 0.02f);    // capped at +6 dB
     EXPECT_GT(level_at({4, 0, 0}, 1), 5 * level_at({4, 0, 0}, 0));  // to the right
 }
 
@@ -198,7 +199,8 @@ TEST(Mixer, unheard_voices_resume_where_mixed_ones_would_be) {
     Mixer heard, unheard;
     auto clip = tone_clip(0.037);
     PlayParams loop{.rate = 1.37f, .loop = true};
-    auto stream_a = std::make_shared<Stream>(RATE, 8192), stream_b = std::make_shared<Stream>(RATE, 8192);
+    auto stream_a = std::make_shared<Stream>(RATE, 8192),
+         stream_b = std::make_shared<Stream>(RATE, 8192);
     for (int i = 0; i < 4000; ++i) {
         float x = float(i % 97) / 97.0f;
         stream_a->push(x, -x);

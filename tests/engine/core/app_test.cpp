@@ -81,7 +81,8 @@ TEST(App, unreadable_input_script_exits_with_code_2) {
 TEST(App, screenshot_is_refused_when_headless) {
     auto dir = test_support::temp_dir("app_shot");
     LogCapture cap;
-    App app(args_with(dir, {"--headless", "--quit-after=0.1", "--screenshot=" + (dir / "x.png").string()}));
+    App app(args_with(
+        dir, {"--headless", "--quit-after=0.1", "--screenshot=" + (dir / "x.png").string()}));
     EXPECT_EQ(app.run(), 0);
     EXPECT_FALSE(fs::exists(dir / "x.png"));
     EXPECT_EQ(cap.count("--screenshot needs"), 1);
@@ -92,8 +93,8 @@ TEST(App, offscreen_draw_matches_its_golden_image) {
     test_support::GlLeakScope gl_leaks;
     auto dir = test_support::temp_dir("app_gl");
     fs::path shot = dir / "shot.png";
-    App app(args_with(dir, {"--offscreen", "--size=320x180", "--quit-after=1",
-                            "--screenshot=" + shot.string()}));
+    App app(args_with(
+        dir, {"--offscreen", "--size=320x180", "--quit-after=1", "--screenshot=" + shot.string()}));
     ASSERT_TRUE(app.init());
     if (!app.window()) GTEST_SKIP() << "no GL context here";
     EXPECT_EQ(app.run(), 0);

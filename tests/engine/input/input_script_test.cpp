@@ -19,7 +19,8 @@ TEST(InputScript, parses_events_in_time_order_and_skips_bad_entries) {
         {"t": 0.5, "key": "NoSuchKey"},
         {"key": "KeyA"},
         {"t": 3, "button": "sideways"}
-    ])").value();
+    ])")
+                 .value();
     InputScript s = InputScript::from_json(j);
     EXPECT_EQ(s.size(), 5u);
     EXPECT_EQ(cap.count("skipped"), 3);

@@ -327,7 +327,8 @@ TEST(PhysicsWorld, a_kinematic_body_standing_still_lets_the_box_beside_it_sleep)
     EXPECT_TRUE(w.is_sleeping(box));
     EXPECT_EQ(w.linear_velocity(k), glm::vec3(0.0f));
     for (int i = 0; i < 30; ++i) {
-        w.set_kinematic_target(k, {{0.5f - 0.02f * float(i + 1), 0.5f, 0.0f}, glm::quat(1, 0, 0, 0)});
+        w.set_kinematic_target(k,
+                               {{0.5f - 0.02f * float(i + 1), 0.5f, 0.0f}, glm::quat(1, 0, 0, 0)});
         w.step(PhysicsWorld::FIXED_DT);
     }
     EXPECT_FALSE(w.is_sleeping(box));

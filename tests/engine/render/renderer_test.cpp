@@ -245,7 +245,8 @@ int lit_centre(Image (*frame)(RenderWorld&, const DrawList2D*), bool above, floa
     q.fxaa = false;
     world.set_quality(q);
     const glm::mat4 flip = glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(1, 0, 0));
-    world.add_mesh({.mesh = make_mesh(make_plane({4, 4})), .transform = above ? flip : glm::mat4(1.0f)});
+    world.add_mesh(
+        {.mesh = make_mesh(make_plane({4, 4})), .transform = above ? flip : glm::mat4(1.0f)});
     const float side = above ? -1.0f : 1.0f;
     LightDesc l;
     l.transform = glm::translate(glm::mat4(1.0f), glm::vec3(0, side * gap, 0));
@@ -272,17 +273,19 @@ TEST_F(RendererTest, a_sized_light_source_keeps_the_patch_next_to_it_from_burnin
     EXPECT_GT(sized, 60);
     EXPECT_LT(sized, 160);
     // Far from the source its size hardly matters (1.5 m: within a few levels).
-    EXPECT_NEAR(lit_centre(frame, false, 1.5f, 0.3f, 1.0f), lit_centre(frame, false, 1.5f, 0.0f, 1.0f), 6);
+    EXPECT_NEAR(lit_centre(frame, false, 1.5f, 0.3f, 1.0f),
+                lit_centre(frame, false, 1.5f, 0.0f, 1.0f), 6);
 }
 
 TEST_F(RendererTest, an_upward_share_dims_only_what_lies_above_the_light) {
     const int full = lit_centre(frame, true, 0.3f, 0.3f, 1.0f);
     const int shaded = lit_centre(frame, true, 0.3f, 0.3f, 0.2f);
     EXPECT_GT(full, 80);
-    EXPECT_GT(shaded, 20);                  // still lit through the top of the shade
-    EXPECT_LT(shaded, full * 2 / 3);        // sRGB of a fifth of the light
+    EXPECT_GT(shaded, 20);            // still lit through the top of the shade
+    EXPECT_LT(shaded, full * 2 / 3);  // sRGB of a fifth of the light
     // Below the light the share changes nothing.
-    EXPECT_EQ(lit_centre(frame, false, 0.4f, 0.3f, 0.2f), lit_centre(frame, false, 0.4f, 0.3f, 1.0f));
+    EXPECT_EQ(lit_centre(frame, false, 0.4f, 0.3f, 0.2f),
+              lit_centre(frame, false, 0.4f, 0.3f, 1.0f));
 }
 
 TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {

@@ -163,7 +163,7 @@ TEST(SceneTree, weak_refs_read_none_after_free) {
     WeakRef<Node> child_ref(child);
     EXPECT_EQ(ref.get(), n);
     n->queue_free();
-    n->queue_free();  // twice is harmless
+    n->queue_free();          // twice is harmless
     EXPECT_EQ(ref.get(), n);  // freed only at the end of the frame
     tree.frame(0.0);
     EXPECT_EQ(ref.get(), nullptr);

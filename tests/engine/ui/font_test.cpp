@@ -13,7 +13,9 @@ using namespace engine::ui;
 
 namespace {
 
-std::string game_font(const char* name) { return std::string(VALMORA_GAME_DIR) + "/assets/ui/fonts/" + name; }
+std::string game_font(const char* name) {
+    return std::string(VALMORA_GAME_DIR) + "/assets/ui/fonts/" + name;
+}
 
 void collect_strings(const engine::json& j, std::set<char32_t>& out) {
     if (j.is_string()) {
@@ -34,10 +36,12 @@ std::string missing_in(Font& f, const std::set<char32_t>& chars) {
 
 TEST(Fonts, every_special_character_of_the_game_has_a_glyph_in_each_face) {
     FontLibrary lib;
-    const std::u32string special = U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
-                                   U"ЄІЇЎєіїў— «» № \u202F ₽ ✓ 🍺 ⏱ ∞ ■ ▏ ▸ ❔";
+    const std::u32string special =
+        U"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдеёжзийклмнопрстуфхцчшщъыьэюя"
+        U"ЄІЇЎєіїў— «» № \u202F ₽ ✓ 🍺 ⏱ ∞ ■ ▏ ▸ ❔";
     std::set<char32_t> chars(special.begin(), special.end());
-    std::vector<std::shared_ptr<Font>> faces = {lib.default_font(), lib.load_or_default(game_font("Caveat.ttf"), 700),
+    std::vector<std::shared_ptr<Font>> faces = {lib.default_font(),
+                                                lib.load_or_default(game_font("Caveat.ttf"), 700),
                                                 lib.load_or_default(game_font("RubikDirt.ttf"))};
     for (auto& f : faces) EXPECT_EQ(missing_in(*f, chars), "") << f->name();
     // Colour emoji come from the colour atlas; text glyphs from the mask atlas.
@@ -90,7 +94,8 @@ TEST(Fonts, atlas_grows_when_full_and_keeps_earlier_glyphs) {
     auto before = lib.atlas().region(first.slot);
     for (char32_t c = 0x400; c < 0x4FF; ++c) f->glyph(c, 90);
     auto after = lib.atlas().region(first.slot);
-    EXPECT_GT(lib.atlas().page(false, 0)->image.width * lib.atlas().page(false, 0)->image.height, 512 * 512);
+    EXPECT_GT(lib.atlas().page(false, 0)->image.width * lib.atlas().page(false, 0)->image.height,
+              512 * 512);
     EXPECT_EQ(after.size, before.size);
     EXPECT_EQ(after.texture, before.texture);
 }

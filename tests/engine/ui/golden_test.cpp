@@ -49,9 +49,12 @@ double mean_difference(const engine::render::Image& a, const engine::render::Ima
 
 TEST_F(Golden, sample_card_screen_matches_its_reference_image) {
     auto& fonts = ui.fonts();
-    auto marker = fonts.load_or_default(std::string(VALMORA_GAME_DIR) + "/assets/ui/fonts/Caveat.ttf", 700);
-    auto stamp = fonts.load_or_default(std::string(VALMORA_GAME_DIR) + "/assets/ui/fonts/RubikDirt.ttf");
-    const glm::vec4 ink = hex_color("#2b2118"), paper = hex_color("#f3ead8"), kraft = hex_color("#c8a26b");
+    auto marker =
+        fonts.load_or_default(std::string(VALMORA_GAME_DIR) + "/assets/ui/fonts/Caveat.ttf", 700);
+    auto stamp =
+        fonts.load_or_default(std::string(VALMORA_GAME_DIR) + "/assets/ui/fonts/RubikDirt.ttf");
+    const glm::vec4 ink = hex_color("#2b2118"), paper = hex_color("#f3ead8"),
+                    kraft = hex_color("#c8a26b");
 
     auto* bg = add<Panel>();
     bg->set_anchor_preset(LayoutPreset::full_rect);
@@ -80,7 +83,8 @@ TEST_F(Golden, sample_card_screen_matches_its_reference_image) {
     stamp_label->outline_size = 1;
     stamp_label->outline_color = with_alpha(hex_color("#b8322a"), 0.35f);
     auto* rich = col->make_child<RichText>(
-        "[img=gear] Разбито: [b]3[/b] · 🍺 2 · [color=#2f7d3a]+900\u202F₽[/color] [s]диван[/s] [lb]ок]");
+        "[img=gear] Разбито: [b]3[/b] · 🍺 2 · [color=#2f7d3a]+900\u202F₽[/color] [s]диван[/s] "
+        "[lb]ок]");
     rich->default_color = ink;
     rich->font_size = 18;
 
@@ -96,8 +100,10 @@ TEST_F(Golden, sample_card_screen_matches_its_reference_image) {
     slider->size_flags_v = size_flags::SHRINK_CENTER;
     slider->min = 0, slider->max = 1, slider->step = 0.05f;
     slider->set_value(0.65f);
-    slider->overrides()->set_stylebox("Slider", "slider", StyleBox::flat(darkened(hex_color("#9c7643"), 0.2f), 3, 0, 3));
-    slider->overrides()->set_stylebox("Slider", "grabber_area", StyleBox::flat(darkened(hex_color("#e9c46a"), 0.1f), 3, 0, 3));
+    slider->overrides()->set_stylebox(
+        "Slider", "slider", StyleBox::flat(darkened(hex_color("#9c7643"), 0.2f), 3, 0, 3));
+    slider->overrides()->set_stylebox(
+        "Slider", "grabber_area", StyleBox::flat(darkened(hex_color("#e9c46a"), 0.1f), 3, 0, 3));
     slider->overrides()->set_color("Slider", "grabber_color", ink);
     auto* icon = row->make_child<TextureRect>();
     icon->icon = "gear";

@@ -63,7 +63,7 @@ TEST_F(Input, tab_and_arrows_move_focus_and_enter_presses) {
     EXPECT_TRUE(press_key("Enter"));
     EXPECT_EQ(b_pressed, 1);
     EXPECT_TRUE(press_key("Tab"));
-    EXPECT_TRUE(a->has_focus());  // wraps around
+    EXPECT_TRUE(a->has_focus());      // wraps around
     EXPECT_FALSE(press_key("KeyW"));  // the game's keys stay the game's
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
 #include <cmath>
 #include <numbers>
-#include <unistd.h>
 
 #include "engine/audio/clip.h"
 #include "engine/audio/effects.h"
@@ -31,7 +31,8 @@ inline std::string file_of(const std::string& id) {
 
 inline std::string tone_wav(double seconds, int rate = 22050) {
     std::vector<int16_t> s(static_cast<size_t>(seconds * rate));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = int16_t(16000 * std::sin(2 * std::numbers::pi * 330 * double(i) / rate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = int16_t(16000 * std::sin(2 * std::numbers::pi * 330 * double(i) / rate));
     return engine::audio::encode_wav(s, 1, rate);
 }
 
@@ -39,9 +40,11 @@ inline std::string tone_wav(double seconds, int rate = 22050) {
 // service over a null-backend mixer.
 class AudioFixture {
 public:
-    explicit AudioFixture(const engine::json& sounds, double seconds = 0.5, uint64_t seed = 7) : rng(seed) {
+    explicit AudioFixture(const engine::json& sounds, double seconds = 0.5, uint64_t seed = 7)
+        : rng(seed) {
         static int counter = 0;
-        dir = fs::temp_directory_path() / ("valmora_audio_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        dir = fs::temp_directory_path() /
+              ("valmora_audio_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::remove_all(dir);
         fs::create_directories(dir / "assets/audio/ogg");
         std::string wav = tone_wav(seconds);

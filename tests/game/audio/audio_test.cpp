@@ -35,8 +35,10 @@ TEST(AudioService, builds_the_bus_layout_with_effect_chains) {
                     Route{"Ambient", "World"}, Route{"SFX", "World"}, Route{"Voice", "World"}})
         EXPECT_EQ(f.bus_name(m.bus_send(m.find_bus(r.bus))), r.parent) << r.bus;
     std::vector<std::string> master, world;
-    for (int i = 0; i < m.effect_count(ea::MASTER_BUS); ++i) master.push_back(m.effect(ea::MASTER_BUS, i)->kind());
-    for (int i = 0; i < m.effect_count(m.find_bus("World")); ++i) world.push_back(m.effect(m.find_bus("World"), i)->kind());
+    for (int i = 0; i < m.effect_count(ea::MASTER_BUS); ++i)
+        master.push_back(m.effect(ea::MASTER_BUS, i)->kind());
+    for (int i = 0; i < m.effect_count(m.find_bus("World")); ++i)
+        world.push_back(m.effect(m.find_bus("World"), i)->kind());
     EXPECT_EQ(master, (std::vector<std::string>{"high_pass", "compressor", "limiter"}));
     EXPECT_EQ(world, (std::vector<std::string>{"low_pass", "reverb"}));
     ASSERT_TRUE(f.audio->world_reverb());
@@ -67,7 +69,8 @@ TEST(AudioService, variants_never_repeat_and_first_pick_is_any) {
     EXPECT_EQ(firsts.size(), 3u);
     EXPECT_EQ(f.audio->get_sound("multi", 2)->variant, 2);
     int before = f.audio->get_sound("multi", 1)->variant;
-    EXPECT_NE(f.audio->get_sound("multi", 7)->variant, before);  // out of range: random, not a repeat
+    EXPECT_NE(f.audio->get_sound("multi", 7)->variant,
+              before);  // out of range: random, not a repeat
     EXPECT_EQ(f.audio->get_sound("one")->variant, 0);
     EXPECT_FALSE(f.audio->get_sound("nope"));
 }
@@ -114,7 +117,8 @@ TEST(AudioService, scheduler_runs_in_list_order_on_the_audio_clock) {
     });
     {
         engine::Object owner;
-        f.audio->after(0.0, [&] { order.push_back("freed"); }, &owner);
+        f.audio->after(
+            0.0, [&] { order.push_back("freed"); }, &owner);
     }
     f.frames(1);
     EXPECT_EQ(order, (std::vector<std::string>{"now"}));
@@ -210,7 +214,8 @@ TEST(AudioService, the_57th_one_shot_evicts_the_weakest_voice) {
 TEST(AudioService, eviction_on_equal_scores_takes_the_earlier_voice) {
     AudioFixture f(engine::json{{"s", entry("s")}}, 5.0);
     std::vector<game::SoundHandleRef> hs;
-    for (int i = 0; i < 56; ++i) hs.push_back(f.audio->sample("s", vol(i == 5 || i == 7 ? 0.2 : 1.0)));
+    for (int i = 0; i < 56; ++i)
+        hs.push_back(f.audio->sample("s", vol(i == 5 || i == 7 ? 0.2 : 1.0)));
     f.audio->sample("s", vol(1.0));
     EXPECT_TRUE(hs[5]->ended());
     EXPECT_FALSE(hs[7]->ended());

@@ -10,7 +10,8 @@ namespace js = engine::js;
 // Every impact material and break sound the item definitions name has a sound in the library.
 TEST(ItemSounds, every_item_sound_is_in_the_generated_manifest) {
     fs::path manifest_path = fs::path(VALMORA_GAME_DIR) / "assets/audio/manifest.json";
-    if (!fs::exists(manifest_path)) GTEST_SKIP() << "no generated sound library in " << manifest_path;
+    if (!fs::exists(manifest_path))
+        GTEST_SKIP() << "no generated sound library in " << manifest_path;
     auto manifest = engine::load_json_file(manifest_path);
     auto defs = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "data/item_defs.json");
     ASSERT_TRUE(manifest && defs);
@@ -19,7 +20,8 @@ TEST(ItemSounds, every_item_sound_is_in_the_generated_manifest) {
         const engine::json& d = it.value();
         std::string material = js::str(d, "sound");
         if (!material.empty()) {
-            EXPECT_TRUE(sounds.contains("impact/" + material)) << it.key() << ": impact/" << material;
+            EXPECT_TRUE(sounds.contains("impact/" + material))
+                << it.key() << ": impact/" << material;
         }
         std::string brk = js::str(d, "breakSound");
         if (brk.find('/') != std::string::npos) {

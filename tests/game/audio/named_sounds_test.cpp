@@ -14,13 +14,16 @@ const glm::vec3 P{1, 0, 0};
 
 // One fixture for the whole table: every id the tables name, each its own short tone.
 AudioFixture& shared() {
-    static AudioFixture f([] {
-        engine::json sounds = engine::json::object();
-        for (const std::string& id : Audio::named_sound_ids()) sounds[id] = entry(id);
-        for (const char* id : {"step/wood", "foley/briefcase", "amb/yard"}) sounds[id] = entry(id);
-        sounds["amb/yard"]["loop"] = true;
-        return sounds;
-    }(), 2.0);
+    static AudioFixture f(
+        [] {
+            engine::json sounds = engine::json::object();
+            for (const std::string& id : Audio::named_sound_ids()) sounds[id] = entry(id);
+            for (const char* id : {"step/wood", "foley/briefcase", "amb/yard"})
+                sounds[id] = entry(id);
+            sounds["amb/yard"]["loop"] = true;
+            return sounds;
+        }(),
+        2.0);
     return f;  // its folder goes at exit
 }
 
@@ -51,7 +54,8 @@ void check_play(const Case& c) {
         auto vs = f.voices_of(e.id);
         ASSERT_EQ(vs.size(), 1u) << c.name << " -> " << e.id;
         const ea::VoiceInfo& v = vs[0];
-        EXPECT_NEAR(v.target_db, ea::linear_to_db(float(e.level), -100.0f), 1e-3) << c.name << " level";
+        EXPECT_NEAR(v.target_db, ea::linear_to_db(float(e.level), -100.0f), 1e-3)
+            << c.name << " level";
         EXPECT_NEAR(v.rate, e.rate, 1e-4) << c.name << " rate";
         EXPECT_EQ(v.positional, e.positional) << c.name;
         if (e.positional) {
@@ -164,16 +168,31 @@ TEST(NamedSounds, computed_rows_choose_id_level_and_rate_from_options) {
         return s;
     };
     std::vector<Case> cases = {
-        {"impact", o([](auto& s) { s.strength = 8.0; s.material = "metal"; }),
+        {"impact",
+         o([](auto& s) {
+             s.strength = 8.0;
+             s.material = "metal";
+         }),
          {{"impact/metal", 1.0, 1.04, 2}, {"impact/thud", 0.5, 1, 3}}},
         {"impact", o([](auto& s) { s.strength = 0.5; }), {{"impact/wood", 0.264, 0.9296, 2}}},
-        {"impact", o([](auto& s) { s.strength = 9.0; s.material = "fabric"; }), {{"impact/fabric", 1.0, 1.04, 2}}},
+        {"impact",
+         o([](auto& s) {
+             s.strength = 9.0;
+             s.material = "fabric";
+         }),
+         {{"impact/fabric", 1.0, 1.04, 2}}},
         {"impact", o([](auto& s) { s.material = "jelly"; }), {{"impact/wood", 0.5, 0.965, 2}}},
         {"crash", at(), {{"crash/light", 0.64, 1, 6}}},
         {"crash", o([](auto& s) { s.strength = 10.0; }), {{"crash/medium", 0.8, 1, 6}}},
-        {"grunt", o([](auto& s) { s.mass = 35.0; }), {{"voice/grunt_heavy", 0.8, 1, 1.5, true, "Voice"}}},
-        {"grunt", o([](auto& s) { s.vol = 0.3; }), {{"voice/grunt_light", 0.3, 1, 1.5, true, "Voice"}}},
-        {"grunt", o([](auto& s) { s.heavy = true; }), {{"voice/grunt_heavy", 0.8, 1, 1.5, true, "Voice"}}},
+        {"grunt",
+         o([](auto& s) { s.mass = 35.0; }),
+         {{"voice/grunt_heavy", 0.8, 1, 1.5, true, "Voice"}}},
+        {"grunt",
+         o([](auto& s) { s.vol = 0.3; }),
+         {{"voice/grunt_light", 0.3, 1, 1.5, true, "Voice"}}},
+        {"grunt",
+         o([](auto& s) { s.heavy = true; }),
+         {{"voice/grunt_heavy", 0.8, 1, 1.5, true, "Voice"}}},
         {"creak", at(), {{"door/creak", 0.77, 1, 2}}},
         {"creak", o([](auto& s) { s.dur = 1.5; }), {{"door/creak_long", 0.77, 1, 2}}},
         {"crumble", at(), {{"break/crumble", 1.0, 1, 4}}},
@@ -190,7 +209,12 @@ TEST(NamedSounds, computed_rows_choose_id_level_and_rate_from_options) {
         {"elevCreak", at(), {{"elev/start", 0.9, 1, 3}}},
         {"elevCreak", o([](auto& s) { s.stop = true; }), {{"elev/stop", 0.9, 1, 3}}},
         {"step", o([](auto& s) { s.surface = "wood"; }), {{"step/wood", 0.6, 1, 1.2}}},
-        {"foley/briefcase", o([](auto& s) { s.vol = 0.3; s.rate = 1.1; }), {{"foley/briefcase", 0.3, 1.1, 1.5}}},
+        {"foley/briefcase",
+         o([](auto& s) {
+             s.vol = 0.3;
+             s.rate = 1.1;
+         }),
+         {{"foley/briefcase", 0.3, 1.1, 1.5}}},
         {"noSuchName", at(), {}},
     };
     for (const Case& c : cases) check_play(c);
@@ -381,7 +405,8 @@ TEST(NamedLoops, noise_loops_radio_and_dead_handles) {
         double gain;
         bool positional;
     };
-    for (Noise n : {Noise{"spray", 0.4, false}, Noise{"scrape", 0.0, true}, Noise{"paint", 0.0, false}}) {
+    for (Noise n :
+         {Noise{"spray", 0.4, false}, Noise{"scrape", 0.0, true}, Noise{"paint", 0.0, false}}) {
         auto h = f.audio->loop(n.name, at());
         ASSERT_TRUE(h->noise) << n.name;
         EXPECT_DOUBLE_EQ(h->noise->gain, n.gain) << n.name;
@@ -397,11 +422,12 @@ TEST(NamedLoops, noise_loops_radio_and_dead_handles) {
     // Without a music speaker maker the radio is a dead handle; with one, its speaker.
     EXPECT_TRUE(f.audio->loop("radio", at())->ended());
     std::string track;
-    f.audio->set_speaker_factory([&](const glm::vec3&, double, const std::string& t, const SoundOptions&) {
-        track = t;
-        return std::make_shared<game::SoundHandle>(*f.audio, f.audio->sample("amb/yard")->voice(), 0.5, true,
-                                                   "amb/yard", false);
-    });
+    f.audio->set_speaker_factory(
+        [&](const glm::vec3&, double, const std::string& t, const SoundOptions&) {
+            track = t;
+            return std::make_shared<game::SoundHandle>(
+                *f.audio, f.audio->sample("amb/yard")->voice(), 0.5, true, "amb/yard", false);
+        });
     size_t before = f.audio->loops().size();
     auto radio = f.audio->loop("radio", at());
     EXPECT_FALSE(radio->ended());
@@ -465,7 +491,8 @@ TEST(NamedLoops, paint_noise_is_silent_until_its_owner_raises_the_gain) {
 
 TEST(BodySounds, breathing_follows_fatigue_and_stops_while_paused) {
     engine::json sounds = engine::json::object();
-    for (const char* id : {"voice/breath_run", "voice/breath_calm", "voice/breath_gasp", "voice/cough"})
+    for (const char* id :
+         {"voice/breath_run", "voice/breath_calm", "voice/breath_gasp", "voice/cough"})
         sounds[id] = entry(id);
     AudioFixture f(sounds, 0.1);
     game::LocalPlayerState p;

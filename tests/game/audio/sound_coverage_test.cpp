@@ -24,7 +24,8 @@ Referenced grep_game_code() {
     Referenced r;
     // A whole literal argument only: "step/" + surface is no id.
     std::regex call(R"re(\b(play|loop|sample)\s*\(\s*"([^"]+)"\s*[,)])re");
-    for (const auto& e : fs::recursive_directory_iterator(fs::path(VALMORA_SOURCE_DIR) / "src/game")) {
+    for (const auto& e :
+         fs::recursive_directory_iterator(fs::path(VALMORA_SOURCE_DIR) / "src/game")) {
         if (!e.is_regular_file()) continue;
         auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
@@ -46,7 +47,9 @@ Referenced grep_game_code() {
 TEST(SoundCoverage, every_referenced_sound_is_in_the_generated_manifest) {
     fs::path game_dir = VALMORA_GAME_DIR;
     auto doc = engine::load_json_file(game_dir / game::Audio::MANIFEST_PATH);
-    if (!doc) GTEST_SKIP() << "no generated sound manifest in " << game_dir << " (the sound generator has not run)";
+    if (!doc)
+        GTEST_SKIP() << "no generated sound manifest in " << game_dir
+                     << " (the sound generator has not run)";
     const engine::json& sounds = js::obj(*doc, "sounds");
 
     Referenced r = grep_game_code();

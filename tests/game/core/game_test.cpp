@@ -24,8 +24,10 @@ TEST_F(GameHub, listeners_run_in_order_and_stop_with_their_owner) {
     auto a = std::make_unique<engine::Object>();
     auto b = std::make_unique<engine::Object>();
     std::vector<std::string> seen;
-    hub.on(a.get(), "prop:broken", [&](const game::EventData& d) { seen.push_back("a" + d.as_string()); });
-    hub.on(b.get(), "prop:broken", [&](const game::EventData& d) { seen.push_back("b" + d.as_string()); });
+    hub.on(a.get(), "prop:broken",
+           [&](const game::EventData& d) { seen.push_back("a" + d.as_string()); });
+    hub.on(b.get(), "prop:broken",
+           [&](const game::EventData& d) { seen.push_back("b" + d.as_string()); });
     hub.on(nullptr, "prop:broken", [&](const game::EventData&) { seen.push_back("net"); });
     hub.emit_event("prop:broken", std::string("1"));
     a.reset();
@@ -81,9 +83,18 @@ TEST(GameHubNoTree, after_does_nothing_without_a_tree) {
 TEST_F(GameHub, tickers_run_newest_first_and_leave_when_they_return_false) {
     std::vector<std::string> calls;
     int a_runs = 0;
-    hub.add_ticker(nullptr, [&](double) { calls.push_back("a"); return ++a_runs < 2; });
-    hub.add_ticker(nullptr, [&](double) { calls.push_back("b"); return false; });
-    hub.add_ticker(nullptr, [&](double) { calls.push_back("c"); return true; });
+    hub.add_ticker(nullptr, [&](double) {
+        calls.push_back("a");
+        return ++a_runs < 2;
+    });
+    hub.add_ticker(nullptr, [&](double) {
+        calls.push_back("b");
+        return false;
+    });
+    hub.add_ticker(nullptr, [&](double) {
+        calls.push_back("c");
+        return true;
+    });
     hub.run_tickers(0.1);
     EXPECT_EQ(calls, (std::vector<std::string>{"c", "b", "a"}));
     calls.clear();
@@ -97,13 +108,22 @@ TEST_F(GameHub, tickers_run_newest_first_and_leave_when_they_return_false) {
 
 TEST_F(GameHub, a_ticker_leaving_or_adding_mid_run_makes_no_other_skip) {
     std::vector<std::string> calls;
-    hub.add_ticker(nullptr, [&](double) { calls.push_back("first"); return true; });
+    hub.add_ticker(nullptr, [&](double) {
+        calls.push_back("first");
+        return true;
+    });
     hub.add_ticker(nullptr, [&](double) {
         calls.push_back("adder");
-        hub.add_ticker(nullptr, [&](double) { calls.push_back("new"); return true; });
+        hub.add_ticker(nullptr, [&](double) {
+            calls.push_back("new");
+            return true;
+        });
         return false;
     });
-    hub.add_ticker(nullptr, [&](double) { calls.push_back("last"); return false; });
+    hub.add_ticker(nullptr, [&](double) {
+        calls.push_back("last");
+        return false;
+    });
     hub.run_tickers(0.1);
     EXPECT_EQ(calls, (std::vector<std::string>{"last", "adder", "first"}));
     calls.clear();
@@ -114,7 +134,10 @@ TEST_F(GameHub, a_ticker_leaving_or_adding_mid_run_makes_no_other_skip) {
 TEST_F(GameHub, a_ticker_of_a_freed_owner_stops) {
     auto owner = std::make_unique<engine::Object>();
     int runs = 0;
-    hub.add_ticker(owner.get(), [&](double) { ++runs; return true; });
+    hub.add_ticker(owner.get(), [&](double) {
+        ++runs;
+        return true;
+    });
     hub.run_tickers(0.1);
     owner.reset();
     hub.run_tickers(0.1);
@@ -227,8 +250,14 @@ TEST_F(GameHub, restart_clears_the_scene_collections_but_keeps_the_state) {
 
 TEST_F(GameHub, restart_from_inside_a_ticker_stops_the_run) {
     int later = 0;
-    hub.add_ticker(nullptr, [&](double) { ++later; return true; });
-    hub.add_ticker(nullptr, [&](double) { hub.clear_for_restart(); return true; });
+    hub.add_ticker(nullptr, [&](double) {
+        ++later;
+        return true;
+    });
+    hub.add_ticker(nullptr, [&](double) {
+        hub.clear_for_restart();
+        return true;
+    });
     hub.run_tickers(0.1);
     EXPECT_EQ(later, 0);
     EXPECT_EQ(hub.ticker_count(), 0u);

@@ -145,7 +145,8 @@ TEST(TextTables, every_key_used_by_the_code_exists_in_ru) {
     engine::Rng rng(1);
     I18n t(f, true, rng);
     ASSERT_TRUE(t.has("keys.lmb"));
-    std::regex call(R"J(\b(?:t|ts|t_list|has)\(\s*"([A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)\")J");
+    std::regex call(
+        R"J(\b(?:t|ts|t_list|has)\(\s*"([A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)\")J");
     std::vector<std::string> missing;
     int found = 0;
     for (auto& e : std::filesystem::recursive_directory_iterator(src / "src" / "game")) {

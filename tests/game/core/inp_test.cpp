@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/settings.h"
 #include "game/core/game.h"
+#include "game/core/settings.h"
 #include "game/net/net.h"
 #include "game/temp_dir.h"
 
@@ -55,7 +55,9 @@ protected:
     Inp inp{net, settings};
     bool captured = true;
 
-    void SetUp() override { inp.set_capture_source([this] { return captured; }); }
+    void SetUp() override {
+        inp.set_capture_source([this] { return captured; });
+    }
     void frame() { inp.latch(1.0 / 60); }
 };
 
@@ -185,7 +187,8 @@ TEST_F(InputState, mouse_velocity_needs_two_frames_of_history) {
 }
 
 TEST_F(InputState, attached_to_an_app_it_latches_at_frame_begin) {
-    engine::App app(engine::Args(std::vector<std::string>{"--headless", "--user-dir=" + (dir.path() / "app").string()}));
+    engine::App app(engine::Args(
+        std::vector<std::string>{"--headless", "--user-dir=" + (dir.path() / "app").string()}));
     ASSERT_TRUE(app.init());
     Inp attached(net, settings);
     attached.attach(app);

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/scene/node3d.h"
-#include "game/fakes.h"
 #include "game/core/game.h"
+#include "game/fakes.h"
 #include "game/objects/fixture.h"
 
 namespace {
@@ -39,7 +39,8 @@ protected:
     // A chain of `depth` nodes under the root; returns the deepest.
     engine::Node3D* chain(engine::Node3D* top, int depth) {
         engine::Node3D* n = top;
-        for (int i = 0; i < depth; ++i) n = n->make_child<engine::Node3D>("level" + std::to_string(i));
+        for (int i = 0; i < depth; ++i)
+            n = n->make_child<engine::Node3D>("level" + std::to_string(i));
         return n;
     }
     engine::Node3D* owned_by(engine::Object* owner) {
@@ -136,7 +137,8 @@ TEST_F(Picker, an_ownerless_wall_blocks_but_an_ownerless_trigger_does_not) {
     fx->set_meta(game::meta::OWNER_ID, std::string("fx5"));
     space.bodies = {{1, wall, 1.0f, Phys::WORLD}, {3, fx, 2.0f, Phys::WORLD}};
     EXPECT_FALSE(pick());
-    space.bodies = {{2, trigger, 1.0f, Phys::INTERACT | Phys::WORLD, true}, {3, fx, 2.0f, Phys::WORLD}};
+    space.bodies = {{2, trigger, 1.0f, Phys::INTERACT | Phys::WORLD, true},
+                    {3, fx, 2.0f, Phys::WORLD}};
     EXPECT_EQ(pick()->owner.get(), &door);
     // An ownerless prop-layer body is passed through too.
     space.bodies = {{4, wall, 1.0f, Phys::PROP}, {3, fx, 2.0f, Phys::WORLD}};

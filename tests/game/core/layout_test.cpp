@@ -11,17 +11,17 @@ TEST(Layout, room_at_settles_borders_by_test_order) {
         float x, y, z;
         const char* room;  // null: no room
     } cases[] = {
-        {10.0f, 6.0f, -25.0f, "hall"},       // hall / kitchen border
+        {10.0f, 6.0f, -25.0f, "hall"},  // hall / kitchen border
         {7.0f, 6.0f, -27.0f, "wardrobe"},
-        {8.7f, 6.0f, -27.0f, "kitchen"},     // kitchen / wardrobe border
-        {6.2f, 6.0f, -27.0f, "wardrobe"},    // wardrobe / bathroom border
-        {6.2f, 6.0f, -20.0f, "hall"},        // hall / entrance border
-        {4.0f, 6.0f, -25.0f, "bathroom"},    // bathroom / entrance border
-        {10.0f, 6.0f, -18.0f, "hall"},       // hall / balcony border
+        {8.7f, 6.0f, -27.0f, "kitchen"},   // kitchen / wardrobe border
+        {6.2f, 6.0f, -27.0f, "wardrobe"},  // wardrobe / bathroom border
+        {6.2f, 6.0f, -20.0f, "hall"},      // hall / entrance border
+        {4.0f, 6.0f, -25.0f, "bathroom"},  // bathroom / entrance border
+        {10.0f, 6.0f, -18.0f, "hall"},     // hall / balcony border
         {10.0f, 6.0f, -17.0f, "balcony"},
-        {3.0f, 6.0f, -24.0f, "entrance"},    // its extra rectangle
+        {3.0f, 6.0f, -24.0f, "entrance"},  // its extra rectangle
         {3.0f, 6.0f, -22.0f, nullptr},
-        {10.0f, 5.3f, -20.0f, nullptr},      // below the height window
+        {10.0f, 5.3f, -20.0f, nullptr},  // below the height window
         {10.0f, 5.4f, -20.0f, "hall"},
         {10.0f, 9.0f, -20.0f, "hall"},
         {10.0f, 9.1f, -20.0f, nullptr},

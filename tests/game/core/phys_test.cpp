@@ -18,7 +18,7 @@ TEST(CollisionGroups, layers_and_masks_are_the_fixed_table) {
     struct Row {
         const char* name;
         uint32_t layer, mask;
-    } rows[] = {{"world", 1, 65535}, {"player", 2, 37}, {"prop", 4, 127}, {"held", 8, 117},
+    } rows[] = {{"world", 1, 65535}, {"player", 2, 37}, {"prop", 4, 127},   {"held", 8, 117},
                 {"debris", 16, 93},  {"npc", 32, 14},   {"ragdoll", 64, 29}};
     for (const Row& r : rows) {
         Body b;

@@ -15,7 +15,9 @@ protected:
     TempDir dir;
     engine::Files files{dir.path() / "game", dir.path() / "user"};
 
-    void write_file(const std::string& text) { ASSERT_TRUE(files.write_user_file("settings.json", text)); }
+    void write_file(const std::string& text) {
+        ASSERT_TRUE(files.write_user_file("settings.json", text));
+    }
     json read_file() {
         auto t = files.read_user_file("settings.json");
         return t ? engine::parse_json(*t).value_or(json()) : json();
@@ -64,7 +66,8 @@ TEST_F(SettingsStore, a_changed_adapter_with_automatic_quality_picks_again) {
     Settings s(files, desktop());
     EXPECT_EQ(s.g("deviceGpu"), "TestGPU");
     EXPECT_EQ(s.g("quality"), "medium");
-    write_file(R"({"quality": "ultra", "qualityAuto": false, "deviceTier": "ultra", "deviceGpu": "OldGPU"})");
+    write_file(
+        R"({"quality": "ultra", "qualityAuto": false, "deviceTier": "ultra", "deviceGpu": "OldGPU"})");
     Settings manual(files, desktop());
     EXPECT_EQ(manual.g("quality"), "ultra");
 }
@@ -126,9 +129,9 @@ TEST_F(SettingsStore, unwritable_folder_is_skipped_silently) {
 TEST_F(SettingsStore, effective_prefers_stored_values_and_post_off) {
     Settings s(files, desktop());
     s.set_value("quality", "high");
-    EXPECT_EQ(s.effective("ssao"), true);      // from the preset
+    EXPECT_EQ(s.effective("ssao"), true);  // from the preset
     s.set_value("ssao", false);
-    EXPECT_EQ(s.effective("ssao"), false);     // stored wins
+    EXPECT_EQ(s.effective("ssao"), false);  // stored wins
     s.set_value("ssao", true);
     s.set_value("postOn", false);
     EXPECT_EQ(s.effective("ssao"), false);
@@ -190,7 +193,7 @@ TEST_F(SettingsStore, mobile_overrides_lay_over_the_desktop_preset) {
         std::optional<bool> bloom;
     } rows[] = {{"low", 2, 60, 0.6, false},
                 {"medium", 3, 110, 0.75, false},
-                {"high", 5, 250, 0.85, true},   // keeps the desktop bloom
+                {"high", 5, 250, 0.85, true},  // keeps the desktop bloom
                 {"ultra", 8, 420, 0.95, true}};
     for (const Row& r : rows) {
         s.set_value("quality", r.level);

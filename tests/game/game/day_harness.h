@@ -10,8 +10,8 @@
 #include "engine/io/files.h"
 #include "engine/scene/scene_tree.h"
 #include "fake_day_world.h"
-#include "game/core/i18n.h"
 #include "game/core/game.h"
+#include "game/core/i18n.h"
 #include "game/game/game_manager.h"
 #include "game/net/net.h"
 

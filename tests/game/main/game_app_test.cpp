@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
-#include "game/core/game.h"
 #include "game/net/net.h"
 #include "game/temp_dir.h"
 
@@ -12,9 +12,9 @@ namespace {
 
 TEST(GameAppServices, are_made_in_order_and_fill_the_state_dump) {
     TempDir dir;
-    game::GameApp app(engine::Args(std::vector<std::string>{
-        "--headless", "--user-dir=" + (dir.path() / "user").string(),
-        "--data-dir=" + std::string(VALMORA_GAME_DIR), "--port=24565"}));
+    game::GameApp app(engine::Args(
+        std::vector<std::string>{"--headless", "--user-dir=" + (dir.path() / "user").string(),
+                                 "--data-dir=" + std::string(VALMORA_GAME_DIR), "--port=24565"}));
     ASSERT_TRUE(app.init());
     ASSERT_TRUE(app.settings() && app.i18n() && app.game() && app.net() && app.inp());
     EXPECT_EQ(app.game()->net(), app.net());

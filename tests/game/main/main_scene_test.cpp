@@ -37,7 +37,8 @@ struct GameRun {
     explicit GameRun(std::vector<std::string> extra = {}) {
         if (!fs::exists(fs::path(VALMORA_GAME_DIR) / "assets/world/world.baked.glb"))
             ADD_FAILURE() << "no built game folder at " << VALMORA_GAME_DIR;
-        std::vector<std::string> args{"--headless", "--seed=7", "--user-dir=" + (dir / "user").string(),
+        std::vector<std::string> args{"--headless", "--seed=7",
+                                      "--user-dir=" + (dir / "user").string(),
                                       "--data-dir=" + (dir / "game").string()};
         args.insert(args.end(), extra.begin(), extra.end());
         app = std::make_unique<GameApp>(engine::Args(args));
@@ -62,7 +63,8 @@ TEST(MainScene, fixtures_build_in_id_order_with_the_fridge_last_and_unknown_clas
     ASSERT_NE(m, nullptr);
     std::vector<std::string> ids;
     for (Fixture* f : m->fix_list()) ids.push_back(f->id);
-    EXPECT_EQ(ids, (std::vector<std::string>{"fx3", "fx10", "fx25", "fx50", "fx71", "fx79", "fx88", "fx2"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"fx3", "fx10", "fx25", "fx50", "fx71", "fx79", "fx88",
+                                             "fx2"}));
     EXPECT_EQ(log.count("Нет класса фикстуры Sofa"), 1);
     EXPECT_FALSE(log.contains("Truck"));
     // The fridge found its door although the door's id is higher.
@@ -186,8 +188,9 @@ TEST(MainScene, the_fixed_step_runs_in_its_order_also_in_the_menu) {
     run.frames(3);
     engine::LogCapture log;
     run.frames(1);
-    EXPECT_TRUE(log.contains(
-        "step [menu]: clock, elevator, fixtures, player, shards, fire, water, paint, rules, client, town, "
-        "tickers"))
+    EXPECT_TRUE(
+        log.contains("step [menu]: clock, elevator, fixtures, player, shards, fire, water, paint, "
+                     "rules, client, town, "
+                     "tickers"))
         << log.text();
 }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "game/fakes.h"
 #include "game/core/game.h"
+#include "game/fakes.h"
 #include "game/objects/fixture.h"
 
 namespace {
@@ -57,12 +57,14 @@ TEST_F(OfflineGateway, act_calls_the_target_at_once_and_returns_its_answer) {
     lever.setup("fx3", {});
     EXPECT_EQ(net.act(&lever, "interact", {std::string("use")}), std::optional<bool>(true));
     EXPECT_EQ(lever.pulls, 1);
-    EXPECT_EQ(net.act(&lever, "interact", {}), std::optional<bool>(true));  // kind defaults to "use"
+    EXPECT_EQ(net.act(&lever, "interact", {}),
+              std::optional<bool>(true));  // kind defaults to "use"
     EXPECT_EQ(lever.last_kind, "use");
     EXPECT_EQ(net.act(&lever, "interact", {std::string("alt")}), std::optional<bool>(false));
     EXPECT_EQ(net.act(nullptr, "interact", {}), std::nullopt);
     fakes::FakeProp prop;
-    EXPECT_EQ(net.act(&prop, "on_hit", {3.0, glm::vec3(0), glm::vec3(0), std::string("kick")}), std::nullopt);
+    EXPECT_EQ(net.act(&prop, "on_hit", {3.0, glm::vec3(0), glm::vec3(0), std::string("kick")}),
+              std::nullopt);
     EXPECT_EQ(prop.calls, std::vector<std::string>{"hit:3:kick"});
 }
 

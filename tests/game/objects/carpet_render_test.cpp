@@ -33,9 +33,11 @@ TEST(CarpetRender, the_settled_rug_matches_its_golden_image) {
 
     auto* sun = w.root->make_child<render::DirectionalLight3D>(w.render, "Sun");
     sun->set_rotation_euler({glm::radians(-60.0f), glm::radians(20.0f), 0.0f});
-    auto* cam = w.root->make_child<render::Camera3D>(w.render, render::CameraDesc{.fov_y_deg = 45.0f});
+    auto* cam =
+        w.root->make_child<render::Camera3D>(w.render, render::CameraDesc{.fov_y_deg = 45.0f});
     const glm::vec3 at = HooksWorld::HALL;
-    cam->set_global_transform(glm::inverse(glm::lookAt(at + glm::vec3(0.0f, 2.2f, 1.6f), at, {0, 1, 0})));
+    cam->set_global_transform(
+        glm::inverse(glm::lookAt(at + glm::vec3(0.0f, 2.2f, 1.6f), at, {0, 1, 0})));
     cam->make_current();
     auto* sync = w.root->make_child<engine::assets::ModelRenderSync>(w.render, w.root);
     w.frame();

@@ -3,10 +3,10 @@
 
 #include "engine/core/log.h"
 #include "fixture_world.h"
+#include "game/objects/elevator.h"
 #include "game/objects/locked_door.h"
 #include "game/objects/railing.h"
 #include "game/objects/sash_window.h"
-#include "game/objects/elevator.h"
 
 namespace {
 
@@ -23,8 +23,11 @@ TEST_F(ClimbAndKnock, the_railing_lands_the_climber_beyond_it_and_never_past_its
     const float z = engine::js::numf(o, "z") + 0.7f;
     struct Case {
         float stand_x, land_x;
-    } cases[] = {{x0 - 3.0f, x0 + 0.4f}, {x0 + 0.1f, x0 + 0.4f}, {(x0 + x1) / 2, (x0 + x1) / 2},
-                 {x1 - 0.2f, x1 - 0.4f}, {x1 + 5.0f, x1 - 0.4f}};
+    } cases[] = {{x0 - 3.0f, x0 + 0.4f},
+                 {x0 + 0.1f, x0 + 0.4f},
+                 {(x0 + x1) / 2, (x0 + x1) / 2},
+                 {x1 - 0.2f, x1 - 0.4f},
+                 {x1 + 5.0f, x1 - 0.4f}};
     for (const Case& c : cases) {
         glm::vec3 p = r->landing(c.stand_x);
         EXPECT_NEAR(p.x, c.land_x, 1e-4f) << c.stand_x;
@@ -64,9 +67,11 @@ TEST_F(ClimbAndKnock, a_knock_sounds_twice_and_the_neighbour_answers_later) {
 // Every kind takes a record with keys missing, or no record at all, without failing, and
 // names the fixture in its warning.
 TEST_F(ClimbAndKnock, records_with_keys_missing_take_defaults_with_a_warning_naming_the_fixture) {
-    const char* ids[] = {"fx1", "fx2", "fx3", "fx4", "fx11", "fx20", "fx23", "fx30", "fx40", "fx42", "fx55", "fx65", "fx105"};
-    const engine::json bad[] = {engine::json::object(), engine::json{{"o", "nonsense"}, {"sashes", 5}},
-                                engine::json{{"landing", {1, 2}}, {"state", "dancing"}, {"lamp", {{"lamp", 999}}}}};
+    const char* ids[] = {"fx1",  "fx2",  "fx3",  "fx4",  "fx11", "fx20", "fx23",
+                         "fx30", "fx40", "fx42", "fx55", "fx65", "fx105"};
+    const engine::json bad[] = {
+        engine::json::object(), engine::json{{"o", "nonsense"}, {"sashes", 5}},
+        engine::json{{"landing", {1, 2}}, {"state", "dancing"}, {"lamp", {{"lamp", 999}}}}};
     for (const char* id : ids)
         for (const engine::json& rec : bad) {
             engine::LogCapture log;

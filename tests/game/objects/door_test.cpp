@@ -19,7 +19,9 @@ float yaw_of(const glm::quat& q) {
     return std::atan2(-x.z, x.x);
 }
 
-float wrap(float a) { return std::remainder(a, 2.0f * float(M_PI)); }
+float wrap(float a) {
+    return std::remainder(a, 2.0f * float(M_PI));
+}
 
 class Doors : public OnWorld {
 protected:

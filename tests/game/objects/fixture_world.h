@@ -11,17 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "../player/player_world.h"
 #include "engine/io/files.h"
+#include "game/core/item_defs.h"
 #include "game/core/mats.h"
 #include "game/core/tex.h"
-#include "game/core/item_defs.h"
 #include "game/objects/fixtures.h"
 #include "game/props/prop.h"
 #include "game/world/lamp_pool.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
 #include "game/world/world_loader.h"
-#include "../player/player_world.h"
 
 namespace fixtures_test {
 
@@ -61,8 +61,9 @@ class FixtureWorld : public player_test::World {
 public:
     engine::render::RenderWorld render_world;  // before the nodes that light it
     FixtureWorld()
-        : game_files(VALMORA_GAME_DIR, dir.path() / "user2"),
-          props{*game, *net, physics, game_files, defs, mats, tex, rng} {
+        : game_files(VALMORA_GAME_DIR, dir.path() / "user2"), props{*game,      *net, physics,
+                                                                    game_files, defs, mats,
+                                                                    tex,        rng} {
         sounds.game = game.get();
         loader = main->make_child<game::WorldLoader>(pspace, &mats);
         loaded = loader->load_world(game_files);
@@ -94,7 +95,8 @@ public:
     // A fixture of the world's records, set up and listed in the hub.
     template <class T>
     T* build(const std::string& id, std::optional<engine::json> data = std::nullopt) {
-        const std::string cls = engine::js::str(engine::js::obj(loader->fixtures_data(), id), "cls");
+        const std::string cls =
+            engine::js::str(engine::js::obj(loader->fixtures_data(), id), "cls");
         std::unique_ptr<game::Fixture> f = game::make_fixture(cls);
         if (!f) return nullptr;
         T* out = dynamic_cast<T*>(f.get());
@@ -124,7 +126,8 @@ public:
     void run(double s) { tick(int(std::lround(s / H))); }
 
     // The first world body a ray meets (none: null).
-    engine::Node* ray_node(const glm::vec3& from, const glm::vec3& to, uint32_t mask = game::Phys::WORLD) {
+    engine::Node* ray_node(const glm::vec3& from, const glm::vec3& to,
+                           uint32_t mask = game::Phys::WORLD) {
         glm::vec3 d = to - from;
         auto hit = pspace.cast_ray(from, glm::normalize(d), glm::length(d), mask, {}, false);
         return hit ? hit->collider.get() : nullptr;

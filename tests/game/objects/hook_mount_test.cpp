@@ -3,9 +3,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "lamps_fixture_world.h"
 #include "game/objects/hook.h"
 #include "game/objects/tv_mount.h"
+#include "lamps_fixture_world.h"
 
 using namespace game;
 using lamps_fixtures_test::FixtureWorld;
@@ -23,7 +23,9 @@ TEST(Hook, takes_one_painting_frozen_at_its_point_and_gives_it_back) {
     FixtureWorld w;
     Events hung;
     hung.watch(w.game, "painting:hung");
-    auto hook = w.make<Hook>("fx41", {{"o", {{"x", 15.0}, {"y", 7.75}, {"z", -19.8}, {"ry", -1.5707963}}}, {"index", 1}});
+    auto hook = w.make<Hook>(
+        "fx41",
+        {{"o", {{"x", 15.0}, {"y", 7.75}, {"z", -19.8}, {"ry", -1.5707963}}}, {"index", 1}});
     Prop* bears = w.spawn("painting_bears", {12, 6.5f, -20});
     Prop* herring = w.spawn("painting_herring", {12, 6.5f, -21});
     Prop* crate = w.spawn("t_crate", {12, 6.5f, -22});
@@ -42,7 +44,8 @@ TEST(Hook, takes_one_painting_frozen_at_its_point_and_gives_it_back) {
     EXPECT_EQ(hung.seen[0], bears);
     // The pose: turned by ry, hanging half its height below the hook, a little off the wall.
     glm::quat q = glm::angleAxis(-1.5707963f, glm::vec3(0, 1, 0));
-    glm::vec3 expect = glm::vec3(15.0f, 7.75f, -19.8f) + q * glm::vec3(0, -0.64f / 2 + 0.05f, 0.035f);
+    glm::vec3 expect =
+        glm::vec3(15.0f, 7.75f, -19.8f) + q * glm::vec3(0, -0.64f / 2 + 0.05f, 0.035f);
     EXPECT_LT(glm::distance(bears->pos(), expect), 1e-3f);
     w.step(30);
     EXPECT_LT(glm::distance(bears->pos(), expect), 1e-3f);  // stays there

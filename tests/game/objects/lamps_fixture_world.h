@@ -51,7 +51,8 @@ struct FixtureWorld : props_test::PropWorld {
     ~FixtureWorld() { tree.reset(); }
 
     // A named mesh node under the world root (a small box).
-    engine::assets::ModelNode* mesh(const std::string& name, const glm::vec3& pos = glm::vec3(0.0f)) {
+    engine::assets::ModelNode* mesh(const std::string& name,
+                                    const glm::vec3& pos = glm::vec3(0.0f)) {
         auto mat = std::make_shared<engine::render::MaterialDesc>();
         auto* n = root->make_child<engine::assets::ModelNode>(
             name, engine::render::make_mesh(engine::render::make_box(glm::vec3(0.1f)), mat, name));

@@ -28,7 +28,8 @@ protected:
     }
     // Whether something of the window blocks the way out through its middle.
     bool blocked() {
-        engine::Node* n = w->ray_node(mid - glm::vec3(0, 0, 0.4f * normal), mid + glm::vec3(0, 0, 0.4f * normal));
+        engine::Node* n =
+            w->ray_node(mid - glm::vec3(0, 0, 0.4f * normal), mid + glm::vec3(0, 0, 0.4f * normal));
         return n && n->get_meta<std::string>(game::meta::OWNER_ID) == "fx20";
     }
     bool has_key(const std::vector<game::PromptEntry>& p, const std::string& k) {
@@ -53,7 +54,8 @@ TEST_F(Windows, use_opens_the_sashes_and_unblocks_the_way_out_and_shutting_block
     EXPECT_NEAR(win->angle, SashWindow::OPEN_ANGLE, 0.01f);
     for (const auto& s : win->sashes()) {
         glm::vec3 x = s.pivot->rotation() * glm::vec3(1, 0, 0);
-        EXPECT_NEAR(std::remainder(std::atan2(-x.z, x.x) - (s.yaw + win->angle * s.dir), 2 * M_PI), 0.0, 1e-3);
+        EXPECT_NEAR(std::remainder(std::atan2(-x.z, x.x) - (s.yaw + win->angle * s.dir), 2 * M_PI),
+                    0.0, 1e-3);
     }
     EXPECT_FALSE(blocked());
     EXPECT_EQ(win->get_prompt()[0].t, "prompt.closeWindow");
@@ -115,7 +117,8 @@ TEST_F(Windows, blows_crack_the_glass_once_then_shatter_it_and_cut_the_hitter) {
         // Jagged teeth of glass stay in the frame, round its edges and clear of its middle.
         const engine::assets::ModelNode* teeth = nullptr;
         for (const auto& c : pane->parent()->children())
-            if (c->name() == "remnants") teeth = dynamic_cast<const engine::assets::ModelNode*>(c.get());
+            if (c->name() == "remnants")
+                teeth = dynamic_cast<const engine::assets::ModelNode*>(c.get());
         ASSERT_NE(teeth, nullptr);
         EXPECT_TRUE(teeth->is_visible());
         EXPECT_EQ(teeth->position(), pane->position());
@@ -154,7 +157,8 @@ TEST_F(Windows, a_window_that_cannot_break_cuts_at_every_further_blow) {
 
 TEST_F(Windows, prop_impacts_crack_from_1200_and_shatter_at_no_health_left) {
     SashWindow* win = window();
-    game::Prop* box = game::Prop::spawn(w->props, "box_hall1", mid - glm::vec3(0, 0, 1.0f * normal));
+    game::Prop* box =
+        game::Prop::spawn(w->props, "box_hall1", mid - glm::vec3(0, 0, 1.0f * normal));
     ASSERT_NE(box, nullptr);
     win->on_contact_force(5000.0, nullptr);  // no prop: nothing
     win->on_contact_force(1199.0, box);

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
-#include "lamps_fixture_world.h"
 #include "game/objects/ceiling_lamp.h"
 #include "game/objects/fx_button.h"
 #include "game/objects/mailboxes.h"
 #include "game/objects/mirror.h"
 #include "game/objects/trash_bin.h"
 #include "game/objects/wall_panel.h"
+#include "lamps_fixture_world.h"
 
 using namespace game;
 using lamps_fixtures_test::FixtureWorld;
@@ -60,7 +60,8 @@ TEST(CeilingLamp, the_bulb_goes_into_the_pockets_and_back_with_the_lamp_followin
     o.on_mat = Mats::get_mat(w.mats, "bulbOn");
     o.off_mat = Mats::get_mat(w.mats, "bulbOff");
     w.lamps->add_lamp(o);
-    auto lamp = w.make<CeilingLamp>("fx30", {{"bulbs", {"fx30_bulb"}}, {"hit", "fx30_lamp"}, {"lamp", {{"lamp", 0}}}});
+    auto lamp = w.make<CeilingLamp>(
+        "fx30", {{"bulbs", {"fx30_bulb"}}, {"hit", "fx30_lamp"}, {"lamp", {{"lamp", 0}}}});
     EXPECT_EQ(lamp->get_prompt()[0].t, "prompt.unscrew");
     EXPECT_TRUE(lamp->interact("use"));
     EXPECT_FALSE(lamp->bulb_in);
@@ -199,7 +200,8 @@ TEST(Mirror, the_first_damaging_hit_warns_once_and_zero_health_shatters_it) {
     w.mesh("m_glass", {0, 1.5f, 0.02f});
     Counter broken;
     broken.watch(w.game, "fixture:broken");
-    auto m = w.make<Mirror>("fx55", {{"o", {{"w", 0.5}, {"h", 0.7}}}, {"group", "m_group"}, {"reflector", "m_glass"}});
+    auto m = w.make<Mirror>(
+        "fx55", {{"o", {{"w", 0.5}, {"h", 0.7}}}, {"group", "m_group"}, {"reflector", "m_glass"}});
     EXPECT_EQ(m->get_prompt()[0].t, "prompt.mirror");
     m->on_contact_force(1400, nullptr);
     m->on_hit(2, {}, {}, "punch");

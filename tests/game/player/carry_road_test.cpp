@@ -202,7 +202,7 @@ TEST(Carry, a_mug_goes_into_a_pocket_with_e_and_comes_back_out_with_g_and_f) {
     int* dropped = s.count_events("item:drop");
     int* thrown = s.count_events("item:thrown");
     engine::WeakRef<game::Prop> mug_ref(mug);
-    EXPECT_FALSE(s.take(mug));  // into the pocket, not the hands
+    EXPECT_FALSE(s.take(mug));                              // into the pocket, not the hands
     EXPECT_TRUE(!mug_ref.get() || mug_ref.get()->removed);  // removed, maybe freed already
     EXPECT_EQ(*pocketed, 1);
     ASSERT_TRUE(s.inv.active_item());
@@ -432,7 +432,8 @@ TEST(Carry, the_trucks_cargo_settles_on_the_bed_and_is_taken_from_the_rear) {
 // and the hall's stack beside it leave only part of it in sight. Aimed at the middle of that
 // part, every spot where the walk up the aisle may stop and a little error of the view still
 // (half a degree) see the kitchen box, and E takes it.
-TEST(Carry, the_kitchen_box_on_the_truck_is_aimed_past_its_neighbours_from_anywhere_the_aisle_ends) {
+TEST(Carry,
+     the_kitchen_box_on_the_truck_is_aimed_past_its_neighbours_from_anywhere_the_aisle_ends) {
     CarryWorld w;
     auto* truck = w.root->make_child<game::YardTruck>(w.env);
     truck->build_stand_in();
@@ -454,8 +455,11 @@ TEST(Carry, the_kitchen_box_on_the_truck_is_aimed_past_its_neighbours_from_anywh
                 w.step(2);  // the camera turns in the first frame, the aim follows it in the next
                 const auto& t = w.player->target;
                 auto* seen = t ? dynamic_cast<game::Prop*>(t->owner.get()) : nullptr;
-                EXPECT_EQ(seen, box) << "z " << z << " yaw " << YAW + dy << " pitch " << PITCH + dp
-                                     << ": " << (seen ? seen->def().id : t ? std::string("another owner") : std::string("nothing"));
+                EXPECT_EQ(seen, box)
+                    << "z " << z << " yaw " << YAW + dy << " pitch " << PITCH + dp << ": "
+                    << (seen ? seen->def().id
+                        : t  ? std::string("another owner")
+                             : std::string("nothing"));
             }
     }
     w.player->yaw = YAW * D;

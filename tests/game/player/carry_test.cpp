@@ -8,8 +8,8 @@
 namespace {
 
 using player_test::BoxProp;
-using player_test::World;
 using player_test::item;
+using player_test::World;
 constexpr float PI = 3.14159265f;
 
 struct Scene : World {
@@ -98,8 +98,10 @@ TEST_P(Throws, f_launches_at_the_mass_speed) {
 
 INSTANTIATE_TEST_SUITE_P(Player, Throws,
                          ::testing::Values(ThrowCase{2, false, 0, 18}, ThrowCase{6, false, 0, 18},
-                                           ThrowCase{24, false, 0, 9}, ThrowCase{2, false, 90, 13.5f},
-                                           ThrowCase{50, true, 0, 1.2f}, ThrowCase{20, true, 0, 2.5f},
+                                           ThrowCase{24, false, 0, 9},
+                                           ThrowCase{2, false, 90, 13.5f},
+                                           ThrowCase{50, true, 0, 1.2f},
+                                           ThrowCase{20, true, 0, 2.5f},
                                            ThrowCase{45, false, 0, 60.0f / 45.0f}));
 
 TEST(PlayerCarry, a_shoved_sofa_keeps_part_of_the_players_speed) {
@@ -193,7 +195,8 @@ TEST(PlayerCarry, pocket_items_go_to_pockets_with_e_and_to_the_hands_with_a_clic
 TEST(PlayerCarry, pick_up_turns_to_quarter_turns_and_q_r_rotate) {
     Scene s;
     BoxProp* box = s.box_ahead(item("box", 3));
-    s.physics.set_transform(box->body, {box->position(), glm::angleAxis(glm::radians(100.0f), glm::vec3(0, 1, 0))});
+    s.physics.set_transform(
+        box->body, {box->position(), glm::angleAxis(glm::radians(100.0f), glm::vec3(0, 1, 0))});
     ASSERT_TRUE(s.player->try_pick_up(box, true));
     EXPECT_NEAR(s.player->held_yaw, PI / 2, 1e-4f);
     s.press("KeyQ");

@@ -5,8 +5,8 @@
 namespace {
 
 using player_test::BoxProp;
-using player_test::World;
 using player_test::item;
+using player_test::World;
 
 class Resident : public engine::Node3D, public game::Interactable {
 public:
@@ -67,8 +67,12 @@ TEST(PlayerBlows, kick_power_by_hold_speed_and_fatigue) {
     EXPECT_FLOAT_EQ(s.player->kick_charge(), -1.0f);
     struct Case {
         float t, hspeed, fatigue, power;
-    } cases[] = {{0.0f, 0, 0, 250}, {0.9f, 0, 0, 450}, {5.0f, 0, 0, 450}, {0.9f, 5.4f, 0, 546},
-                 {0.9f, 0, 95, 450 * 0.75f * 0.6f}, {0.9f, 30.0f, 0, 700}};
+    } cases[] = {{0.0f, 0, 0, 250},
+                 {0.9f, 0, 0, 450},
+                 {5.0f, 0, 0, 450},
+                 {0.9f, 5.4f, 0, 546},
+                 {0.9f, 0, 95, 450 * 0.75f * 0.6f},
+                 {0.9f, 30.0f, 0, 700}};
     for (const Case& c : cases) {
         p.hspeed = c.hspeed;
         p.fatigue = c.fatigue;
@@ -190,8 +194,11 @@ TEST(PlayerBlows, a_push_on_a_prop_does_no_damage_and_a_punch_counts) {
 
 struct Walls : engine::Object, game::PaintTarget, game::FireTarget {
     int strokes = 0, sprays = 0;
-    bool stroke(const glm::vec3&, const glm::vec3&, const std::string&, double) override { return ++strokes > 0; }
-    int extinguish_cone(const glm::vec3&, const glm::vec3&, double range, double, double, double) override {
+    bool stroke(const glm::vec3&, const glm::vec3&, const std::string&, double) override {
+        return ++strokes > 0;
+    }
+    int extinguish_cone(const glm::vec3&, const glm::vec3&, double range, double, double,
+                        double) override {
         ++sprays;
         return range == 4.5 ? 1 : 0;
     }

@@ -7,8 +7,8 @@
 
 namespace {
 
-using player_test::World;
 using player_test::item;
+using player_test::World;
 
 TEST(PlayerHealth, death_drops_the_prop_and_respawns_in_the_entrance_with_70) {
     World w;
@@ -17,7 +17,8 @@ TEST(PlayerHealth, death_drops_the_prop_and_respawns_in_the_entrance_with_70) {
     auto* box = w.add_box(item("box", 3), {0, 0.3f, -1.2f});
     ASSERT_TRUE(p.try_pick_up(box, true));
     std::string died_reason;
-    w.game->on(nullptr, "player:died", [&](const game::EventData& d) { died_reason = d.as_string(); });
+    w.game->on(nullptr, "player:died",
+               [&](const game::EventData& d) { died_reason = d.as_string(); });
     p.hurt(150, "notify.fall");
     EXPECT_TRUE(p.dead);
     EXPECT_EQ(p.held(), nullptr);

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "game/core/layout.h"
-#include "game/player/player_world.h"
 #include "game/player/player_camera.h"
+#include "game/player/player_world.h"
 
 namespace {
 
-using player_test::World;
 using player_test::item;
+using player_test::World;
 namespace ph = engine::physics;
 constexpr float PI = 3.14159265f;
 
@@ -43,17 +43,19 @@ TEST_P(SpeedTable, settles_at_the_table_speed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Player, SpeedTable,
-    ::testing::Values(SpeedCase{"walk", {"KeyW"}, 0, 0, false, 3.1f},
-                      SpeedCase{"diagonal is no faster", {"KeyW", "KeyD"}, 0, 0, false, 3.1f},
-                      SpeedCase{"run", {"KeyW", "ShiftLeft"}, 0, 0, false, 5.4f},
-                      SpeedCase{"no run backwards", {"KeyS", "ShiftLeft"}, 0, 0, false, 3.1f},
-                      SpeedCase{"no run sideways", {"KeyA", "ShiftLeft"}, 0, 0, false, 3.1f},
-                      SpeedCase{"no run crouching", {"KeyW", "ShiftLeft", "KeyC"}, 0, 0, false, 1.5f},
-                      SpeedCase{"tired", {"KeyW"}, 95, 0, false, 3.1f * 0.82f},
-                      SpeedCase{"35 kg halves", {"KeyW"}, 0, 35, false, 1.55f},
-                      SpeedCase{"14 kg", {"KeyW"}, 0, 14, false, 3.1f * 0.8f},
-                      SpeedCase{"no run with 30 kg", {"KeyW", "ShiftLeft"}, 0, 30, false, 3.1f * (1 - 30.0f / 70)},
-                      SpeedCase{"dragged halves", {"KeyW"}, 0, 10, true, 1.55f}));
+    ::testing::Values(
+        SpeedCase{"walk", {"KeyW"}, 0, 0, false, 3.1f},
+        SpeedCase{"diagonal is no faster", {"KeyW", "KeyD"}, 0, 0, false, 3.1f},
+        SpeedCase{"run", {"KeyW", "ShiftLeft"}, 0, 0, false, 5.4f},
+        SpeedCase{"no run backwards", {"KeyS", "ShiftLeft"}, 0, 0, false, 3.1f},
+        SpeedCase{"no run sideways", {"KeyA", "ShiftLeft"}, 0, 0, false, 3.1f},
+        SpeedCase{"no run crouching", {"KeyW", "ShiftLeft", "KeyC"}, 0, 0, false, 1.5f},
+        SpeedCase{"tired", {"KeyW"}, 95, 0, false, 3.1f * 0.82f},
+        SpeedCase{"35 kg halves", {"KeyW"}, 0, 35, false, 1.55f},
+        SpeedCase{"14 kg", {"KeyW"}, 0, 14, false, 3.1f * 0.8f},
+        SpeedCase{
+            "no run with 30 kg", {"KeyW", "ShiftLeft"}, 0, 30, false, 3.1f * (1 - 30.0f / 70)},
+        SpeedCase{"dragged halves", {"KeyW"}, 0, 10, true, 1.55f}));
 
 TEST(PlayerFatigue, rates_by_activity) {
     struct Case {
@@ -61,11 +63,8 @@ TEST(PlayerFatigue, rates_by_activity) {
         float carried;
         float start, rate;
     } cases[] = {
-        {{}, 0, 50, -7},
-        {{"KeyC"}, 0, 50, -11},
-        {{"KeyW", "ShiftLeft"}, 0, 10, 9},
-        {{"KeyW"}, 40, 10, 0.9f},
-        {{"KeyW"}, 0, 50, -4},
+        {{}, 0, 50, -7},          {{"KeyC"}, 0, 50, -11}, {{"KeyW", "ShiftLeft"}, 0, 10, 9},
+        {{"KeyW"}, 40, 10, 0.9f}, {{"KeyW"}, 0, 50, -4},
     };
     for (const Case& c : cases) {
         World w;
@@ -78,7 +77,8 @@ TEST(PlayerFatigue, rates_by_activity) {
         w.seconds(0.5);
         p.fatigue = c.start;
         w.seconds(1.0);
-        EXPECT_NEAR(p.fatigue - c.start, c.rate, 0.05f) << c.keys.size() << " keys, " << c.carried << " kg";
+        EXPECT_NEAR(p.fatigue - c.start, c.rate, 0.05f)
+            << c.keys.size() << " keys, " << c.carried << " kg";
     }
 }
 
@@ -87,7 +87,7 @@ TEST(PlayerMovement, climbs_stairs_and_stops_at_walls) {
     w.ground();
     for (int i = 0; i < 6; ++i)  // steps of 0.17 m rise and 0.3 m tread, going +x from x 1
         w.solid({1.0f + 0.3f * float(i), 0, -2}, {6.2f, 0.17f * float(i + 1), 2});
-    w.solid({6.0f, 0, -2}, {6.2f, 3, 2});  // a wall beyond the top landing
+    w.solid({6.0f, 0, -2}, {6.2f, 3, 2});           // a wall beyond the top landing
     game::Player& p = w.spawn({0, 0, 0}, -PI / 2);  // facing +x
     w.step();
     w.hold("KeyW");
@@ -117,7 +117,6 @@ TEST(PlayerMovement, no_step_up_a_ledge_higher_than_the_step) {
     EXPECT_LT(p.pos.y, 0.05f);
     EXPECT_LT(p.pos.x, 0.75f);
 }
-
 
 // A ramp rising toward -z by `deg` (like the truck's), its top surface through the origin.
 ph::BodyId ramp(World& w, float deg) {
@@ -228,8 +227,10 @@ TEST_P(Falls, hurt_by_the_height_walked_off) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Player, Falls,
-                         ::testing::Values(FallCase{1.0f, 100, false, false}, FallCase{2.2f, 100, false, false},
-                                           FallCase{3.2f, 78, true, false}, FallCase{5.2f, 34, true, false},
+                         ::testing::Values(FallCase{1.0f, 100, false, false},
+                                           FallCase{2.2f, 100, false, false},
+                                           FallCase{3.2f, 78, true, false},
+                                           FallCase{5.2f, 34, true, false},
                                            FallCase{5.6f, 0, false, true}));
 
 TEST(PlayerMovement, soft_landing_makes_no_thud_and_a_hard_one_dips_the_camera) {

@@ -14,17 +14,17 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/core/game.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
-#include "game/core/settings.h"
-#include "game/core/game.h"
 #include "game/core/item_defs.h"
+#include "game/core/settings.h"
+#include "game/fakes.h"
 #include "game/net/net.h"
 #include "game/player/carry_prop.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_services.h"
-#include "game/fakes.h"
 #include "game/temp_dir.h"
 
 namespace player_test {
@@ -38,8 +38,9 @@ public:
     ph::PhysicsWorld& world;
     std::map<uint64_t, engine::Node*> nodes;
 
-    std::optional<game::SpaceHit> cast_ray(const glm::vec3& origin, const glm::vec3& dir, float max_dist,
-                                           uint32_t mask, std::span<const uint64_t> exclude,
+    std::optional<game::SpaceHit> cast_ray(const glm::vec3& origin, const glm::vec3& dir,
+                                           float max_dist, uint32_t mask,
+                                           std::span<const uint64_t> exclude,
                                            bool hit_areas) const override {
         ph::RayQuery q;
         q.from = origin;
@@ -146,8 +147,12 @@ public:
     int deaths_shown = 0, deaths_hidden = 0;
     bool charging = false;
     void say(const std::string& t, const std::string&, double) override { says.push_back(t); }
-    void toast(const std::string& t, const std::string& kind) override { toasts.push_back(kind + ":" + t); }
-    void flash(const std::string& kind, double s) override { flashes.push_back(kind + ":" + std::to_string(s)); }
+    void toast(const std::string& t, const std::string& kind) override {
+        toasts.push_back(kind + ":" + t);
+    }
+    void flash(const std::string& kind, double s) override {
+        flashes.push_back(kind + ":" + std::to_string(s));
+    }
     void show_death(const std::string&) override { ++deaths_shown; }
     void hide_death() override { ++deaths_hidden; }
     void set_charging(bool on) override { charging = on; }
@@ -169,7 +174,8 @@ inline game::ItemDef item(const std::string& id, float mass, glm::vec3 size = gl
 class BoxSpawner : public game::PropSpawner {
 public:
     std::function<BoxProp*(const game::ItemRecord&, const glm::vec3&)> make;
-    game::CarryProp* spawn_from_item(const game::ItemRecord& it, const glm::vec3& at, double) override {
+    game::CarryProp* spawn_from_item(const game::ItemRecord& it, const glm::vec3& at,
+                                     double) override {
         return make ? make(it, at) : nullptr;
     }
 };

@@ -6,8 +6,8 @@
 namespace {
 
 using game::PromptEntry;
-using player_test::World;
 using player_test::item;
+using player_test::World;
 
 // A fixture with a prompt list, a use that answers as told, and an optional taker of props.
 class TestFixture : public game::Fixture {
@@ -98,8 +98,8 @@ TEST(PlayerPrompts, holding_a_box_at_another_prop_hides_its_use_and_e_puts_the_b
     s.physics.set_motion(other->body, engine::physics::Motion::fixed);
     auto* box = s.hold_box();
     ASSERT_TRUE(s.player->target);
-    EXPECT_EQ(s.keys(), (std::vector<std::string>{"E|prompt.put", "keys.lmb|prompt.hold", "F|prompt.strongThrow",
-                                                  "Q/R|prompt.rotate"}));
+    EXPECT_EQ(s.keys(), (std::vector<std::string>{"E|prompt.put", "keys.lmb|prompt.hold",
+                                                  "F|prompt.strongThrow", "Q/R|prompt.rotate"}));
     int placed = 0;
     s.game->on(nullptr, "prop:placed", [&](const game::EventData&) { ++placed; });
     s.press("KeyE");
@@ -147,8 +147,8 @@ TEST(PlayerPrompts, heavy_props_show_the_shove) {
     Scene s;
     s.hold_box(45);
     auto k = s.keys();
-    EXPECT_EQ(k, (std::vector<std::string>{"E|prompt.put", "keys.lmb|prompt.releaseHeavy", "F|prompt.shove",
-                                           "Q/R|prompt.rotate"}));
+    EXPECT_EQ(k, (std::vector<std::string>{"E|prompt.put", "keys.lmb|prompt.releaseHeavy",
+                                           "F|prompt.shove", "Q/R|prompt.rotate"}));
 }
 
 TEST(PlayerPrompts, space_climbs_within_two_metres_and_jumps_beyond) {

@@ -5,16 +5,16 @@
 
 #include "engine/assets/model_node.h"
 #include "engine/render/mesh_builder.h"
+#include "game/core/mats.h"
 #include "game/player/player_world.h"
 #include "game/player/viewmodel.h"
-#include "game/core/mats.h"
 #include "game/props/item_looks.h"
 #include "game/systems/paint_system.h"
 
 namespace {
 
-using player_test::World;
 using player_test::item;
+using player_test::World;
 
 // A world with a player whose hand makes a unit box model for every item but "ghost" (its
 // model file is missing) and "void" (no model at all).
@@ -23,7 +23,8 @@ struct HandWorld : World {
         ground();
         spawn({0, 0, 0}, 0.0f);
         vm = player->viewmodel();
-        vm->set_model_factory([](const std::string& id, float size) -> std::unique_ptr<engine::Node3D> {
+        vm->set_model_factory([](const std::string& id,
+                                 float size) -> std::unique_ptr<engine::Node3D> {
             if (id == "void") return nullptr;
             auto n = std::make_unique<engine::Node3D>(id);
             n->set_scale(glm::vec3(size));
@@ -153,7 +154,8 @@ TEST(Viewmodel, the_hand_mesh_is_skin_with_a_cloth_sleeve_and_casts_no_shadow) {
         }
     }
     // Skin is light and warm, the sleeve darker cloth.
-    glm::vec4 skin = mesh->surfaces[0].material->albedo, sleeve = mesh->surfaces[1].material->albedo;
+    glm::vec4 skin = mesh->surfaces[0].material->albedo,
+              sleeve = mesh->surfaces[1].material->albedo;
     EXPECT_GT(skin.r, skin.b);
     EXPECT_GT(skin.r, sleeve.r * 2.0f);
     EXPECT_GT(mesh->surfaces[1].material->roughness, mesh->surfaces[0].material->roughness);
@@ -169,8 +171,9 @@ namespace {
 
 // The colour of the first surface of the hand's item mesh of that name.
 glm::vec4 color_of(const game::Viewmodel& vm, const std::string& mesh) {
-    auto* n = vm.holder.get() ? dynamic_cast<engine::assets::ModelNode*>(vm.holder.get()->find_child(mesh))
-                              : nullptr;
+    auto* n = vm.holder.get()
+                  ? dynamic_cast<engine::assets::ModelNode*>(vm.holder.get()->find_child(mesh))
+                  : nullptr;
     if (!n || !n->mesh() || n->surface_count() == 0) return glm::vec4(-1.0f);
     auto mat = n->surface_material(0);
     return mat ? mat->albedo : glm::vec4(-1.0f);
@@ -183,7 +186,8 @@ TEST(Viewmodel, a_roller_shows_its_paint_on_the_sleeve) {
     w.vm->set_model_factory([](const std::string&, float) -> std::unique_ptr<engine::Node3D> {
         auto n = std::make_unique<engine::Node3D>("roller");
         n->add_child(std::make_unique<engine::assets::ModelNode>(
-            "sleeve", engine::render::make_mesh(engine::render::make_box({0.21f, 0.076f, 0.076f}))));
+            "sleeve",
+            engine::render::make_mesh(engine::render::make_box({0.21f, 0.076f, 0.076f}))));
         n->add_child(std::make_unique<engine::assets::ModelNode>(
             "handle", engine::render::make_mesh(engine::render::make_box({0.03f, 0.2f, 0.03f}))));
         return n;

@@ -38,8 +38,11 @@ public:
     inline static const glm::vec3 HALL{10.0f, HALL_Y, -21.5f};
 
     HooksWorld()
-        : PropWorld(VALMORA_GAME_DIR), audio(files, rng, mixer), lamps(render, &mats, &rng),
-          water(nullptr), carpets(env) {
+        : PropWorld(VALMORA_GAME_DIR),
+          audio(files, rng, mixer),
+          lamps(render, &mats, &rng),
+          water(nullptr),
+          carpets(env) {
         game.set(game::Slot::hud, &hud);
         game.set(game::Slot::inventory, &inventory);
         game.set(game::Slot::lamps, &lamps);

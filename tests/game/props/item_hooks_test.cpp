@@ -52,7 +52,8 @@ TEST(ItemNames, follow_the_item_and_its_state) {
     for (const NameCase& c : cases) {
         i18n.set_lang(c.lang);
         const json state = *engine::parse_json(c.state);
-        EXPECT_EQ(ItemHooks::item_name(g, {*defs.defs.at(c.id), state}), c.name) << c.id << " " << c.state;
+        EXPECT_EQ(ItemHooks::item_name(g, {*defs.defs.at(c.id), state}), c.name)
+            << c.id << " " << c.state;
     }
 }
 
@@ -151,7 +152,8 @@ TEST(Tv, answers_only_when_mounted_and_a_broken_one_does_not_switch) {
     EXPECT_EQ(tv->state["on"], false);
     EXPECT_TRUE(tv->interact("use"));
     EXPECT_EQ(tv->state["on"], true);
-    EXPECT_EQ(std::any_cast<float>(tv->ext.at(ItemHooks::EXT_SCREEN_ENERGY)), ItemHooks::TV_ENERGY_ON);
+    EXPECT_EQ(std::any_cast<float>(tv->ext.at(ItemHooks::EXT_SCREEN_ENERGY)),
+              ItemHooks::TV_ENERGY_ON);
     EXPECT_EQ(w.sound.count("tvOn"), 1);
     EXPECT_EQ(tv->get_prompt()[0].t, "prompt.turnOff");
     EXPECT_EQ(w.player.held_prop(), nullptr);  // never picked up
@@ -159,7 +161,8 @@ TEST(Tv, answers_only_when_mounted_and_a_broken_one_does_not_switch) {
     tv->do_break();
     EXPECT_TRUE(tv->broken);
     EXPECT_FALSE(tv->removed);  // it stays on the wall
-    EXPECT_EQ(std::any_cast<float>(tv->ext.at(ItemHooks::EXT_SCREEN_ENERGY)), ItemHooks::TV_ENERGY_BROKEN);
+    EXPECT_EQ(std::any_cast<float>(tv->ext.at(ItemHooks::EXT_SCREEN_ENERGY)),
+              ItemHooks::TV_ENERGY_BROKEN);
     EXPECT_EQ(w.toasts("notify.tvBroken"), 1);
     EXPECT_TRUE(tv->interact("use"));
     EXPECT_EQ(tv->state["on"], true);
@@ -234,8 +237,8 @@ TEST(FragileBox, a_hard_knock_on_the_floor_damages_it_once) {
         bool held;
         bool damaged;
     } cases[] = {
-        {"box_kitchen1", 8.5, false, false}, {"box_kitchen1", 9.0, true, false},
-        {"box_kitchen1", 9.0, false, true},  {"box_bath", 8.6, false, true},
+        {"box_kitchen1", 8.5, false, false},  {"box_kitchen1", 9.0, true, false},
+        {"box_kitchen1", 9.0, false, true},   {"box_bath", 8.6, false, true},
         {"box_kitchen2", 20.0, false, false},
     };
     for (const Case& c : cases) {
@@ -262,8 +265,11 @@ TEST(Toys, squeak_past_their_knock) {
         double dv;
         bool squeaks;
         double gap;
-    } cases[] = {{"teddy", 3.0, false, 0}, {"teddy", 3.1, true, 0.3}, {"duck", 2.0, false, 0},
-                 {"duck", 2.1, true, 0.2}, {"mug", 9.0, false, 0}};
+    } cases[] = {{"teddy", 3.0, false, 0},
+                 {"teddy", 3.1, true, 0.3},
+                 {"duck", 2.0, false, 0},
+                 {"duck", 2.1, true, 0.2},
+                 {"mug", 9.0, false, 0}};
     for (const Case& c : cases) {
         Prop* toy = w.spawn(c.id, HooksWorld::HALL + glm::vec3(0, 0.3f, 0));
         w.sound.played.clear();
@@ -294,14 +300,12 @@ TEST(Sofa, tears_by_stages_and_stays_in_the_world_torn_through) {
         const char* kind;
         int tear, rips;
     } steps[] = {
-        {30.0, "impact", 0, 0},  // impacts never tear it
-        {30.0, "fire", 0, 0},
-        {0.0, "push", 0, 0},
-        {5.0, "punch", 1, 1},   // 15 left
-        {2.0, "punch", 1, 1},   // 13
-        {4.0, "kick", 2, 2},    // 9
-        {6.0, "punch", 3, 3},   // 3: torn through
-        {50.0, "punch", 3, 3},  // nothing more
+        {30.0, "impact", 0, 0},                                             // impacts never tear it
+        {30.0, "fire", 0, 0},   {0.0, "push", 0, 0}, {5.0, "punch", 1, 1},  // 15 left
+        {2.0, "punch", 1, 1},                                               // 13
+        {4.0, "kick", 2, 2},                                                // 9
+        {6.0, "punch", 3, 3},                                               // 3: torn through
+        {50.0, "punch", 3, 3},                                              // nothing more
     };
     for (const Step& s : steps) {
         sofa->damage(s.dmg, std::nullopt, s.kind);
@@ -323,7 +327,8 @@ TEST(NetRefresh, a_replicated_state_shows_on_the_item) {
     json old = bucket->state;
     bucket->state["full"] = false;
     ItemHooks::net_refresh(*bucket, old);
-    EXPECT_FALSE(std::any_cast<engine::assets::ModelNode*>(bucket->ext.at(ItemHooks::EXT_WATER))->is_visible());
+    EXPECT_FALSE(std::any_cast<engine::assets::ModelNode*>(bucket->ext.at(ItemHooks::EXT_WATER))
+                     ->is_visible());
 
     Prop* sofa = w.spawn("sofa", HooksWorld::HALL + glm::vec3(2, 0.5f, 0));
     old = sofa->state;

@@ -21,8 +21,8 @@ TEST(RollerLook, the_sleeve_shows_paint_only_while_it_holds_some) {
     const Case cases[] = {
         {R"({"color": "mint", "amount": 1})", true, mint},
         {R"({"color": "mint", "amount": 0.004})", true, mint},
-        {R"({"color": "mint", "amount": 0})", true, ItemLooks::ROLLER_DRY},   // painted dry
-        {R"({"color": "mint"})", true, ItemLooks::ROLLER_DRY},                // no amount
+        {R"({"color": "mint", "amount": 0})", true, ItemLooks::ROLLER_DRY},  // painted dry
+        {R"({"color": "mint"})", true, ItemLooks::ROLLER_DRY},               // no amount
         {R"({"color": null, "amount": 1})", true, ItemLooks::ROLLER_DRY},
         {R"({"color": "", "amount": 1})", true, ItemLooks::ROLLER_DRY},
         {R"({"color": 5, "amount": "full"})", true, ItemLooks::ROLLER_DRY},   // bad state

@@ -19,7 +19,7 @@ struct ImpactCase {
     double hp;                // expected health afterwards
     bool cracked, broken;
     bool held = false;
-    bool safe = false;        // within its immunity time
+    bool safe = false;  // within its immunity time
 };
 
 class ImpactTable : public ::testing::TestWithParam<ImpactCase> {};
@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImpactCase{"fragile_at_safe_speed_is_unharmed", "t_frag1", {6}, 4, false, false},
         ImpactCase{"health_without_speeds_dent_speed_is_safe", "t_hp", {7}, 100, false, false},
         ImpactCase{"health_without_speeds_takes_the_excess", "t_hp", {9}, 100 - 2.4, true, false},
-        ImpactCase{"health_without_speeds_never_breaks_outright", "t_hp", {50}, 100 - 51.6, true, false},
+        ImpactCase{
+            "health_without_speeds_never_breaks_outright", "t_hp", {50}, 100 - 51.6, true, false},
         ImpactCase{"no_fragility_no_health_takes_nothing", "t_tough", {50}, 1, false, false},
         ImpactCase{"held_takes_no_impact_damage", "t_frag1", {20}, 4, false, false, true},
         ImpactCase{"immune_takes_no_impact_damage", "t_frag1", {20}, 4, false, false, false, true},

@@ -11,11 +11,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/scene_tree.h"
+#include "game/core/game.h"
+#include "game/core/item_defs.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/tex.h"
-#include "game/core/game.h"
-#include "game/core/item_defs.h"
 #include "game/net/net.h"
 #include "game/props/prop.h"
 

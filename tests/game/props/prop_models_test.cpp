@@ -134,7 +134,8 @@ TEST(PropModels, preview_of_all_items_lined_up) {
             auto tri_count = s.triangle_count();
             for (size_t t = 0; t < tri_count; ++t) {
                 uint32_t ids[3];
-                for (int k = 0; k < 3; ++k) ids[k] = s.indices.empty() ? uint32_t(t * 3 + k) : s.indices[t * 3 + k];
+                for (int k = 0; k < 3; ++k)
+                    ids[k] = s.indices.empty() ? uint32_t(t * 3 + k) : s.indices[t * 3 + k];
                 glm::vec3 v[3];
                 glm::vec2 uv[3];
                 for (int k = 0; k < 3; ++k) {
@@ -142,20 +143,28 @@ TEST(PropModels, preview_of_all_items_lined_up) {
                     v[k] = {cx + cell / 2 + p.x * scale, cy + cell / 2 - p.y * scale, -p.z};
                     uv[k] = s.uvs.empty() ? glm::vec2(0) : s.uvs[ids[k]];
                 }
-                glm::vec3 wn = glm::normalize(glm::cross(s.positions[ids[1]] - s.positions[ids[0]],
-                                                         s.positions[ids[2]] - s.positions[ids[0]]));
+                glm::vec3 wn =
+                    glm::normalize(glm::cross(s.positions[ids[1]] - s.positions[ids[0]],
+                                              s.positions[ids[2]] - s.positions[ids[0]]));
                 float shade = 0.35f + 0.65f * std::max(0.0f, glm::dot(wn, light));
                 int x0 = std::max(cx, int(std::floor(std::min({v[0].x, v[1].x, v[2].x}))));
-                int x1 = std::min(cx + cell - 1, int(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
+                int x1 =
+                    std::min(cx + cell - 1, int(std::ceil(std::max({v[0].x, v[1].x, v[2].x}))));
                 int y0 = std::max(cy, int(std::floor(std::min({v[0].y, v[1].y, v[2].y}))));
-                int y1 = std::min(cy + cell - 1, int(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
-                float area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
+                int y1 =
+                    std::min(cy + cell - 1, int(std::ceil(std::max({v[0].y, v[1].y, v[2].y}))));
+                float area =
+                    (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[2].x - v[0].x) * (v[1].y - v[0].y);
                 if (std::abs(area) < 1e-6f) continue;
                 for (int y = y0; y <= y1; ++y)
                     for (int x = x0; x <= x1; ++x) {
                         glm::vec2 p(x + 0.5f, y + 0.5f);
-                        float w0 = ((v[1].x - p.x) * (v[2].y - p.y) - (v[2].x - p.x) * (v[1].y - p.y)) / area;
-                        float w1 = ((v[2].x - p.x) * (v[0].y - p.y) - (v[0].x - p.x) * (v[2].y - p.y)) / area;
+                        float w0 =
+                            ((v[1].x - p.x) * (v[2].y - p.y) - (v[2].x - p.x) * (v[1].y - p.y)) /
+                            area;
+                        float w1 =
+                            ((v[2].x - p.x) * (v[0].y - p.y) - (v[0].x - p.x) * (v[2].y - p.y)) /
+                            area;
                         float w2 = 1.0f - w0 - w1;
                         if (w0 < 0 || w1 < 0 || w2 < 0) continue;
                         float z = w0 * v[0].z + w1 * v[1].z + w2 * v[2].z;
@@ -168,7 +177,8 @@ TEST(PropModels, preview_of_all_items_lined_up) {
                             glm::vec2 u = w0 * uv[0] + w1 * uv[1] + w2 * uv[2];
                             glm::u8vec4 tc = ti.pixel(int(u.x * ti.width), int(u.y * ti.height));
                             // Texture colours are sRGB; the albedo is linear.
-                            c *= glm::pow(glm::vec4(tc) / 255.0f, glm::vec4(2.2f, 2.2f, 2.2f, 1.0f));
+                            c *=
+                                glm::pow(glm::vec4(tc) / 255.0f, glm::vec4(2.2f, 2.2f, 2.2f, 1.0f));
                         }
                         glm::vec3 rgb = glm::pow(glm::vec3(c) * shade, glm::vec3(1.0f / 2.2f));
                         img.set_pixel(x, y, glm::u8vec4(glm::clamp(rgb, 0.0f, 1.0f) * 255.0f, 255));

@@ -78,7 +78,8 @@ TEST(Prop, centre_of_mass_follows_offset_colliders_only) {
     w.physics.set_gravity({0, 0, 0});
     Prop* sym = w.spawn("t_crate", {0, 5, 0});
     Prop* up = w.spawn("t_up", {3, 5, 0});
-    EXPECT_NEAR(glm::length(w.physics.center_of_mass(sym->body()) - glm::vec3(0, 5, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::length(w.physics.center_of_mass(sym->body()) - glm::vec3(0, 5, 0)), 0.0f,
+                1e-4f);
     EXPECT_NEAR(w.physics.center_of_mass(up->body()).y, 5.2f, 1e-4f);
     EXPECT_NEAR(up->pos().y, 5.0f, 1e-4f);  // the origin stays where it was put
 }
@@ -135,7 +136,8 @@ TEST(Prop, model_file_gives_the_visual_with_its_named_materials) {
 
 TEST(Prop, a_definition_outside_the_table_builds_no_model_path) {
     PropWorld w;
-    auto door = std::make_shared<game::ItemDef>(game::ItemDefs::door_def({0.9f, 2.0f, 0.04f}, false));
+    auto door =
+        std::make_shared<game::ItemDef>(game::ItemDefs::door_def({0.9f, 2.0f, 0.04f}, false));
     Prop* p = Prop::create(w.env, door, {0, 1.1f, 0});
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(w.env.models.models.empty());

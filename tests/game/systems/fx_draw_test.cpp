@@ -26,7 +26,8 @@ TEST(FxDraw, every_live_particle_is_drawn_where_it_is_and_the_dead_ones_are_not)
         EXPECT_EQ(draw.drawn_blended(), 3);
         // The flame's batch is the first one made.
         bool found = false;
-        rw.for_each_multimesh([&](engine::render::MultiMeshId id, const engine::render::RenderWorld::MultiMeshData& m) {
+        rw.for_each_multimesh([&](engine::render::MultiMeshId id,
+                                  const engine::render::RenderWorld::MultiMeshData& m) {
             const auto& d = m.desc;
             if (d.material->name != "fx_additive") return;
             found = true;
@@ -49,14 +50,16 @@ struct Batches {
     const engine::render::RenderWorld& rw;
     const engine::render::RenderWorld::MultiMeshData* find(const std::string& mat) const {
         const engine::render::RenderWorld::MultiMeshData* out = nullptr;
-        rw.for_each_multimesh([&](engine::render::MultiMeshId, const engine::render::RenderWorld::MultiMeshData& m) {
-            if (m.desc.material->name == mat) out = &m;
-        });
+        rw.for_each_multimesh(
+            [&](engine::render::MultiMeshId, const engine::render::RenderWorld::MultiMeshData& m) {
+                if (m.desc.material->name == mat) out = &m;
+            });
         return out;
     }
     glm::vec4 color(const std::string& mat, int i) const {
         const auto* m = find(mat);
-        const float* f = m->instances.data() + size_t(i) * engine::render::RenderWorld::INSTANCE_FLOATS + 12;
+        const float* f =
+            m->instances.data() + size_t(i) * engine::render::RenderWorld::INSTANCE_FLOATS + 12;
         return {f[0], f[1], f[2], f[3]};
     }
 };
@@ -91,10 +94,12 @@ TEST(FxDraw, flames_glow_and_flicker_over_the_smoke_drawn_as_it_is) {
     // Over a few frames every flame's brightness against its colour changes, and not all
     // of them in step.
     std::vector<float> gain0(8), gain1(8);
-    for (int i = 0; i < 8; ++i) gain0[size_t(i)] = b.color("fx_additive", i).r / pool.colors()[size_t(i)].r;
+    for (int i = 0; i < 8; ++i)
+        gain0[size_t(i)] = b.color("fx_additive", i).r / pool.colors()[size_t(i)].r;
     fx.update(0.1);
     draw.sync(0.1);
-    for (int i = 0; i < 8; ++i) gain1[size_t(i)] = b.color("fx_additive", i).r / pool.colors()[size_t(i)].r;
+    for (int i = 0; i < 8; ++i)
+        gain1[size_t(i)] = b.color("fx_additive", i).r / pool.colors()[size_t(i)].r;
     int changed = 0;
     std::set<int> steps;
     for (int i = 0; i < 8; ++i) {

@@ -16,11 +16,11 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/soft_raster.h"
 #include "engine/ui/ui_system.h"
+#include "game/core/game.h"
 #include "game/core/i18n.h"
+#include "game/core/item_defs.h"
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
-#include "game/core/game.h"
-#include "game/core/item_defs.h"
 #include "game/ui/hud.h"
 #include "game/ui/hud_source.h"
 #include "game/ui/menu.h"
@@ -29,7 +29,9 @@
 struct RecordingSound : game::SoundSink {
     std::vector<std::string> played;
     void play(const std::string& name, const engine::json&) override { played.push_back(name); }
-    long count(const std::string& name) const { return std::count(played.begin(), played.end(), name); }
+    long count(const std::string& name) const {
+        return std::count(played.begin(), played.end(), name);
+    }
 };
 
 // The world as the HUD sees it, filled in by each test.
@@ -71,10 +73,16 @@ struct FakeWorld : game::HudSource {
     void swap_slots(int a, int b) override { std::swap(pockets[size_t(a)], pockets[size_t(b)]); }
     bool has_item_def(const game::HudItem& it) const override { return it.def_id != "nothing"; }
     std::string item_icon(const game::HudItem& it) const override {
-        return it.def_id == "roller" ? "🖌" : it.def_id == "beer" ? "🍺" : it.def_id == "extinguisher" ? "🧯" : "📦";
+        return it.def_id == "roller"         ? "🖌"
+               : it.def_id == "beer"         ? "🍺"
+               : it.def_id == "extinguisher" ? "🧯"
+                                             : "📦";
     }
     std::string item_name(const game::HudItem& it) const override {
-        return it.def_id == "roller" ? "Валик" : it.def_id == "beer" ? "Пиво" : it.def_id == "extinguisher" ? "Огнетушитель" : "Коробка";
+        return it.def_id == "roller"         ? "Валик"
+               : it.def_id == "beer"         ? "Пиво"
+               : it.def_id == "extinguisher" ? "Огнетушитель"
+                                             : "Коробка";
     }
     std::shared_ptr<const game::ItemDef> item_def(const game::HudItem& it) const override {
         auto found = defs.find(it.def_id);
@@ -119,8 +127,8 @@ struct GameUiFixture : ::testing::Test {
         return *h;
     }
     game::Menu& make_menu() {
-        auto* m = tree.root()->add_child(
-            std::make_unique<game::Menu>(ui, theme, game::Menu::Deps{game, i18n, settings, &sound, &host}));
+        auto* m = tree.root()->add_child(std::make_unique<game::Menu>(
+            ui, theme, game::Menu::Deps{game, i18n, settings, &sound, &host}));
         game.set(game::Slot::menu, m);
         return *m;
     }

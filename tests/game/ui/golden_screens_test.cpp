@@ -18,12 +18,15 @@ Image backdrop(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float v = float(y) / float(h);
-            glm::vec3 c = v < 0.55f ? glm::mix(glm::vec3(0.45f, 0.62f, 0.78f), glm::vec3(0.78f, 0.84f, 0.86f), v / 0.55f)
-                                    : glm::mix(glm::vec3(0.42f, 0.45f, 0.36f), glm::vec3(0.30f, 0.32f, 0.26f),
-                                               (v - 0.55f) / 0.45f);
-            if (v > 0.3f && v < 0.55f && (x / 90) % 3 == 1) c = glm::vec3(0.62f, 0.55f, 0.5f);  // houses
+            glm::vec3 c = v < 0.55f ? glm::mix(glm::vec3(0.45f, 0.62f, 0.78f),
+                                               glm::vec3(0.78f, 0.84f, 0.86f), v / 0.55f)
+                                    : glm::mix(glm::vec3(0.42f, 0.45f, 0.36f),
+                                               glm::vec3(0.30f, 0.32f, 0.26f), (v - 0.55f) / 0.45f);
+            if (v > 0.3f && v < 0.55f && (x / 90) % 3 == 1)
+                c = glm::vec3(0.62f, 0.55f, 0.5f);  // houses
             uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
-            p[0] = uint8_t(c.r * 255), p[1] = uint8_t(c.g * 255), p[2] = uint8_t(c.b * 255), p[3] = 255;
+            p[0] = uint8_t(c.r * 255), p[1] = uint8_t(c.g * 255), p[2] = uint8_t(c.b * 255),
+            p[3] = 255;
         }
     return img;
 }
@@ -41,7 +44,8 @@ Image shrink(const Image& a) {
                 for (int dy = 0; dy < SHRINK; ++dy)
                     for (int dx = 0; dx < SHRINK; ++dx)
                         s += a.rgba[(size_t(SHRINK * y + dy) * a.width + SHRINK * x + dx) * 4 + c];
-                out.rgba[(size_t(y) * out.width + x) * 4 + c] = uint8_t((s + SHRINK * SHRINK / 2) / (SHRINK * SHRINK));
+                out.rgba[(size_t(y) * out.width + x) * 4 + c] =
+                    uint8_t((s + SHRINK * SHRINK / 2) / (SHRINK * SHRINK));
             }
     return out;
 }
@@ -100,7 +104,8 @@ struct Screens : GameUiFixture {
         world.hp = 64;
         world.tired = 41;
         world.target = true;
-        world.prompt_list = {{"E", "Взять: Коробка «Кухня» · 12 кг"}, {"ЛКМ", "держать"}, {"", "Тяжёлая, не урони"}};
+        world.prompt_list = {
+            {"E", "Взять: Коробка «Кухня» · 12 кг"}, {"ЛКМ", "держать"}, {"", "Тяжёлая, не урони"}};
         world.rows = {
             {"boxes", "📦", "Коробки по комнатам", "3/7", false, false},
             {"sofa", "🛋", "Диван в зал", {}, true, false},
@@ -115,8 +120,9 @@ struct Screens : GameUiFixture {
             {"done", "🔔", "Позвать клиента", {}, false, false},
         };
         world.inventory = true;
-        world.pockets = {game::HudItem{"roller", {{"color", "mint"}, {"amount", 0.456}}}, game::HudItem{"beer", {}},
-                         std::nullopt, game::HudItem{"extinguisher", {}}};
+        world.pockets = {game::HudItem{"roller", {{"color", "mint"}, {"amount", 0.456}}},
+                         game::HudItem{"beer", {}}, std::nullopt,
+                         game::HudItem{"extinguisher", {}}};
         game.time = 337;
         game.stats.set("broken", 1);
         game.stats.set("beers", 1);
@@ -142,7 +148,8 @@ TEST_F(Screens, settings) {
     menu.show_settings([&] { menu.show_main(); });
     run(0.1);
     // Scrolled to where the graphics rows end and the sound rows begin.
-    auto* pane = dynamic_cast<engine::ui::ScrollPane*>(menu.screen_box().find_child("SettingsPane"));
+    auto* pane =
+        dynamic_cast<engine::ui::ScrollPane*>(menu.screen_box().find_child("SettingsPane"));
     ASSERT_NE(pane, nullptr);
     pane->set_scroll({0, 330});
     run(0.4);
@@ -153,7 +160,8 @@ TEST_F(Screens, hud_with_prompts_tasks_and_hotbar) {
     fill_world();
     auto& hud = make_hud();
     hud.render_inventory();
-    hud.say("Алло! Это клиент. Коробки — по комнатам, диван — в зал. И аккуратнее с вазой!", "Клиент (по телефону)");
+    hud.say("Алло! Это клиент. Коробки — по комнатам, диван — в зал. И аккуратнее с вазой!",
+            "Клиент (по телефону)");
     hud.toast("✓ Диван в зал", "good");
     hud.toast("Ваза: трещина!", "bad");
     hud.hint("E — взять, ЛКМ — держать, F — бросить. Вещи в фургоне во дворе.");
@@ -214,7 +222,8 @@ TEST_F(Screens, receipt_of_an_ended_day) {
                {"Пропало пива: 1", -200},
                {"Опоздание", 0}};
     r.total = 11500;
-    r.stats = std::map<std::string, long long>{{"broken", 2}, {"deaths", 1}, {"beers", 3}, {"punches", 4}, {"kicks", 2}, {"hooligan", 2}};
+    r.stats = std::map<std::string, long long>{{"broken", 2},  {"deaths", 1}, {"beers", 3},
+                                               {"punches", 4}, {"kicks", 2},  {"hooligan", 2}};
     menu.show_ending(r);
     run(4.0);
     check("receipt");
@@ -227,9 +236,10 @@ TEST_F(Screens, icon_sheet) {
     auto* grid = card->make_child<engine::ui::GridContainer>(7);
     grid->h_separation = 40;
     grid->v_separation = 14;
-    for (const char* name : {"back", "ban", "beer", "bolt", "boot", "chat", "check", "clock", "close", "crack", "crown",
-                             "devil", "exit", "fist", "gear", "globe", "lock", "pad", "play", "plus", "refresh",
-                             "repeat", "send", "skull", "throw", "users"}) {
+    for (const char* name :
+         {"back",  "ban",   "beer",    "bolt",   "boot", "chat",  "check", "clock", "close",
+          "crack", "crown", "devil",   "exit",   "fist", "gear",  "globe", "lock",  "pad",
+          "play",  "plus",  "refresh", "repeat", "send", "skull", "throw", "users"}) {
         auto* cell = grid->make_child<engine::ui::VBox>();
         auto icon = theme.icon_rect(name, 48, game::UITheme::INK);
         icon->size_flags_h = engine::ui::size_flags::SHRINK_CENTER;

@@ -7,12 +7,15 @@ using game::HUD;
 
 namespace {
 
-std::string chars(size_t n) { return std::string(n, 'a'); }
+std::string chars(size_t n) {
+    return std::string(n, 'a');
+}
 
 // Types the current line out completely (38 ms a character) and returns the time it took.
 double type_out(GameUiFixture& f, HUD& hud) {
     double t = 0;
-    while (hud.current_line() && hud.current_line()->shown < engine::ui::utf8_length(hud.current_line()->text)) {
+    while (hud.current_line() &&
+           hud.current_line()->shown < engine::ui::utf8_length(hud.current_line()->text)) {
         f.run(1.0 / 60.0);
         t += 1.0 / 60.0;
     }
@@ -26,7 +29,14 @@ TEST(HudHold, follows_the_length_of_the_line_within_three_to_five_seconds) {
         size_t n;
         double hold;
     };
-    for (Case c : {Case{0, 3.0}, {1, 3.0}, {20, 3.0}, {21, 3.03}, {50, 3.9}, {86, 4.98}, {87, 5.0}, {400, 5.0}})
+    for (Case c : {Case{0, 3.0},
+                   {1, 3.0},
+                   {20, 3.0},
+                   {21, 3.03},
+                   {50, 3.9},
+                   {86, 4.98},
+                   {87, 5.0},
+                   {400, 5.0}})
         EXPECT_NEAR(HUD::hold_for(chars(c.n)), c.hold, 1e-9) << c.n << " characters";
     // Characters, not bytes: 50 Cyrillic letters hold like 50 Latin ones.
     std::string cyr;
@@ -126,7 +136,8 @@ TEST_F(GameUiFixture, toasts_last_by_kind_and_at_most_five_stand_at_once) {
 
 TEST_F(GameUiFixture, a_pause_freezes_typing_hint_and_bubbles_but_not_toasts) {
     HUD& hud = make_hud();
-    ui.set_projector([](glm::vec3 p) -> std::optional<glm::vec2> { return glm::vec2(640 + p.x, 360 - p.y); });
+    ui.set_projector(
+        [](glm::vec3 p) -> std::optional<glm::vec2> { return glm::vec2(640 + p.x, 360 - p.y); });
     hud.say(chars(40));
     hud.hint("подсказка", 6);
     hud.bubble("эй", glm::vec3(0), 2.6);

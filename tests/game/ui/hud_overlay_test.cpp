@@ -61,7 +61,8 @@ TEST_F(GameUiFixture, pocket_items_are_named_by_their_kind_and_state) {
     EXPECT_NE(hud.caption_text().find("Коробка: КУХНЯ"), std::string::npos) << hud.caption_text();
     std::function<bool(const engine::Node&)> has_name = [&](const engine::Node& n) {
         if (auto* l = dynamic_cast<const engine::ui::Label*>(&n))
-            if (l->text().find("\nКоробка: КУХНЯ") != std::string::npos) return true;  // under the icon
+            if (l->text().find("\nКоробка: КУХНЯ") != std::string::npos)
+                return true;  // under the icon
         for (const auto& c : n.children())
             if (has_name(*c)) return true;
         return false;
@@ -103,7 +104,8 @@ TEST_F(GameUiFixture, clock_shows_time_left_breakage_beers_and_the_estimate) {
     game.stats.set("beers", 2);
     world.due = 1e9;
     run(0.35);
-    EXPECT_EQ(hud.clock_text(), "⏱ ∞\nСломано: 3 · 🍺 2\nПока на: 12\u202F300 ₽");
+    EXPECT_EQ(hud.clock_text(),
+              "⏱ ∞\nСломано: 3 · 🍺 2\nПока на: 12\u202F300 ₽");
 }
 
 TEST_F(GameUiFixture, prompts_show_only_while_playing) {
@@ -119,8 +121,8 @@ TEST_F(GameUiFixture, prompts_show_only_while_playing) {
 
 TEST_F(GameUiFixture, dragging_the_active_item_swaps_slots_and_follows_it) {
     world.inventory = true;
-    world.pockets = {HudItem{"roller", {{"color", "mint"}, {"amount", 0.5}}}, std::nullopt, HudItem{"beer", {}},
-                     std::nullopt};
+    world.pockets = {HudItem{"roller", {{"color", "mint"}, {"amount", 0.5}}}, std::nullopt,
+                     HudItem{"beer", {}}, std::nullopt};
     HUD& hud = make_hud();
     EXPECT_TRUE(hud.toggle_inventory());
     EXPECT_FALSE(world.captured);
@@ -201,10 +203,12 @@ TEST_F(GameUiFixture, the_player_reaches_the_hud_through_the_hub_for_death_flash
     EXPECT_TRUE(hud.death_shown());
     run(0.5);
     EXPECT_FALSE(shown("Subtitle"));
-    EXPECT_FALSE(hud.root().find_child_of_type<engine::ui::Button>()->is_visible()) << "no Next button";
+    EXPECT_FALSE(hud.root().find_child_of_type<engine::ui::Button>()->is_visible())
+        << "no Next button";
     run(3.5);
     ASSERT_TRUE(hud.current_line());
-    EXPECT_EQ(hud.current_line()->text, "Вещи в фургоне во дворе.") << "the call goes on underneath";
+    EXPECT_EQ(hud.current_line()->text, "Вещи в фургоне во дворе.")
+        << "the call goes on underneath";
     ph->hide_death();
     EXPECT_FALSE(hud.death_shown());
     run(0.1);
@@ -212,5 +216,6 @@ TEST_F(GameUiFixture, the_player_reaches_the_hud_through_the_hub_for_death_flash
     ph->flash("hurt", 0.7);
     EXPECT_NEAR(hud.red_level(), 0.7, 1e-9);
     game::ItemRecord roller{"roller", engine::json::object()};
-    EXPECT_EQ(ph->item_name(roller), hud._item_name(HudItem{"roller"}));  // the pockets' names, not the id
+    EXPECT_EQ(ph->item_name(roller),
+              hud._item_name(HudItem{"roller"}));  // the pockets' names, not the id
 }

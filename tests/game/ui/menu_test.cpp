@@ -18,7 +18,8 @@ T* row_control(engine::Node& root, const std::string& caption) {
     std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
         for (size_t i = 0; i < n.child_count() && !found; ++i) {
             auto* l = dynamic_cast<engine::ui::Label*>(n.child(i));
-            if (l && l->text() == caption && i + 1 < n.child_count()) found = dynamic_cast<T*>(n.child(i + 1));
+            if (l && l->text() == caption && i + 1 < n.child_count())
+                found = dynamic_cast<T*>(n.child(i + 1));
             if (!found) walk(*n.child(i));
         }
     };
@@ -30,7 +31,8 @@ engine::ui::CheckBox* check_box(engine::Node& root, const std::string& caption) 
     engine::ui::CheckBox* found = nullptr;
     std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
         for (auto& c : n.children()) {
-            if (auto* b = dynamic_cast<engine::ui::CheckBox*>(c.get()); b && b->text() == caption) found = b;
+            if (auto* b = dynamic_cast<engine::ui::CheckBox*>(c.get()); b && b->text() == caption)
+                found = b;
             walk(*c);
         }
     };
@@ -54,7 +56,8 @@ ReceiptReport sample_report() {
     ReceiptReport r;
     r.ending = "good";
     r.time = 754.8;
-    r.lines = {{"Коробки: 7 на месте, 0 не в той комнате", 6300}, {"Сломано: 1", -1500}, {"Чаевые", 0}};
+    r.lines = {
+        {"Коробки: 7 на месте, 0 не в той комнате", 6300}, {"Сломано: 1", -1500}, {"Чаевые", 0}};
     r.total = 4800;
     r.stats = std::map<std::string, long long>{{"broken", 1}, {"beers", 2}};
     return r;
@@ -70,12 +73,18 @@ TEST_F(GameUiFixture, settings_options_store_the_values_of_their_captions) {
         json stored;
     };
     const std::vector<Case> cases = {
-        {"Разрешение рендера", "70%", 0.7},   {"Разрешение рендера", "100%", 1.0},
-        {"Лимит FPS", "45", 45},              {"Лимит FPS", "Без лимита", 0},
-        {"Тени", "Выкл", false},              {"Тени", "Вкл", true},
-        {"Тени", "Авто", nullptr},            {"Эффекты (SSAO, свечение)", "Выкл", false},
-        {"Дальность прорисовки", "Далеко", "high"}, {"Трава", "Средне", "mid"},
-        {"Трава", "Нет", "off"},              {"Управление", "Сенсорное", "mobile"},
+        {"Разрешение рендера", "70%", 0.7},
+        {"Разрешение рендера", "100%", 1.0},
+        {"Лимит FPS", "45", 45},
+        {"Лимит FPS", "Без лимита", 0},
+        {"Тени", "Выкл", false},
+        {"Тени", "Вкл", true},
+        {"Тени", "Авто", nullptr},
+        {"Эффекты (SSAO, свечение)", "Выкл", false},
+        {"Дальность прорисовки", "Далеко", "high"},
+        {"Трава", "Средне", "mid"},
+        {"Трава", "Нет", "off"},
+        {"Управление", "Сенсорное", "mobile"},
         {"Размер джойстика", "Большой", "l"},
     };
     for (const Case& c : cases) {
@@ -86,11 +95,11 @@ TEST_F(GameUiFixture, settings_options_store_the_values_of_their_captions) {
             if (o->caption(i) == c.caption) idx = int(i);
         ASSERT_GE(idx, 0) << c.caption;
         o->item_selected.emit(idx);
-        EXPECT_EQ(settings.g(c.row == "Размер джойстика" ? "joySize"
-                             : c.row == "Управление"    ? "controlMode"
-                             : c.row == "Тени"          ? "shadowsOn"
-                             : c.row == "Трава"         ? "grassDensity"
-                             : c.row == "Лимит FPS"     ? "fpsCap"
+        EXPECT_EQ(settings.g(c.row == "Размер джойстика"       ? "joySize"
+                             : c.row == "Управление"           ? "controlMode"
+                             : c.row == "Тени"                 ? "shadowsOn"
+                             : c.row == "Трава"                ? "grassDensity"
+                             : c.row == "Лимит FPS"            ? "fpsCap"
                              : c.row == "Дальность прорисовки" ? "drawDist"
                              : c.row == "Разрешение рендера"   ? "renderScale"
                                                                : "postOn"),
@@ -142,7 +151,9 @@ TEST_F(GameUiFixture, choosing_a_quality_rebuilds_the_screen_keeping_its_back_ac
     // An unknown stored render scale shows the automatic caption.
     settings.s["renderScale"] = 0.75;
     menu.show_settings([&] { ++backs; });
-    EXPECT_EQ(row_control<engine::ui::OptionList>(menu.screen_box(), "Разрешение рендера")->selected(), 0);
+    EXPECT_EQ(
+        row_control<engine::ui::OptionList>(menu.screen_box(), "Разрешение рендера")->selected(),
+        0);
     menu.find_button("Назад")->pressed.emit();
     EXPECT_EQ(backs, 1);
 }
@@ -168,8 +179,10 @@ TEST_F(GameUiFixture, main_and_pause_screens_call_the_main_scene) {
 }
 
 TEST(MenuIcons, a_leading_known_emoji_becomes_the_icon) {
-    EXPECT_EQ(Menu::_strip_icon("🔄 Вернуться"), (std::pair<std::string, std::string>{"Вернуться", "refresh"}));
-    EXPECT_EQ(Menu::_strip_icon("🌐 Комнаты"), (std::pair<std::string, std::string>{"Комнаты", "globe"}));
+    EXPECT_EQ(Menu::_strip_icon("🔄 Вернуться"),
+              (std::pair<std::string, std::string>{"Вернуться", "refresh"}));
+    EXPECT_EQ(Menu::_strip_icon("🌐 Комнаты"),
+              (std::pair<std::string, std::string>{"Комнаты", "globe"}));
     EXPECT_EQ(Menu::_strip_icon("🍺 Пиво"), (std::pair<std::string, std::string>{"🍺 Пиво", ""}));
 }
 
@@ -178,7 +191,9 @@ TEST_F(GameUiFixture, the_receipt_reveals_lines_then_the_total_then_the_stamp) {
     game.state = "ending";
     menu.show_ending(sample_report());
     const auto texts = label_texts(menu.screen_box());
-    auto has = [&](const std::string& s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    auto has = [&](const std::string& s) {
+        return std::find(texts.begin(), texts.end(), s) != texts.end();
+    };
     EXPECT_TRUE(has("НАКЛАДНАЯ № 1754 · ВАЛМОРА, кв. 12"));
     EXPECT_TRUE(has("+6\u202F300 ₽"));
     EXPECT_TRUE(has("-1\u202F500 ₽"));
@@ -188,7 +203,8 @@ TEST_F(GameUiFixture, the_receipt_reveals_lines_then_the_total_then_the_stamp) {
     EXPECT_FALSE(has("ХУЛИГАН ДНЯ: ТЫ"));
     sound.played.clear();
     run(3.0);
-    EXPECT_EQ(sound.played, (std::vector<std::string>{"typewriter", "typewriter", "typewriter", "coins", "stamp"}));
+    EXPECT_EQ(sound.played, (std::vector<std::string>{"typewriter", "typewriter", "typewriter",
+                                                      "coins", "stamp"}));
     EXPECT_FALSE(menu.reveal_running());
 }
 
@@ -218,7 +234,9 @@ TEST_F(GameUiFixture, receipt_reads_a_report_record_and_shows_peer_names_literal
               {"total", 1200},
               {"debt", 0},
               {"players",
-               {{{"nick", "[color=#f00]Вася[/color]"}, {"col", 1}, {"st", {{"hooligan", 1}, {"fines", 300}}}},
+               {{{"nick", "[color=#f00]Вася[/color]"},
+                 {"col", 1},
+                 {"st", {{"hooligan", 1}, {"fines", 300}}}},
                 {{"nick", "Петя"}, {"col", -5}, {"st", {{"hooligan", 1}}}}}}};
     ReceiptReport r = ReceiptReport::from_json(j);
     ASSERT_EQ(r.lines.size(), 2u);

@@ -13,9 +13,10 @@ TEST_F(GameUiFixture, fonts_and_icons_are_cached_and_unknown_ones_are_none) {
     EXPECT_NE(theme.font("stamp"), nullptr);
     EXPECT_NE(theme.font("mono"), nullptr);
     EXPECT_EQ(theme.font("comic"), nullptr);
-    for (const char* name : {"back", "ban", "beer", "bolt", "boot", "chat", "check", "clock", "close", "crack", "crown",
-                             "devil", "exit", "fist", "gear", "globe", "lock", "pad", "play", "plus", "refresh",
-                             "repeat", "send", "skull", "throw", "users"}) {
+    for (const char* name :
+         {"back",  "ban",   "beer",    "bolt",   "boot", "chat",  "check", "clock", "close",
+          "crack", "crown", "devil",   "exit",   "fist", "gear",  "globe", "lock",  "pad",
+          "play",  "plus",  "refresh", "repeat", "send", "skull", "throw", "users"}) {
         EXPECT_TRUE(theme.has_icon(name)) << name;
         EXPECT_TRUE(theme.icon(name, 24).is_valid()) << name;
     }
@@ -26,10 +27,13 @@ TEST_F(GameUiFixture, fonts_and_icons_are_cached_and_unknown_ones_are_none) {
 TEST(UIThemeSurface, each_kind_has_its_base_colour_and_others_fall_back_to_kraft) {
     auto mean = [](const engine::render::Image& img) {
         glm::dvec3 s(0);
-        for (size_t i = 0; i < img.rgba.size(); i += 4) s += glm::dvec3(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
+        for (size_t i = 0; i < img.rgba.size(); i += 4)
+            s += glm::dvec3(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]);
         return glm::vec3(s / double(img.rgba.size() / 4) / 255.0);
     };
-    for (auto [kind, base] : {std::pair{"kraft", UITheme::KRAFT}, {"paper", UITheme::PAPER}, {"cork", UITheme::CORK},
+    for (auto [kind, base] : {std::pair{"kraft", UITheme::KRAFT},
+                              {"paper", UITheme::PAPER},
+                              {"cork", UITheme::CORK},
                               {"linen", UITheme::KRAFT}}) {
         auto img = UITheme::make_surface(kind);
         ASSERT_EQ(img.width, 128);

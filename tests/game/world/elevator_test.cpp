@@ -6,12 +6,12 @@
 
 #include <memory>
 
+#include "../objects/fixture_world.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene_tree.h"
 #include "game/core/game.h"
 #include "game/objects/fixtures.h"
 #include "game/world/lamp_pool.h"
-#include "../objects/fixture_world.h"
 
 namespace {
 
@@ -34,9 +34,18 @@ protected:
         env.rng = &rng;
     }
     void make(json rec = json::object()) {
-        json base = {{"y", 0.0},  {"floor", 1},  {"target", 1},          {"state", "open"},
-                     {"door", 1.0}, {"timer", 3.5}, {"lamp", {{"lamp", 0}}}, {"cabin", nullptr},
-                     {"cabinDoor", nullptr}, {"body", nullptr}, {"doorBody", nullptr}, {"landing", json::array()}};
+        json base = {{"y", 0.0},
+                     {"floor", 1},
+                     {"target", 1},
+                     {"state", "open"},
+                     {"door", 1.0},
+                     {"timer", 3.5},
+                     {"lamp", {{"lamp", 0}}},
+                     {"cabin", nullptr},
+                     {"cabinDoor", nullptr},
+                     {"body", nullptr},
+                     {"doorBody", nullptr},
+                     {"landing", json::array()}};
         for (auto& [k, v] : rec.items()) base[k] = v;
         lift = std::make_unique<Elevator>();
         lift->setup("fx1", base, env);
@@ -61,7 +70,9 @@ protected:
     std::vector<int> arrivals(double limit = 200.0) {
         std::vector<int> out;
         std::string last = lift->state;
-        for (double t = 0; t < limit && !(lift->queue.empty() && lift->state == "open" && last == "open"); t += H) {
+        for (double t = 0;
+             t < limit && !(lift->queue.empty() && lift->state == "open" && last == "open");
+             t += H) {
             step();
             if (last == "moving" && lift->state == "opening") out.push_back(lift->floor_n);
             last = lift->state;
@@ -176,12 +187,20 @@ TEST_F(Lift, the_cabin_box_holds_points_strictly_inside_and_a_little_in_front_of
         glm::vec3 p;
         bool in;
     } cases[] = {
-        {{cx, 6.0f, cz}, true},           {{cx, 5.71f, cz}, true},        {{cx, 5.7f, cz}, false},
-        {{cx, 8.29f, cz}, true},          {{cx, 8.3f, cz}, false},        {{e.x0, 6.5f, cz}, false},
-        {{e.x1 - 0.01f, 6.5f, cz}, true}, {{cx, 6.5f, e.z1 + 0.04f}, true}, {{cx, 6.5f, e.z1 + 0.06f}, false},
-        {{cx, 6.5f, e.z0}, false},        {{cx, 0.5f, cz}, false},
+        {{cx, 6.0f, cz}, true},
+        {{cx, 5.71f, cz}, true},
+        {{cx, 5.7f, cz}, false},
+        {{cx, 8.29f, cz}, true},
+        {{cx, 8.3f, cz}, false},
+        {{e.x0, 6.5f, cz}, false},
+        {{e.x1 - 0.01f, 6.5f, cz}, true},
+        {{cx, 6.5f, e.z1 + 0.04f}, true},
+        {{cx, 6.5f, e.z1 + 0.06f}, false},
+        {{cx, 6.5f, e.z0}, false},
+        {{cx, 0.5f, cz}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(lift->contains(c.p), c.in) << c.p.x << " " << c.p.y << " " << c.p.z;
+    for (const Case& c : cases)
+        EXPECT_EQ(lift->contains(c.p), c.in) << c.p.x << " " << c.p.y << " " << c.p.z;
 }
 
 TEST_F(Lift, bound_buttons_show_their_floor_and_call_the_cabin) {
@@ -234,7 +253,8 @@ TEST_F(LiftRide, the_player_and_a_box_in_the_cabin_rise_with_it_to_the_flats_sto
     w->game->set(game::Slot::elevator, lift);
     lift->stuck_chance = 0.0;
     game::Player& p = w->spawn({Elevator::CX - 0.2f, 0.05f, Elevator::CZ - 0.4f}, 0.0f);
-    game::Prop* box = game::Prop::spawn(w->props, "box_hall1", {Elevator::CX + 0.25f, 0.4f, Elevator::CZ + 0.2f});
+    game::Prop* box =
+        game::Prop::spawn(w->props, "box_hall1", {Elevator::CX + 0.25f, 0.4f, Elevator::CZ + 0.2f});
     ASSERT_NE(box, nullptr);
     w->run(1.0);  // settled on the cabin floor
     const float box_rest = box->pos().y;
@@ -243,7 +263,9 @@ TEST_F(LiftRide, the_player_and_a_box_in_the_cabin_rise_with_it_to_the_flats_sto
 
     lift->request(3, true);
     float worst = 0.0f;
-    for (int i = 0; i < int(15.0 / fixtures_test::FixtureWorld::H) && !(lift->floor_n == 3 && lift->state == "open"); ++i) {
+    for (int i = 0; i < int(15.0 / fixtures_test::FixtureWorld::H) &&
+                    !(lift->floor_n == 3 && lift->state == "open");
+         ++i) {
         w->tick();
         if (lift->state == "moving") worst = std::max(worst, std::abs(p.pos.y - lift->y));
     }

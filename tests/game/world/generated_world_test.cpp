@@ -25,14 +25,16 @@ namespace js = engine::js;
 class GeneratedWorld : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        files = std::make_unique<engine::Files>(VALMORA_GAME_DIR, std::filesystem::temp_directory_path());
+        files = std::make_unique<engine::Files>(VALMORA_GAME_DIR,
+                                                std::filesystem::temp_directory_path());
         physics = std::make_unique<engine::physics::PhysicsWorld>();
         space = std::make_unique<game::PhysicsSpace>(*physics);
         mats = std::make_unique<game::MatsStore>();
         loader = std::make_unique<game::WorldLoader>(*space, mats.get());
         loaded = loader->load_world(*files);
         if (loaded) game::YardFix::apply(*loader, *mats);
-        auto props = engine::load_json_file(std::filesystem::path(VALMORA_GAME_DIR) / "data/spawned_props.json");
+        auto props = engine::load_json_file(std::filesystem::path(VALMORA_GAME_DIR) /
+                                            "data/spawned_props.json");
         spawned = props.value_or(json::array());
     }
     static void TearDownTestSuite() {
@@ -64,12 +66,14 @@ TEST_F(GeneratedWorld, EveryReferenceOfTheDataResolves) {
     const json& fx = loader->fixtures_data();
     const size_t lamp_count = loader->lamp_data().size();
     // Walks a fixture record: node, body and fixture references, and lamp indexes.
-    std::function<void(const json&, const std::string&)> walk = [&](const json& v, const std::string& where) {
+    std::function<void(const json&, const std::string&)> walk = [&](const json& v,
+                                                                    const std::string& where) {
         if (v.is_object()) {
             if (v.size() == 1 && v.contains("node")) {
                 EXPECT_NE(loader->node(v), nullptr) << where << " " << v.dump();
             } else if (v.size() == 1 && v.contains("rapier")) {
-                EXPECT_TRUE(loader->body(v) || loader->collider(v).valid()) << where << " " << v.dump();
+                EXPECT_TRUE(loader->body(v) || loader->collider(v).valid())
+                    << where << " " << v.dump();
             } else if (v.size() == 1 && v.contains("lamp")) {
                 EXPECT_LT(js::integer(v, "lamp", -1), (long long)lamp_count) << where;
             } else if (v.size() == 1 && v.contains("ref")) {
@@ -80,22 +84,27 @@ TEST_F(GeneratedWorld, EveryReferenceOfTheDataResolves) {
             for (const json& c : v) walk(c, where);
         }
     };
-    const std::set<std::string> kinds = {"WallPanel", "Toaster", "Fridge", "Stove", "SmokeDetector", "Faucet",
-                                         "Toilet", "Elevator", "Door", "LockedDoor", "SashWindow", "Railing",
-                                         "Button", "CeilingLamp", "Mailboxes", "TrashBin", "Mirror", "Hook",
-                                         "TVMount"};
+    const std::set<std::string> kinds = {"WallPanel",     "Toaster",     "Fridge",     "Stove",
+                                         "SmokeDetector", "Faucet",      "Toilet",     "Elevator",
+                                         "Door",          "LockedDoor",  "SashWindow", "Railing",
+                                         "Button",        "CeilingLamp", "Mailboxes",  "TrashBin",
+                                         "Mirror",        "Hook",        "TVMount"};
     for (auto& [id, rec] : fx.items()) {
         EXPECT_TRUE(kinds.count(js::str(rec, "cls"))) << id;
         walk(js::obj(rec, "data"), id);
     }
-    for (const char* id : {"fx3", "fx71"}) EXPECT_EQ(js::str(js::obj(fx, id), "cls"), "Button") << id;
-    for (int i = 79; i <= 104; ++i) EXPECT_EQ(js::str(js::obj(fx, "fx" + std::to_string(i)), "cls"), "Button") << i;
-    for (int i = 97; i <= 104; ++i) EXPECT_NE(loader->node_named("fx" + std::to_string(i) + "_model"), nullptr);
+    for (const char* id : {"fx3", "fx71"})
+        EXPECT_EQ(js::str(js::obj(fx, id), "cls"), "Button") << id;
+    for (int i = 79; i <= 104; ++i)
+        EXPECT_EQ(js::str(js::obj(fx, "fx" + std::to_string(i)), "cls"), "Button") << i;
+    for (int i = 97; i <= 104; ++i)
+        EXPECT_NE(loader->node_named("fx" + std::to_string(i) + "_model"), nullptr);
     int elevators = 0;
     for (auto& [id, rec] : fx.items()) elevators += js::str(rec, "cls") == "Elevator";
     EXPECT_EQ(elevators, 1);
     // Hits, world keys and lamps.
-    auto data = engine::load_json_file(std::filesystem::path(VALMORA_GAME_DIR) / "data/fixtures.json");
+    auto data =
+        engine::load_json_file(std::filesystem::path(VALMORA_GAME_DIR) / "data/fixtures.json");
     ASSERT_TRUE(data);
     for (const json& h : js::arr(*data, "hits")) {
         EXPECT_NE(loader->node_named(js::str(h, "name")), nullptr) << h.dump();
@@ -109,19 +118,23 @@ TEST_F(GeneratedWorld, EveryReferenceOfTheDataResolves) {
             for (const json& id : v) EXPECT_TRUE(fx.contains(js::as_str(id))) << key;
         }
     }
-    for (const char* key : {"lampSwitch", "doneButton", "aptDoor", "doors", "hooks", "tvMount", "fridge", "toaster",
-                            "smokeDetector", "streetLamps"})
+    for (const char* key : {"lampSwitch", "doneButton", "aptDoor", "doors", "hooks", "tvMount",
+                            "fridge", "toaster", "smokeDetector", "streetLamps"})
         EXPECT_TRUE(loader->world_keys().contains(key)) << key;
     for (const json& l : js::arr(js::obj(loader->world_keys(), "streetLamps"), "lamps"))
         EXPECT_LT(js::integer(l, "lamp", -1), (long long)lamp_count);
     for (const json& lamp : loader->lamp_data())
-        for (const json& b : js::arr(lamp, "bulbs")) EXPECT_NE(loader->node(b), nullptr) << b.dump();
+        for (const json& b : js::arr(lamp, "bulbs"))
+            EXPECT_NE(loader->node(b), nullptr) << b.dump();
     for (const json& n : js::arr(*data, "hiddenMeshes")) EXPECT_NE(loader->node(n), nullptr);
     // The client's kitchen door hinges within 0.4 m of (11.4, -25).
     bool kitchen_door = false;
     for (const json& id : js::arr(loader->world_keys(), "doors")) {
-        auto* pivot = dynamic_cast<engine::Node3D*>(loader->node(js::get(js::obj(js::obj(fx, js::as_str(id)), "data"), "pivot")));
-        if (pivot && glm::distance(glm::vec2(pivot->global_position().x, pivot->global_position().z), glm::vec2(11.4f, -25.0f)) < 0.4f)
+        auto* pivot = dynamic_cast<engine::Node3D*>(
+            loader->node(js::get(js::obj(js::obj(fx, js::as_str(id)), "data"), "pivot")));
+        if (pivot &&
+            glm::distance(glm::vec2(pivot->global_position().x, pivot->global_position().z),
+                          glm::vec2(11.4f, -25.0f)) < 0.4f)
             kitchen_door = true;
     }
     EXPECT_TRUE(kitchen_door);
@@ -134,11 +147,12 @@ TEST_F(GeneratedWorld, CarriesTheMaterialsTheGameAsksFor) {
         engine::Node* n = stack.back();
         stack.pop_back();
         if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n); m && m->mesh())
-            for (auto& s : m->mesh()->surfaces) names.insert(s.material ? s.material->name : s.material_name);
+            for (auto& s : m->mesh()->surfaces)
+                names.insert(s.material ? s.material->name : s.material_name);
         for (auto& c : n->children()) stack.push_back(c.get());
     }
-    for (const char* must : {"wood", "woodDark", "carpet", "fabric", "fabricTorn1", "fabricTorn2", "fabricTorn3",
-                             "wpHall", "windowLit", "glass", "bulbOn", "paintGreen"})
+    for (const char* must : {"wood", "woodDark", "carpet", "fabric", "fabricTorn1", "fabricTorn2",
+                             "fabricTorn3", "wpHall", "windowLit", "glass", "bulbOn", "paintGreen"})
         EXPECT_TRUE(names.count(must)) << must;
     for (const std::string& n : names) EXPECT_TRUE(game::Mats::has(*mats, n)) << n;
     auto wp = mats->find("wpHall");
@@ -158,7 +172,8 @@ TEST_F(GeneratedWorld, EveryRoomHasAFloorAndWalls) {
         if (room.key == "balcony") continue;
         const glm::vec3 eye = c + glm::vec3(0, 1.6f, 0);
         const float hx = (r.x1 - r.x0) / 2 + 0.35f, hz = (r.z1 - r.z0) / 2 + 0.35f;
-        for (glm::vec3 d : {glm::vec3(hx, 0, 0), glm::vec3(-hx, 0, 0), glm::vec3(0, 0, hz), glm::vec3(0, 0, -hz)})
+        for (glm::vec3 d :
+             {glm::vec3(hx, 0, 0), glm::vec3(-hx, 0, 0), glm::vec3(0, 0, hz), glm::vec3(0, 0, -hz)})
             EXPECT_TRUE(ray(eye, eye + d)) << room.key << " toward " << d.x << "," << d.z;
         auto ceiling = ray(eye, eye + glm::vec3(0, 2, 0));
         ASSERT_TRUE(ceiling) << room.key;
@@ -178,25 +193,37 @@ TEST_F(GeneratedWorld, PaintWallsLieOnTheHallWalls) {
     };
     const float y0 = L::APT_Y;
     const Wall walls[] = {
-        {{14.7f, y0, -18.303f}, {-1, 0, 0}, {0, 0, -1}, 8.44f, {{1.6f, 4.0f, 0.85f, 2.35f}, {4.3f, 5.2f, 0, 2.2f}, {5.9f, 7.7f, 0.85f, 2.35f}}},
+        {{14.7f, y0, -18.303f},
+         {-1, 0, 0},
+         {0, 0, -1},
+         8.44f,
+         {{1.6f, 4.0f, 0.85f, 2.35f}, {4.3f, 5.2f, 0, 2.2f}, {5.9f, 7.7f, 0.85f, 2.35f}}},
         {{14.697f, y0, -24.94f}, {0, 0, 1}, {-1, 0, 0}, 6.64f, {}},
-        {{6.26f, y0, -24.937f}, {1, 0, 0}, {0, 0, 1}, 8.44f, {{0.74f, 1.64f, 0, 2.1f}, {5.14f, 6.14f, 0, 2.1f}}},
+        {{6.26f, y0, -24.937f},
+         {1, 0, 0},
+         {0, 0, 1},
+         8.44f,
+         {{0.74f, 1.64f, 0, 2.1f}, {5.14f, 6.14f, 0, 2.1f}}},
         {{6.263f, y0, -18.3f}, {0, 0, -1}, {1, 0, 0}, 6.64f, {{3.7f, 5.3f, 0, 2.3f}}}};
     for (const Wall& w : walls)
         for (float u = 0.17f; u < w.length - 0.1f; u += 0.3f)  // off the pieces' shared edges
             for (float v : {0.5f, 1.5f, 2.6f}) {
                 bool in_opening = false;
                 for (const Opening& o : w.openings)
-                    in_opening |= u > o.u0 - 0.1f && u < o.u1 + 0.1f && v > o.v0 - 0.1f && v < o.v1 + 0.1f;
+                    in_opening |=
+                        u > o.u0 - 0.1f && u < o.u1 + 0.1f && v > o.v0 - 0.1f && v < o.v1 + 0.1f;
                 if (in_opening) continue;
                 const glm::vec3 p = w.origin + w.u * u + glm::vec3(0, v, 0);
                 auto hit = ray(p + w.normal * 0.3f, p - w.normal * 0.3f);
-                ASSERT_TRUE(hit) << "u " << u << " v " << v << " at " << p.x << "," << p.y << "," << p.z;
-                EXPECT_NEAR(glm::dot(hit->point - w.origin, w.normal), 0.0f, 0.12f) << "u " << u << " v " << v;
+                ASSERT_TRUE(hit) << "u " << u << " v " << v << " at " << p.x << "," << p.y << ","
+                                 << p.z;
+                EXPECT_NEAR(glm::dot(hit->point - w.origin, w.normal), 0.0f, 0.12f)
+                    << "u " << u << " v " << v;
             }
     for (const Wall& w : walls)
         for (const Opening& o : w.openings) {
-            const glm::vec3 p = w.origin + w.u * ((o.u0 + o.u1) / 2) + glm::vec3(0, (o.v0 + o.v1) / 2, 0);
+            const glm::vec3 p =
+                w.origin + w.u * ((o.u0 + o.u1) / 2) + glm::vec3(0, (o.v0 + o.v1) / 2, 0);
             auto hit = ray(p + w.normal * 0.3f, p - w.normal * 0.3f);
             // Doors and windows stand in their openings (as kinematic or owned bodies), never wall.
             if (hit) {
@@ -223,11 +250,13 @@ TEST_F(GeneratedWorld, NoColliderOverlapsASpawnPoint) {
     }
     EXPECT_GE(yard, 20);
     for (const game::SpawnPoint& s : {L::SPAWN, L::RESPAWN})
-        EXPECT_TRUE(clear(engine::physics::ShapeDesc::capsule(0.3f, 0.6f), {s.x, s.y + 0.95f, s.z}));
+        EXPECT_TRUE(
+            clear(engine::physics::ShapeDesc::capsule(0.3f, 0.6f), {s.x, s.y + 0.95f, s.z}));
 }
 
 TEST_F(GeneratedWorld, YardObstaclesAreRectangles) {
-    auto obs = engine::load_json_file(std::filesystem::path(VALMORA_GAME_DIR) / "data/yard_obstacles.json");
+    auto obs = engine::load_json_file(std::filesystem::path(VALMORA_GAME_DIR) /
+                                      "data/yard_obstacles.json");
     ASSERT_TRUE(obs && obs->is_array());
     EXPECT_GT(obs->size(), 20u);
     for (const json& o : *obs) {
@@ -297,7 +326,8 @@ private:
         if (glm::length(fwd.travel) < glm::length(step) * 0.5f) return false;
         const glm::vec3 p2 = p1 + fwd.travel;
         auto down = _body.test_move(p2, {0, -0.4f, 0});
-        if (!down.collided || down.collision.normal.y < 0.5f) return false;  // an edge under the rounded bottom counts
+        if (!down.collided || down.collision.normal.y < 0.5f)
+            return false;  // an edge under the rounded bottom counts
         const glm::vec3 p3 = p2 + down.travel;
         if (p3.y < p.y + 0.02f) return false;
         _body.set_position(p3);
@@ -325,25 +355,32 @@ TEST_F(GeneratedWorld, WalksFromTheYardUpToTheFlatAndThroughEveryRoom) {
         float y;           // expected floor height, or below -50 for any
     };
     const float F2 = L::floor_y(2), F3 = L::floor_y(3);
-    const Stop stairs[] = {{0.0f, -16.2f, "", 0.12f},  {0.0f, -19.5f, "", 0.0f},    {-1.0f, -23.4f, "", 0.0f},
-                           {-1.0f, -28.4f, "", 1.5f},  {1.0f, -28.4f, "", 1.5f},    {1.0f, -23.6f, "", F2},
-                           {-1.0f, -23.6f, "", F2},    {-1.0f, -28.4f, "", F2 + 1.5f}, {1.0f, -28.4f, "", F2 + 1.5f},
-                           {1.0f, -23.6f, "", F3},     {1.0f, -21.15f, "", F3},     {2.9f, -21.15f, "", F3},
+    const Stop stairs[] = {{0.0f, -16.2f, "", 0.12f},      {0.0f, -19.5f, "", 0.0f},
+                           {-1.0f, -23.4f, "", 0.0f},      {-1.0f, -28.4f, "", 1.5f},
+                           {1.0f, -28.4f, "", 1.5f},       {1.0f, -23.6f, "", F2},
+                           {-1.0f, -23.6f, "", F2},        {-1.0f, -28.4f, "", F2 + 1.5f},
+                           {1.0f, -28.4f, "", F2 + 1.5f},  {1.0f, -23.6f, "", F3},
+                           {1.0f, -21.15f, "", F3},        {2.9f, -21.15f, "", F3},
                            {4.6f, -21.15f, "entrance", F3}};
-    const Stop rooms[] = {{5.5f, -22.8f, "entrance", F3}, {7.5f, -22.8f, "hall", F3},   {10.5f, -21.5f, "hall", F3},
-                          {11.9f, -24.4f, "hall", F3},    {11.9f, -25.7f, "kitchen", F3}, {11.5f, -27.8f, "kitchen", F3},
-                          {11.9f, -25.7f, "kitchen", F3}, {11.9f, -24.4f, "hall", F3},  {7.45f, -24.4f, "hall", F3},
-                          {7.45f, -25.7f, "wardrobe", F3}, {7.1f, -27.6f, "wardrobe", F3}, {7.45f, -25.7f, "wardrobe", F3},
-                          {7.45f, -24.4f, "hall", F3},    {9.95f, -19.0f, "hall", F3},  {9.95f, -17.5f, "balcony", F3},
-                          {11.5f, -17.3f, "balcony", F3}, {9.95f, -17.5f, "balcony", F3}, {9.95f, -19.0f, "hall", F3},
-                          {7.5f, -22.8f, "hall", F3},     {5.5f, -22.8f, "entrance", F3}, {4.9f, -24.4f, "entrance", F3},
-                          {4.9f, -25.7f, "bathroom", F3}, {4.0f, -27.0f, "bathroom", F3}};
+    const Stop rooms[] = {{5.5f, -22.8f, "entrance", F3}, {7.5f, -22.8f, "hall", F3},
+                          {10.5f, -21.5f, "hall", F3},    {11.9f, -24.4f, "hall", F3},
+                          {11.9f, -25.7f, "kitchen", F3}, {11.5f, -27.8f, "kitchen", F3},
+                          {11.9f, -25.7f, "kitchen", F3}, {11.9f, -24.4f, "hall", F3},
+                          {7.45f, -24.4f, "hall", F3},    {7.45f, -25.7f, "wardrobe", F3},
+                          {7.1f, -27.6f, "wardrobe", F3}, {7.45f, -25.7f, "wardrobe", F3},
+                          {7.45f, -24.4f, "hall", F3},    {9.95f, -19.0f, "hall", F3},
+                          {9.95f, -17.5f, "balcony", F3}, {11.5f, -17.3f, "balcony", F3},
+                          {9.95f, -17.5f, "balcony", F3}, {9.95f, -19.0f, "hall", F3},
+                          {7.5f, -22.8f, "hall", F3},     {5.5f, -22.8f, "entrance", F3},
+                          {4.9f, -24.4f, "entrance", F3}, {4.9f, -25.7f, "bathroom", F3},
+                          {4.0f, -27.0f, "bathroom", F3}};
     std::vector<Stop> path(std::begin(stairs), std::end(stairs));
     path.insert(path.end(), std::begin(rooms), std::end(rooms));
     for (const Stop& s : path) {
         std::string why;
         ASSERT_TRUE(w.walk_to(s.x, s.z, &why))
-            << why << " on the way to (" << s.x << ", " << s.z << ") at " << w.pos().x << ", " << w.pos().y << ", " << w.pos().z;
+            << why << " on the way to (" << s.x << ", " << s.z << ") at " << w.pos().x << ", "
+            << w.pos().y << ", " << w.pos().z;
         EXPECT_NEAR(w.pos().y, s.y, 0.2f) << "at (" << s.x << ", " << s.z << ")";
         if (*s.room) {
             EXPECT_EQ(L::room_at_v(w.pos() + glm::vec3(0, 0.1f, 0)).value_or("none"), s.room);

@@ -6,13 +6,13 @@
 #include "engine/assets/model_node.h"
 #include "engine/io/files.h"
 #include "engine/physics/physics_world.h"
+#include "game/core/game.h"
 #include "game/core/interact.h"
 #include "game/core/mats.h"
-#include "game/core/game.h"
 #include "game/objects/fixture.h"
+#include "game/temp_dir.h"
 #include "game/world/physics_space.h"
 #include "game/world/world_body.h"
-#include "game/temp_dir.h"
 
 namespace {
 
@@ -24,11 +24,13 @@ engine::render::MeshData cube(const std::string& mat) {
     engine::render::MeshData m;
     m.name = mat;
     engine::render::MeshSurface s;
-    const glm::vec3 p[8] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f}, {-.5f, .5f, -.5f},
-                            {-.5f, -.5f, .5f},  {.5f, -.5f, .5f},  {.5f, .5f, .5f},  {-.5f, .5f, .5f}};
+    const glm::vec3 p[8] = {{-.5f, -.5f, -.5f}, {.5f, -.5f, -.5f}, {.5f, .5f, -.5f},
+                            {-.5f, .5f, -.5f},  {-.5f, -.5f, .5f}, {.5f, -.5f, .5f},
+                            {.5f, .5f, .5f},    {-.5f, .5f, .5f}};
     s.positions.assign(p, p + 8);
     s.normals.assign(8, glm::vec3(0, 1, 0));
-    s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 6, 2, 3, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
+    s.indices = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                 3, 6, 2, 3, 7, 6, 1, 2, 6, 1, 6, 5, 0, 4, 7, 0, 7, 3};
     s.material_name = mat;
     auto md = std::make_shared<engine::render::MaterialDesc>();
     md->name = mat;
@@ -58,8 +60,9 @@ void write_scene(const std::filesystem::path& dir) {
 }
 
 json box_rec(const std::string& handle, const json& t, json extra = json::object()) {
-    json r = {{"handle", handle}, {"owner", "StaticBody3D"}, {"ownerId", nullptr}, {"st", 1},
-              {"h", {0.5, 0.5, 0.5}}, {"t", t}, {"q", {0, 0, 0, 1}}};
+    json r = {{"handle", handle}, {"owner", "StaticBody3D"}, {"ownerId", nullptr},
+              {"st", 1},          {"h", {0.5, 0.5, 0.5}},    {"t", t},
+              {"q", {0, 0, 0, 1}}};
     for (auto& [k, v] : extra.items()) r[k] = v;
     return r;
 }
@@ -72,22 +75,36 @@ protected:
     game::MatsStore mats;
     std::unique_ptr<WorldLoader> loader = std::make_unique<WorldLoader>(space, &mats);
     engine::Files files{dir.path(), dir.path() / "user"};
-    json fixtures = {{"fixtures", {{"fx3", {{"cls", "Button"}, {"data", {{"mesh", {{"node", "panel"}}}}}}}}},
-                     {"worldKeys", {{"streetLamps", {{"on", false}, {"lamps", json::array()}}}}},
-                     {"lamps", json::array()},
-                     {"hiddenMeshes", {"inner", "no_such_node"}},
-                     {"hits", {{{"name", "panel"}, {"min", {-0.5, -0.5, -0.5}}, {"max", {0.5, 0.5, 0.5}}, {"owner", "fx3"}},
-                               {{"name", "proxy"}, {"min", {0, 0, 0}}, {"max", {0, 0, 0}}, {"owner", "fx4"}, {"hitbox", true}},
-                               {{"name", "missing"}, {"min", {0, 0, 0}}, {"max", {1, 1, 1}}, {"owner", "fx5"}}}}};
-    json colliders = {{"list",
-                       {box_rec("1_0", {0, -0.5, 0}),
-                        box_rec("2_0", {5, 1, 0}, {{"ownerId", "fx9"}, {"fr", 0.3}}),
-                        box_rec("3_0", {10, 1, 0}, {{"kin", {{"body", "door"}, {"t", {10, 0, 0}}, {"q", {0, 0, 0, 1}}}}, {"fr", 0.2}}),
-                        box_rec("4_0", {11, 1, 0}, {{"ownerId", "fx10"}, {"fr", 0.9},
-                                                    {"kin", {{"body", "door"}, {"t", {10, 0, 0}}, {"q", {0, 0, 0, 1}}}}}),
-                        box_rec("5_0", {20, 1, 0}, {{"owner", "Player"}, {"ownerId", "fx11"}}),
-                        box_rec("6_0", {30, 1, 0}, {{"st", 0}, {"r", 0.25}}),
-                        box_rec("7_0", {40, 1, 0}, {{"st", 7}})}}};
+    json fixtures = {
+        {"fixtures", {{"fx3", {{"cls", "Button"}, {"data", {{"mesh", {{"node", "panel"}}}}}}}}},
+        {"worldKeys", {{"streetLamps", {{"on", false}, {"lamps", json::array()}}}}},
+        {"lamps", json::array()},
+        {"hiddenMeshes", {"inner", "no_such_node"}},
+        {"hits",
+         {{{"name", "panel"},
+           {"min", {-0.5, -0.5, -0.5}},
+           {"max", {0.5, 0.5, 0.5}},
+           {"owner", "fx3"}},
+          {{"name", "proxy"},
+           {"min", {0, 0, 0}},
+           {"max", {0, 0, 0}},
+           {"owner", "fx4"},
+           {"hitbox", true}},
+          {{"name", "missing"}, {"min", {0, 0, 0}}, {"max", {1, 1, 1}}, {"owner", "fx5"}}}}};
+    json colliders = {
+        {"list",
+         {box_rec("1_0", {0, -0.5, 0}),
+          box_rec("2_0", {5, 1, 0}, {{"ownerId", "fx9"}, {"fr", 0.3}}),
+          box_rec(
+              "3_0", {10, 1, 0},
+              {{"kin", {{"body", "door"}, {"t", {10, 0, 0}}, {"q", {0, 0, 0, 1}}}}, {"fr", 0.2}}),
+          box_rec("4_0", {11, 1, 0},
+                  {{"ownerId", "fx10"},
+                   {"fr", 0.9},
+                   {"kin", {{"body", "door"}, {"t", {10, 0, 0}}, {"q", {0, 0, 0, 1}}}}}),
+          box_rec("5_0", {20, 1, 0}, {{"owner", "Player"}, {"ownerId", "fx11"}}),
+          box_rec("6_0", {30, 1, 0}, {{"st", 0}, {"r", 0.25}}),
+          box_rec("7_0", {40, 1, 0}, {{"st", 7}})}}};
 
     void write_data() {
         write_scene(dir.path());
@@ -143,7 +160,8 @@ TEST_F(Loader, BuildsSharedOwnAndKinematicBodies) {
     EXPECT_EQ(physics.shape_count(door->id()), 2);
     EXPECT_NEAR(physics.settings(door->id()).friction, 0.2f, 1e-6f);
     EXPECT_EQ(door->get_meta<std::string>(game::meta::OWNER_ID), "fx10");
-    EXPECT_EQ(loader->body(json{{"rapier", "1_0"}}), nullptr);  // static bodies are not found this way
+    EXPECT_EQ(loader->body(json{{"rapier", "1_0"}}),
+              nullptr);  // static bodies are not found this way
     // The kinematic shapes sit where the data put them in the world.
     EXPECT_TRUE(down(11.0f, 0.0f).has_value());
     // A skipped owner builds nothing, even with an owner id.
@@ -267,8 +285,10 @@ TEST_F(Loader, ReportsMissingAndMalformedFiles) {
                           {"assets/world/world.baked.glb", "garbage", "assets/world/world.baked"}};
     for (const Case& c : cases) {
         write_data();
-        if (c.text) ASSERT_TRUE(engine::write_text_file_atomic(dir.path() / c.file, c.text));
-        else std::filesystem::remove(dir.path() / c.file);
+        if (c.text)
+            ASSERT_TRUE(engine::write_text_file_atomic(dir.path() / c.file, c.text));
+        else
+            std::filesystem::remove(dir.path() / c.file);
         WorldLoader l(space, &mats);
         EXPECT_FALSE(l.load_world(files)) << c.file;
         EXPECT_NE(l.error().find(c.named), std::string::npos) << l.error();

@@ -24,14 +24,17 @@ using namespace engine::render;
 
 constexpr int W = 256, H = 144;
 
-glm::vec3 hex(const char* h) { return glm::vec3(game::Mats::parse_color(h).value_or(glm::vec4(1))); }
+glm::vec3 hex(const char* h) {
+    return glm::vec3(game::Mats::parse_color(h).value_or(glm::vec4(1)));
+}
 
 class WorldLook : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("LP_NUM_THREADS", "4", 0);
-        window = Window::create({.width = W, .height = H, .offscreen = true, .vsync = false}).release();
+        window =
+            Window::create({.width = W, .height = H, .offscreen = true, .vsync = false}).release();
         if (window) renderer = Renderer::create(*window).release();
         files = std::make_unique<engine::Files>(VALMORA_GAME_DIR, fs::temp_directory_path());
         physics = std::make_unique<engine::physics::PhysicsWorld>();
@@ -46,7 +49,8 @@ protected:
             engine::Node* n = stack.back();
             stack.pop_back();
             if (auto* d = dynamic_cast<engine::Node3D*>(n); d && !d->is_visible()) continue;
-            if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n); m && m->mesh() && m->layers() != 0) {
+            if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n);
+                m && m->mesh() && m->layers() != 0) {
                 MeshInstanceDesc desc;
                 desc.mesh = m->mesh();
                 for (size_t i = 0; i < m->surface_count(); ++i) {
@@ -73,7 +77,8 @@ protected:
         for (const engine::json& l : loader->lamp_data()) {
             if (!engine::js::boolean(l, "on") || ++lit > 14) continue;
             LightDesc p;
-            p.transform = glm::translate(glm::mat4(1), game::WorldLoader::v3(engine::js::get(l, "pos")));
+            p.transform =
+                glm::translate(glm::mat4(1), game::WorldLoader::v3(engine::js::get(l, "pos")));
             p.color = hex(engine::js::str(l, "color", "#ffd9a0").c_str());
             p.energy = engine::js::numf(l, "intensity", 14) * 0.32f;
             p.range = engine::js::numf(l, "range", 9);

@@ -55,7 +55,8 @@ TEST(YardFix, CutsOnlyPileTrianglesWhollyInsideTheBox) {
     // The pile surface keeps its triangle with a corner outside; the brick surface stays whole.
     ASSERT_EQ(part->mesh()->surfaces.size(), 2u);
     EXPECT_EQ(part->mesh()->surfaces[0].triangle_count(), 1u);
-    EXPECT_EQ(part->mesh()->surfaces[0].positions[part->mesh()->surfaces[0].indices[1]], glm::vec3(5, 1, 0));
+    EXPECT_EQ(part->mesh()->surfaces[0].positions[part->mesh()->surfaces[0].indices[1]],
+              glm::vec3(5, 1, 0));
     EXPECT_EQ(part->mesh()->surfaces[1].triangle_count(), 1u);
     EXPECT_EQ(part->mesh()->surfaces[1].material_name, "brick");
     // A mesh of pile triangles inside the box ends hidden, not empty.

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../props/prop_fixture.h"
 #include "engine/core/log.h"
 #include "game/core/layout.h"
 #include "game/props/prop.h"
-#include "../props/prop_fixture.h"
 
 namespace {
 
@@ -30,8 +30,9 @@ TEST(YardTruck, cargo_settles_in_a_bed_built_from_the_trucks_colliders) {
     auto props = truck->load_cargo();
     ASSERT_EQ(props.size(), YardTruck::CARGO.size() + YardTruck::GROUND.size());
     for (size_t i = 0; i < props.size(); ++i) {
-        const auto& row = i < YardTruck::CARGO.size() ? YardTruck::CARGO[i]
-                                                      : YardTruck::GROUND[i - YardTruck::CARGO.size()];
+        const auto& row = i < YardTruck::CARGO.size()
+                              ? YardTruck::CARGO[i]
+                              : YardTruck::GROUND[i - YardTruck::CARGO.size()];
         EXPECT_EQ(props[i]->def().id, row.id);
         float base = i < YardTruck::CARGO.size() ? game::L::TRUCK.floor_y : 0.0f;
         EXPECT_NEAR(props[i]->pos().y, base + row.height, 1e-4f);

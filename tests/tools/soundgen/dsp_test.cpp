@@ -32,7 +32,9 @@ TEST(SoundDsp, glass_is_far_brighter_than_a_cardboard_thump) {
 }
 
 // The step across the join of a loop is no larger than the signal's ordinary steps.
-double join_step(const Mono& m) { return std::abs(m.back() - m.front()); }
+double join_step(const Mono& m) {
+    return std::abs(m.back() - m.front());
+}
 double largest_step(const Mono& m) {
     double s = 0;
     for (size_t i = 1; i < m.size(); ++i) s = std::max(s, double(std::abs(m[i] - m[i - 1])));
@@ -49,14 +51,16 @@ TEST(SoundDsp, loops_join_without_a_click) {
 
     // An exactly periodic tone needs no fade at all: its frequency fits the loop.
     double f = dsp::periodic_hz(441.3, 2.0);
-    Mono tone = dsp::osc(2.0, [f](double) { return f; }, dsp::sine_wave);
+    Mono tone = dsp::osc(
+        2.0, [f](double) { return f; }, dsp::sine_wave);
     double step = dsp::TAU * f / dsp::RATE;  // the largest sample step of a unit sine
     EXPECT_LE(join_step(tone), step * 1.01);
 }
 
 TEST(SoundDsp, bandpass_passes_its_centre_and_cuts_far_bands) {
     auto gain_at = [](double hz) {
-        Mono m = dsp::osc(0.5, [hz](double) { return hz; }, dsp::sine_wave);
+        Mono m = dsp::osc(
+            0.5, [hz](double) { return hz; }, dsp::sine_wave);
         dsp::bandpass(m, 1000, 2.0);
         return dsp::rms(Mono(m.begin() + long(m.size() / 2), m.end())) / std::sqrt(0.5);
     };
@@ -68,7 +72,10 @@ TEST(SoundDsp, bandpass_passes_its_centre_and_cuts_far_bands) {
 TEST(SoundDsp, modal_partials_decay_by_their_time_constant) {
     dsp::Rng rng(1);
     Mono m = dsp::modal({{500, 1.0, 0.1}}, 0.6, rng);
-    auto level = [&](double t0) { return dsp::rms(Mono(m.begin() + long(dsp::samples(t0)), m.begin() + long(dsp::samples(t0 + 0.02)))); };
+    auto level = [&](double t0) {
+        return dsp::rms(
+            Mono(m.begin() + long(dsp::samples(t0)), m.begin() + long(dsp::samples(t0 + 0.02))));
+    };
     // Over 0.1 s the level falls by e.
     EXPECT_NEAR(level(0.2) / level(0.1), std::exp(-1.0), 0.05);
 }
