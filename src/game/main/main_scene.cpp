@@ -122,6 +122,7 @@ void Main::enter_tree() {
     g.set(Slot::world_root, this);
     g.set_space(this, _space.get());
     _s.net.reset_world();
+    _s.inp.typing = false;
 
     // 2. Sky, environment and sun.
     _build_environment();
@@ -534,7 +535,7 @@ void Main::pause(bool on) {
     Game& g = _s.game;
     if (!started || g.state == "ending" || g.state == "menu") return;
     if (_s.net.mp()) {
-        _s.net.typing = on;
+        _s.inp.typing = on;
         _s.app.set_mouse_captured(!on);
         if (on)
             _menu->show_pause();
@@ -568,7 +569,7 @@ void Main::end_game() {
 void Main::end(const RoundReport& report) {
     _report = report.to_json();
     _s.net.end_all(_report);
-    _s.net.typing = false;
+    _s.inp.typing = false;
     end_game();
     if (_hud) _hud->clear_say();
     if (_menu) _menu->show_ending(ReceiptReport::from_json(_report));

@@ -78,7 +78,6 @@ void Net::reset_world() {
     ctx_owner = 1;
     ctx_k = 0;
     replaying = from_net = explicit_spawn = false;
-    typing = false;
 }
 
 long long Net::team_stat(const std::string& key) const {
