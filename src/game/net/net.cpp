@@ -8,11 +8,11 @@
 namespace game {
 
 Net::Net(Game& game) : _game(game) {
-    _game.attach_net(this);
+    _game.attach_net(this, &replaying);
 }
 
 Net::~Net() {
-    if (_game.net() == this) _game.attach_net(nullptr);
+    if (_game.net() == this) _game.attach_net(nullptr, nullptr);
 }
 
 std::optional<bool> Net::act(Interactable* target, const std::string& method,

@@ -26,7 +26,7 @@ class Net {
 public:
     static constexpr double DAY_SECS = 1200.0;  // the default day: 20 minutes
 
-    // `game` must outlive the gateway; the hub reads `replaying` through it.
+    // `game` must outlive the gateway; the hub reads `replaying` while it is attached.
     explicit Net(Game& game);
     virtual ~Net();
     Net(const Net&) = delete;
