@@ -43,6 +43,7 @@
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
 #include "game/props/item_commands.h"
+#include "game/props/item_looks.h"
 #include "game/props/prop.h"
 #include "game/props/prop_bridge.h"
 #include "game/props/prop_dump.h"
@@ -226,6 +227,7 @@ void Main::enter_tree() {
             model->set_scale(glm::vec3(size / longest));
             return model;
         });
+        vm->set_model_look(&ItemLooks::held_look);
     }
     // The scene steps the player in its own order.
     _player->set_fixed_processing(false);
