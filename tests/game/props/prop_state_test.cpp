@@ -64,9 +64,13 @@ TEST_P(PropStateApply, a_record_applied_reads_back_with_its_looks_and_no_feedbac
     // A burning record keeps burning on the prop's own steps; a charred one never burns.
     w.step();
     w.frame();
-    if (Prop* q = ref.get()) {
-        if (want.burning > 0.0) EXPECT_GT(q->burning, want.burning);
-        if (want.charred) EXPECT_EQ(q->burning, 0.0);
+    Prop* q = ref.get();
+    ASSERT_EQ(q == nullptr, c.removed);
+    if (q && want.burning > 0.0) {
+        EXPECT_GT(q->burning, want.burning);
+    }
+    if (q && want.charred) {
+        EXPECT_EQ(q->burning, 0.0);
     }
 }
 
