@@ -150,13 +150,14 @@ public:
 
     // The saved and replicated state as a plain record (the item state deep-copied).
     PropState state_record() const;
-    // Takes a record from a peer or a save, silently: no sound, toast, event or stat. The
-    // looks follow: a crack darkens, a char blackens, a break runs the break's visual path
-    // (the item's break hook, which still gives its own sounds and messages, then shards and
-    // removal unless the item stays when broken); the item state is checked against the
-    // item's keys and its looks refreshed. Cracked, broken and charred only go one way: a
-    // record that clears one leaves it set. Burning follows the record (a flammable prop that
-    // is not charred). A removed prop takes nothing.
+    // Takes a record from a peer or a save without the prop's own feedback: no sound, toast,
+    // event or stat. The looks follow: the item state is checked against the item's keys and
+    // refreshed (`ItemHooks::net_refresh`), a crack darkens, a char blackens, a break runs the
+    // break's visual path (the item's break hook, then shards and removal unless the item
+    // stays when broken). The item's two hooks still give their own sounds and messages (a
+    // radio switched on clicks, a TV broken says so). Cracked, broken and charred only go one
+    // way: a record that clears one leaves it set. Burning follows the record (a flammable
+    // prop that is not charred). A removed prop takes nothing.
     void apply_state(const PropState& rec);
 
     // The network session's record; the offline game leaves it as made.

@@ -10,7 +10,7 @@
 #include "game/core/mats.h"
 #include "game/props/prop.h"
 #include "game/props/prop_state.h"
-#include "prop_fixture.h"
+#include "hooks_fixture.h"
 
 namespace {
 
@@ -188,6 +188,34 @@ TEST(PropState, the_feedback_stays_with_the_game_s_own_changes) {
     s.hp = 9;
     p->apply_state(s);
     EXPECT_NE(p->hp, 9.0);
+}
+
+TEST(PropState, the_item_s_looks_follow_a_record) {
+    props_test::HooksWorld w;
+    int* broke = w.count_event("prop:broken");
+    Prop* tv = w.spawn("tv", props_test::HooksWorld::HALL + glm::vec3(0, 0.5f, 0));
+    Prop* radio = w.spawn("radio", props_test::HooksWorld::HALL + glm::vec3(1, 0.2f, 0));
+    ASSERT_TRUE(tv && radio);
+    PropState t = tv->state_record();
+    t.broken = true;
+    t.state["on"] = true;
+    tv->apply_state(t);
+    EXPECT_TRUE(tv->broken);
+    EXPECT_FALSE(tv->removed);  // kept when broken, with the cracks over its screen
+    ASSERT_NE(tv->group, nullptr);
+    bool cracks = false;
+    for (size_t i = 0; i < tv->group->child_count(); ++i)
+        cracks |= tv->group->child(i)->name() == "cracks";
+    EXPECT_TRUE(cracks);
+    EXPECT_EQ(*broke, 0);
+    EXPECT_EQ(w.game.stats.get("broken"), 0);
+
+    PropState r = radio->state_record();
+    r.state["on"] = true;
+    radio->apply_state(r);
+    EXPECT_EQ(radio->state["on"], true);
+    ASSERT_EQ(w.loops.size(), 1u);
+    EXPECT_EQ(w.loops[0].name, "radio");
 }
 
 }  // namespace
