@@ -1,6 +1,7 @@
 #include "game/player/player_state.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/core/log.h"
 
@@ -47,9 +48,11 @@ PlayerState PlayerState::from_json(const json& j) {
         log_warn("player", "player state: '%s' missing or of the wrong type; using its default",
                  key);
     };
-    // Finite as the float it is kept in.
+    // Finite and within a float's range (a cast from beyond it is undefined).
     auto finite = [](const json& v) {
-        return v.is_number() && std::isfinite(float(js::as_num(v)));
+        if (!v.is_number()) return false;
+        const double d = js::as_num(v);
+        return std::isfinite(d) && std::abs(d) <= double(std::numeric_limits<float>::max());
     };
     auto number = [&](const char* key, float& out) {
         const json& v = js::get(j, key);
