@@ -296,6 +296,24 @@ void Player::climb_out(const glm::vec3& point) {
     _emit("player:climb");
 }
 
+PlayerState Player::state() const {
+    PlayerState s;
+    s.pos = pos;
+    s.yaw = yaw;
+    s.pitch = pitch;
+    s.hp = health;
+    s.fatigue = fatigue;
+    s.drink_t = drink_t;
+    s.hurt_t = hurt_t;
+    s.dead = dead;
+    s.crouching = crouching;
+    s.running = running;
+    s.grounded = grounded;
+    s.hspeed = hspeed;
+    s.vel = vel;
+    return s;
+}
+
 engine::json Player::dump_state() {
     engine::json slots = engine::json::array();
     int active = 0;
@@ -308,14 +326,15 @@ engine::json Player::dump_state() {
     for (const PromptEntry& e : prompts()) pr.push_back({{"k", e.k}, {"t", e.t}});
     std::string held_id;
     if (CarryProp* h = held()) held_id = h->carry_like().nid;
-    return {{"position", {pos.x, pos.y, pos.z}},
-            {"yaw", yaw},
-            {"pitch", pitch},
-            {"velocity", {vel.x, vel.y, vel.z}},
-            {"hp", health},
-            {"fatigue", fatigue},
-            {"crouching", crouching},
-            {"dead", dead},
+    const PlayerState st = state();
+    return {{"position", {st.pos.x, st.pos.y, st.pos.z}},
+            {"yaw", st.yaw},
+            {"pitch", st.pitch},
+            {"velocity", {st.vel.x, st.vel.y, st.vel.z}},
+            {"hp", st.hp},
+            {"fatigue", st.fatigue},
+            {"crouching", st.crouching},
+            {"dead", st.dead},
             {"held", held() ? engine::json(held_id) : engine::json()},
             {"slots", slots},
             {"active_slot", active},

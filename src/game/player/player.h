@@ -13,6 +13,7 @@
 #include "game/core/interact.h"
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
+#include "game/player/player_state.h"
 #include "game/player/prop_player.h"
 #include "game/player/spring_grip.h"
 
@@ -133,14 +134,13 @@ public:
     CarryProp* release_held(bool notify = true) override;
     CarryProp* held() const override;  // null when nothing is carried or it is gone
     engine::Object& player_object() override { return *this; }
-    void _start_hold();
-    void _end_hold();
 
     // Kicks and tools.
     float kick_charge() const;
     void refresh_viewmodel();
 
     // State out.
+    PlayerState state() const;  // position, view, vitals and stance, as a peer sees them
     engine::json dump_state();
     // The "player" section of the state dump of the hub's player (null while none exists).
     static engine::json state_section(const Game& game);
@@ -166,7 +166,6 @@ public:
     float hspeed = 0.0f;
     float eye = EYE;
     float bob_phase = 0.0f;
-    int _step_idx = 0;
     float fatigue = 0.0f;
     float drunk = 0.0f;
     float slow_t = 0.0f;
@@ -184,7 +183,6 @@ public:
     double dead_t = 0.0;
     float hurt_t = 0.0f;
     double last_hurt = -99.0;
-    double _hurt_msg_t = -99.0;
     float god_t = 0.0f;
 
     // Aiming.
@@ -195,7 +193,6 @@ public:
     float held_lost = 0.0f;
     SpringGrip grip;
     std::optional<LmbHold> lmb_hold;
-    bool _lmb_try = false;
 
     // Blows and tools.
     float punch_cd = 0.0f, kick_cd = 0.0f;
@@ -204,9 +201,6 @@ public:
     bool using_tool = false;  // `using`: a tool worked this frame
     std::shared_ptr<SoundHandle> breath_loop, spray_loop, paint_loop;
     bool spray_on = false, paint_on = false;  // the tool loops that should run
-    double _dry_msg = -99.0, _empty_msg = -99.0;
-    float _stroke_t = 0.0f;
-    double _last_slip = -99.0;
 
 private:
     // Helpers shared by the files of the class.
@@ -271,6 +265,8 @@ private:
     CarryProp* _spawn_item(const ItemRecordRef& item, const glm::vec3& at);
     void _throw_item(const ItemRecordRef& item, std::optional<glm::vec3> dir = std::nullopt,
                      float power = 1.0f);
+    void _start_hold();
+    void _end_hold();
     void _lmb_down();
     void _lmb_hold_update(double dt);
     void _lmb_up();
@@ -301,6 +297,13 @@ private:
     float _mouse_dx = 0.0f, _mouse_dy = 0.0f;
     std::optional<float> _view_feet_y;  // the feet height the view follows on stairs
     bool _registered = false;
+
+    int _step_idx = 0;                            // footstep sounds taken in turn
+    double _hurt_msg_t = -99.0;                   // game time of the last hurt line
+    bool _lmb_try = false;                        // a press of the left button is being tried
+    double _dry_msg = -99.0, _empty_msg = -99.0;  // game times of the tools' lines
+    float _stroke_t = 0.0f;                       // seconds to the next paint stroke
+    double _last_slip = -99.0;                    // game time of the last slip
 };
 
 }  // namespace game

@@ -14,9 +14,11 @@
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
 #include "game/core/item_defs.h"
+#include "game/net/prop_net_follow.h"
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
 #include "game/props/prop_env.h"
+#include "game/props/prop_state.h"
 
 namespace engine::assets {
 class ModelNode;
@@ -110,6 +112,8 @@ public:
     // Hits on people.
     void start_throw_ccd(double sec);
     void start_throw_ccd() override { start_throw_ccd(THROW_CCD_TIME); }
+    double ccd_until() const { return _ccd_until; }  // game time the sweep ends; 0: none
+    double soft_t() const { return _soft_t; }        // seconds left of a gentle set-down
 
     // A mesh of the visual with a surface whose model material has that name, or null.
     engine::assets::ModelNode* mesh_by_mat(const std::string& material) const;
@@ -141,8 +145,24 @@ public:
     bool is_removed() const override { return removed; }
     bool is_destroyed() const override { return destroyed(); }
     bool is_frozen() const override { return frozen(); }
-    bool is_puppet() const override { return net_puppet; }
+    bool is_puppet() const override { return _follow.puppet; }
     PropImpact& impact() override { return *this; }
+
+    // The saved and replicated state as a plain record (the item state deep-copied).
+    PropState state_record() const;
+    // Takes a record from a peer or a save without the prop's own feedback: no sound, toast,
+    // event or stat. The looks follow: the item state is checked against the item's keys and
+    // refreshed (`ItemHooks::net_refresh`), a crack darkens, a char blackens, a break runs the
+    // break's visual path (the item's break hook, then shards and removal unless the item
+    // stays when broken). The item's two hooks still give their own sounds and messages (a
+    // radio switched on clicks, a TV broken says so). Cracked, broken and charred only go one
+    // way: a record that clears one leaves it set. Burning follows the record (a flammable
+    // prop that is not charred). A removed prop takes nothing.
+    void apply_state(const PropState& rec);
+
+    // The network session's record; the offline game leaves it as made.
+    PropNetFollow& net_follow() { return _follow; }
+    const PropNetFollow& net_follow() const { return _follow; }
 
     // State, read and written by the player, fixtures, hooks and the network.
     std::string pid;  // "%s#%d": item id, the environment's prop counter
@@ -152,30 +172,8 @@ public:
     bool cracked = false, broken = false, removed = false, charred = false;
     bool held = false;
     double burning = 0.0;
-    double soft_t = 0.0;
-    double last_impact = -1e9;
-    double pending_dv = 0.0;
     ObjRef hung_on;                       // the picture hook holding it
     std::map<std::string, std::any> ext;  // objects the item's behaviour attaches
-
-    // Network fields (written by the network layer).
-    bool net_puppet = false;
-    engine::physics::Transform net_tgt;
-    glm::vec3 net_vel{0.0f};
-    double net_t = 0.0;
-    engine::physics::Transform net_last;
-    double net_still = 0.0;
-    bool net_final = false;
-    uint64_t net_sig = 0;
-    double net_ret_t = 0.0;
-    bool net_held_flag = false;
-
-    // Throw sweep.
-    double ccd_until = 0.0;
-    glm::vec3 sweep_start{0.0f};
-    bool sweep_valid = false;
-    std::array<glm::vec3, HISTORY> vel_history{};
-    int vel_history_n = 0;
 
 private:
     Prop(PropEnv& env, ItemDefRef def);
@@ -187,7 +185,7 @@ private:
     void _clear_motion_memory();
 
     void _post_step(double dt);
-    void _net_follow(double dt);
+    void _follow_net(double dt);
     void _detect_impact();
     void _push_history(const glm::vec3& v);
     void _update_contact_reporting();
@@ -195,7 +193,10 @@ private:
 
     void _on_kick(double dmg, const glm::vec3& dir, const glm::vec3& point);
     void _burn(double dt);
-    void _char();
+    // The state changes with their looks; `feedback` adds the toast, sounds, stats and events.
+    void _crack(bool feedback);
+    void _break(std::optional<glm::vec3> dir, const std::string& kind, bool feedback);
+    void _char(bool feedback);
     void _burn_effects(double dt);
 
     Interactable* _npc_owner(engine::physics::BodyId body) const;
@@ -220,6 +221,18 @@ private:
     bool _registered = false;  // in the hub and the gateway
     bool _was_awake = true;
     std::vector<engine::physics::BodyId> _touching;  // bodies touched in the last step
+    PropNetFollow _follow;                           // the network session's
+
+    double _soft_t = 0.0;
+    double _last_impact = -1e9;
+    double _pending_dv = 0.0;
+
+    // Throw sweep.
+    double _ccd_until = 0.0;
+    glm::vec3 _sweep_start{0.0f};
+    bool _sweep_valid = false;
+    std::array<glm::vec3, HISTORY> _vel_history{};
+    int _vel_history_n = 0;
 };
 
 // The "npc_hit_%d" meta name of a person owner (its instance number).

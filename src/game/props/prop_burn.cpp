@@ -36,15 +36,15 @@ void Prop::_burn(double dt) {
     burning += dt;
     _burn_effects(dt);
     if (_env.fire) _env.fire->heat_at(pos(), dt);
-    if (burning > BURN_TIME && !charred) _char();
+    if (burning > BURN_TIME && !charred) _char(true);
 }
 
-void Prop::_char() {
+void Prop::_char(bool feedback) {
     charred = true;
     burning = 0.0;
-    _env.game.stats.add("burned");
+    if (feedback) _env.game.stats.add("burned");
     _recolor_meshes(true);
-    _env.game.emit_event("prop:charred", Var::ref(this));
+    if (feedback) _env.game.emit_event("prop:charred", Var::ref(this));
 }
 
 }  // namespace game

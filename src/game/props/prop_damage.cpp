@@ -42,21 +42,21 @@ void Prop::_detect_impact() {
         dv = glm::length(v - prev_v);
     }
     if (pending_v) {
-        double total = std::max(double(glm::length(v - *pending_v)), pending_dv);
+        double total = std::max(double(glm::length(v - *pending_v)), _pending_dv);
         pending_v.reset();
-        pending_dv = 0.0;
+        _pending_dv = 0.0;
         on_impact(total);
     } else if (dv > IMPACT_DV && _env.game.time - spawn_t > IMPACT_WARMUP && !frozen()) {
         pending_v = prev_v;
-        pending_dv = dv;
+        _pending_dv = dv;
     }
 }
 
 void Prop::on_impact(double dv) {
     const double now = _env.game.time;
     glm::vec3 p = pos();
-    if (now - last_impact > SOUND_GAP) {
-        last_impact = now;
+    if (now - _last_impact > SOUND_GAP) {
+        _last_impact = now;
         _sound("impact", {{"pos", vec_json(p)},
                           {"material", _def->sound.empty() ? "wood" : _def->sound},
                           {"strength", dv},
@@ -121,20 +121,30 @@ void Prop::_recolor_meshes(bool charred_now) {
 }
 
 void Prop::crack() {
+    _crack(true);
+}
+
+void Prop::_crack(bool feedback) {
     if (_env.fx) _env.fx->dust(pos(), 5, _def->shard_color.empty() ? "#dddddd" : _def->shard_color);
     if (cracked) return;
     cracked = true;
     _recolor_meshes(false);
-    _env.game.toast(_env.game.t("notify.cracked", {{"item", display_name()}}), "bad");
+    if (feedback) _env.game.toast(_env.game.t("notify.cracked", {{"item", display_name()}}), "bad");
 }
 
 void Prop::do_break(std::optional<glm::vec3> dir, const std::string& kind) {
     if (broken || removed) return;
     _env.net.bcast_break(this, dir.value_or(glm::vec3(0.0f)), kind);
+    _break(dir, kind, true);
+}
+
+void Prop::_break(std::optional<glm::vec3> dir, const std::string& kind, bool feedback) {
+    // Feedback and state interleave here, and listeners of the event see the prop before its
+    // break hook runs: keep the order.
     broken = true;
-    _env.game.stats.add("broken");
+    if (feedback) _env.game.stats.add("broken");
     _release_from_hands();
-    _env.game.emit_event("prop:broken", Var::ref(this));
+    if (feedback) _env.game.emit_event("prop:broken", Var::ref(this));
     ItemHooks::on_break(*this, dir, kind);
     if (_def->keep_broken || removed) return;
     glm::vec3 p = pos();
@@ -150,7 +160,7 @@ void Prop::do_break(std::optional<glm::vec3> dir, const std::string& kind) {
         _env.shards->spawn(spec);
     else
         log_info("props", "no shard system: '%s' broke without shards", pid.c_str());
-    std::string snd = _def->break_sound_name();
+    std::string snd = feedback ? _def->break_sound_name() : std::string();
     if (!snd.empty()) _sound(snd, {{"pos", vec_json(p)}});
     remove();
 }

@@ -17,14 +17,15 @@ engine::json props_dump(const Game& game) {
         if (!p) continue;
         glm::vec3 q = p->pos();
         auto room = p->room();
+        const PropState rec = p->state_record();
         out.push_back({{"id", p->nid},
                        {"def", p->def().id},
                        {"pos", {round3(q.x), round3(q.y), round3(q.z)}},
                        {"room", room ? engine::json(*room) : engine::json(nullptr)},
-                       {"health", p->hp},
-                       {"cracked", p->cracked},
-                       {"broken", p->broken},
-                       {"charred", p->charred},
+                       {"health", rec.hp},
+                       {"cracked", rec.cracked},
+                       {"broken", rec.broken},
+                       {"charred", rec.charred},
                        {"held", p->held},
                        {"hung", p->hung_on.get() != nullptr},
                        {"asleep", p->env().physics.is_sleeping(p->body())}});

@@ -29,7 +29,7 @@ bool Prop::_npc_hit_ready(const Interactable* owner) const {
 
 void Prop::_report_npc_hit(Interactable* owner, phys::BodyId body, const glm::vec3& v,
                            const glm::vec3& point) {
-    if (removed || held || net_puppet) return;
+    if (removed || held || _follow.puppet) return;
     float speed = glm::length(v);
     const double now = _env.game.time;
     bool thrown = has_meta("thrown_t") && now - get_meta<double>("thrown_t", -1e9) < THROWN_WINDOW;
@@ -45,7 +45,7 @@ glm::vec3 Prop::_pre_impact_v() const {
         if (glm::length(c) > glm::length(best)) best = c;
     };
     take(prev_v);
-    for (int i = 0; i < vel_history_n; ++i) take(vel_history[i]);
+    for (int i = 0; i < _vel_history_n; ++i) take(_vel_history[i]);
     return best;
 }
 
@@ -56,7 +56,7 @@ glm::vec3 Prop::_contact_point(phys::BodyId body) const {
 }
 
 void Prop::_on_body_entered(phys::BodyId body) {
-    if (removed || held || net_puppet) return;
+    if (removed || held || _follow.puppet) return;
     Interactable* owner = _npc_owner(body);
     if (!owner || !_npc_hit_ready(owner)) return;
     _report_npc_hit(owner, body, _pre_impact_v(), _contact_point(body));
@@ -84,33 +84,33 @@ void Prop::_set_ccd(bool on) {
 }
 
 void Prop::start_throw_ccd(double sec) {
-    ccd_until = _env.game.time + sec;
+    _ccd_until = _env.game.time + sec;
     _set_ccd(true);
-    sweep_start = pos();
-    sweep_valid = true;
+    _sweep_start = pos();
+    _sweep_valid = true;
 }
 
 void Prop::_throw_sweep(double dt) {
-    if (ccd_until <= 0.0) return;
-    if (_env.game.time > ccd_until || held || frozen()) {
-        ccd_until = 0.0;
-        sweep_valid = false;
+    if (_ccd_until <= 0.0) return;
+    if (_env.game.time > _ccd_until || held || frozen()) {
+        _ccd_until = 0.0;
+        _sweep_valid = false;
         _set_ccd(_base_ccd());
         return;
     }
     glm::vec3 cur = pos();
-    if (!sweep_valid) {
-        sweep_start = cur;
-        sweep_valid = true;
+    if (!_sweep_valid) {
+        _sweep_start = cur;
+        _sweep_valid = true;
         return;
     }
-    glm::vec3 seg = cur - sweep_start;
+    glm::vec3 seg = cur - _sweep_start;
     float dist = glm::length(seg);
     if (dist > 0.04f) {
         glm::vec3 dir = seg / dist;
         phys::RayQuery q;
-        q.from = sweep_start;
-        q.to = sweep_start + dir * (dist + 0.12f);
+        q.from = _sweep_start;
+        q.to = _sweep_start + dir * (dist + 0.12f);
         q.mask = Phys::NPC | Phys::RAGDOLL;
         q.exclude = {_body};
         if (auto hit = _env.physics.ray_cast(q)) {
@@ -130,7 +130,7 @@ void Prop::_throw_sweep(double dt) {
             }
         }
     }
-    sweep_start = pos();
+    _sweep_start = pos();
 }
 
 }  // namespace game

@@ -16,8 +16,8 @@ namespace phys = engine::physics;
 void Prop::fixed_update(double dt) {
     if (removed) return;
     _sync_node();
-    if (net_puppet) {
-        _net_follow(dt);
+    if (_follow.puppet) {
+        _follow_net(dt);
         return;
     }
     _post_step(dt);
@@ -34,9 +34,9 @@ void Prop::_post_step(double dt) {
     prev_v = v;
     _push_history(v);
     _throw_sweep(dt);
-    if (soft_t > 0.0) {
-        soft_t -= dt;
-        if (soft_t <= 0.0) {
+    if (_soft_t > 0.0) {
+        _soft_t -= dt;
+        if (_soft_t <= 0.0) {
             phys::BodySettings s = _env.physics.settings(_body);
             s.linear_damping = held ? 1.0f : _def->lin_damp;
             _env.physics.set_settings(_body, s);
@@ -50,20 +50,20 @@ void Prop::_post_step(double dt) {
 
 void Prop::_push_history(const glm::vec3& v) {
     // Oldest first; at most HISTORY entries.
-    if (vel_history_n < HISTORY) {
-        vel_history[vel_history_n++] = v;
+    if (_vel_history_n < HISTORY) {
+        _vel_history[_vel_history_n++] = v;
         return;
     }
-    for (int i = 1; i < HISTORY; ++i) vel_history[i - 1] = vel_history[i];
-    vel_history[HISTORY - 1] = v;
+    for (int i = 1; i < HISTORY; ++i) _vel_history[i - 1] = _vel_history[i];
+    _vel_history[HISTORY - 1] = v;
 }
 
 void Prop::_clear_motion_memory() {
     prev_v = glm::vec3(0.0f);
     pending_v.reset();
-    pending_dv = 0.0;
+    _pending_dv = 0.0;
     expect_v.reset();
-    vel_history_n = 0;
+    _vel_history_n = 0;
 }
 
 void Prop::_update_contact_reporting() {
@@ -74,21 +74,21 @@ void Prop::_update_contact_reporting() {
     _env.physics.set_contact_reports(_body, (awake || held) ? MAX_CONTACTS : 0);
 }
 
-void Prop::_net_follow(double dt) {
-    double age = std::clamp(_env.wall_now() - net_t, 0.0, 0.2);
-    glm::vec3 target = net_tgt.position + net_vel * float(age);
+void Prop::_follow_net(double dt) {
+    double age = std::clamp(_env.wall_now() - _follow.t, 0.0, 0.2);
+    glm::vec3 target = _follow.tgt.position + _follow.vel * float(age);
     phys::Transform cur = _env.physics.transform(_body);
     phys::Transform next;
     if (glm::length(target - cur.position) > 3.0f) {
-        next = {target, net_tgt.rotation};
+        next = {target, _follow.tgt.rotation};
     } else {
         float k = float(1.0 - std::exp(-20.0 * dt));
         next.position = cur.position + (target - cur.position) * k;
-        next.rotation = glm::slerp(cur.rotation, net_tgt.rotation, k);
+        next.rotation = glm::slerp(cur.rotation, _follow.tgt.rotation, k);
     }
     _env.physics.set_transform(_body, next);
     _sync_node();
-    prev_v = net_vel;
+    prev_v = _follow.vel;
     if (burning > 0.0) _burn_effects(dt);  // burning time is the owner's to count
     ItemHooks::update(*this, dt);
 }
@@ -112,7 +112,7 @@ void Prop::soft_release() {
     phys::BodySettings s = _env.physics.settings(_body);
     s.linear_damping = 7.0f;
     _env.physics.set_settings(_body, s);
-    soft_t = 0.55;
+    _soft_t = 0.55;
     glm::vec3 v(0.0f, -0.2f, 0.0f);
     if (!frozen()) {
         _env.physics.set_linear_velocity(_body, v);
@@ -124,8 +124,9 @@ void Prop::soft_release() {
 
 void Prop::set_fixed(bool on) {
     if (on) _release_from_hands();  // hung or mounted: out of the hands
-    if (on || net_puppet) {
-        _env.physics.set_motion(_body, net_puppet ? phys::Motion::kinematic : phys::Motion::fixed);
+    if (on || _follow.puppet) {
+        _env.physics.set_motion(_body,
+                                _follow.puppet ? phys::Motion::kinematic : phys::Motion::fixed);
     } else {
         _env.physics.set_motion(_body, phys::Motion::dynamic);
         _env.physics.wake(_body);
@@ -135,12 +136,12 @@ void Prop::set_fixed(bool on) {
 
 void Prop::set_puppet(bool on) {
     if (removed) return;
-    net_puppet = on;
+    _follow.puppet = on;
     if (on) {
         _release_from_hands();  // another peer owns it now
-        if (net_t == 0.0) {
-            net_tgt = _env.physics.transform(_body);
-            net_t = _env.wall_now();
+        if (_follow.t == 0.0) {
+            _follow.tgt = _env.physics.transform(_body);
+            _follow.t = _env.wall_now();
         }
         _env.physics.set_motion(_body, phys::Motion::kinematic);
     } else {

@@ -117,7 +117,7 @@ TEST(Carry, a_kitchen_box_is_taken_with_e_carried_ten_metres_lost_behind_a_wall_
     s.step();
     EXPECT_EQ(s.player->held(), nullptr);
     EXPECT_EQ(*placed, 1);
-    EXPECT_GT(box->soft_t, 0.0);
+    EXPECT_GT(box->soft_t(), 0.0);
     EXPECT_GE(box->safe_until, s.game.time + 1.0);
     EXPECT_NEAR(box->velocity().y, -0.2f, 0.05f);
     s.seconds(2.0);
@@ -275,7 +275,7 @@ TEST(Carry, kicks_and_punches_land_on_a_prop) {
     EXPECT_EQ(s.game.stats.get("kicks"), 1);
     EXPECT_GT(glm::dot(box->velocity(), flat), 3.0f);
     EXPECT_EQ(box->get_meta<game::ObjRef>("thrown_by").get(), s.player);
-    EXPECT_GT(box->ccd_until, s.game.time);
+    EXPECT_GT(box->ccd_until(), s.game.time);
 
     Scene t("box_kitchen1", 1.2f, 0.2f);
     game::Prop* box2 = t.item;

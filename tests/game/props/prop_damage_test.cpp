@@ -231,7 +231,7 @@ TEST(PropHit, kick_launches_marks_the_throw_and_starts_the_sweep) {
     EXPECT_NEAR(p->velocity().z, std::min(10 * dv, 125.0) / 10.0, 1e-3);
     EXPECT_TRUE(p->has_meta("thrown_t"));
     EXPECT_EQ(p->get_meta<game::ObjRef>("thrown_by").get(), &w.player);
-    EXPECT_GT(p->ccd_until, w.game.time);
+    EXPECT_GT(p->ccd_until(), w.game.time);
     EXPECT_TRUE(w.physics.settings(p->body()).ccd);
 }
 

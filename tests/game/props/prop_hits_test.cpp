@@ -111,13 +111,13 @@ TEST(PropHits, sweep_ends_on_pick_up_or_after_its_time_and_ccd_returns) {
     heavy->start_throw_ccd();
     EXPECT_TRUE(w.physics.settings(heavy->body()).ccd);
     w.step(int(Prop::THROW_CCD_TIME * 60) + 2);
-    EXPECT_EQ(heavy->ccd_until, 0.0);
+    EXPECT_EQ(heavy->ccd_until(), 0.0);
     EXPECT_FALSE(w.physics.settings(heavy->body()).ccd);
     Prop* mug = w.spawn_ready("mug", {3, 3, 0});
     mug->start_throw_ccd();
     mug->interact("use");
     w.step();
-    EXPECT_EQ(mug->ccd_until, 0.0);
+    EXPECT_EQ(mug->ccd_until(), 0.0);
     EXPECT_TRUE(w.physics.settings(mug->body()).ccd);  // light: its own setting
 }
 
@@ -132,8 +132,8 @@ TEST(PropHits, held_props_and_puppets_never_report) {
             p->held = true;
         } else {
             p->set_puppet(true);
-            p->net_tgt.position = {3, 1, 0};
-            p->net_t = w.wall;
+            p->net_follow().tgt.position = {3, 1, 0};
+            p->net_follow().t = w.wall;
         }
         w.step(30);
         EXPECT_TRUE(person.owner.hits.empty()) << mode;

@@ -245,12 +245,12 @@ TEST(Prop, puppet_jumps_when_far_glides_when_near_and_holds_without_target) {
     EXPECT_TRUE(p->frozen());
     w.step(10);
     EXPECT_NEAR(glm::length(p->pos() - glm::vec3(0, 2, 0)), 0.0f, 1e-4f);  // no target yet
-    p->net_tgt.position = {5, 2, 0};
-    p->net_t = w.wall;
+    p->net_follow().tgt.position = {5, 2, 0};
+    p->net_follow().t = w.wall;
     w.step();
     EXPECT_NEAR(p->pos().x, 5.0f, 1e-4f);  // jumped
-    p->net_tgt.position = {6, 2, 0};
-    p->net_t = w.wall;
+    p->net_follow().tgt.position = {6, 2, 0};
+    p->net_follow().t = w.wall;
     w.step();
     float k = float(1.0 - std::exp(-20.0 / 60.0));
     EXPECT_NEAR(p->pos().x, 5.0f + k, 1e-3f);  // glides
