@@ -209,6 +209,7 @@ void Main::enter_tree() {
     penv.app = &_s.app;
     penv.spawner = _prop_bridge.get();
     penv.place_hook = _prop_bridge.get();
+    penv.defs = &_s.defs;
     _player = make_child<Player>(penv);
     // The item in the active pocket is shown in the hand: its model, scaled to the size asked.
     if (Viewmodel* vm = _player->viewmodel()) {

@@ -130,8 +130,8 @@ void Prop::_setup(const glm::vec3& pos, const PropSpawnOpts& opts) {
         state = ItemHooks::clean_state(*_def, *opts.state);
     else
         state = ItemHooks::init_state(*_def);
-    if (_def->id == "bucket_ok") state["color"] = _env.game.order.color;
-    if (_def->id == "bucket_wrong") state["color"] = _env.game.order.wrong;
+    if (_def->paint_color == BucketColor::ordered) state["color"] = _env.game.order.color;
+    if (_def->paint_color == BucketColor::wrong) state["color"] = _env.game.order.wrong;
 
     _load_visual(opts);
 
