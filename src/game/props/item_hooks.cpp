@@ -20,14 +20,11 @@
 #include "game/core/sinks.h"
 #include "game/core/tex.h"
 #include "game/core/u.h"
-#include "game/main/main_scene.h"
 #include "game/net/net.h"
-#include "game/objects/carpet_cloth.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/props/item_looks.h"
 #include "game/props/prop.h"
-#include "game/systems/water_system.h"
 #include "game/world/lamp_pool.h"
 
 namespace game {
@@ -356,7 +353,6 @@ bool ItemHooks::_switch_radio(Prop& p) {
     } else {
         if (auto* music = ext_of<SoundHandleRef>(p, EXT_MUSIC); music && *music) (*music)->stop();
         p.ext.erase(EXT_MUSIC);
-        if (auto* main = p.env().game.get<Main>(Slot::main)) main->resume_music();
     }
     sound(p, "click", {{"pos", at(p.pos())}});
     return true;
@@ -421,10 +417,10 @@ void ItemHooks::spill(Prop& p) {
     if (fx(p)) fx(p)->splash(pos, 14);
     sound(p, "splash", {{"pos", at(pos)}});
     auto room = L::room_at(pos.x, pos.y + 0.2f, pos.z);
-    auto* water = p.env().game.get<WaterSystem>(Slot::water);
+    auto* water = p.env().game.get<RoomWater>(Slot::water);
     if (!room || !water) return;
     std::string key(*room);
-    water->add(key, SPILL_WATER, pos);
+    water->pour(key, SPILL_WATER, pos);
     p.env().net.bcast_water(key, SPILL_WATER, pos);
 }
 
@@ -549,7 +545,7 @@ bool ItemHooks::on_place(Prop& p) {
     const glm::vec3 point(pos.x, floor, pos.z);
     env.net.bcast_carpet(p.nid, point, yaw, charred);
     p.remove();
-    env.carpets->lay(point, yaw, charred);
+    env.carpets->lay_carpet(point, yaw, charred);
     if (env.sound)
         env.sound->play("impact", {{"pos", at(point)}, {"material", "fabric"}, {"strength", 4}});
     return true;
