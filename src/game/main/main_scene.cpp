@@ -43,6 +43,7 @@
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
 #include "game/props/item_commands.h"
+#include "game/props/item_hooks.h"
 #include "game/props/prop.h"
 #include "game/props/prop_bridge.h"
 #include "game/props/prop_dump.h"
@@ -148,6 +149,7 @@ void Main::enter_tree() {
 
     // 9. The item definitions (cached for the whole run).
     ItemDefs::load_defs(_s.defs, _s.app.files());
+    ItemHooks::check_defs(_s.defs);
     _prop_env.reset(
         new PropEnv{g, _s.net, *_physics, _s.app.files(), _s.defs, _s.mats, _s.tex, _s.app.rng()});
     _prop_env->sound = &_s.audio;

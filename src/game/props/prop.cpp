@@ -344,10 +344,8 @@ std::vector<PromptEntry> Prop::get_prompt() {
 
 bool Prop::interact(const std::string& kind) {
     Net& net = _env.net;
-    const std::string& id = _def->id;
     if (net.mp() && !net.owns(this)) {
-        bool mounted_tv = id == "tv" && engine::js::boolean(state, "mounted");
-        if ((kind == "alt" && (id == "lamp" || id == "radio")) || (kind == "use" && mounted_tv)) {
+        if (ItemHooks::is_owner_action(*this, kind)) {
             net.send_owner(this, "int", {Var(kind)});
             return true;
         }

@@ -1,7 +1,7 @@
 #pragma once
-#include <any>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "game/core/item_defs.h"
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
+#include "game/props/items/item_behaviour.h"
 #include "game/props/prop_env.h"
 
 namespace engine::assets {
@@ -155,8 +156,9 @@ public:
     double soft_t = 0.0;
     double last_impact = -1e9;
     double pending_dv = 0.0;
-    ObjRef hung_on;                       // the picture hook holding it
-    std::map<std::string, std::any> ext;  // objects the item's behaviour attaches
+    ObjRef hung_on;  // the picture hook holding it
+    // What the item's behaviour family attaches (props/items/item_states.h), or null.
+    std::unique_ptr<ItemBehaviourState> ext;
 
     // Network fields (written by the network layer).
     bool net_puppet = false;
