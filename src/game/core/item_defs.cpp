@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "engine/core/log.h"
@@ -46,6 +47,146 @@ std::optional<std::string> opt_str(const json& j, std::string_view key) {
     const json& v = js::get(j, key);
     if (!v.is_string()) return std::nullopt;
     return v.get<std::string>();
+}
+
+// Readers of the optional keys that describe what an item is: a present value of the wrong
+// type names the item and the key in a warning and gives the default.
+void warn_type(const std::string& id, std::string_view key, const char* want) {
+    log_warn(TAG, "%s: '%s' key '%.*s' is not %s; using its default", ItemDefs::PATH, id.c_str(),
+             int(key.size()), key.data(), want);
+}
+
+double fact_num(const json& j, const std::string& id, std::string_view key, double def) {
+    if (!js::has(j, key)) return def;
+    const json& v = js::get(j, key);
+    if (v.is_number()) return v.get<double>();
+    warn_type(id, key, "a number");
+    return def;
+}
+
+int fact_count(const json& j, const std::string& id, std::string_view key) {
+    if (!js::has(j, key)) return 0;
+    const json& v = js::get(j, key);
+    if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 1000)
+        return int(v.get<long long>());
+    warn_type(id, key, "a whole number from 0 to 1000");
+    return 0;
+}
+
+bool fact_bool(const json& j, const std::string& id, std::string_view key) {
+    if (!js::has(j, key)) return false;
+    const json& v = js::get(j, key);
+    if (v.is_boolean()) return v.get<bool>();
+    warn_type(id, key, "true or false");
+    return false;
+}
+
+std::string fact_str(const json& j, const std::string& id, std::string_view key,
+                     const std::string& def = {}) {
+    if (!js::has(j, key)) return def;
+    const json& v = js::get(j, key);
+    if (v.is_string()) return v.get<std::string>();
+    warn_type(id, key, "a text");
+    return def;
+}
+
+// One of the named choices, as its index in `names`; absent or unknown: 0.
+size_t fact_choice(const json& j, const std::string& id, std::string_view key,
+                   std::initializer_list<const char*> names) {
+    if (!js::has(j, key)) return 0;
+    const json& v = js::get(j, key);
+    if (v.is_string()) {
+        size_t i = 0;
+        for (const char* n : names) {
+            if (i > 0 && v.get<std::string>() == n) return i;
+            ++i;
+        }
+    }
+    std::string want = "one of";
+    size_t i = 0;
+    for (const char* n : names)
+        if (i++ > 0) want += std::string(" \"") + n + "\"";
+    warn_type(id, key, want.c_str());
+    return 0;
+}
+
+void read_facts(ItemDef& d, const json& j) {
+    const std::string& id = d.id;
+    d.behaviour = fact_str(j, id, "behaviour");
+    d.tool = ItemTool(fact_choice(j, id, "tool", {"", "paint", "spray"}));
+    d.sips = fact_count(j, id, "sips");
+    d.held_size = float(fact_num(j, id, "heldSize", d.held_size));
+    if (js::has(j, "heldTilt")) {
+        const json& v = js::get(j, "heldTilt");
+        if (is_vec3_array(v))
+            d.held_tilt = glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+        else
+            warn_type(id, "heldTilt", "[x, y, z]");
+    }
+    d.held_upright = fact_bool(j, id, "heldUpright");
+    d.hint_key = fact_str(j, id, "hintKey");
+    d.put_key = fact_str(j, id, "putKey", d.put_key);
+    d.paint_color = BucketColor(fact_choice(j, id, "paintColor", {"", "ordered", "wrong"}));
+    d.mountable = fact_bool(j, id, "mountable");
+    d.books = fact_bool(j, id, "books");
+    d.fragile_contents = fact_bool(j, id, "fragileContents");
+    d.squeak_speed = fact_num(j, id, "squeakSpeed", 0.0);
+    d.squeak_gap = fact_num(j, id, "squeakGap", 0.0);
+    if (js::has(j, "names")) {
+        const json& v = js::get(j, "names");
+        if (v.is_object() && js::get(v, "ru").is_string() && js::get(v, "en").is_string())
+            d.names = ItemNames{js::str(v, "ru"), js::str(v, "en")};
+        else
+            warn_type(id, "names", "a record of the texts \"ru\" and \"en\"");
+    }
+    if (js::has(j, "breakDebris")) {
+        const json& v = js::get(j, "breakDebris");
+        bool ok = v.is_array();
+        for (const json& e : ok ? v : json::array()) {
+            const json& n = js::get(e, "n");
+            if (!n.is_number_integer() || n.get<long long>() < 0 || n.get<long long>() > 1000 ||
+                !js::get(e, "color").is_string()) {
+                ok = false;
+                break;
+            }
+            d.break_fx.debris.push_back({int(n.get<long long>()), js::str(e, "color")});
+        }
+        if (!ok) {
+            d.break_fx.debris.clear();
+            warn_type(id, "breakDebris", "a list of {\"n\", \"color\"}");
+        }
+    }
+    d.break_fx.sparks = fact_count(j, id, "breakSparks");
+    d.break_fx.splash = fact_count(j, id, "breakSplash");
+    d.break_fx.toast = fact_str(j, id, "breakToast");
+}
+
+void write_facts(const ItemDef& d, json& j) {
+    const ItemDef plain;
+    if (!d.behaviour.empty()) j["behaviour"] = d.behaviour;
+    if (d.tool != ItemTool::none) j["tool"] = d.tool == ItemTool::paint ? "paint" : "spray";
+    if (d.sips) j["sips"] = d.sips;
+    if (d.held_size != plain.held_size) j["heldSize"] = d.held_size;
+    if (d.held_tilt) j["heldTilt"] = vec3_json(*d.held_tilt);
+    if (d.held_upright) j["heldUpright"] = true;
+    if (!d.hint_key.empty()) j["hintKey"] = d.hint_key;
+    if (d.put_key != plain.put_key) j["putKey"] = d.put_key;
+    if (d.paint_color != BucketColor::none)
+        j["paintColor"] = d.paint_color == BucketColor::ordered ? "ordered" : "wrong";
+    if (d.mountable) j["mountable"] = true;
+    if (d.books) j["books"] = true;
+    if (d.fragile_contents) j["fragileContents"] = true;
+    if (d.squeak_speed != 0.0) j["squeakSpeed"] = d.squeak_speed;
+    if (d.squeak_gap != 0.0) j["squeakGap"] = d.squeak_gap;
+    if (d.names) j["names"] = {{"ru", d.names->ru}, {"en", d.names->en}};
+    if (!d.break_fx.debris.empty()) {
+        json list = json::array();
+        for (const auto& e : d.break_fx.debris) list.push_back({{"n", e.n}, {"color", e.color}});
+        j["breakDebris"] = list;
+    }
+    if (d.break_fx.sparks) j["breakSparks"] = d.break_fx.sparks;
+    if (d.break_fx.splash) j["breakSplash"] = d.break_fx.splash;
+    if (!d.break_fx.toast.empty()) j["breakToast"] = d.break_fx.toast;
 }
 
 }  // namespace
@@ -147,6 +288,7 @@ ItemDef ItemDef::from_json(const std::string& id, const json& j) {
     d.cast_shadow = js::boolean(j, "castShadow", true);
     const json& hit = js::get(j, "npcHit");
     if (hit.is_object()) d.npc_hit = hit;
+    read_facts(d, j);
     return d;
 }
 
@@ -185,6 +327,7 @@ json ItemDef::to_json() const {
     if (restitution != 0.05f) j["restitution"] = restitution;
     if (!cast_shadow) j["castShadow"] = false;
     if (npc_hit.is_object()) j["npcHit"] = npc_hit;
+    write_facts(*this, j);
     return j;
 }
 
@@ -232,6 +375,11 @@ ItemDefRef ItemDefs::get_def(ItemDefsStore& store, const engine::Files& files,
                              const std::string& id) {
     // A failed load is not retried on every lookup, which would log on every spawn.
     if (store.defs.empty() && !store.tried) load_defs(store, files);
+    auto it = store.defs.find(id);
+    return it == store.defs.end() ? nullptr : it->second;
+}
+
+ItemDefRef ItemDefs::find_def(const ItemDefsStore& store, const std::string& id) {
     auto it = store.defs.find(id);
     return it == store.defs.end() ? nullptr : it->second;
 }

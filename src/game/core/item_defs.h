@@ -35,6 +35,30 @@ struct ItemCollider {
     engine::json to_json() const;
 };
 
+// What an item in the active pocket does while the left button is down.
+enum class ItemTool { none, paint, spray };
+
+// Which colour of the day's order a paint bucket takes when it is made.
+enum class BucketColor { none, ordered, wrong };
+
+// Fixed names of an item, by the language of the texts: `ru` for Russian (or no texts at
+// all), `en` for any other language.
+struct ItemNames {
+    std::string ru, en;
+};
+
+// The effects of an item breaking, beyond its sound and shards.
+struct ItemBreakFx {
+    struct Debris {
+        int n = 0;
+        std::string color;  // hex
+    };
+    std::vector<Debris> debris;  // bursts of debris, in order
+    int sparks = 0;              // sparks, with the sound "spark"; 0: none
+    int splash = 0;              // a splash of that many drops; 0: none
+    std::string toast;           // text key of a "bad" toast; "": none
+};
+
 // One record of the item definitions file. Keys that the file may leave out are optional
 // here; the accessors below apply the rules the game's readers share (health, speeds,
 // collision detection, break sound). A default-constructed record (empty id) is "none".
@@ -73,9 +97,31 @@ struct ItemDef {
     bool cast_shadow = true;
     engine::json npc_hit;  // hit profile record, or null when absent
 
+    // What the item is beyond its body. Each of these keys is optional; a value of the wrong
+    // type warns once, when the file is read, and takes the default.
+    std::string behaviour;               // "behaviour": family of its behaviour; "": none
+    ItemTool tool = ItemTool::none;      // "tool": "paint" or "spray"
+    int sips = 0;                        // "sips": a drink of that many sips; 0: no drink
+    float held_size = 0.17f;             // "heldSize": metres of its longest side in the hand
+    std::optional<glm::vec3> held_tilt;  // "heldTilt": Euler angles in the hand; none: as made
+    bool held_upright = false;           // "heldUpright": stood up by its grip in the hand first
+    std::string hint_key;                // "hintKey": its HUD hint in the pocket; "": the rule
+    std::string put_key = "prompt.put";  // "putKey": prompt for putting it down
+    BucketColor paint_color = BucketColor::none;  // "paintColor": "ordered" or "wrong"
+    bool mountable = false;                       // "mountable": the TV mount takes it
+    bool books = false;                           // "books": a box of books
+    bool fragile_contents = false;   // "fragileContents": its contents break on a hard knock
+    double squeak_speed = 0.0;       // "squeakSpeed": m/s; harder impacts squeak
+    double squeak_gap = 0.0;         // "squeakGap": seconds between two squeaks
+    std::optional<ItemNames> names;  // "names": {"ru", "en"} fixed names
+    ItemBreakFx break_fx;  // "breakDebris" [{"n", "color"}], "breakSparks", "breakSplash",
+                           // "breakToast"
+
     bool empty() const { return id.empty(); }
     bool is_fragile() const { return fragile > 0.0f; }
     bool is_drag() const { return carry && *carry == "drag"; }
+    bool is_tool() const { return tool != ItemTool::none; }
+    bool is_drink() const { return sips > 0; }
     // Only a fragile item or one with an explicit health takes damage.
     bool takes_damage() const { return is_fragile() || hp.has_value(); }
     // `hp`, else the rounded fragility but at least 4 when fragile, else 1.
@@ -128,6 +174,9 @@ public:
     // Quiet: callers that may ask for undefined ids (a door leaf) test the result.
     static ItemDefRef get_def(ItemDefsStore& store, const engine::Files& files,
                               const std::string& id);
+    // The definition of an id in the table as it is, or null; never reads the file (for
+    // readers that run after the main scene loaded it, such as the player's pockets).
+    static ItemDefRef find_def(const ItemDefsStore& store, const std::string& id);
     // As `get_def`, but an undefined id logs the error "Нет предмета " with the id: the
     // path of everything that spawns an item.
     static ItemDefRef require_def(ItemDefsStore& store, const engine::Files& files,

@@ -43,6 +43,7 @@
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
 #include "game/props/item_commands.h"
+#include "game/props/item_hooks.h"
 #include "game/props/item_looks.h"
 #include "game/props/prop.h"
 #include "game/props/prop_bridge.h"
@@ -150,6 +151,7 @@ void Main::enter_tree() {
 
     // 9. The item definitions (cached for the whole run).
     ItemDefs::load_defs(_s.defs, _s.app.files());
+    ItemHooks::check_defs(_s.defs);
     _prop_env.reset(
         new PropEnv{g, _s.net, *_physics, _s.app.files(), _s.defs, _s.mats, _s.tex, _s.app.rng()});
     _prop_env->sound = &_s.audio;
@@ -211,6 +213,7 @@ void Main::enter_tree() {
     penv.app = &_s.app;
     penv.spawner = _prop_bridge.get();
     penv.place_hook = _prop_bridge.get();
+    penv.defs = &_s.defs;
     _player = make_child<Player>(penv);
     // The item in the active pocket is shown in the hand: its model, scaled to the size asked.
     if (Viewmodel* vm = _player->viewmodel()) {

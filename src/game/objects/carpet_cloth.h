@@ -11,6 +11,7 @@
 #include "engine/scene/object.h"
 #include "game/objects/fixture.h"
 #include "game/player/player_services.h"
+#include "game/props/prop_env.h"
 #include "game/systems/fire_system.h"
 
 namespace engine {
@@ -118,13 +119,16 @@ private:
 
 // Holds the one laid carpet and steps it; the main scene makes one beside the props'
 // environment (which must outlive it) and steps it after the fixtures of the world.
-class CarpetKeeper : public engine::Object {
+class CarpetKeeper : public engine::Object, public CarpetLayer {
 public:
     explicit CarpetKeeper(PropEnv& env) : _env(env) {}
     ~CarpetKeeper() override;
 
     // Lays a new carpet; the one laid before is disposed.
     CarpetCloth* lay(const glm::vec3& center, float yaw, bool charred = false);
+    void lay_carpet(const glm::vec3& floor_point, float yaw, bool charred) override {
+        lay(floor_point, yaw, charred);
+    }
     // Steps the laid carpet and frees the disposed ones (never inside their own calls).
     void update(double step);
     CarpetCloth* current() const;  // null when none is laid

@@ -31,7 +31,7 @@ void CeilingLamp::_init_fixture() {
 bool CeilingLamp::_active_is_bulb() const {
     auto* inv = _env.game ? _env.game->get<Inventory>(Slot::inventory) : nullptr;
     ItemRecordRef item = inv ? inv->active_item() : nullptr;
-    return item && item->def_id == "bulb";
+    return item && item->def_id == BULB_ITEM;
 }
 
 std::vector<PromptEntry> CeilingLamp::get_prompt() {
@@ -55,12 +55,12 @@ bool CeilingLamp::interact(const std::string& kind) {
     if (bulb_in) {
         _set_bulb(false);
         auto* inv = g ? g->get<Inventory>(Slot::inventory) : nullptr;
-        if (!inv || !inv->add(make_item("bulb"))) {
+        if (!inv || !inv->add(make_item(BULB_ITEM))) {
             // No room in the pockets: the bulb drops under the lamp.
             if (_env.props) {
                 Net& net = _env.props->net;
                 net.explicit_spawn = true;
-                Prop::spawn(*_env.props, "bulb", _at() + glm::vec3(0.0f, -0.3f, 0.0f));
+                Prop::spawn(*_env.props, BULB_ITEM, _at() + glm::vec3(0.0f, -0.3f, 0.0f));
                 net.explicit_spawn = false;
             }
         }

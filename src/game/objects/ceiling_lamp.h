@@ -15,6 +15,7 @@ namespace game {
 class CeilingLamp : public Fixture {
 public:
     static constexpr float HIT_FLICKER = 0.8f;
+    static constexpr const char* BULB_ITEM = "bulb";  // the item its bulb is in the pockets
 
     uint32_t hooks() const override { return GET_PROMPT | INTERACT | ON_HIT; }
     std::vector<PromptEntry> get_prompt() override;

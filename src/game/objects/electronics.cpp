@@ -209,7 +209,7 @@ int Fridge::beers_inside() const {
     int n = 0;
     for (const PropRef& ref : g->live_props()) {
         Prop* p = ref.as<Prop>();
-        if (p && p->def().id == "beer" && !p->destroyed() && inside(p->pos())) ++n;
+        if (p && p->def().is_drink() && !p->destroyed() && inside(p->pos())) ++n;
     }
     return n;
 }

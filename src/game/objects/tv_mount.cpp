@@ -21,7 +21,7 @@ void TVMount::_init_fixture() {
 
 bool TVMount::accepts_held(PropLike* like) {
     auto* prop = dynamic_cast<Prop*>(like);
-    return prop && !_tv.get() && !prop->removed && prop->def().id == "tv";
+    return prop && !_tv.get() && !prop->removed && prop->def().mountable;
 }
 
 std::vector<PromptEntry> TVMount::get_prompt() {

@@ -30,6 +30,7 @@ namespace game {
 
 class Game;
 class Inp;
+class ItemDefsStore;
 class Interact;
 class Inventory;
 class Net;
@@ -59,6 +60,9 @@ struct PlayerEnv {
     const engine::App* app = nullptr;    // the fixed-step interpolation fraction of frames
     PropSpawner* spawner = nullptr;      // pocket items back into the world
     PlaceHook* place_hook = nullptr;     // the carpet's own way of being put down
+    // The loaded item definitions: what a pocket item is (a tool, a drink, its size in the
+    // hand). Null, or an item without a definition: a plain item that is only thrown.
+    const ItemDefsStore* defs = nullptr;
 };
 
 // The `hold` of the left button while it runs.
@@ -208,6 +212,7 @@ private:
     bool _playing() const;
     bool _can_move() const { return !dead && _playing(); }
     Inventory* _inventory() const;
+    const ItemDef* _def_of(const ItemRecordRef& item) const;  // null: none known
     Interact* _interact() const;
     PlayerHud* _hud() const;
     void _sfx(const std::string& name, engine::json opts = engine::json::object());

@@ -111,7 +111,7 @@ std::vector<PromptEntry> Player::prompts() {
             std::any_of(out.begin(), out.end(), [](const PromptEntry& e) { return e.k == "E"; });
         if (!has_e) {
             const ItemDef* d = h->carry_def();
-            out.push_back({"E", _t(d && d->id == "carpet" ? "prompt.unroll" : "prompt.put")});
+            out.push_back({"E", _t(d ? d->put_key : std::string("prompt.put"))});
         }
         out.push_back({lmb, _t(heavy      ? "prompt.releaseHeavy"
                                : lmb_hold ? "prompt.holding"

@@ -270,7 +270,8 @@ void Player::_strong_throw() {
     }
     Inventory* inv = _inventory();
     ItemRecordRef item = inv ? inv->active_item() : nullptr;
-    if (item && item->def_id != "roller" && item->def_id != "extinguisher") _throw_item(item);
+    const ItemDef* def = _def_of(item);
+    if (item && !(def && def->is_tool())) _throw_item(item);
 }
 
 Player::DropPoint Player::_drop_point(float dist) {
@@ -361,8 +362,9 @@ void Player::_lmb_down() {
     }
     Inventory* inv = _inventory();
     ItemRecordRef item = inv ? inv->active_item() : nullptr;
-    if (!item || item->def_id == "roller" || item->def_id == "extinguisher") return;
-    if (item->def_id == "beer" && engine::js::integer(item->state, "sips") < 4) {
+    const ItemDef* def = _def_of(item);
+    if (!item || (def && def->is_tool())) return;
+    if (def && def->is_drink() && engine::js::integer(item->state, "sips") < def->sips) {
         _drink(item);
         return;
     }

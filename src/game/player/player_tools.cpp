@@ -4,6 +4,7 @@
 
 #include "game/audio/sound_handle.h"
 #include "game/core/game.h"
+#include "game/core/item_defs.h"
 #include "game/core/phys.h"
 #include "game/core/sinks.h"
 #include "game/net/net.h"
@@ -18,7 +19,13 @@ void Player::refresh_viewmodel() {
     Viewmodel* vm = _vm.get();
     if (!vm) return;
     Inventory* inv = _inventory();
-    vm->set_item(inv ? inv->active_item() : nullptr);
+    ItemRecordRef item = inv ? inv->active_item() : nullptr;
+    vm->set_item(item, _def_of(item));
+}
+
+const ItemDef* Player::_def_of(const ItemRecordRef& item) const {
+    if (!item || !_env.defs) return nullptr;
+    return ItemDefs::find_def(*_env.defs, item->def_id).get();
 }
 
 void Player::_drink(const ItemRecordRef& item) {
@@ -43,7 +50,8 @@ void Player::_drink(const ItemRecordRef& item) {
     fatigue = std::max(0.0f, fatigue - 20.0f);
     health = std::min(100.0f, health + 4.0f);
     drunk = std::min(1.5f, drunk + 0.2f);
-    if (sips >= 4) {
+    const ItemDef* def = _def_of(item);
+    if (sips >= (def ? def->sips : 0)) {
         g.after(this, 1.5, [this]() {
             _sfx("burp");
             _body_trigger("burp");
@@ -71,12 +79,13 @@ void Player::_drop_tools() {
 void Player::_tools(double dt, bool down) {
     Inventory* inv = _inventory();
     ItemRecordRef item = inv ? inv->active_item() : nullptr;
-    std::string id = item ? item->def_id : std::string();
+    const ItemDef* def = _def_of(item);
+    const ItemTool tool = def ? def->tool : ItemTool::none;
     using_tool = false;
     bool painting = false, spraying = false;
     if (down && !held() && !dead && item) {
-        if (id == "roller") painting = using_tool = _paint(dt, *item);
-        if (id == "extinguisher") spraying = using_tool = _spray(dt, *item);
+        if (tool == ItemTool::paint) painting = using_tool = _paint(dt, *item);
+        if (tool == ItemTool::spray) spraying = using_tool = _spray(dt, *item);
     }
     spray_on = spraying;
     paint_on = painting;

@@ -28,7 +28,7 @@ const glm::vec3 HAND_AT{0.07f, 0.0f, 0.0f};
 constexpr float HAND_SCALE = 1.15f;
 constexpr float PALM_HALF = 0.017f * HAND_SCALE;
 // Stands the lying roller up on its grip (+z to +y) and leans its head forward past upright.
-const glm::quat ROLLER_UPRIGHT = glm::angleAxis(-1.5707963f - 0.35f, glm::vec3(1, 0, 0));
+const glm::quat GRIP_UPRIGHT = glm::angleAxis(-1.5707963f - 0.35f, glm::vec3(1, 0, 0));
 
 // The extent of every mesh below `node` (whose own transform is `m`) in the space of its
 // parent; `handle` gets the extent of the meshes under a node named "handle".
@@ -203,22 +203,20 @@ engine::render::MeshRef Viewmodel::hand_mesh() {
     return mesh;
 }
 
-void Viewmodel::set_item(ItemRecordRef record) {
+void Viewmodel::set_item(ItemRecordRef record, const ItemDef* def) {
     if (engine::Node3D* old = holder.get()) old->queue_free();
     holder = {};
     item = std::move(record);
+    _tool = def ? def->tool : ItemTool::none;
     if (!item || !_factory) return;
-    const std::string& id = item->def_id;
-    float size = (id == "extinguisher" || id == "roller") ? 0.3f : 0.17f;
-    std::unique_ptr<engine::Node3D> model = _factory(id, size);
+    const ItemDef plain;
+    const ItemDef& d = def ? *def : plain;
+    std::unique_ptr<engine::Node3D> model = _factory(item->def_id, d.held_size);
     if (!model) return;
-    if (id == "roller") {
-        // The model lies along +z as it rests in the world; the hand first stands it up by
-        // its grip, the head a little ahead, then turns it.
-        model->set_rotation_euler({0.3f, 0.0f, 0.2f});
-        model->set_rotation(model->rotation() * ROLLER_UPRIGHT);
-    }
-    if (id == "extinguisher") model->set_rotation_euler({0.2f, 0.3f, 0.0f});
+    if (d.held_tilt) model->set_rotation_euler(*d.held_tilt);
+    // The roller's model lies along +z as it rests in the world; the hand first stands it up
+    // by its grip, the head a little ahead, then turns it.
+    if (d.held_upright) model->set_rotation(model->rotation() * GRIP_UPRIGHT);
     // The hand closes round the item's handle when it has one (the roller), else it holds
     // the item by its right side, a little below the middle. A model without any mesh (its
     // file is missing) counts as none: nothing is shown.
@@ -226,7 +224,8 @@ void Viewmodel::set_item(ItemRecordRef record) {
     gather_bounds(*model, model->transform(), false, all, grip);
     if (all.empty()) return;
     no_shadows(*model);
-    if (_look) _look(*model, *item);
+    // A loaded roller shows its paint on the sleeve, as it does lying in the world.
+    if (_tool == ItemTool::paint && _look) _look(*model, *item);
     engine::Node3D* shown = add_child(std::move(model));
     holder = engine::WeakRef<engine::Node3D>(shown);
     glm::vec3 at = HAND_AT;
@@ -255,10 +254,10 @@ void Viewmodel::update_vm(double dt, const Player& owner, float dx, float dy, en
         rot_x = 1.6f * k;
     }
     if (owner.using_tool && item) {
-        if (item->def_id == "roller") {
+        if (_tool == ItemTool::paint) {
             use += 9.0f * float(dt);
             p += glm::vec3(-0.06f, std::sin(use) * 0.08f, -0.08f);
-        } else if (item->def_id == "extinguisher") {
+        } else if (_tool == ItemTool::spray) {
             p.x += float(rng.range(-0.005, 0.005)) - 0.05f;
             p.y += float(rng.range(-0.005, 0.005));
         }

@@ -7,6 +7,7 @@
 
 #include "engine/render/mesh_data.h"
 #include "engine/scene/node3d.h"
+#include "game/core/item_defs.h"
 #include "game/player/item_record.h"
 
 namespace engine {
@@ -44,8 +45,9 @@ public:
 
     void set_model_factory(ModelFactory f) { _factory = std::move(f); }
     void set_model_look(ModelLook f) { _look = std::move(f); }
-    // Shows that item (none: only hides the model).
-    void set_item(ItemRecordRef record);
+    // Shows that item as its definition holds it: its size, tilt and grip in the hand, and
+    // how its tool works. None: only hides the model; no definition: a plain small item.
+    void set_item(ItemRecordRef record, const ItemDef* def = nullptr);
     // Places the model every frame from the owner's state and this frame's mouse motion.
     void update_vm(double dt, const Player& owner, float mouse_dx, float mouse_dy,
                    engine::Rng& rng);
@@ -63,6 +65,7 @@ public:
 private:
     ModelFactory _factory;
     ModelLook _look;
+    ItemTool _tool = ItemTool::none;  // of the item shown
 };
 
 }  // namespace game

@@ -147,7 +147,6 @@ void ItemLooks::paint_sleeves(const std::vector<ModelNode*>& meshes, const std::
 }
 
 void ItemLooks::held_look(engine::Node3D& model, const ItemRecord& item) {
-    if (item.def_id != "roller") return;
     std::vector<ModelNode*> meshes;
     collect_meshes(model, meshes);
     paint_sleeves(meshes, roller_hex(item.state, true));

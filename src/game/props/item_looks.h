@@ -57,9 +57,9 @@ public:
     // of that colour, marked "keepMat". Used on world props and on the model in the hand.
     static void paint_sleeves(const std::vector<engine::assets::ModelNode*>& meshes,
                               const std::string& hex);
-    // An item's model in the hand: a loaded roller shows its paint on the sleeve, as it does
-    // lying in the world (whether or not the hub has a paint simulation); other items keep
-    // the look they were made with.
+    // A paint tool's model in the hand (the viewmodel calls it for those only): a loaded
+    // roller shows its paint on the sleeve, as it does lying in the world, whether or not the
+    // hub has a paint simulation.
     static void held_look(engine::Node3D& model, const ItemRecord& item);
     // Every surface of a "fabric..." model material takes the torn fabric of the stage.
     static void tear_mat(Prop& p, int stage);

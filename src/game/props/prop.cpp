@@ -130,8 +130,8 @@ void Prop::_setup(const glm::vec3& pos, const PropSpawnOpts& opts) {
         state = ItemHooks::clean_state(*_def, *opts.state);
     else
         state = ItemHooks::init_state(*_def);
-    if (_def->id == "bucket_ok") state["color"] = _env.game.order.color;
-    if (_def->id == "bucket_wrong") state["color"] = _env.game.order.wrong;
+    if (_def->paint_color == BucketColor::ordered) state["color"] = _env.game.order.color;
+    if (_def->paint_color == BucketColor::wrong) state["color"] = _env.game.order.wrong;
 
     _load_visual(opts);
 
@@ -344,10 +344,8 @@ std::vector<PromptEntry> Prop::get_prompt() {
 
 bool Prop::interact(const std::string& kind) {
     Net& net = _env.net;
-    const std::string& id = _def->id;
     if (net.mp() && !net.owns(this)) {
-        bool mounted_tv = id == "tv" && engine::js::boolean(state, "mounted");
-        if ((kind == "alt" && (id == "lamp" || id == "radio")) || (kind == "use" && mounted_tv)) {
+        if (ItemHooks::is_owner_action(*this, kind)) {
             net.send_owner(this, "int", {Var(kind)});
             return true;
         }

@@ -1,7 +1,7 @@
 #pragma once
-#include <any>
 #include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "game/net/prop_net_follow.h"
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
+#include "game/props/items/item_behaviour.h"
 #include "game/props/prop_env.h"
 #include "game/props/prop_state.h"
 
@@ -172,8 +173,9 @@ public:
     bool cracked = false, broken = false, removed = false, charred = false;
     bool held = false;
     double burning = 0.0;
-    ObjRef hung_on;                       // the picture hook holding it
-    std::map<std::string, std::any> ext;  // objects the item's behaviour attaches
+    ObjRef hung_on;  // the picture hook holding it
+    // What the item's behaviour family attaches (props/items/item_states.h), or null.
+    std::unique_ptr<ItemBehaviourState> ext;
 
 private:
     Prop(PropEnv& env, ItemDefRef def);

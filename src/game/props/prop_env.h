@@ -31,6 +31,7 @@ class RenderWorld;
 namespace game {
 
 class CarpetKeeper;
+class CarryProp;
 class FX;
 class Game;
 class ItemDefsStore;
@@ -78,6 +79,26 @@ public:
 
 protected:
     ~FireHeat() = default;
+};
+
+// Where a carpet put down is laid as a cloth (the objects' carpet keeper implements it): at
+// a floor point, turned by `yaw` about the vertical, charred or not.
+class CarpetLayer {
+public:
+    virtual void lay_carpet(const glm::vec3& floor_point, float yaw, bool charred) = 0;
+
+protected:
+    ~CarpetLayer() = default;
+};
+
+// Water poured into a room of the flat (the water system [water] implements it): `room` is
+// a room key, `amount` in the system's units; a room it does not hold takes nothing.
+class RoomWater {
+public:
+    virtual void pour(const std::string& room, double amount, const glm::vec3& at) = 0;
+
+protected:
+    ~RoomWater() = default;
 };
 
 // Physics bodies to the nodes that stand for them (the world's physics space implements it;
@@ -131,7 +152,7 @@ struct PropEnv {
     std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)>
         loop;
     // Where a carpet put down is laid; null: the carpet is put down as a plain prop.
-    CarpetKeeper* carpets = nullptr;
+    CarpetLayer* carpets = nullptr;
     std::function<double()> wall_clock;  // seconds; null: the steady clock
     PropModelCache models;
     // Counts every prop made with this environment, from 1; never reset. Keep the

@@ -147,8 +147,8 @@ void Prop::set_puppet(bool on) {
     } else {
         // A hung painting stays on its hook; a mounted TV has no hook to name but must stay
         // on its mount as well.
-        bool mounted_tv = _def->id == "tv" && engine::js::boolean(state, "mounted");
-        if (hung_on.get() || mounted_tv) {
+        bool mounted = _def->mountable && engine::js::boolean(state, "mounted");
+        if (hung_on.get() || mounted) {
             _env.physics.set_motion(_body, phys::Motion::fixed);
         } else {
             _env.physics.set_motion(_body, phys::Motion::dynamic);

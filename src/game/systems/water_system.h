@@ -11,6 +11,7 @@
 #include "engine/scene/object.h"
 #include "game/core/layout.h"
 #include "game/player/player_services.h"
+#include "game/props/prop_env.h"
 
 namespace engine {
 class StateDump;
@@ -42,7 +43,7 @@ struct FloodRoom {
 // main scene after the fire. Water for a room it does not hold (the balcony, outside the
 // flat, no key) is dropped silently; amounts that are not finite or not positive are
 // dropped, larger ones are capped per call.
-class WaterSystem : public engine::Object, public WetFloor {
+class WaterSystem : public engine::Object, public WetFloor, public RoomWater {
 public:
     static constexpr double UNIT_AREA = 0.22;    // m² wetted by one unit
     static constexpr double MAX_WET = 1.1;       // wet area at most 110 % of the floor
@@ -60,6 +61,9 @@ public:
     void update(double dt);
     // Water into a room; with less than 0.5 units there, the puddle starts at `src`.
     void add(const std::string& key, double amount, std::optional<glm::vec3> src = std::nullopt);
+    void pour(const std::string& room, double amount, const glm::vec3& at) override {
+        add(room, amount, at);
+    }
 
     double total_area() const;
     double room_wet(const std::string& key) const;  // wet area / area, 0..1.1; 0 unknown

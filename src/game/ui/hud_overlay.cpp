@@ -403,19 +403,21 @@ std::string HUD::_item_name(const HudItem& item) const {
 
 std::string HUD::item_action_hint(const HudItem& item) const {
     const engine::json& st = item.state;
-    const std::string& id = item.def_id;
-    if (id == "roller") {
+    std::shared_ptr<const ItemDef> def = _src ? _src->item_def(item) : nullptr;
+    if (!def) return _t("hud.lmbThrow");
+    if (!def->hint_key.empty()) return _t(def->hint_key);
+    if (def->tool == ItemTool::paint) {
         std::string colour = engine::js::str(st, "color", "");
         double amount = engine::js::num(st, "amount", 0.0);
         if (!colour.empty() && amount > 0)
             return _t("colors." + colour) + " · " + pct(amount) + " · " + _t("hud.lmbPaint");
         return _t("hud.rollerEmpty");
     }
-    if (id == "extinguisher")
+    if (def->tool == ItemTool::spray)
         return pct(engine::js::num(st, "charge", 1.0)) + " · " + _t("hud.lmbSpray");
-    if (id == "beer")
-        return _t(engine::js::num(st, "sips", 0.0) >= 4 ? "hud.lmbThrowEmpty" : "hud.lmbDrink");
-    if (id == "bulb") return _t("hud.bulbHint");
+    if (def->is_drink())
+        return _t(engine::js::num(st, "sips", 0.0) >= def->sips ? "hud.lmbThrowEmpty"
+                                                                : "hud.lmbDrink");
     return _t("hud.lmbThrow");
 }
 

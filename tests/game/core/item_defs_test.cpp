@@ -139,6 +139,68 @@ TEST(ItemDef, survives_a_round_trip_through_json) {
     EXPECT_EQ(back.to_json(), d.to_json());
     EXPECT_TRUE(back.is_drag());
     EXPECT_EQ(back.npc_hit, json({{"max", 1}}));
+
+    ItemDef facts = parse(R"({"behaviour": "toy", "tool": "spray", "sips": 3, "heldSize": 0.25,
+        "heldTilt": [0.1, 0.2, 0.3], "heldUpright": true, "hintKey": "hud.x", "putKey": "p.y",
+        "paintColor": "wrong", "mountable": true, "books": true, "fragileContents": true,
+        "squeakSpeed": 2.5, "squeakGap": 0.25, "names": {"ru": "Кот", "en": "Cat"},
+        "breakDebris": [{"n": 3, "color": "#123456"}], "breakSparks": 4, "breakSplash": 5,
+        "breakToast": "notify.z"})");
+    EXPECT_EQ(ItemDef::from_json("x", facts.to_json()).to_json(), facts.to_json());
+    EXPECT_EQ(facts.to_json()["tool"], "spray");
+    EXPECT_EQ(facts.to_json()["paintColor"], "wrong");
+    EXPECT_EQ(facts.to_json()["breakDebris"][0]["n"], 3);
+}
+
+// The keys that say what an item is: each present with a value of the wrong type warns once,
+// naming the item and the key, and takes its default.
+TEST(ItemDef, a_wrongly_typed_fact_warns_and_takes_its_default) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"behaviour", "3"},
+        {"tool", R"("hammer")"},
+        {"tool", "true"},
+        {"sips", "2.5"},
+        {"sips", "-1"},
+        {"heldSize", R"("big")"},
+        {"heldTilt", "[1, 2]"},
+        {"heldUpright", "1"},
+        {"hintKey", "{}"},
+        {"putKey", "null"},
+        {"paintColor", "1"},
+        {"mountable", R"("yes")"},
+        {"books", "[]"},
+        {"fragileContents", "0"},
+        {"squeakSpeed", "true"},
+        {"squeakGap", R"("0.2")"},
+        {"names", R"({"ru": "Кот"})"},
+        {"breakDebris", R"([{"n": "many", "color": "#fff"}])"},
+        {"breakSparks", R"("lots")"},
+        {"breakSplash", "1e9"},
+        {"breakToast", "5"},
+    };
+    const json plain = ItemDef::from_json("cat", json::object()).to_json();
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        json rec = json::object();
+        rec[c.key] = *engine::parse_json(c.value);
+        ItemDef d = ItemDef::from_json("cat", rec);
+        EXPECT_EQ(log.count("'cat' key '" + std::string(c.key) + "'"), 1)
+            << c.key << " " << c.value;
+        EXPECT_EQ(d.to_json(), plain) << c.key << " " << c.value;
+    }
+    // Absent keys are quiet.
+    engine::LogCapture log;
+    ItemDef d = ItemDef::from_json("cat", json::object());
+    EXPECT_EQ(log.text(), "");
+    EXPECT_EQ(d.tool, game::ItemTool::none);
+    EXPECT_FALSE(d.is_drink());
+    EXPECT_FLOAT_EQ(d.held_size, 0.17f);
+    EXPECT_EQ(d.put_key, "prompt.put");
+    EXPECT_EQ(d.paint_color, game::BucketColor::none);
 }
 
 TEST(ItemDefs, door_leaf_builds_its_own_record) {

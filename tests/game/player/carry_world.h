@@ -102,6 +102,7 @@ public:
         penv.sounds = &audio;
         penv.spawner = &bridge;
         penv.place_hook = &bridge;
+        penv.defs = &defs;
         player = root->make_child<game::Player>(penv);
         tree->frame(0.0);  // the camera joins the scene after the set-up
         player->teleport(at, yaw);

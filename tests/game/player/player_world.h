@@ -190,6 +190,8 @@ public:
     }
     World() {
         files = std::make_unique<engine::Files>(dir.path(), dir.path() / "user");
+        // The pockets know what the game's items are (tools, drinks, sizes in the hand).
+        game::ItemDefs::load_defs(defs, engine::Files(VALMORA_GAME_DIR, dir.path() / "user"));
         settings = std::make_unique<game::Settings>(*files, game::DeviceFacts{});
         game = std::make_unique<game::Game>(&tree, nullptr);
         net = std::make_unique<game::Net>(*game);
@@ -226,6 +228,7 @@ public:
         env.settings = settings.get();
         env.sounds = &audio;
         env.spawner = &spawner;
+        env.defs = &defs;
         player = main->make_child<game::Player>(env);
         tree.frame(0.0);  // the camera joins the scene after the set-up
         player->teleport(at, yaw);
@@ -280,6 +283,7 @@ public:
     BoxSpawner spawner;
     float pocket_mass = 1.0f;
     std::unique_ptr<engine::Files> files;
+    game::ItemDefsStore defs;
     std::unique_ptr<game::Settings> settings;
     std::unique_ptr<game::Game> game;
     std::unique_ptr<game::Net> net;

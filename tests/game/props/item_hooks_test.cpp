@@ -10,6 +10,7 @@
 #include "game/core/i18n.h"
 #include "game/objects/tv_mount.h"
 #include "game/props/item_hooks.h"
+#include "game/props/items/item_states.h"
 #include "hooks_fixture.h"
 
 namespace {
@@ -97,7 +98,10 @@ TEST(LampAndRadio, alt_switches_and_use_is_left_to_the_prop) {
     HooksWorld w;
     Prop* lamp = w.spawn("lamp", HooksWorld::HALL + glm::vec3(0, 0.8f, 0));
     ASSERT_NE(lamp, nullptr);
-    auto rec = std::any_cast<game::LampRef>(lamp->ext.at(ItemHooks::EXT_LAMP));
+    auto* lamp_state = dynamic_cast<game::LampState*>(lamp->ext.get());
+    ASSERT_NE(lamp_state, nullptr);
+    game::LampRef rec = lamp_state->lamp;
+    ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->bulbs.size(), 1u);  // the model's bulb
     EXPECT_FALSE(rec->on);
 
@@ -127,7 +131,9 @@ TEST(LampAndRadio, alt_switches_and_use_is_left_to_the_prop) {
     EXPECT_EQ(w.loops[0].opts["vol"], 0.5);
     EXPECT_TRUE(ItemHooks::interact(*radio, "alt"));
     EXPECT_EQ(w.handles[0]->stops, 1);
-    EXPECT_EQ(radio->ext.count(ItemHooks::EXT_MUSIC), 0u);
+    auto* radio_state = dynamic_cast<game::RadioState*>(radio->ext.get());
+    ASSERT_NE(radio_state, nullptr);
+    EXPECT_EQ(radio_state->music, nullptr);
     // A radio removed while playing goes silent.
     EXPECT_TRUE(ItemHooks::interact(*radio, "alt"));
     radio->remove();
@@ -139,7 +145,8 @@ TEST(Tv, answers_only_when_mounted_and_a_broken_one_does_not_switch) {
     HooksWorld w;
     Prop* tv = w.spawn("tv", HooksWorld::HALL + glm::vec3(0, 0.5f, 0));
     ASSERT_NE(tv, nullptr);
-    ASSERT_TRUE(tv->ext.count(ItemHooks::EXT_SCREEN));
+    auto* screen = dynamic_cast<game::TvState*>(tv->ext.get());
+    ASSERT_TRUE(screen && screen->screen);
     EXPECT_FALSE(ItemHooks::interact(*tv, "use"));
     EXPECT_EQ(tv->get_prompt()[0].t, "prompt.take: items.tv · 12 ui.kg");
 
@@ -152,8 +159,7 @@ TEST(Tv, answers_only_when_mounted_and_a_broken_one_does_not_switch) {
     EXPECT_EQ(tv->state["on"], false);
     EXPECT_TRUE(tv->interact("use"));
     EXPECT_EQ(tv->state["on"], true);
-    EXPECT_EQ(std::any_cast<float>(tv->ext.at(ItemHooks::EXT_SCREEN_ENERGY)),
-              ItemHooks::TV_ENERGY_ON);
+    EXPECT_EQ(screen->screen_energy, ItemHooks::TV_ENERGY_ON);
     EXPECT_EQ(w.sound.count("tvOn"), 1);
     EXPECT_EQ(tv->get_prompt()[0].t, "prompt.turnOff");
     EXPECT_EQ(w.player.held_prop(), nullptr);  // never picked up
@@ -161,14 +167,14 @@ TEST(Tv, answers_only_when_mounted_and_a_broken_one_does_not_switch) {
     tv->do_break();
     EXPECT_TRUE(tv->broken);
     EXPECT_FALSE(tv->removed);  // it stays on the wall
-    EXPECT_EQ(std::any_cast<float>(tv->ext.at(ItemHooks::EXT_SCREEN_ENERGY)),
-              ItemHooks::TV_ENERGY_BROKEN);
+    EXPECT_EQ(screen->screen_energy, ItemHooks::TV_ENERGY_BROKEN);
     EXPECT_EQ(w.toasts("notify.tvBroken"), 1);
     EXPECT_TRUE(tv->interact("use"));
     EXPECT_EQ(tv->state["on"], true);
     EXPECT_EQ(tv->get_prompt()[0].t, "prompt.tvBroken");
     w.step(30);  // the broken picture smokes and keeps drawing
-    EXPECT_LT(std::any_cast<double>(tv->ext.at(ItemHooks::EXT_SMOKE)), ItemHooks::TV_SMOKE_TIME);
+    EXPECT_LT(screen->smoke_t, ItemHooks::TV_SMOKE_TIME);
+    EXPECT_GT(screen->smoke_t, 0.0);
 }
 
 TEST(PaintBucket, dips_the_roller_of_the_active_pocket_with_empty_hands_only) {
@@ -209,7 +215,9 @@ TEST(WaterBucket, spills_once_past_the_knock_and_never_while_held) {
     HooksWorld w;
     Prop* b = w.spawn("bucket", HooksWorld::HALL + glm::vec3(0, 0.2f, 0));
     ASSERT_NE(b, nullptr);
-    auto* water = std::any_cast<engine::assets::ModelNode*>(b->ext.at(ItemHooks::EXT_WATER));
+    auto* bucket_state = dynamic_cast<game::WaterBucketState*>(b->ext.get());
+    ASSERT_TRUE(bucket_state && bucket_state->water);
+    auto* water = bucket_state->water;
     EXPECT_TRUE(water->is_visible());
 
     ItemHooks::on_impact(*b, 6.5);
@@ -327,8 +335,9 @@ TEST(NetRefresh, a_replicated_state_shows_on_the_item) {
     json old = bucket->state;
     bucket->state["full"] = false;
     ItemHooks::net_refresh(*bucket, old);
-    EXPECT_FALSE(std::any_cast<engine::assets::ModelNode*>(bucket->ext.at(ItemHooks::EXT_WATER))
-                     ->is_visible());
+    auto* bucket_state = dynamic_cast<game::WaterBucketState*>(bucket->ext.get());
+    ASSERT_TRUE(bucket_state && bucket_state->water);
+    EXPECT_FALSE(bucket_state->water->is_visible());
 
     Prop* sofa = w.spawn("sofa", HooksWorld::HALL + glm::vec3(2, 0.5f, 0));
     old = sofa->state;

@@ -120,6 +120,13 @@ struct GameUiFixture : ::testing::Test {
         ui.set_default_theme(theme.get_theme());
         game.state = "playing";
     }
+    // The game's own definitions of these items answer `item_def` of the world.
+    void use_game_defs(std::initializer_list<const char*> ids) {
+        if (game_defs.defs.empty()) game::ItemDefs::load_defs(game_defs, files);
+        for (const char* id : ids) world.defs[id] = game::ItemDefs::find_def(game_defs, id);
+    }
+    game::ItemDefsStore game_defs;
+
     game::HUD& make_hud() {
         auto* h = tree.root()->add_child(std::make_unique<game::HUD>(
             ui, theme, game::HUD::Deps{game, i18n, &sound, &settings, &world}));

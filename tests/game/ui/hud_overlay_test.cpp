@@ -10,6 +10,7 @@ using game::HUD;
 using game::HudItem;
 
 TEST_F(GameUiFixture, item_hints_name_the_paint_charge_and_sips) {
+    use_game_defs({"roller", "extinguisher", "beer", "bulb", "sock"});
     HUD& hud = make_hud();
     struct Case {
         HudItem item;
@@ -25,20 +26,18 @@ TEST_F(GameUiFixture, item_hints_name_the_paint_charge_and_sips) {
         {{"beer", {{"sips", 3}}}, "ЛКМ — глотнуть"},
         {{"bulb", engine::json::object()}, "вкрути в пустой патрон"},
         {{"sock", engine::json::object()}, "ЛКМ — бросить"},
+        {{"nothing", engine::json::object()}, "ЛКМ — бросить"},  // no definition
     };
     for (const Case& c : cases) EXPECT_EQ(hud.item_action_hint(c.item), c.hint) << c.item.def_id;
     EXPECT_EQ(hud._item_name({"nothing", {}}), "nothing");
+    world.defs.clear();
     EXPECT_EQ(hud._item_name({"roller", {}}), "Валик");
 }
 
 // With its definition at hand the HUD names an item by its kind and state, in the hotbar's
 // caption and in the pockets panel alike; without one it keeps the source's plain name.
 TEST_F(GameUiFixture, pocket_items_are_named_by_their_kind_and_state) {
-    for (const char* id : {"box_kitchen1", "box_hall2", "bucket_ok", "beer", "roller"}) {
-        auto d = std::make_shared<game::ItemDef>();
-        d->id = id;
-        world.defs[id] = d;
-    }
+    use_game_defs({"box_kitchen1", "box_hall2", "bucket_ok", "beer", "roller"});
     HUD& hud = make_hud();
     struct Case {
         HudItem item;
