@@ -362,9 +362,11 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
         l->set_color(render::srgb_to_linear({1.0f, 0.85f, 0.6f}));
         l->set_energy(0.0f);
         l->set_position({0, 0.05f, 0.08f});
-        // A soft source: the dial faces are centimetres away.
+        // A soft backlight: the dial faces are centimetres away, and the chrome bezels would
+        // show it as white spots.
         render::LightDesc d = l->desc();
         d.source_radius = 0.06f;
+        d.specular = 0.0f;
         l->set_desc(d);
     }
 

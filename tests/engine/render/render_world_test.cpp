@@ -143,7 +143,8 @@ TEST(MeshBuilder, torus_lies_in_x_z_and_faces_away_from_its_tube) {
     EXPECT_EQ(s.triangle_count(), 40u * 10u * 2u);
     Aabb box = MeshData{.surfaces = {s}}.compute_aabb();
     EXPECT_NEAR(box.max.x, 0.211f, 1e-4f);
-    EXPECT_NEAR(box.max.y, 0.021f, 1e-3f);
+    EXPECT_GT(box.max.y, 0.019f);  // the tube's top, between two of its 10 segments
+    EXPECT_LE(box.max.y, 0.021f);
     for (size_t t = 0; t < s.triangle_count(); ++t) {
         glm::vec3 a = s.positions[s.indices[t * 3]], b = s.positions[s.indices[t * 3 + 1]],
                   c = s.positions[s.indices[t * 3 + 2]];
