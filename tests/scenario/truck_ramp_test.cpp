@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/io/json.h"
+#include "engine/render/image.h"
 #include "support/game_run.h"
 
 namespace {
@@ -63,6 +64,40 @@ TEST(TruckRamp, e_on_the_ramp_shuts_the_doors_the_gate_holds_and_e_again_lets_hi
     EXPECT_LT(player_z(held), -11.62);
     EXPECT_TRUE(js::boolean(truck_of(end), "is_open"));
     EXPECT_GT(player_z(end), -11.0);  // on the bed
+}
+
+// The shut rear from behind, cut to the doors so that the interface around them does not
+// count: "КРОТО-" on the left-hand leaf as seen, "ВОЗ" on the right-hand one.
+TEST(TruckLook, the_shut_rear_looks_as_it_did) {
+    test_support::GameRun run("truck_rear");
+    json s = json::array();
+    s.push_back({{"t", 2.0}, {"cmd", "teleport"}, {"pos", {0, 0.5, -13.2}}, {"yaw_deg", 180}});
+    s.push_back({{"t", 2.3}, {"cmd", "look"}, {"at", {0, 1.5, -11.8}}});
+    s.push_back({{"t", 2.6}, {"key", "KeyE"}, {"down", true}});
+    s.push_back({{"t", 2.65}, {"key", "KeyE"}, {"down", false}});
+    s.push_back({{"t", 2.7}, {"cmd", "teleport"}, {"pos", {6, 0.5, -20}}, {"yaw_deg", 0}});
+    s.push_back({{"t", 4.5}, {"cmd", "camera"}, {"pos", {0.3, 1.8, -17.0}}, {"at", {0, 1.8, -11}}});
+    s.push_back({{"t", 4.8}, {"cmd", "screenshot"}, {"file", "rear.png"}});
+    ASSERT_TRUE(run.play(s, 5.0, "--offscreen --size=1280x720"));
+    auto img = engine::render::load_png(run.file("rear.png"));
+    if (!img) GTEST_SKIP() << "no offscreen rendering on this machine";
+    ASSERT_EQ(img->width, 1280);
+    // The doors fill x 500..780, y 200..500; half size.
+    const int x0 = 480, y0 = 180, w = 320, h = 320;
+    engine::render::Image cut = engine::render::Image::filled(w / 2, h / 2, {0, 0, 0, 255});
+    for (int y = 0; y < h / 2; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        sum +=
+                            img->rgba[(size_t(y0 + 2 * y + dy) * 1280 + x0 + 2 * x + dx) * 4 + c];
+                cut.rgba[(size_t(y) * (w / 2) + x) * 4 + c] = uint8_t((sum + 2) / 4);
+            }
+    const std::filesystem::path golden =
+        std::filesystem::path(VALMORA_SOURCE_DIR) / "tests/golden/truck_rear.png";
+    EXPECT_EQ(test_support::check_golden(cut, golden, 2.0, 0.01), "");
 }
 
 }  // namespace
