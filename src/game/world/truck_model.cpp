@@ -27,7 +27,8 @@ const V RED = {1.0f, 0x1a / 255.0f, 0x10 / 255.0f};
 
 }  // namespace
 
-std::unique_ptr<Node3D> TruckModel::build(TruckStore& store, render::RenderWorld& world) {
+std::unique_ptr<Node3D> TruckModel::build(TruckStore& store, render::RenderWorld& world,
+                                          int* merged_away) {
     store.lamp_n = 0;
     auto root_ptr = std::make_unique<Node3D>("truck_krotovoz");
     Node3D& root = *root_ptr;
@@ -260,7 +261,8 @@ std::unique_ptr<Node3D> TruckModel::build(TruckStore& store, render::RenderWorld
         ->set_name("mirror_crack");
 
     // Meshes cast shadows unless built without (quads, lamps, the glass, the dial faces).
-    merge_static(root);
+    const int merged = merge_static(root);
+    if (merged_away) *merged_away = merged;
     return root_ptr;
 }
 

@@ -59,8 +59,10 @@ public:
 
     // A new, independent tree on every call, its root at the origin and not yet in a scene.
     // The labels, lights and bead cover register in `world` when the tree enters a scene.
+    // `merged_away` (optional) receives the mesh nodes the merge took away.
     static std::unique_ptr<engine::Node3D> build(TruckStore& store,
-                                                 engine::render::RenderWorld& world);
+                                                 engine::render::RenderWorld& world,
+                                                 int* merged_away = nullptr);
 
     // The building blocks, shared with the cab interior. Colours are linear RGBA.
     // The cached material of `key`: made on first request, both faces drawn, alpha-blended
