@@ -4,11 +4,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/assets/model_node.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_world.h"
 #include "game/core/mats.h"
+#include "game/world/cabin_model.h"
 #include "game/world/physics_space.h"
+#include "game/world/truck_model.h"
+#include "game/world/truck_store.h"
 #include "game/world/world_loader.h"
 #include "game/world/yard_fix.h"
 
@@ -43,6 +48,41 @@ void BM_load_world(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_load_world)->Unit(benchmark::kMillisecond);
+
+int mesh_nodes(const engine::Node& n) {
+    int c = dynamic_cast<const engine::assets::ModelNode*>(&n) ? 1 : 0;
+    for (size_t i = 0; i < n.child_count(); ++i) c += mesh_nodes(*n.child(i));
+    return c;
+}
+
+// One procedural truck, the caches warm after the first build as in the game's second truck.
+void BM_truck_build(benchmark::State& state) {
+    game::TruckStore store;
+    engine::render::RenderWorld world;
+    int after = 0, away = 0;
+    for (auto _ : state) {
+        auto root = game::TruckModel::build(store, world, &away);
+        after = mesh_nodes(*root);
+        benchmark::DoNotOptimize(root.get());
+    }
+    state.counters["mesh_nodes_before"] = after + away;
+    state.counters["mesh_nodes_after"] = after;
+}
+BENCHMARK(BM_truck_build)->Unit(benchmark::kMillisecond);
+
+void BM_cabin_animate(benchmark::State& state) {
+    game::TruckStore store;
+    engine::render::RenderWorld world;
+    auto root = game::TruckModel::build(store, world);
+    auto* cab = dynamic_cast<engine::Node3D*>(root->find_child("cabin_interior", false));
+    game::CabinState s = game::CabinState::from_json(
+        {{"kmh", 60}, {"rpm", 2500}, {"gear", "3"}, {"odo", 287000.5}, {"accel", 1.5}});
+    for (auto _ : state) {
+        game::CabinModel::animate(cab, s);
+        s.steer = -s.steer + 0.01;
+    }
+}
+BENCHMARK(BM_cabin_animate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

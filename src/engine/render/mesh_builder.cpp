@@ -176,6 +176,36 @@ MeshSurface make_sphere(float radius, int segments, int rings) {
     return s;
 }
 
+MeshSurface make_torus(float radius, float tube, int rings, int segments) {
+    MeshSurface s;
+    rings = std::max(rings, 3);
+    segments = std::max(segments, 3);
+    for (int r = 0; r <= rings; ++r) {
+        float u = 2.0f * PI * float(r) / float(rings);
+        glm::vec3 out(std::cos(u), 0.0f, -std::sin(u));
+        for (int j = 0; j <= segments; ++j) {
+            float v = 2.0f * PI * float(j) / float(segments);
+            glm::vec3 n = out * std::cos(v) + glm::vec3(0, std::sin(v), 0);
+            s.positions.push_back(out * radius + n * tube);
+            s.normals.push_back(n);
+            s.uvs.push_back({float(r) / float(rings), float(j) / float(segments)});
+        }
+    }
+    auto at = [segments](int r, int j) { return uint32_t(r * (segments + 1) + j); };
+    for (int r = 0; r < rings; ++r)
+        for (int j = 0; j < segments; ++j) {
+            uint32_t a = at(r, j), b = at(r + 1, j), c = at(r + 1, j + 1), d = at(r, j + 1);
+            // Wound so the face looks along its outward normal.
+            glm::vec3 f =
+                glm::cross(s.positions[b] - s.positions[a], s.positions[c] - s.positions[a]);
+            if (glm::dot(f, s.normals[a] + s.normals[c]) >= 0.0f)
+                s.indices.insert(s.indices.end(), {a, b, c, a, c, d});
+            else
+                s.indices.insert(s.indices.end(), {a, c, b, a, d, c});
+        }
+    return s;
+}
+
 std::vector<uint32_t> triangulate_polygon(const std::vector<glm::vec2>& poly) {
     std::vector<uint32_t> out;
     size_t n = poly.size();

@@ -24,6 +24,10 @@ MeshSurface make_plane(const glm::vec2& size, int subdivisions = 1);
 MeshSurface make_quad(const glm::vec2& size);
 // A UV sphere: `segments` around (at least 3), `rings` from pole to pole (at least 2).
 MeshSurface make_sphere(float radius, int segments = 16, int rings = 8);
+// A torus whose ring lies in its own x-z plane around y: ring radius `radius` to the tube's
+// centre, tube radius `tube`; `rings` steps around the ring and `segments` around the tube
+// (each at least 3). Smooth analytic normals; u runs round the ring, v round the tube.
+MeshSurface make_torus(float radius, float tube, int rings = 40, int segments = 10);
 
 // Ear clipping of a simple polygon (either winding). Returns index triples into `polygon`,
 // each wound like the polygon. Fewer than 3 points, or a polygon that cannot be clipped

@@ -21,6 +21,7 @@ class Settings;
 class ItemDefsStore;
 class MatsStore;
 class TexStore;
+class TruckStore;
 class UITheme;
 
 // The game's global services: made once per program (per GameApp) before the main scene and
@@ -38,6 +39,7 @@ struct Services {
     ItemDefsStore& defs;
     MatsStore& mats;
     TexStore& tex;
+    TruckStore& truck;  // the procedural truck's materials and meshes
     // The interface and its look; input the interface did not take reaches `game_input`.
     engine::ui::UiSystem& ui;
     UITheme& theme;

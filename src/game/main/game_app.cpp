@@ -22,6 +22,7 @@
 #include "game/core/tex.h"
 #include "game/net/net.h"
 #include "game/ui/ui_theme.h"
+#include "game/world/truck_store.h"
 
 namespace game {
 
@@ -132,6 +133,7 @@ void GameApp::_make_services() {
     _defs = std::make_unique<ItemDefsStore>();
     _mats = std::make_unique<MatsStore>();
     _tex = std::make_unique<TexStore>();
+    _truck = std::make_unique<TruckStore>();
 
     // The interface takes input first; what it leaves goes to the game's input state and
     // to the main scene's global keys.
@@ -157,7 +159,7 @@ void GameApp::_make_services() {
     });
 
     _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio, *_defs,
-                                 *_mats, *_tex, *_ui, *_theme, _game_input});
+                                 *_mats, *_tex, *_truck, *_ui, *_theme, _game_input});
 }
 
 void GameApp::_add_dump_sections() {

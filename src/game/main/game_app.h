@@ -12,6 +12,7 @@ class Audio;
 class ItemDefsStore;
 class MatsStore;
 class TexStore;
+class TruckStore;
 class UITheme;
 class Game;
 class I18n;
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<ItemDefsStore> _defs;
     std::unique_ptr<MatsStore> _mats;
     std::unique_ptr<TexStore> _tex;
+    std::unique_ptr<TruckStore> _truck;
     std::unique_ptr<engine::ui::UiSystem> _ui;
     std::unique_ptr<UITheme> _theme;
     engine::Signal<const engine::InputEvent&> _game_input;

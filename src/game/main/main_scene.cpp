@@ -31,6 +31,7 @@
 #include "game/game/report.h"
 #include "game/main/main_day_world.h"
 #include "game/main/main_hud_source.h"
+#include "game/main/main_truck.h"
 #include "game/net/net.h"
 #include "game/npc/customer.h"
 #include "game/npc/town_sim.h"
@@ -251,12 +252,19 @@ void Main::enter_tree() {
             if (_day) _day->press_done();
         };
 
-    // 18. The client; 19. the yard truck (a stand-in body on the world's truck colliders);
-    // 20. the town and the menus.
+    // 18. The client; 19. the yard truck with the procedural truck model on the world's
+    // truck colliders; 20. the town and the menus.
     _customer = make_child<Customer>(g);
     _truck = make_child<YardTruck>(*_prop_env);
     g.set(Slot::truck, _truck);
-    if (!_loader->node_named("truck_krotovoz")) _truck->build_stand_in(false);
+    _truck_tools = make_child<MainTruck>(_s, [this] {
+        if (_menu_cam)
+            _menu_cam->make_current();
+        else if (_view_cam)
+            _view_cam->make_current();
+    });
+    _truck_tools->build(*_truck, *_loader, *_physics);
+    _truck_tools->register_commands();
     _town = make_child<TownSim>();
     g.set(Slot::town, _town);
     _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
@@ -782,6 +790,8 @@ void Main::_add_dump_sections() {
         "shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
     dump.add_section(
         "lamps", [this] { return _lamps ? _lamps->dump() : engine::json(); }, this);
+    dump.add_section(
+        "truck", [this] { return _truck_tools ? _truck_tools->dump() : engine::json(); }, this);
 }
 
 }  // namespace game

@@ -49,6 +49,7 @@ class TownSim;
 class WaterSystem;
 class WorldLoader;
 class YardTruck;
+class MainTruck;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -149,6 +150,7 @@ private:
     GameManager* _day = nullptr;
     Customer* _customer = nullptr;
     YardTruck* _truck = nullptr;
+    MainTruck* _truck_tools = nullptr;
     TownSim* _town = nullptr;
     Menu* _menu = nullptr;
     Elevator* _elevator = nullptr;

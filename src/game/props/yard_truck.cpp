@@ -1,12 +1,9 @@
 #include "game/props/yard_truck.h"
 
-#include "engine/assets/model_node.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/game.h"
 #include "game/core/layout.h"
-#include "game/core/mats.h"
 #include "game/core/phys.h"
-#include "game/props/mesh_build.h"
 #include "game/props/prop.h"
 
 namespace game {
@@ -90,11 +87,9 @@ std::vector<TruckCollider> YardTruck::stand_in_colliders() {
     };
 }
 
-void YardTruck::build_stand_in(bool colliders) {
-    if (!_bodies.empty() || _stand_in_built) return;
-    _stand_in_built = true;
+void YardTruck::build_stand_in() {
+    if (!_bodies.empty()) return;
     auto world = Phys::group("world");
-    MeshBuild b;
     for (const TruckCollider& c : stand_in_colliders()) {
         phys::BodyDesc d;
         d.motion = phys::Motion::fixed;
@@ -103,21 +98,8 @@ void YardTruck::build_stand_in(bool colliders) {
         d.layer = world->layer;
         d.mask = world->mask;
         d.settings.friction = 0.8f;
-        if (colliders) _bodies.push_back(_env.physics.add_body(d));
-        b.box(c.half * 2.0f, {c.center}, "carWhite");
+        _bodies.push_back(_env.physics.add_body(d));
     }
-    const float rz = L::TRUCK.rear_z, front = rz + 6.6f;
-    // Windscreen, bumpers and wheels of the stand-in.
-    b.box({2.2f, 0.8f, 0.04f}, {{L::TRUCK.x, 1.95f, front + 2.07f}}, "darkGlass");
-    b.box({2.4f, 0.25f, 0.12f}, {{L::TRUCK.x, 0.45f, front + 2.1f}}, "darkMetal");
-    b.box({2.4f, 0.15f, 0.1f}, {{L::TRUCK.x, 0.7f, rz - 0.05f}}, "darkMetal");
-    glm::quat side = glm::angleAxis(HALF_PI, glm::vec3(0, 0, 1));
-    for (float wz : {rz + 1.2f, rz + 2.4f, front + 1.0f})
-        for (float sx : {-1.0f, 1.0f})
-            b.cylinder(0.45f, 0.45f, 0.32f, {{L::TRUCK.x + sx * 1.0f, 0.45f, wz}, side}, "tire");
-    auto mesh = std::make_shared<engine::render::MeshData>(b.take("truck_stand_in"));
-    Mats::meshes(_env.mats, *mesh);
-    make_child<engine::assets::ModelNode>("TruckStandIn", mesh);
 }
 
 std::vector<PromptEntry> YardTruck::get_prompt() {

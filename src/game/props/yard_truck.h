@@ -9,24 +9,12 @@
 #include "engine/physics/physics_types.h"
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
+#include "game/world/cargo_doors.h"
 
 namespace game {
 
 class Prop;
 struct PropEnv;
-
-// The controller of the parked truck's rear doors, ramp and cargo gate (the truck model's
-// door controller implements it).
-class CargoDoors {
-public:
-    virtual ~CargoDoors() = default;
-    virtual bool is_open() const = 0;  // the loading state: doors open, ramp shown
-    virtual void toggle() = 0;
-    virtual void update(double dt) = 0;
-    // Puts the cargo gate box across the rear opening of the given static body, placed by
-    // `offset`; the gate is off while the doors are open.
-    virtual void make_gate(engine::physics::BodyId gate, const glm::vec3& offset) = 0;
-};
 
 // A box collider of the parked truck in yard coordinates, as the world's collider data
 // holds it.
@@ -92,10 +80,10 @@ public:
     void setup_model(std::unique_ptr<CargoDoors> doors);
     CargoDoors* doors() const { return _doors.get(); }
 
-    // Until the truck model exists: the parked truck's colliders (bed floor, walls, roof,
-    // cab, chassis) as static world bodies, and a plain flatbed box truck mesh under this
-    // node. Once. Without `colliders` only the mesh (the world holds the truck's colliders).
-    void build_stand_in(bool colliders = true);
+    // For tests without the world's collider data: the parked truck's colliders (bed floor,
+    // walls, roof, cab, chassis) as static world bodies. Once. The game's truck is the
+    // procedural model (`TruckModel`) on the world's colliders.
+    void build_stand_in();
     static std::vector<TruckCollider> stand_in_colliders();
 
     uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
@@ -112,7 +100,6 @@ private:
     engine::physics::BodyId _hit_area{};
     engine::Node3D* _hit_node = nullptr;
     std::vector<engine::physics::BodyId> _bodies;  // stand-in colliders
-    bool _stand_in_built = false;
 };
 
 }  // namespace game

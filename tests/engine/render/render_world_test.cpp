@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -132,6 +133,42 @@ TEST(MeshBuilder, shapes_are_valid_and_face_outward) {
                           (std::abs(out.y) < 1e-6f && std::abs(out.x) < 1e-6f ? 1.0f : 0.0f),
                       0.0f);
         }
+    }
+}
+
+TEST(MeshBuilder, torus_lies_in_x_z_and_faces_away_from_its_tube) {
+    MeshSurface s = make_torus(0.19f, 0.021f, 40, 10);
+    std::string why;
+    ASSERT_TRUE(validate_surface(s, &why)) << why;
+    EXPECT_EQ(s.triangle_count(), 40u * 10u * 2u);
+    Aabb box = MeshData{.surfaces = {s}}.compute_aabb();
+    EXPECT_NEAR(box.max.x, 0.211f, 1e-4f);
+    EXPECT_GT(box.max.y, 0.019f);  // the tube's top, between two of its 10 segments
+    EXPECT_LE(box.max.y, 0.021f);
+    for (size_t t = 0; t < s.triangle_count(); ++t) {
+        glm::vec3 a = s.positions[s.indices[t * 3]], b = s.positions[s.indices[t * 3 + 1]],
+                  c = s.positions[s.indices[t * 3 + 2]];
+        glm::vec3 m = (a + b + c) / 3.0f;
+        glm::vec3 ring = glm::normalize(glm::vec3(m.x, 0, m.z)) * 0.19f;  // the tube's centre
+        EXPECT_GT(glm::dot(glm::cross(b - a, c - a), m - ring), 0.0f) << t;
+    }
+}
+
+TEST(MeshBuilder, smooth_normals_of_a_fan_from_radius_zero_are_finite) {
+    // A dish that starts at its axis: the first ring's triangles have no area.
+    MeshBuilder b;
+    const int n = 8;
+    for (int j = 0; j < n; ++j) {
+        float a0 = 6.2831853f * j / n, a1 = 6.2831853f * (j + 1) / n;
+        glm::vec3 A(0.06f, 0, 0), C = A, B(0.06f, 0.06f * std::cos(a0), 0.06f * std::sin(a0)),
+                                  D(0.06f, 0.06f * std::cos(a1), 0.06f * std::sin(a1));
+        b.add_triangle(A, C, B);
+        b.add_triangle(B, C, D);
+    }
+    MeshSurface s = b.build(true);
+    for (const glm::vec3& nn : s.normals) {
+        EXPECT_FALSE(std::isnan(nn.x) || std::isnan(nn.y) || std::isnan(nn.z));
+        EXPECT_NEAR(glm::length(nn), 1.0f, 1e-4f);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "game/core/mats.h"
 #include "game/core/phys.h"
 #include "game/world/physics_space.h"
+#include "game/world/truck_model.h"
 #include "game/world/world_body.h"
 #include "game/world/world_loader.h"
 #include "game/world/yard_fix.h"
@@ -387,6 +388,31 @@ TEST_F(GeneratedWorld, WalksFromTheYardUpToTheFlatAndThroughEveryRoom) {
         }
     }
     for (auto [id, s] : off) physics->set_shape_enabled(id, s, true);
+}
+
+// The parked truck's colliders are laid out for the truck model: the bed's top at `FY`, its
+// rear edge at `RZ`, the inner walls at +-1.115 m and the roof's underside at 3.08 m.
+TEST_F(GeneratedWorld, TruckCollidersFitTheTruckModel) {
+    using game::TruckModel;
+    const float x = L::TRUCK.x, mid = (TruckModel::RZ + TruckModel::FZ) / 2;
+    for (float z : {TruckModel::RZ + 0.03f, mid, TruckModel::FZ - 0.1f}) {
+        auto floor = ray({x + 0.3f, 2.0f, z}, {x + 0.3f, 0.0f, z});
+        ASSERT_TRUE(floor) << z;
+        EXPECT_NEAR(floor->point.y, TruckModel::FY, 1e-3f) << z;
+    }
+    for (float s : {-1.0f, 1.0f}) {
+        auto wall = ray({x, 2.0f, mid}, {x + s * 2.0f, 2.0f, mid});
+        ASSERT_TRUE(wall);
+        EXPECT_NEAR(wall->point.x, x + s * 1.115f, 1e-3f);
+    }
+    auto roof = ray({x, 2.0f, mid}, {x, 4.0f, mid});
+    ASSERT_TRUE(roof);
+    EXPECT_NEAR(roof->point.y, TruckModel::FY + 2.13f, 1e-3f);
+    auto front = ray({x, 2.0f, mid}, {x, 2.0f, mid + 3.0f});
+    ASSERT_TRUE(front);
+    EXPECT_NEAR(front->point.z, TruckModel::FZ - 0.04f, 1e-3f);
+    // Nothing closes the rear above the bed: the doors' gate does that.
+    EXPECT_FALSE(ray({x, 2.0f, mid}, {x, 2.0f, TruckModel::RZ - 1.0f}));
 }
 
 }  // namespace
