@@ -13,6 +13,7 @@
 #include "engine/assets/model_render_sync.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
@@ -480,7 +481,7 @@ void Main::_menu_cam_start() {
     d.fov_y_deg = 55.0f;
     d.far = 600.0f;
     _menu_cam = make_child<render::Camera3D>(_s.app.render_world(), d, "MenuCamera");
-    _menu_angle = _s.app.rng().range(0.0, 2.0 * 3.14159265358979);
+    _menu_angle = _s.app.rng().range(0.0, 2.0 * engine::pi<double>);
     _menu_cam->make_current();
     _menu_cam_update(0.0);
 }

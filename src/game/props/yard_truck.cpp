@@ -111,7 +111,7 @@ void YardTruck::build_stand_in(bool colliders) {
     b.box({2.2f, 0.8f, 0.04f}, {{L::TRUCK.x, 1.95f, front + 2.07f}}, "darkGlass");
     b.box({2.4f, 0.25f, 0.12f}, {{L::TRUCK.x, 0.45f, front + 2.1f}}, "darkMetal");
     b.box({2.4f, 0.15f, 0.1f}, {{L::TRUCK.x, 0.7f, rz - 0.05f}}, "darkMetal");
-    glm::quat side = glm::angleAxis(HALF_PI, glm::vec3(0, 0, 1));
+    glm::quat side = glm::angleAxis(engine::pi<float> / 2, glm::vec3(0, 0, 1));
     for (float wz : {rz + 1.2f, rz + 2.4f, front + 1.0f})
         for (float sx : {-1.0f, 1.0f})
             b.cylinder(0.45f, 0.45f, 0.32f, {{L::TRUCK.x + sx * 1.0f, 0.45f, wz}, side}, "tire");
