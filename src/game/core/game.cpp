@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "game/core/i18n.h"
@@ -38,8 +39,9 @@ const char* slot_name(Slot s) {
         "elevator", "fire",       "paint",  "water",    "inventory", "player",   "hud",
         "game",     "customer",   "truck",  "town",     "menu",      "prologue", "lawn"};
     static_assert(std::size(names) == size_t(Slot::COUNT));
-    size_t i = size_t(s);
-    return i < std::size(names) ? names[i] : "?";
+    const size_t i = size_t(s);
+    if (!ENGINE_ASSERT(i < std::size(names), "game", "no slot %zu", i)) return "?";
+    return names[i];
 }
 
 Game::Game(engine::SceneTree* tree, const I18n* i18n) : _tree(tree), _i18n(i18n) {}
@@ -47,14 +49,15 @@ Game::Game(engine::SceneTree* tree, const I18n* i18n) : _tree(tree), _i18n(i18n)
 Game::~Game() = default;
 
 void Game::set(Slot slot, engine::Object* obj) {
-    size_t i = size_t(slot);
-    if (i >= _slots.size()) return;
+    const size_t i = size_t(slot);
+    if (!ENGINE_ASSERT(i < _slots.size(), "game", "no slot %zu to set", i)) return;
     _slots[i] = ObjRef(obj);
 }
 
 engine::Object* Game::ref(Slot slot) const {
-    size_t i = size_t(slot);
-    return i < _slots.size() ? _slots[i].get() : nullptr;
+    const size_t i = size_t(slot);
+    if (!ENGINE_ASSERT(i < _slots.size(), "game", "no slot %zu to read", i)) return nullptr;
+    return _slots[i].get();
 }
 
 void Game::add_prop(PropLike& prop) {

@@ -1,6 +1,7 @@
 // The client's visit and the jokes on bus events.
 #include <cmath>
 
+#include "engine/core/assert.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "game/core/game.h"
@@ -132,7 +133,8 @@ std::vector<CustomerWaypoint> GameManager::_walk(const TaskState& t, long long b
 }
 
 void GameManager::_verdict() {
-    if (!_report) return;
+    // The report is frozen when the customer is called, before the walk that ends here.
+    if (!ENGINE_ASSERT(_report, "game", "a verdict without a report")) return;
     const std::string& ending = _report->ending;
     if (auto p = _world.player()) _world.customer_face({p->pos.x, p->pos.z});
     _world.customer_set_mood(ending == "perfect" || ending == "good" ? "happy"
