@@ -24,10 +24,12 @@ TEST_F(GameHub, listeners_run_in_order_and_stop_with_their_owner) {
     auto a = std::make_unique<engine::Object>();
     auto b = std::make_unique<engine::Object>();
     std::vector<std::string> seen;
-    hub.on(a.get(), "prop:broken",
-           [&](const game::EventData& d) { seen.push_back("a" + d.as_string()); });
-    hub.on(b.get(), "prop:broken",
-           [&](const game::EventData& d) { seen.push_back("b" + d.as_string()); });
+    hub.on(a.get(), "prop:broken", [&](const game::EventData& d) {
+        seen.push_back(std::string("a").append(d.as_string()));
+    });
+    hub.on(b.get(), "prop:broken", [&](const game::EventData& d) {
+        seen.push_back(std::string("b").append(d.as_string()));
+    });
     hub.on(nullptr, "prop:broken", [&](const game::EventData&) { seen.push_back("net"); });
     hub.emit_event("prop:broken", std::string("1"));
     a.reset();
