@@ -20,8 +20,6 @@
 
 namespace game {
 
-namespace {}
-
 glm::vec3 PlayerCamera::forward() const {
     return glm::normalize(global_rotation() * glm::vec3(0.0f, 0.0f, -1.0f));
 }
