@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
@@ -42,6 +43,30 @@ const char* slot_name(Slot s) {
     const size_t i = size_t(s);
     if (!ENGINE_ASSERT(i < std::size(names), "game", "no slot %zu", i)) return "?";
     return names[i];
+}
+
+namespace {
+
+constexpr std::pair<GameState, const char*> GAME_STATES[] = {
+    {GameState::boot, "boot"},         {GameState::menu, "menu"},
+    {GameState::playing, "playing"},   {GameState::paused, "paused"},
+    {GameState::cutscene, "cutscene"}, {GameState::ending, "ending"}};
+
+}  // namespace
+
+const char* to_string(GameState state) {
+    for (const auto& [s, text] : GAME_STATES)
+        if (s == state) return text;
+    ENGINE_ASSERT(false, "game", "no game state %d", int(state));
+    return "boot";
+}
+
+GameState from_string(std::string_view name, GameState fallback, std::string_view culprit) {
+    for (const auto& [s, text] : GAME_STATES)
+        if (name == text) return s;
+    log_warn("game", "%.*s: unknown game state \"%.*s\", %s instead", int(culprit.size()),
+             culprit.data(), int(name.size()), name.data(), to_string(fallback));
+    return fallback;
 }
 
 Game::Game(engine::SceneTree* tree, const I18n* i18n) : _tree(tree), _i18n(i18n) {}

@@ -86,7 +86,7 @@ double Player::_now() const {
     return _env.game.time;
 }
 bool Player::_playing() const {
-    return _env.game.state == "playing";
+    return _env.game.state == GameState::playing;
 }
 Inventory* Player::_inventory() const {
     return _env.game.get<Inventory>(Slot::inventory);

@@ -360,7 +360,9 @@ TEST(Carry, random_input_in_every_state_never_leaves_the_grip_on_a_prop_out_of_t
     int* pickups = s.count_events("prop:pickup");
     const char* keys[] = {"KeyE",   "KeyF",   "KeyG", "KeyQ", "KeyR", "Space", "KeyV",
                           "Digit1", "Digit2", "KeyW", "KeyS", "KeyA", "KeyD",  "ShiftLeft"};
-    const char* states[] = {"playing", "playing", "playing", "paused", "menu", "ending"};
+    const game::GameState states[] = {game::GameState::playing, game::GameState::playing,
+                                      game::GameState::playing, game::GameState::paused,
+                                      game::GameState::menu,    game::GameState::ending};
     engine::Rng r(5);
     for (int i = 0; i < 1500; ++i) {
         if (r.uniform() < 0.01) s.game.state = states[r.range_int(0, 5)];

@@ -144,12 +144,12 @@ TEST_F(GameUiFixture, a_pause_freezes_typing_hint_and_bubbles_but_not_toasts) {
     hud.toast("тост");
     run(0.5);
     const size_t shown = hud.current_line()->shown;
-    game.state = "paused";
+    game.state = game::GameState::paused;
     run(5.0);
     EXPECT_EQ(hud.current_line()->shown, shown);
     EXPECT_EQ(hud.bubble_count(), 1u);
     EXPECT_EQ(hud.toast_count(), 0u);
-    game.state = "playing";
+    game.state = game::GameState::playing;
     run(2.2);
     EXPECT_EQ(hud.bubble_count(), 0u);
     EXPECT_NEAR(hud.hint_alpha(), 1.0, 1e-9);
