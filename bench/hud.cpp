@@ -48,7 +48,7 @@ void BM_HudFrame(benchmark::State& state) {
     game::I18n i18n(files, true, rng);
     engine::SceneTree tree;
     game::Game g(&tree, &i18n);
-    g.state = "playing";
+    g.state = game::GameState::playing;
     game::Settings settings(files, game::DeviceFacts{});
     engine::ui::UiSystem ui({{}, fs::path(VALMORA_GAME_DIR) / "assets/ui/icons"});
     ui.set_viewport_size({1280, 720});

@@ -19,6 +19,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/math.h"
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "support/run_game.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 namespace js = engine::js;
 using engine::json;
 
-constexpr double PI = 3.14159265358979323846;
 constexpr double START_T = 0.5;    // the day has begun and the player stands
 constexpr double SETTLE_T = 0.35;  // a pause after each leg: the player comes to rest
 constexpr double LOOK_T = 0.2;
@@ -131,7 +131,8 @@ inline Expanded expand(const json& route, const Stride& stride, double box_mass,
         if (js::has(step, "go")) {
             glm::vec3 to = vec_of(js::get(step, "go"), at);
             double dx = to.x - at.x, dz = to.z - at.z, dist = std::hypot(dx, dz);
-            double yaw = std::atan2(-dx, -dz) * 180.0 / PI;  // yaw 0 looks along -z, 90 along -x
+            double yaw = std::atan2(-dx, -dz) * 180.0 /
+                         engine::pi<double>;  // yaw 0 looks along -z, 90 along -x
             double speed = stride.walk * (carrying ? carry_k : 1.0);
             double hold = dist / speed;
             out.script.push_back(look(t, yaw, pitch));

@@ -7,14 +7,13 @@
 
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/math.h"
 #include "engine/render/image.h"
 #include "model.h"
 
 namespace propgen {
 
 namespace {
-
-constexpr float PI = 3.14159265f;
 
 engine::render::CpuTextureRef texture(engine::render::Image img) {
     auto t = std::make_shared<engine::render::CpuTexture>();
@@ -126,11 +125,12 @@ void carpet(const game::ItemDef&, Model& m) {
     m.mat("fabricCarpet", "#8a3a2a", 1.0f);
     m.mat("fabricCarpetEdge", "#d9b36a", 1.0f);
     auto& b = m.part("roll");
-    b.cylinder(0.15f, 0.15f, 1.96f, {{}, rot_z(PI / 2)}, "fabricCarpet", 24);
+    b.cylinder(0.15f, 0.15f, 1.96f, {{}, rot_z(engine::pi<float> / 2)}, "fabricCarpet", 24);
     for (float x : {-0.99f, 0.99f}) {
-        b.cylinder(0.15f, 0.15f, 0.02f, {{x, 0, 0}, rot_z(PI / 2)}, "fabricCarpetEdge", 24);
+        b.cylinder(0.15f, 0.15f, 0.02f, {{x, 0, 0}, rot_z(engine::pi<float> / 2)},
+                   "fabricCarpetEdge", 24);
         for (float r : {0.04f, 0.08f, 0.12f})
-            b.torus(r, 0.006f, {{x + (x > 0 ? 0.01f : -0.01f), 0, 0}, rot_z(PI / 2)},
+            b.torus(r, 0.006f, {{x + (x > 0 ? 0.01f : -0.01f), 0, 0}, rot_z(engine::pi<float> / 2)},
                     "fabricCarpet", 20, 6);
     }
 }
@@ -175,7 +175,7 @@ void flower(const game::ItemDef&, Model& m) {
     b.cylinder(0.12f, 0.12f, 0.01f, {{0, -0.145f, 0}}, "soil");
     b.cylinder(0.012f, 0.012f, 0.3f, {{0, 0.0f, 0}}, "leaf");
     for (int i = 0; i < 6; ++i) {
-        float a = float(i) * PI / 3;
+        float a = float(i) * engine::pi<float> / 3;
         b.sphere(0.1f, {{std::cos(a) * 0.11f, 0.12f + 0.05f * float(i % 2), std::sin(a) * 0.11f}},
                  "leaf", 6, 10, {1.0f, 0.55f, 1.0f});
     }
@@ -243,12 +243,14 @@ void radio(const game::ItemDef&, Model& m) {
     m.mat("chrome", "#d8dde2", 0.2f, 0.9f);
     auto& b = m.part("radio");
     b.box({0.36f, 0.22f, 0.14f}, {}, "radio");
-    b.cylinder(0.07f, 0.07f, 0.004f, {{-0.08f, 0, 0.071f}, rot_x(PI / 2)}, "grille", 24);
+    b.cylinder(0.07f, 0.07f, 0.004f, {{-0.08f, 0, 0.071f}, rot_x(engine::pi<float> / 2)}, "grille",
+               24);
     b.box({0.12f, 0.05f, 0.004f}, {{0.09f, 0.04f, 0.071f}}, "chrome");
     for (float x : {0.06f, 0.12f})
-        b.cylinder(0.015f, 0.015f, 0.02f, {{x, -0.05f, 0.075f}, rot_x(PI / 2)}, "chrome");
+        b.cylinder(0.015f, 0.015f, 0.02f, {{x, -0.05f, 0.075f}, rot_x(engine::pi<float> / 2)},
+                   "chrome");
     b.cylinder(0.004f, 0.004f, 0.25f, {{0.06f, 0.125f, -0.04f}, rot_z(-1.35f)}, "chrome", 6);
-    b.torus(0.06f, 0.008f, {{0, 0.12f, 0}, rot_x(PI / 2)}, "chrome", 16, 6);
+    b.torus(0.06f, 0.008f, {{0, 0.12f, 0}, rot_x(engine::pi<float> / 2)}, "chrome", 16, 6);
 }
 
 void paint_bucket(const game::ItemDef& d, Model& m) {
@@ -294,13 +296,14 @@ void roller(const game::ItemDef&, Model& m) {
     m.mat("sleeve", "#f0ede4", 1.0f);
     m.mat("wire", "#9aa0a6", 0.3f, 0.9f);
     m.mat("grip", "#c0201a", 0.5f);
-    const glm::quat lay = rot_x(PI / 2);  // +y to +z
+    const glm::quat lay = rot_x(engine::pi<float> / 2);  // +y to +z
     auto at = [&](const glm::vec3& p, const glm::quat& r = glm::quat(1, 0, 0, 0)) {
         return Place{lay * p, lay * r};
     };
     const glm::vec3 head{0.0f, 0.19f, 0.0f};
     // The sleeve (0.21 wide, 0.076 high) is a mesh of its own, coloured by its paint.
-    m.part("sleeve").cylinder(0.038f, 0.038f, 0.21f, at(head, rot_z(PI / 2)), "sleeve", 20);
+    m.part("sleeve").cylinder(0.038f, 0.038f, 0.21f, at(head, rot_z(engine::pi<float> / 2)),
+                              "sleeve", 20);
     // The hand model closes round the part named "handle": the grip alone.
     auto& g = m.part("handle");
     g.cylinder(0.016f, 0.014f, 0.19f, at({0, -0.125f, 0}), "grip", 14);
@@ -313,8 +316,8 @@ void roller(const game::ItemDef&, Model& m) {
     rod(f, lay, elbow, arm, 0.0045f, "wire");
     rod(f, lay, arm, head + glm::vec3(0.09f, 0, 0), 0.0045f, "wire");  // the axle into the sleeve
     // The cage's end plate at the open end of the sleeve.
-    f.cylinder(0.026f, 0.026f, 0.004f, at(head + glm::vec3(0.107f, 0, 0), rot_z(PI / 2)), "wire",
-               14);
+    f.cylinder(0.026f, 0.026f, 0.004f,
+               at(head + glm::vec3(0.107f, 0, 0), rot_z(engine::pi<float> / 2)), "wire", 14);
 }
 
 void extinguisher(const game::ItemDef&, Model& m) {
@@ -364,7 +367,8 @@ void duck(const game::ItemDef&, Model& m) {
     auto& b = m.part("duck");
     b.sphere(0.05f, {{0, -0.015f, -0.005f}}, "duck", 8, 14, {1, 0.75f, 1.2f});
     b.sphere(0.028f, {{0, 0.03f, 0.03f}}, "duck", 8, 12);
-    b.cylinder(0.012f, 0.004f, 0.025f, {{0, 0.025f, 0.065f}, rot_x(PI / 2)}, "beak", 10);
+    b.cylinder(0.012f, 0.004f, 0.025f, {{0, 0.025f, 0.065f}, rot_x(engine::pi<float> / 2)}, "beak",
+               10);
     for (float x : {-0.015f, 0.015f}) b.sphere(0.005f, {{x, 0.04f, 0.052f}}, "eye", 4, 6);
 }
 
@@ -377,7 +381,8 @@ void microwave(const game::ItemDef&, Model& m) {
     b.box({0.32f, 0.2f, 0.004f}, {{-0.06f, 0, 0.181f}}, "darkGlass");
     b.box({0.09f, 0.22f, 0.004f}, {{0.18f, 0, 0.181f}}, "panel");
     for (float y : {0.05f, -0.03f})
-        b.cylinder(0.015f, 0.015f, 0.01f, {{0.18f, y, 0.186f}, rot_x(PI / 2)}, "whitePlastic");
+        b.cylinder(0.015f, 0.015f, 0.01f, {{0.18f, y, 0.186f}, rot_x(engine::pi<float> / 2)},
+                   "whitePlastic");
 }
 
 void guitar(const game::ItemDef&, Model& m) {
@@ -386,9 +391,10 @@ void guitar(const game::ItemDef&, Model& m) {
     m.mat("hole", "#0a0a0a", 0.9f);
     m.mat("string", "#d8dde2", 0.2f, 0.9f);
     auto& b = m.part("guitar");
-    b.cylinder(0.19f, 0.19f, 0.1f, {{0, -0.34f, 0}, rot_x(PI / 2)}, "guitar", 28);
-    b.cylinder(0.15f, 0.15f, 0.1f, {{0, -0.13f, 0}, rot_x(PI / 2)}, "guitar", 28);
-    b.cylinder(0.045f, 0.045f, 0.004f, {{0, -0.2f, 0.051f}, rot_x(PI / 2)}, "hole", 20);
+    b.cylinder(0.19f, 0.19f, 0.1f, {{0, -0.34f, 0}, rot_x(engine::pi<float> / 2)}, "guitar", 28);
+    b.cylinder(0.15f, 0.15f, 0.1f, {{0, -0.13f, 0}, rot_x(engine::pi<float> / 2)}, "guitar", 28);
+    b.cylinder(0.045f, 0.045f, 0.004f, {{0, -0.2f, 0.051f}, rot_x(engine::pi<float> / 2)}, "hole",
+               20);
     b.box({0.05f, 0.46f, 0.03f}, {{0, 0.22f, 0.01f}}, "woodDark");
     b.box({0.07f, 0.1f, 0.025f}, {{0, 0.48f, 0.005f}}, "woodDark");
     for (float x : {-0.012f, 0.0f, 0.012f})
@@ -401,7 +407,7 @@ void mug(const game::ItemDef&, Model& m) {
     auto& b = m.part("mug");
     b.cylinder(0.045f, 0.045f, 0.1f, {}, "mug", 20);
     b.cylinder(0.04f, 0.04f, 0.002f, {{0, 0.05f, 0}}, "coffee", 20);
-    b.torus(0.026f, 0.007f, {{0.052f, 0, 0}, rot_x(PI / 2)}, "mug", 14, 6);
+    b.torus(0.026f, 0.007f, {{0.052f, 0, 0}, rot_x(engine::pi<float> / 2)}, "mug", 14, 6);
 }
 
 void apple(const game::ItemDef&, Model& m) {
@@ -419,7 +425,7 @@ void fish(const game::ItemDef&, Model& m) {
     m.mat("eye", "#0a0a0a", 0.3f);
     auto& b = m.part("fish");
     b.sphere(0.12f, {{0.02f, 0, 0}}, "fish", 8, 16, {1, 0.22f, 0.38f});
-    b.cylinder(0.0f, 0.045f, 0.07f, {{-0.13f, 0, 0}, rot_z(PI / 2)}, "fish", 8);
+    b.cylinder(0.0f, 0.045f, 0.07f, {{-0.13f, 0, 0}, rot_z(engine::pi<float> / 2)}, "fish", 8);
     b.sphere(0.006f, {{0.11f, 0.008f, 0.03f}}, "eye", 4, 6);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/math.h"
 #include "fixtures.h"
 #include "gen.h"
 #include "plan.h"
@@ -416,7 +417,7 @@ void entrance(Gen& g, MeshAcc& a) {
         g.fixture(id, "Button", {{"mesh", nref(id + "_model")}});
     }
     // Mailboxes in the ground-floor landing.
-    fx::mailboxes(g, "fx2", vec3(S.landing.x1 - 0.0f, 1.2f, -19.3f), -L::PI / 2);
+    fx::mailboxes(g, "fx2", vec3(S.landing.x1 - 0.0f, 1.2f, -19.3f), -engine::pi<float> / 2);
     // Under the middle of the canopy, lighting the steps and the door below it.
     g.lamp(vec3(0, 2.5f, zf + 0.8f), "#ffe2b0", 3.5f, 8.0f, true, {}, 0.0f,
            {.radius = 0.2f, .upward = 0.1f});
@@ -458,12 +459,12 @@ void build_building(Gen& g) {
                                             "world.knock.tv"};
         const int base = 105 + (n - 1) * 2;
         fx::locked_door(g, "fx" + std::to_string(base),
-                        vec3(LANDING_WEST_C, f + FLAT_DOOR.v1 / 2, zc), L::PI / 2, w, FLAT_DOOR.v1,
-                        JOKES[(n * 2) % 5]);
+                        vec3(LANDING_WEST_C, f + FLAT_DOOR.v1 / 2, zc), engine::pi<float> / 2, w,
+                        FLAT_DOOR.v1, JOKES[(n * 2) % 5]);
         if (f != L::APT_Y)
             fx::locked_door(g, "fx" + std::to_string(base + 1),
-                            vec3(LANDING_EAST_C, f + FLAT_DOOR.v1 / 2, zc), -L::PI / 2, w,
-                            FLAT_DOOR.v1, JOKES[(n * 2 + 1) % 5]);
+                            vec3(LANDING_EAST_C, f + FLAT_DOOR.v1 / 2, zc), -engine::pi<float> / 2,
+                            w, FLAT_DOOR.v1, JOKES[(n * 2 + 1) % 5]);
         opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_WEST_C,
                         STAIR_T, "woodDark");
         opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_EAST_C,

@@ -2,6 +2,7 @@
 // nine floor buttons, and per floor a landing door with its call button.
 #include <string>
 
+#include "engine/core/math.h"
 #include "fixtures.h"
 #include "gen.h"
 #include "plan.h"
@@ -63,7 +64,8 @@ void build_elevator(Gen& g) {
     // Floor buttons on the east wall inside, facing west.
     for (int i = 0; i < plan::STOREYS; ++i)
         fx::button(g, "fx" + std::to_string(88 + i), cabin,
-                   vec3(W / 2 - t - 0.001f, 0.95f + 0.075f * i, D / 2 - 0.3f), -L::PI / 2, "brass");
+                   vec3(W / 2 - t - 0.001f, 0.95f + 0.075f * i, D / 2 - 0.3f),
+                   -engine::pi<float> / 2, "brass");
     // Landing doors and call buttons.
     json landing = json::array();
     const float dx = (E.door_x0 + E.door_x1) / 2, dz = L::STAIR.landing.z0 + 0.02f;

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/math.h"
+
 namespace worldgen::fx {
 
 namespace {
-
-constexpr float PI = L::PI;
 
 // The interaction area of a mesh node: its own box, a little thicker so that rays meet the
 // area before the collider behind it.
@@ -85,7 +85,7 @@ void sash_window(Gen& g, const std::string& id, float cx, float y0, float w, flo
     json sashes = json::array();
     for (int side = 0; side < 2; ++side) {
         const float px = side == 0 ? cx - w / 2 : cx + w / 2;
-        const float yaw = side == 0 ? 0.0f : PI;
+        const float yaw = side == 0 ? 0.0f : engine::pi<float>;
         // Into the room: toward -z for a front wall (normal +1), +z for a back wall.
         const int dir = (side == 0 ? 1 : -1) * normal;
         const std::string tag = side == 0 ? "L" : "R";
@@ -331,7 +331,7 @@ void stove(Gen& g, const std::string& id, const vec3& hob) {
     body.box(vec3(0, -0.26f, 0.32f), vec3(0.4f, 0.02f, 0.03f), "chrome");
     for (int k = 0; k < 4; ++k)
         body.cylinder(vec3(-0.2f + 0.13f * k, -0.1f, 0.305f), 0.02f, 0.02f, 0.02f, 8,
-                      "blackPlastic", glm::angleAxis(L::PI / 2, vec3(1, 0, 0)));
+                      "blackPlastic", glm::angleAxis(engine::pi<float> / 2, vec3(1, 0, 0)));
     const std::string name = id + "_stove";
     int n = g.mesh_node(name, -1, vec3(hob.x, hob.y, hob.z), QID, body);
     json burners = json::array();

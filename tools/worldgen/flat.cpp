@@ -2,6 +2,7 @@
 // windows, the balcony, and the fixtures of every room.
 #include <string>
 
+#include "engine/core/math.h"
 #include "fixtures.h"
 #include "gen.h"
 #include "plan.h"
@@ -202,7 +203,7 @@ void doors(Gen& g, MeshAcc& a) {
     d = {};
     d.id = "fx10";
     d.pivot = vec3(LANDING_EAST_C, Y, FLAT_DOOR.a1);
-    d.yaw = L::PI / 2;
+    d.yaw = engine::pi<float> / 2;
     d.dir = -1;
     d.w = FLAT_DOOR.a1 - FLAT_DOOR.a0;
     d.h = FLAT_DOOR.v1 - 0.03f;
@@ -228,7 +229,7 @@ void doors(Gen& g, MeshAcc& a) {
     d = {};
     d.id = "fx14";
     d.pivot = vec3(BALCONY_DOOR.a1, Y, FRONT_C);
-    d.yaw = L::PI;
+    d.yaw = engine::pi<float>;
     d.dir = -1;  // into the hall
     d.w = BALCONY_DOOR.a1 - BALCONY_DOOR.a0;
     d.h = BALCONY_DOOR.v1 - 0.03f;
@@ -342,7 +343,7 @@ void entrance_and_hall(Gen& g, MeshAcc& a) {
     g.solid(a, vec3(5.9f, Y + 0.25f, -19.0f), vec3(0.45f, 0.5f, 0.9f), "cabinet");
     fx::button(g, "fx71", -1,
                vec3(L::STAIR.landing.x1 + STAIR_T + 0.001f, Y + 1.35f, FLAT_DOOR.a1 + 0.35f),
-               L::PI / 2, "redPlastic");
+               engine::pi<float> / 2, "redPlastic");
     // A light switch beside each doorway (decoration) and the wallpaper's old carpet hook.
     for (auto p : {vec3(HALL_WEST_X + HT + 0.01f, Y + 1.1f, PASSAGE.a1 + 0.2f),
                    vec3(4.35f, Y + 1.1f, BACK_ROW_Z + HT + 0.01f)})
@@ -352,7 +353,7 @@ void entrance_and_hall(Gen& g, MeshAcc& a) {
     // Hall: hooks for the two paintings and the TV mount on the east wall.
     const float east = L::BLD.x1 - EXT_T;
     fx::hook(g, "fx40", 0, vec3(9.2f, Y + 1.75f, BACK_ROW_Z + HT + 0.01f), 0.0f);
-    fx::hook(g, "fx41", 1, vec3(east - 0.01f, Y + 1.75f, -19.8f), -L::PI / 2);
+    fx::hook(g, "fx41", 1, vec3(east - 0.01f, Y + 1.75f, -19.8f), -engine::pi<float> / 2);
     fx::tv_mount(g, "fx42", vec3(east - 0.01f, Y + 1.3f, -22.2f));
     g.world_keys["hooks"] = json::array({"fx40", "fx41"});
     g.world_keys["tvMount"] = "fx42";

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/math.h"
 #include "fixtures.h"
 #include "gen.h"
 #include "plan.h"
@@ -14,7 +15,6 @@ namespace worldgen {
 namespace {
 
 using namespace plan;
-constexpr float PI = L::PI;
 constexpr float YX0 = -31.7f, YX1 = 31.7f, YZ0 = -17.9f, YZ1 = 21.8f;  // the yard's walkable box
 
 // Truck box, from the truck's layout: rear at `rear_z`, floor at `floor_y`, 4.3 m long.
@@ -86,7 +86,8 @@ void lamp_posts(Gen& g, int grp) {
         m.cylinder(vec3(0, 0.5f, 0), 0.07f, 0.05f, 4.7f, 10, "lampPost");
         m.beam(vec3(0, 5.0f, 0), vec3(0, 5.2f, 0.9f), 0.05f, "lampPost");
         m.box(vec3(0, 5.12f, 1.0f), vec3(0.3f, 0.1f, 0.5f), "lampPost");
-        const float face = s.y < 0 ? 0.0f : PI;  // the heads lean toward the middle of the yard
+        const float face =
+            s.y < 0 ? 0.0f : engine::pi<float>;  // the heads lean toward the middle of the yard
         int n = g.mesh_node(name, grp, vec3(s.x, 0, s.y), yaw_q(face), m);
         MeshAcc bulb;
         bulb.box(vec3(0), vec3(0.22f, 0.03f, 0.38f), "bulbOff");
@@ -179,8 +180,12 @@ void furniture_colliders(Gen& g) {
     };
     const struct {
         float x, z, ry;
-    } benches[] = {{-3.2f, -16.6f, 0},     {3.6f, -16.6f, 0},   {-12.0f, 1.5f, PI / 2},
-                   {-12.0f, 8.5f, PI / 2}, {-20.0f, 13.2f, PI}, {8.0f, 6.0f, -PI / 2}};
+    } benches[] = {{-3.2f, -16.6f, 0},
+                   {3.6f, -16.6f, 0},
+                   {-12.0f, 1.5f, engine::pi<float> / 2},
+                   {-12.0f, 8.5f, engine::pi<float> / 2},
+                   {-20.0f, 13.2f, engine::pi<float>},
+                   {8.0f, 6.0f, -engine::pi<float> / 2}};
     for (auto b : benches) {
         const vec3 gp(b.x, 0, b.z);
         piece(gp, b.ry, vec3(0, 0.245f, -0.03f), vec3(1.9f, 0.49f, 0.5f), QID);
@@ -209,12 +214,12 @@ void furniture_colliders(Gen& g) {
     g.obstacle(-23.3f, 6.2f, -20.7f, 7.8f, 2.4f);
     const vec3 rocket(-21.0f, 0, -0.5f);
     for (int i = 0; i < 6; ++i) {
-        const float a = 2 * PI * i / 6;
+        const float a = 2 * engine::pi<float> * i / 6;
         piece(rocket, 0, vec3(0.55f * std::cos(a), 2.1f, 0.55f * std::sin(a)),
               vec3(0.04f, 4.2f, 0.04f), euler_xyz(0.1f * std::sin(a), 0, -0.1f * std::cos(a)));
     }
     for (int i = 0; i < 3; ++i) {
-        const float a = 2 * PI * i / 3;
+        const float a = 2 * engine::pi<float> * i / 3;
         piece(rocket, 0, vec3(0.9f * std::cos(a), 0.45f, 0.9f * std::sin(a)),
               vec3(0.05f, 0.9f, 0.6f), euler_xyz(0, -a, 0));
     }
@@ -279,7 +284,7 @@ void spawn_list(Gen& g) {
     prop(g, "extinguisher", vec3(5.75f, Y + 0.3f, -24.5f));
     prop(g, "ktable", vec3(10.4f, Y + 0.4f, -27.1f));
     prop(g, "stool", vec3(10.4f, Y + 0.24f, -26.3f));
-    prop(g, "chair", vec3(11.3f, Y + 0.47f, -27.1f), -PI / 2);
+    prop(g, "chair", vec3(11.3f, Y + 0.47f, -27.1f), -engine::pi<float> / 2);
     prop(g, "apple", vec3(10.3f, Y + 0.83f, -27.1f));
     prop(g, "nailbox", vec3(8.8f, Y + 0.07f, -24.4f));
     for (int i = 0; i < 4; ++i) prop(g, "beer", vec3(8.98f + 0.12f * i, Y + 0.2f, -29.38f));

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "engine/core/math.h"
 
 namespace engine::audio {
 
 namespace {
-
-constexpr float PI = std::numbers::pi_v<float>;
 
 // Keeps recursive filters out of the denormal range once a signal has died away.
 inline float undenormal(float v) {
@@ -67,7 +66,7 @@ void Biquad::_update() {
     // 44.1 kHz still behaves.
     float f = std::clamp(_cutoff, 1.0f, 0.49f * float(_rate));
     float q = std::max(0.05f, _q);
-    float w = 2.0f * PI * f / float(_rate);
+    float w = 2.0f * pi<float> * f / float(_rate);
     float c = std::cos(w);
     float alpha = std::sin(w) / (2.0f * q);
     float b0, b1, b2;

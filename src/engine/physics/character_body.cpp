@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::physics {
@@ -11,10 +12,6 @@ namespace engine::physics {
 namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
-
-bool finite3(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 }  // namespace
 
@@ -26,7 +23,7 @@ CharacterBody::CharacterBody(PhysicsWorld& world, const CharacterDesc& desc)
     if (!(_desc.safe_margin >= 0.0f) || !std::isfinite(_desc.safe_margin))
         _desc.safe_margin = 0.02f;
     _desc.max_slides = std::clamp(_desc.max_slides, 1, 16);
-    _position = finite3(desc.position) ? desc.position : glm::vec3(0.0f);
+    _position = is_finite(desc.position) ? desc.position : glm::vec3(0.0f);
     BodyDesc b;
     b.motion = Motion::kinematic;
     b.transform = {_center(_position), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
@@ -48,7 +45,7 @@ glm::vec3 CharacterBody::_center(const glm::vec3& feet) const {
 }
 
 void CharacterBody::set_position(const glm::vec3& feet) {
-    if (!finite3(feet)) return;
+    if (!is_finite(feet)) return;
     _position = feet;
     _world.set_transform(_body, {_center(feet), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
 }
@@ -61,7 +58,7 @@ void CharacterBody::set_collision(uint32_t layer, uint32_t mask) {
 
 MotionResult CharacterBody::test_move(const glm::vec3& from, const glm::vec3& motion) const {
     MotionResult out;
-    if (!finite3(from) || !finite3(motion)) return out;
+    if (!is_finite(from) || !is_finite(motion)) return out;
     float len = glm::length(motion);
     if (len < 1e-7f) return out;
     ShapeQuery q;
@@ -142,7 +139,7 @@ void CharacterBody::_push_bodies(const glm::vec3& velocity) {
 
 glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
     _collisions.clear();
-    if (!finite3(velocity) || !(dt > 0.0f) || !std::isfinite(dt)) return velocity;
+    if (!is_finite(velocity) || !(dt > 0.0f) || !std::isfinite(dt)) return velocity;
     bool was_on_floor = _on_floor;
     BodyId old_floor = _floor_body;
     _on_floor = _on_wall = _on_ceiling = false;

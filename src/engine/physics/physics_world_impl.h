@@ -7,6 +7,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::physics::detail {
@@ -32,7 +33,7 @@ inline Transform to_glm(const btTransform& t) {
 
 // True when b is more than a few rounding steps away from a (1e-5 m, or 1e-6 in the basis).
 bool moves_apart(const btTransform& a, const btTransform& b);
-bool is_finite(const glm::vec3& v);
+using engine::is_finite;  // vectors and quaternions
 bool is_finite(const Transform& t);
 
 struct ShapeEntry {

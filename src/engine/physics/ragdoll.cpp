@@ -6,17 +6,10 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 
 namespace engine::physics {
-
-namespace {
-
-bool finite3(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-}  // namespace
 
 Ragdoll::Ragdoll(PhysicsWorld& world, const RagdollDesc& desc) : _world(world), _desc(desc) {
     _bones.resize(desc.bones.size());
@@ -26,7 +19,7 @@ Ragdoll::Ragdoll(PhysicsWorld& world, const RagdollDesc& desc) : _world(world), 
         out.name = b.name;
         glm::vec3 along = b.tail - b.head;
         float len = glm::length(along);
-        if (!finite3(b.head) || !finite3(b.tail) || !(len > 1e-4f) || !(b.radius > 0.0f)) {
+        if (!is_finite(b.head) || !is_finite(b.tail) || !(len > 1e-4f) || !(b.radius > 0.0f)) {
             log_warn("physics", "ragdoll bone '%s' refused: no length or radius", b.name.c_str());
             continue;
         }
@@ -86,7 +79,7 @@ Ragdoll::~Ragdoll() {
 void Ragdoll::activate(const glm::vec3& velocity) {
     if (_active) return;
     _active = true;
-    glm::vec3 v = finite3(velocity) ? velocity : glm::vec3(0.0f);
+    glm::vec3 v = is_finite(velocity) ? velocity : glm::vec3(0.0f);
     for (Bone& b : _bones) {
         if (b.body == BodyId::none) continue;
         _world.set_motion(b.body, Motion::dynamic);

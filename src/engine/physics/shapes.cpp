@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace engine::physics {
@@ -59,15 +60,9 @@ ShapeDesc ShapeDesc::triangle_mesh(std::vector<glm::vec3> vertices, std::vector<
 
 namespace detail {
 
-bool is_finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 bool is_finite(const Transform& t) {
     const glm::quat& q = t.rotation;
-    if (!is_finite(t.position) || !std::isfinite(q.x) || !std::isfinite(q.y) ||
-        !std::isfinite(q.z) || !std::isfinite(q.w))
-        return false;
+    if (!is_finite(t.position) || !is_finite(q)) return false;
     float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
     return len2 > 1e-8f;
 }
@@ -161,7 +156,6 @@ bool check_shape(const ShapeDesc& d) {
 std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& d,
                                              std::unique_ptr<btTriangleMesh>& mesh, float& volume) {
     if (!check_shape(d)) return nullptr;
-    constexpr float PI = 3.14159265358979f;
     switch (d.type) {
         case ShapeType::box: {
             glm::vec3 h = d.half_extents;
@@ -173,15 +167,15 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& d,
             return s;
         }
         case ShapeType::sphere:
-            volume = 4.0f / 3.0f * PI * d.radius * d.radius * d.radius;
+            volume = 4.0f / 3.0f * pi<float> * d.radius * d.radius * d.radius;
             return std::make_unique<btSphereShape>(d.radius);
         case ShapeType::capsule:
-            volume = PI * d.radius * d.radius * 2.0f * d.half_height +
-                     4.0f / 3.0f * PI * d.radius * d.radius * d.radius;
+            volume = pi<float> * d.radius * d.radius * 2.0f * d.half_height +
+                     4.0f / 3.0f * pi<float> * d.radius * d.radius * d.radius;
             // btCapsuleShape stands along Y, like ours; its height argument is the straight part.
             return std::make_unique<btCapsuleShape>(d.radius, 2.0f * d.half_height);
         case ShapeType::cylinder: {
-            volume = PI * d.radius * d.radius * 2.0f * d.half_height;
+            volume = pi<float> * d.radius * d.radius * 2.0f * d.half_height;
             auto s =
                 std::make_unique<btCylinderShape>(btVector3(d.radius, d.half_height, d.radius));
             float smallest = std::min(d.radius, d.half_height);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 
 namespace engine::render {
@@ -11,9 +12,9 @@ MeshRef make_grass_tuft_mesh(int segments, uint64_t seed) {
     int s = std::max(segments, 1);
     MeshSurface m;
     for (int blade = 0; blade < 3; ++blade) {
-        float a = float(rng.uniform() * 2.0 * 3.14159265358979);
+        float a = float(rng.uniform() * 2.0 * pi<double>);
         float dist = 0.012f + 0.05f * float(rng.uniform());
-        float facing = float(rng.uniform() * 3.14159265358979);
+        float facing = float(rng.uniform() * pi<double>);
         float br = float(rng.uniform());
         glm::vec2 base(std::cos(a) * dist, std::sin(a) * dist);
         uint32_t first = uint32_t(m.positions.size());

@@ -6,11 +6,10 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 
 namespace engine::render {
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 void add_face(MeshSurface& s, const glm::vec3& c, const glm::vec3& n, const glm::vec3& u,
               const glm::vec3& v) {
@@ -79,7 +78,7 @@ MeshSurface make_cylinder(float top_radius, float bottom_radius, float height, i
     float hy = height * 0.5f;
     // Angle grows counter-clockwise seen from +y: x = cos a, z = -sin a.
     for (int j = 0; j <= segments; ++j) {
-        float a = 2.0f * PI * float(j) / float(segments);
+        float a = 2.0f * pi<float> * float(j) / float(segments);
         float c = std::cos(a), sn = -std::sin(a);
         glm::vec3 n =
             glm::normalize(glm::vec3(c * height, bottom_radius - top_radius, sn * height));
@@ -107,7 +106,7 @@ MeshSurface make_cylinder(float top_radius, float bottom_radius, float height, i
             s.normals.push_back(n);
             s.uvs.push_back({0.5f, 0.5f});
             for (int j = 0; j <= segments; ++j) {
-                float a = 2.0f * PI * float(j) / float(segments);
+                float a = 2.0f * pi<float> * float(j) / float(segments);
                 s.positions.push_back({r * std::cos(a), y, -r * std::sin(a)});
                 s.normals.push_back(n);
                 s.uvs.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
@@ -157,9 +156,9 @@ MeshSurface make_sphere(float radius, int segments, int rings) {
     segments = std::max(segments, 3);
     rings = std::max(rings, 2);
     for (int r = 0; r <= rings; ++r) {
-        float th = PI * float(r) / float(rings);
+        float th = pi<float> * float(r) / float(rings);
         for (int j = 0; j <= segments; ++j) {
-            float ph = 2.0f * PI * float(j) / float(segments);
+            float ph = 2.0f * pi<float> * float(j) / float(segments);
             glm::vec3 n(std::sin(th) * std::cos(ph), std::cos(th), -std::sin(th) * std::sin(ph));
             s.positions.push_back(n * radius);
             s.normals.push_back(n);
@@ -181,10 +180,10 @@ MeshSurface make_torus(float radius, float tube, int rings, int segments) {
     rings = std::max(rings, 3);
     segments = std::max(segments, 3);
     for (int r = 0; r <= rings; ++r) {
-        float u = 2.0f * PI * float(r) / float(rings);
+        float u = 2.0f * pi<float> * float(r) / float(rings);
         glm::vec3 out(std::cos(u), 0.0f, -std::sin(u));
         for (int j = 0; j <= segments; ++j) {
-            float v = 2.0f * PI * float(j) / float(segments);
+            float v = 2.0f * pi<float> * float(j) / float(segments);
             glm::vec3 n = out * std::cos(v) + glm::vec3(0, std::sin(v), 0);
             s.positions.push_back(out * radius + n * tube);
             s.normals.push_back(n);

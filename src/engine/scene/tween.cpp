@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math.h"
+
 namespace engine {
 
 double apply_ease(Ease ease, double t) {
     t = std::clamp(t, 0.0, 1.0);
-    constexpr double PI = 3.14159265358979323846;
     switch (ease) {
         case Ease::linear:
             return t;
@@ -24,18 +25,18 @@ double apply_ease(Ease ease, double t) {
         case Ease::in_out_cubic:
             return t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
         case Ease::in_sine:
-            return 1 - std::cos(t * PI / 2);
+            return 1 - std::cos(t * pi<double> / 2);
         case Ease::out_sine:
-            return std::sin(t * PI / 2);
+            return std::sin(t * pi<double> / 2);
         case Ease::in_out_sine:
-            return -(std::cos(PI * t) - 1) / 2;
+            return -(std::cos(pi<double> * t) - 1) / 2;
         case Ease::out_back: {
             const double c1 = 1.70158, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3) + c1 * std::pow(t - 1, 2);
         }
         case Ease::out_elastic: {
             if (t == 0 || t == 1) return t;
-            const double c4 = (2 * PI) / 3;
+            const double c4 = (2 * pi<double>) / 3;
             return std::pow(2, -10 * t) * std::sin((t * 10 - 0.75) * c4) + 1;
         }
         case Ease::out_bounce: {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/ui/canvas.h"
 
 namespace engine::ui {
@@ -49,7 +50,7 @@ std::vector<glm::vec2> rounded_rect_points(const Rect& r, glm::vec4 rad, int seg
                             {r.end().x - rad[1], r.pos.y + rad[1]},
                             r.end() - glm::vec2(rad[2]),
                             {r.pos.x + rad[3], r.end().y - rad[3]}};
-    const float start[4] = {3.14159265f, 4.71238898f, 0.f, 1.57079633f};
+    const float start[4] = {pi<float>, 1.5f * pi<float>, 0.f, 0.5f * pi<float>};
     pts.reserve(size_t(4 * (seg + 1)));
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i <= seg; ++i) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "game/core/i18n.h"
@@ -36,8 +38,33 @@ const char* slot_name(Slot s) {
         "elevator", "fire",       "paint",  "water",    "inventory", "player",   "hud",
         "game",     "customer",   "truck",  "town",     "menu",      "prologue", "lawn"};
     static_assert(std::size(names) == size_t(Slot::COUNT));
-    size_t i = size_t(s);
-    return i < std::size(names) ? names[i] : "?";
+    const size_t i = size_t(s);
+    if (!ENGINE_ASSERT(i < std::size(names), "game", "no slot %zu", i)) return "?";
+    return names[i];
+}
+
+namespace {
+
+constexpr std::pair<GameState, const char*> GAME_STATES[] = {
+    {GameState::boot, "boot"},         {GameState::menu, "menu"},
+    {GameState::playing, "playing"},   {GameState::paused, "paused"},
+    {GameState::cutscene, "cutscene"}, {GameState::ending, "ending"}};
+
+}  // namespace
+
+const char* to_string(GameState state) {
+    for (const auto& [s, text] : GAME_STATES)
+        if (s == state) return text;
+    ENGINE_ASSERT(false, "game", "no game state %d", int(state));
+    return "boot";
+}
+
+GameState from_string(std::string_view name, GameState fallback, std::string_view culprit) {
+    for (const auto& [s, text] : GAME_STATES)
+        if (name == text) return s;
+    log_warn("game", "%.*s: unknown game state \"%.*s\", %s instead", int(culprit.size()),
+             culprit.data(), int(name.size()), name.data(), to_string(fallback));
+    return fallback;
 }
 
 Game::Game(engine::SceneTree* tree, const I18n* i18n) : _tree(tree), _i18n(i18n) {}
@@ -45,14 +72,15 @@ Game::Game(engine::SceneTree* tree, const I18n* i18n) : _tree(tree), _i18n(i18n)
 Game::~Game() = default;
 
 void Game::set(Slot slot, engine::Object* obj) {
-    size_t i = size_t(slot);
-    if (i >= _slots.size()) return;
+    const size_t i = size_t(slot);
+    if (!ENGINE_ASSERT(i < _slots.size(), "game", "no slot %zu to set", i)) return;
     _slots[i] = ObjRef(obj);
 }
 
 engine::Object* Game::ref(Slot slot) const {
-    size_t i = size_t(slot);
-    return i < _slots.size() ? _slots[i].get() : nullptr;
+    const size_t i = size_t(slot);
+    if (!ENGINE_ASSERT(i < _slots.size(), "game", "no slot %zu to read", i)) return nullptr;
+    return _slots[i].get();
 }
 
 void Game::add_prop(PropLike& prop) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -57,6 +58,13 @@ struct PaintOrder {
     std::string wrong = "pink";
     engine::json to_json() const { return {{"color", color}, {"wrong", wrong}}; }
 };
+
+// Where the run stands: booting, in the menu, playing, paused, in a cutscene or at the day's
+// end. The dump names it as to_string does.
+enum class GameState { boot, menu, playing, paused, cutscene, ending };
+const char* to_string(GameState state);
+// The state of that name; an unknown name gives `fallback`, with a warning naming `culprit`.
+GameState from_string(std::string_view name, GameState fallback, std::string_view culprit);
 
 // The main objects of the current scene, by name. Each reads as none once its object is gone.
 enum class Slot {
@@ -158,8 +166,8 @@ public:
 
     RoundStats stats;
     PaintOrder order;
-    double time = 0.0;           // game clock, seconds
-    std::string state = "boot";  // "boot", "menu", "playing", "paused", "cutscene", "ending"
+    double time = 0.0;  // game clock, seconds
+    GameState state = GameState::boot;
 
     // Events: every later `emit_event` of the name calls fn with its data, in registration
     // order, until the owner is destroyed.

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/io/files.h"
 
 namespace game {
@@ -192,10 +192,10 @@ void write_facts(const ItemDef& d, json& j) {
 }  // namespace
 
 float ItemCollider::volume() const {
-    constexpr float PI = std::numbers::pi_v<float>;
-    if (is_ball()) return 4.0f / 3.0f * PI * r * r * r;
-    if (is_cylinder()) return PI * r * r * 2.0f * hh;
-    if (is_capsule()) return PI * r * r * 2.0f * hh + 4.0f / 3.0f * PI * r * r * r;
+    if (is_ball()) return 4.0f / 3.0f * engine::pi<float> * r * r * r;
+    if (is_cylinder()) return engine::pi<float> * r * r * 2.0f * hh;
+    if (is_capsule())
+        return engine::pi<float> * r * r * 2.0f * hh + 4.0f / 3.0f * engine::pi<float> * r * r * r;
     return 8.0f * h.x * h.y * h.z;
 }
 

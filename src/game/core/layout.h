@@ -9,6 +9,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/math.h"
+
 namespace game {
 
 struct Rect {
@@ -31,8 +33,6 @@ struct PlanPoint {
 
 class L {
 public:
-    static constexpr float PI = 3.14159265358979323846f;
-
     static constexpr float FLOOR_H = 3.0f;
     static constexpr float SLAB = 0.2f;
     static constexpr float CEIL = FLOOR_H - SLAB;
@@ -71,8 +71,8 @@ public:
     };
     static constexpr Truck TRUCK{0.0f, -7.2f, -11.6f, 0.95f};
 
-    static constexpr SpawnPoint SPAWN{1.8f, 0.0f, -14.2f, PI};
-    static constexpr SpawnPoint RESPAWN{4.6f, APT_Y, -20.2f, PI / 2};
+    static constexpr SpawnPoint SPAWN{1.8f, 0.0f, -14.2f, engine::pi<float>};
+    static constexpr SpawnPoint RESPAWN{4.6f, APT_Y, -20.2f, engine::pi<float> / 2};
 
     static constexpr std::array<PlanPoint, 10> ROAD_PTS{{{520, 1862},
                                                          {520, 1700},
@@ -97,8 +97,12 @@ public:
         float x0, x1, z0, z1;
         SpawnPoint truck, spawn;  // y unused (0)
     };
-    static constexpr Factory FACTORY{
-        478.0f, 568.0f, 1850.0f, 1952.0f, {522.8f, 0.0f, 1898.5f, PI}, {527.6f, 0.0f, 1899.2f, PI}};
+    static constexpr Factory FACTORY{478.0f,
+                                     568.0f,
+                                     1850.0f,
+                                     1952.0f,
+                                     {522.8f, 0.0f, 1898.5f, engine::pi<float>},
+                                     {527.6f, 0.0f, 1899.2f, engine::pi<float>}};
 
     static constexpr float floor_y(int n) { return float(n - 1) * FLOOR_H; }
     static constexpr bool in_rect(float x, float z, const Rect& r) {

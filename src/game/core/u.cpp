@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/math.h"
+
 namespace game {
 
 namespace {
@@ -48,11 +50,10 @@ glm::vec3 U::v3(const engine::json& value) {
 }
 
 double U::wrap_angle(double a) {
-    constexpr double PI = 3.14159265358979323846;
     if (!std::isfinite(a)) return 0.0;
-    a = std::fmod(a + PI, 2.0 * PI);
-    if (a <= 0) a += 2.0 * PI;
-    return a - PI;
+    a = std::fmod(a + engine::pi<double>, 2.0 * engine::pi<double>);
+    if (a <= 0) a += 2.0 * engine::pi<double>;
+    return a - engine::pi<double>;
 }
 
 glm::vec4 U::color(const std::string& hex) {

@@ -1,6 +1,8 @@
 // The client's visit and the jokes on bus events.
 #include <cmath>
 
+#include "engine/core/assert.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "game/core/game.h"
 #include "game/core/i18n.h"
@@ -38,7 +40,7 @@ void GameManager::start_customer(bool auto_come) {
 void GameManager::_knock_and_walk() {
     _net.sfx("knock", at(ENTRANCE_DOOR));
     _game.after(this, 0.7, [this] { _net.sfx("doorbell", at(ENTRANCE_DOOR)); });
-    _world.customer_spawn(CLIENT_SPAWN, L::PI / 2);
+    _world.customer_spawn(CLIENT_SPAWN, engine::pi<float> / 2);
     if (_world.apt_door()) _game.after(this, 0.9, [this] { _net.open_door(_world.apt_door()); });
     std::vector<CustomerWaypoint> stops =
         _walk(_report ? _report->tasks : TaskState{}, _game.stats.get("broken"));
@@ -131,7 +133,8 @@ std::vector<CustomerWaypoint> GameManager::_walk(const TaskState& t, long long b
 }
 
 void GameManager::_verdict() {
-    if (!_report) return;
+    // The report is frozen when the customer is called, before the walk that ends here.
+    if (!ENGINE_ASSERT(_report, "game", "a verdict without a report")) return;
     const std::string& ending = _report->ending;
     if (auto p = _world.player()) _world.customer_face({p->pos.x, p->pos.z});
     _world.customer_set_mood(ending == "perfect" || ending == "good" ? "happy"

@@ -168,7 +168,7 @@ void GameApp::_add_dump_sections() {
     Settings* s = _settings.get();
     const engine::Object* owner = _inp.get();  // lives exactly as long as the services
     dump.add_section(
-        "state", [g] { return engine::json(g->state); }, owner);
+        "state", [g] { return engine::json(to_string(g->state)); }, owner);
     dump.add_section(
         "time", [g] { return engine::json(g->time); }, owner);
     dump.add_section(

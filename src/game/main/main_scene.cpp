@@ -13,6 +13,7 @@
 #include "engine/assets/model_render_sync.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
@@ -460,7 +461,7 @@ void Main::_second_half() {
     ready_done = true;
     // The player's own camera never draws his head and backpack (render layer 2).
     if (_player && _player->camera()) _player->camera()->cull_mask &= ~2u;
-    g.state = "menu";
+    g.state = GameState::menu;
     _menu_cam_start();
     if (_s.net.active()) {
         log_info("main", "no lobby yet: showing the main menu");
@@ -494,14 +495,14 @@ void Main::_menu_cam_start() {
     d.fov_y_deg = 55.0f;
     d.far = 600.0f;
     _menu_cam = make_child<render::Camera3D>(_s.app.render_world(), d, "MenuCamera");
-    _menu_angle = _s.app.rng().range(0.0, 2.0 * 3.14159265358979);
+    _menu_angle = _s.app.rng().range(0.0, 2.0 * engine::pi<double>);
     _menu_cam->make_current();
     _menu_cam_update(0.0);
 }
 
 void Main::_menu_cam_update(double dt) {
     if (!_menu_cam) return;
-    if (_s.game.state != "menu") {
+    if (_s.game.state != GameState::menu) {
         _menu_cam->queue_free();
         _menu_cam = nullptr;
         if (_view_cam) _view_cam->make_current();
@@ -524,7 +525,7 @@ void Main::start_game(bool mp) {
     }
     if (_view_cam) _view_cam->make_current();
     started = true;
-    g.state = "playing";
+    g.state = GameState::playing;
     if (_menu) _menu->hide_all();
     bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true)
                      : _s.settings.flag("prologue", true);
@@ -546,7 +547,7 @@ void Main::restart() {
 
 void Main::pause(bool on) {
     Game& g = _s.game;
-    if (!started || g.state == "ending" || g.state == "menu") return;
+    if (!started || g.state == GameState::ending || g.state == GameState::menu) return;
     if (_s.net.mp()) {
         _s.inp.typing = on;
         _s.app.set_mouse_captured(!on);
@@ -556,8 +557,8 @@ void Main::pause(bool on) {
             _menu->hide_all();
         return;
     }
-    if (on == (g.state == "paused")) return;
-    g.state = on ? "paused" : "playing";
+    if (on == (g.state == GameState::paused)) return;
+    g.state = on ? GameState::paused : GameState::playing;
     _s.app.tree().set_paused(on);
     _s.app.set_mouse_captured(!on);
     if (on)
@@ -575,7 +576,7 @@ void Main::show_mouse() {
 }
 
 void Main::end_game() {
-    _s.game.state = "ending";
+    _s.game.state = GameState::ending;
     _s.app.set_mouse_captured(false);
 }
 
@@ -642,7 +643,7 @@ void Main::_register_commands() {
 void Main::_on_input(const engine::InputEvent& ev) {
     if (ev.type == engine::InputEvent::Type::mouse_button && ev.down) {
         // A click while playing with a free pointer and nothing open takes the pointer back.
-        if (_s.game.state == "playing" && !_s.app.is_mouse_captured() &&
+        if (_s.game.state == GameState::playing && !_s.app.is_mouse_captured() &&
             !(_menu && _menu->visible) && !(_hud && _hud->inv_open()))
             _s.app.set_mouse_captured(true);
         return;
@@ -651,19 +652,19 @@ void Main::_on_input(const engine::InputEvent& ev) {
     Game& g = _s.game;
     switch (ev.keycode) {
         case SDLK_ESCAPE:
-            if (_s.net.mp() && g.state == "playing" && _menu && _menu->visible) {
+            if (_s.net.mp() && g.state == GameState::playing && _menu && _menu->visible) {
                 pause(false);
-            } else if (g.state == "playing") {
+            } else if (g.state == GameState::playing) {
                 if (_hud && _hud->inv_open())
                     _hud->toggle_inventory(false);
                 else
                     pause(true);
-            } else if (g.state == "paused") {
+            } else if (g.state == GameState::paused) {
                 pause(false);
             }
             break;
         case SDLK_TAB:
-            if (g.state == "playing" && _hud) _hud->toggle_inventory();
+            if (g.state == GameState::playing && _hud) _hud->toggle_inventory();
             break;
         case SDLK_F5:
             if (_s.net.mp())
@@ -719,7 +720,7 @@ void Main::fixed_update(double h) {
     mark("town");
     g.run_tickers(h);
     mark("tickers");
-    if (trace) log_debug("main", "step [%s]: %s", g.state.c_str(), order.c_str());
+    if (trace) log_debug("main", "step [%s]: %s", to_string(g.state), order.c_str());
 }
 
 void Main::frame_update(double dt) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/scene/node3d.h"
 #include "game/audio/audio.h"
 #include "game/core/fx.h"
@@ -18,10 +19,6 @@ namespace {
 engine::json at(const glm::vec3& p, engine::json extra = engine::json::object()) {
     extra["pos"] = {p.x, p.y, p.z};
     return extra;
-}
-
-bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -111,7 +108,8 @@ void Toaster::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& p
                      const std::string& /*kind*/) {
     if (broken || !std::isfinite(damage) || damage <= 0.0) return;
     hp -= damage;
-    snd("impact", at(finite(point) ? point : pos, {{"material", "metal"}, {"strength", 5}}));
+    snd("impact",
+        at(engine::is_finite(point) ? point : pos, {{"material", "metal"}, {"strength", 5}}));
     if (hp > 0.0) return;
     broken = true;
     if (FX* fx = _fx()) fx->sparks(pos, 25);
@@ -162,7 +160,7 @@ void Fridge::_init_fixture() {
            float(engine::js::num(b, "z0", 0))};
     _hi = {float(engine::js::num(b, "x1", 0)), float(engine::js::num(b, "y1", 0)),
            float(engine::js::num(b, "z1", 0))};
-    if (!finite(_lo) || !finite(_hi)) _lo = _hi = glm::vec3(0.0f);
+    if (!engine::is_finite(_lo) || !engine::is_finite(_hi)) _lo = _hi = glm::vec3(0.0f);
 }
 
 void Fridge::link() {

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/assert.h"
+#include "engine/core/log.h"
 #include "engine/scene/node3d.h"
 #include "game/audio/sound_handle.h"
 #include "game/core/u.h"
@@ -22,8 +26,16 @@ namespace {
 
 const glm::quat NO_TURN(1.0f, 0.0f, 0.0f, 0.0f);
 
-bool known_state(const std::string& s) {
-    return s == "open" || s == "closing" || s == "moving" || s == "opening" || s == "idle";
+constexpr std::pair<LiftState, const char*> LIFT_STATES[] = {{LiftState::idle, "idle"},
+                                                             {LiftState::open, "open"},
+                                                             {LiftState::closing, "closing"},
+                                                             {LiftState::moving, "moving"},
+                                                             {LiftState::opening, "opening"}};
+
+std::optional<LiftState> lift_state_of(std::string_view name) {
+    for (const auto& [state, text] : LIFT_STATES)
+        if (name == text) return state;
+    return std::nullopt;
 }
 
 float sign(float v) {
@@ -32,6 +44,24 @@ float sign(float v) {
 
 }  // namespace
 
+const char* to_string(LiftState state) {
+    for (const auto& [s, text] : LIFT_STATES)
+        if (s == state) return text;
+    ENGINE_ASSERT(false, "fixtures", "no lift state %d", int(state));
+    return "open";
+}
+
+LiftState from_string(std::string_view name, LiftState fallback, std::string_view culprit) {
+    if (std::optional<LiftState> s = lift_state_of(name)) return *s;
+    log_warn("fixtures", "%.*s: unknown state \"%.*s\", %s instead", int(culprit.size()),
+             culprit.data(), int(name.size()), name.data(), to_string(fallback));
+    return fallback;
+}
+
+bool is_lift_state(std::string_view name) {
+    return lift_state_of(name).has_value();
+}
+
 void Elevator::_init_fixture() {
     reach::check_keys(id, "Elevator", d,
                       {"y", "floor", "target", "state", "door", "timer", "cabin", "cabinDoor",
@@ -39,12 +69,7 @@ void Elevator::_init_fixture() {
     floor_n = std::clamp(int(js::integer(d, "floor", 1)), 1, FLOORS);
     y = js::numf(d, "y", L::floor_y(floor_n));
     target = std::clamp(int(js::integer(d, "target", floor_n)), 1, FLOORS);
-    state = js::str(d, "state", "open");
-    if (!known_state(state)) {
-        log_warn("fixtures", "%s (Elevator): unknown state \"%s\", open instead", id.c_str(),
-                 state.c_str());
-        state = "open";
-    }
+    state = from_string(js::str(d, "state", "open"), LiftState::open, id + " (Elevator)");
     door = std::clamp(js::numf(d, "door", 1.0f), 0.0f, 1.0f);
     timer = js::numf(d, "timer", OPEN_WAIT);
 
@@ -107,13 +132,13 @@ void Elevator::request(int n, bool from_cabin) {
     // A client's press reaches the host, which runs the machine.
     if (reach::is_client(_env)) return;
 
-    if (n == floor_n && state != "moving") {
-        if (state != "opening" && door < 0.99f) _at_cabin("elev/doors", {{"vol", 0.8}});
-        state = "opening";
+    if (n == floor_n && state != LiftState::moving) {
+        if (state != LiftState::opening && door < 0.99f) _at_cabin("elev/doors", {{"vol", 0.8}});
+        state = LiftState::opening;
         return;
     }
     if (n != target && std::find(queue.begin(), queue.end(), n) == queue.end()) queue.push_back(n);
-    if (state == "open" || state == "idle") timer = std::min(timer, HURRY_WAIT);
+    if (state == LiftState::open || state == LiftState::idle) timer = std::min(timer, HURRY_WAIT);
     if (from_cabin && n == 5 && reach::chance(_env, 0.5) && _env.game)
         _env.game->say(t("jokes.button5"));
 }
@@ -121,21 +146,21 @@ void Elevator::request(int n, bool from_cabin) {
 void Elevator::update(double dt) {
     const float prev = y;
     const float step = float(dt);
-    if (state == "open") {
+    if (state == LiftState::open) {
         timer = std::max(0.0f, timer - step);
         if (timer <= 0.0f && !queue.empty() && !reach::is_client(_env)) {
-            state = "closing";
+            state = LiftState::closing;
             _at_cabin("elev/doors", {{"vol", 0.8}});
         }
-    } else if (state == "closing") {
+    } else if (state == LiftState::closing) {
         door = std::max(0.0f, door - SPEED * step);
         if (door <= 0.0f && !reach::is_client(_env)) {
             if (queue.empty()) {
-                state = "opening";  // nothing to serve after all
+                state = LiftState::opening;  // nothing to serve after all
             } else {
                 target = queue.front();
                 queue.erase(queue.begin());
-                state = "moving";
+                state = LiftState::moving;
                 _at_cabin("elevCreak");
                 _start_hum();
                 stuck_at.reset();
@@ -143,12 +168,12 @@ void Elevator::update(double dt) {
                     stuck_at = (L::floor_y(floor_n) + L::floor_y(target)) / 2.0f;
             }
         }
-    } else if (state == "moving") {
+    } else if (state == LiftState::moving) {
         _step_moving(dt);
-    } else if (state == "opening") {
+    } else if (state == LiftState::opening) {
         door = std::min(1.0f, door + SPEED * step);
         if (door >= 1.0f) {
-            state = "open";
+            state = LiftState::open;
             timer = OPEN_WAIT;
         }
     }
@@ -186,7 +211,7 @@ void Elevator::_step_moving(double dt) {
 void Elevator::_arrive() {
     y = L::floor_y(target);
     floor_n = target;
-    state = "opening";
+    state = LiftState::opening;
     _stop_hum();
     _at_cabin("elevCreak", {{"stop", true}});
     if (_env.game) {
@@ -203,20 +228,22 @@ bool Elevator::contains(const glm::vec3& p) const {
 }
 
 engine::json Elevator::net_state() const {
-    return engine::json::array({y, state, door, floor_n, target, queue, stuck, timer});
+    return engine::json::array({y, to_string(state), door, floor_n, target, queue, stuck, timer});
 }
 
 void Elevator::apply_net_state(const engine::json& s) {
     if (!s.is_array() || s.size() < 8 || !s[0].is_number() || !s[1].is_string()) return;
     const float ny = s[0].get<float>();
-    const std::string nstate = s[1].get<std::string>();
-    if (!known_state(nstate) || !std::isfinite(ny)) return;
+    const std::string name = s[1].get<std::string>();
+    if (!is_lift_state(name) || !std::isfinite(ny)) return;
+    const LiftState nstate = from_string(name, state, id);
     if (std::abs(ny - y) > 0.08f || nstate != state) y = ny;
     if (nstate != state) {
-        if (nstate == "closing" || (nstate == "opening" && state != "moving"))
+        if (nstate == LiftState::closing ||
+            (nstate == LiftState::opening && state != LiftState::moving))
             _at_cabin("elev/doors", {{"vol", 0.8}});
-        if (nstate == "moving" && !_humming) _start_hum();
-        if (nstate != "moving" && _humming) {
+        if (nstate == LiftState::moving && !_humming) _start_hum();
+        if (nstate != LiftState::moving && _humming) {
             _stop_hum();
             _at_cabin("elevatorDing");
         }
@@ -232,13 +259,19 @@ void Elevator::apply_net_state(const engine::json& s) {
             if (q.is_number_integer() && q.get<int>() >= 1 && q.get<int>() <= FLOORS)
                 queue.push_back(q.get<int>());
     stuck = std::max(0.0f, float(js::as_num(s[6], 0.0)));
-    if (state == "open") timer = float(js::as_num(s[7], timer));
+    if (state == LiftState::open) timer = float(js::as_num(s[7], timer));
     _sync();
 }
 
 engine::json Elevator::state_json() const {
-    return {{"floor", floor_n},           {"y", y},           {"state", state}, {"door", door},
-            {"doors_open", door > 0.99f}, {"target", target}, {"queue", queue}, {"stuck", stuck}};
+    return {{"floor", floor_n},
+            {"y", y},
+            {"state", to_string(state)},
+            {"door", door},
+            {"doors_open", door > 0.99f},
+            {"target", target},
+            {"queue", queue},
+            {"stuck", stuck}};
 }
 
 void Elevator::_sync() {
@@ -255,7 +288,7 @@ void Elevator::_sync() {
     if (_lamp) _lamp->pos = at + glm::vec3(0.0f, 2.1f, 0.0f);
     for (size_t i = 0; i < _landing.size(); ++i) {
         const Landing& l = _landing[i];
-        const bool here = int(i) + 1 == floor_n && state != "moving";
+        const bool here = int(i) + 1 == floor_n && state != LiftState::moving;
         const float x = l.closed.x - (here ? door : 0.0f) * DOOR_SLIDE;
         if (l.mesh) {
             glm::vec3 p = l.mesh->global_position();

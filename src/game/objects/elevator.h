@@ -2,6 +2,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -21,6 +22,14 @@ class Game;
 class SoundHandle;
 class WorldBody;
 struct LampRecord;
+
+// The lift's machine; `idle` only as a starting state from data (it waits for a call at its
+// own floor). Data, the dump and the host's messages name the states as to_string does.
+enum class LiftState { idle, open, closing, moving, opening };
+const char* to_string(LiftState state);
+// The state of that name; an unknown name gives `fallback`, with a warning naming `culprit`.
+LiftState from_string(std::string_view name, LiftState fallback, std::string_view culprit);
+bool is_lift_state(std::string_view name);  // a name to_string gives
 
 // The lift of building A: nine floors, a first-come queue of requested floors, sliding cabin
 // and landing doors, and now and then a stop between floors. A small machine of the states
@@ -82,7 +91,7 @@ public:
     int floor_n = 1;         // where the cabin stands, or the floor it last left
     int target = 1;          // floor of the current or last trip
     std::vector<int> queue;  // requested floors, oldest first
-    std::string state = "open";
+    LiftState state = LiftState::open;
     float door = 1.0f;  // 0 shut .. 1 open
     float timer = OPEN_WAIT;
     float stuck = 0.0f;             // s left of a stop between floors

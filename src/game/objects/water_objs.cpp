@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/assets/model_node.h"
+#include "engine/core/math.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/scene/node3d.h"
 #include "game/audio/audio.h"
@@ -20,15 +21,9 @@ namespace game {
 
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
 engine::json at(const glm::vec3& p, engine::json extra = engine::json::object()) {
     extra["pos"] = {p.x, p.y, p.z};
     return extra;
-}
-
-bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -45,7 +40,7 @@ void Faucet::_init_fixture() {
     auto n = [&](const char* k) { return float(engine::js::num(b, k, 0.0)); };
     _b0 = {n("x0"), n("y0"), n("z0")};
     _b1 = {n("x1"), n("y1"), n("z1")};
-    if (!finite(_b0) || !finite(_b1)) _b0 = _b1 = glm::vec3(0.0f);
+    if (!engine::is_finite(_b0) || !engine::is_finite(_b1)) _b0 = _b1 = glm::vec3(0.0f);
     _tip = V("tip");
     _handle = _n3(N("handle"));
     _stream = _n3(N("stream"));
@@ -166,7 +161,8 @@ void Toilet::on_hit(double damage, const glm::vec3& /*dir*/, const glm::vec3& po
                     const std::string& /*kind*/) {
     if (broken || !std::isfinite(damage) || damage <= 0.0) return;
     hp -= damage;
-    snd("impact", at(finite(point) ? point : pos, {{"material", "ceramic"}, {"strength", 6}}));
+    snd("impact",
+        at(engine::is_finite(point) ? point : pos, {{"material", "ceramic"}, {"strength", 6}}));
     if (hp <= 0.0) do_break();
 }
 
@@ -221,7 +217,7 @@ void Toilet::update(double dt) {
             _spin += 12.0f * float(dt);
             _bowl->set_rotation_euler({0.0f, _spin, 0.0f});
             glm::vec3 p = _bowl->position();
-            float sink = std::sin(float((FLUSH_T - flush_t) / FLUSH_T) * PI) * 0.08f;
+            float sink = std::sin(float((FLUSH_T - flush_t) / FLUSH_T) * engine::pi<float>) * 0.08f;
             _bowl->set_position({p.x, _water_y0 - sink, p.z});
         }
     }

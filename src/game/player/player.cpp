@@ -5,6 +5,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/physics/character_body.h"
 #include "engine/physics/physics_world.h"
@@ -85,7 +86,7 @@ double Player::_now() const {
     return _env.game.time;
 }
 bool Player::_playing() const {
-    return _env.game.state == "playing";
+    return _env.game.state == GameState::playing;
 }
 Inventory* Player::_inventory() const {
     return _env.game.get<Inventory>(Slot::inventory);
@@ -266,7 +267,7 @@ void Player::frame_update(double dt, double alpha) {
 }
 
 void Player::teleport(const glm::vec3& p, std::optional<float> new_yaw) {
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+    if (!engine::is_finite(p)) return;
     if (CarryProp* h = held()) {
         engine::physics::BodyId b = h->carry_body();
         engine::physics::Transform xf = _env.physics.transform(b);

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/math.h"
 #include "engine/io/json.h"
 #include "engine/physics/physics_types.h"
 #include "engine/scene/node3d.h"
@@ -161,7 +162,7 @@ public:
     // Movement state.
     glm::vec3 pos{0.0f}, prev_pos{0.0f}, feet_vis{0.0f};
     glm::vec3 vel{0.0f};
-    float yaw = 3.14159265f;
+    float yaw = engine::pi<float>;
     float pitch = -0.08f;
     bool grounded = false;
     float max_fall = 0.0f;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math.h"
 #include "game/core/game.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
@@ -15,10 +16,6 @@
 
 namespace game {
 
-namespace {
-constexpr float HALF_PI = 1.57079632679f;
-}
-
 void Player::_key_actions(double dt) {
     Inp& inp = _env.inp;
     if (Inventory* inv = _inventory()) {
@@ -30,7 +27,7 @@ void Player::_key_actions(double dt) {
     target = _pick();
     if (inp.was_pressed("KeyE")) _use();
     if (inp.was_pressed("KeyR")) _alt();
-    if (inp.was_pressed("KeyQ") && held()) held_yaw += HALF_PI;
+    if (inp.was_pressed("KeyQ") && held()) held_yaw += engine::pi<float> / 2;
     if (inp.was_pressed("KeyF")) _strong_throw();
     if (inp.was_pressed("KeyG")) _drop();
     if (inp.was_pressed("Space")) _space();
@@ -155,7 +152,7 @@ void Player::_use() {
 
 void Player::_alt() {
     if (held()) {
-        held_yaw -= HALF_PI;
+        held_yaw -= engine::pi<float> / 2;
         return;
     }
     Interactable* owner = target ? target->owner.get() : nullptr;

@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/sound_handle.h"
@@ -18,10 +19,6 @@
 #include "game/player/viewmodel.h"
 
 namespace game {
-
-namespace {
-constexpr float PI = 3.14159265358979f;
-}
 
 glm::vec3 PlayerCamera::forward() const {
     return glm::normalize(global_rotation() * glm::vec3(0.0f, 0.0f, -1.0f));
@@ -52,9 +49,9 @@ void Player::_update_camera(double dt, double alpha) {
     eye = float(U::damp(eye, eye_to, 10.0, dt));
 
     if (grounded && hspeed > 0.5f) {
-        int before = int(std::floor(bob_phase / PI));
+        int before = int(std::floor(bob_phase / engine::pi<float>));
         bob_phase += fdt * hspeed * 2.1f;
-        if (int(std::floor(bob_phase / PI)) != before) {
+        if (int(std::floor(bob_phase / engine::pi<float>)) != before) {
             ++_step_idx;
             _sfx("step", {{"surface", surface()}, {"vol", running ? 0.55 : 0.35}});
         }
@@ -64,7 +61,7 @@ void Player::_update_camera(double dt, double alpha) {
     kick = float(U::damp(kick, 0.0, 8.0, dt));
     shake_a = float(U::damp(shake_a, 0.0, 5.0, dt));
 
-    float dip = std::sin(std::min(1.0f, 2.0f * climb_t) * PI) * 0.25f;
+    float dip = std::sin(std::min(1.0f, 2.0f * climb_t) * engine::pi<float>) * 0.25f;
     glm::vec3 f = forward();
     // Stairs: the feet rise a whole step in one fixed step; the view follows smoothly on the
     // ground (within a step or two of the feet) and exactly in the air, so falls stay true.

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/node.h"
@@ -21,8 +22,6 @@
 namespace game {
 
 namespace {
-
-constexpr float HALF_PI = 1.57079632679f;
 
 // The heading of a rotation taken yaw first (yaw, pitch, roll).
 float heading_of(const glm::quat& q) {
@@ -79,7 +78,7 @@ bool Player::try_pick_up(CarryProp* p, bool to_hands) {
         w.set_settings(b, s);
     }
     float rel = float(U::wrap_angle(heading_of(xf.rotation) - yaw));
-    held_yaw = std::round(rel / HALF_PI) * HALF_PI;
+    held_yaw = std::round(rel / (engine::pi<float> / 2)) * (engine::pi<float> / 2);
     if (mass >= 15.0f) {
         _sfx("grunt", {{"gap", 0.4}, {"mass", mass}});
     } else {

@@ -3,6 +3,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/math.h"
 #include "engine/io/json.h"
 
 namespace game {
@@ -13,9 +14,9 @@ struct PlayerState {
     // The bits of `flags`, as the network carries the stance.
     static constexpr uint32_t CROUCHING = 1, RUNNING = 2, GROUNDED = 4, DEAD = 8;
 
-    glm::vec3 pos{0.0f};      // the feet
-    float yaw = 3.14159265f;  // radians; 0 looks along -z
-    float pitch = -0.08f;     // radians, up positive
+    glm::vec3 pos{0.0f};            // the feet
+    float yaw = engine::pi<float>;  // radians; 0 looks along -z
+    float pitch = -0.08f;           // radians, up positive
     // Vitals.
     float hp = 100.0f;
     float fatigue = 0.0f;  // 0..100

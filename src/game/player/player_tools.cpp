@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math.h"
 #include "game/audio/sound_handle.h"
 #include "game/core/game.h"
 #include "game/core/item_defs.h"
@@ -143,7 +144,7 @@ bool Player::_spray(double dt, ItemRecord& item) {
     if (auto* fx = _env.game.get<ParticleBurst>(Slot::fx))
         fx->burst("foam", nozzle, d, std::max(1, int(std::lround(4.0 * fx->quality_factor()))));
     if (auto* fire = _env.game.get<FireTarget>(Slot::fire))
-        fire->extinguish_cone(o, d, 4.5, std::cos(28.0 * 3.14159265358979 / 180.0), 1.6, dt);
+        fire->extinguish_cone(o, d, 4.5, std::cos(28.0 * engine::pi<double> / 180.0), 1.6, dt);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/core/math.h"
 #include "engine/render/mesh_builder.h"
 
 #include "engine/core/random.h"
@@ -52,7 +53,7 @@ void gather_bounds(const engine::Node& node, const glm::mat4& m, bool in_handle,
 glm::quat turn_y_to(const glm::vec3& dir) {
     float d = glm::dot(UP_Y, dir);
     if (d > 0.9999f) return glm::quat(1, 0, 0, 0);
-    if (d < -0.9999f) return glm::angleAxis(3.14159265f, glm::vec3(1, 0, 0));
+    if (d < -0.9999f) return glm::angleAxis(engine::pi<float>, glm::vec3(1, 0, 0));
     return glm::rotation(UP_Y, dir);
 }
 
@@ -86,7 +87,7 @@ void add_blob(MeshSurface& s, const glm::vec3& c, const glm::vec3& radii,
 void add_tube(MeshSurface& s, float z0, float z1, float r0, float r1, const glm::vec2& off,
               bool caps, int seg = 14) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), glm::vec3(off, (z0 + z1) * 0.5f)) *
-                  glm::mat4_cast(glm::angleAxis(3.14159265f * 0.5f, glm::vec3(1, 0, 0)));
+                  glm::mat4_cast(glm::angleAxis(engine::pi<float> * 0.5f, glm::vec3(1, 0, 0)));
     // The cylinder's +y (top radius) turns to +z.
     engine::render::append_surface(s, engine::render::make_cylinder(r1, r0, z1 - z0, seg, caps), m);
 }
@@ -249,7 +250,7 @@ void Viewmodel::update_vm(double dt, const Player& owner, float dx, float dy, en
                 REST.y + sway_y + bob - std::abs(std::cos(owner.bob_phase)) * 0.005f, REST.z);
     float rot_x = 0.0f;
     if (owner.drink_t > 0.0f) {
-        float k = std::sin(std::min(1.0f, owner.drink_t) * 3.14159265f);
+        float k = std::sin(std::min(1.0f, owner.drink_t) * engine::pi<float>);
         p += (glm::vec3(0.02f, -0.02f, -0.2f) - p) * k;
         rot_x = 1.6f * k;
     }

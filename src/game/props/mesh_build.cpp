@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/math.h"
+
 namespace game {
 
 namespace {
@@ -102,7 +104,7 @@ void MeshBuild::sphere(float radius, const Place& at, const std::string& materia
     segments = std::max(segments, 3);
     uint32_t base = uint32_t(s.positions.size());
     for (int r = 0; r <= rings; ++r) {
-        float phi = 3.14159265f * float(r) / float(rings);
+        float phi = engine::pi<float> * float(r) / float(rings);
         for (int i = 0; i <= segments; ++i) {
             float a = TAU * float(i) / float(segments);
             glm::vec3 d(std::sin(phi) * std::cos(a), std::cos(phi), -std::sin(phi) * std::sin(a));

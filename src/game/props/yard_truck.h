@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/math.h"
 #include "engine/physics/physics_types.h"
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
@@ -33,7 +34,6 @@ public:
         const char* id;
         float x, height, z, yaw;
     };
-    static constexpr float HALF_PI = 1.57079632679f;
     // The items on the bed (height above the bed floor), in spawn order. Seen from the ramp:
     // the hall's, the wardrobe's and a kitchen box (the books on it) along the right wall, the
     // table and the TV along the left one, and across the far end the sofa facing the ramp,
@@ -41,10 +41,10 @@ public:
     // An aisle 0.95 m wide runs from the ramp to the sofa, inside the narrower of the truck
     // boxes the game knows (2.23 m between the walls).
     static constexpr std::array<CargoRow, 10> CARGO{{
-        {"sofa", 0.0f, 0.45f, -8.1f, 2.0f * HALF_PI},
+        {"sofa", 0.0f, 0.45f, -8.1f, engine::pi<float>},
         {"carpet", 0.0f, 0.17f, -7.495f, 0.0f},
-        {"table", 0.775f, 0.25f, -11.02f, HALF_PI},
-        {"tv", 0.9f, 0.38f, -9.7f, HALF_PI},
+        {"table", 0.775f, 0.25f, -11.02f, engine::pi<float> / 2},
+        {"tv", 0.9f, 0.38f, -9.7f, engine::pi<float> / 2},
         {"box_hall1", -0.8f, 0.24f, -11.2f, 0.0f},
         {"box_hall2", -0.8f, 0.66f, -11.2f, 0.0f},
         {"box_kitchen1", -0.35f, 0.65f, -8.3f, 0.0f},

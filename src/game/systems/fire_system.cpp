@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/state_dump.h"
 #include "engine/physics/physics_world.h"
@@ -25,10 +26,6 @@
 namespace game {
 
 namespace {
-
-bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 bool grid_room(std::string_view r) {
     return r == "hall" || r == "kitchen" || r == "wardrobe" || r == "bathroom" || r == "entrance";
@@ -114,7 +111,7 @@ void FireSystem::build() {
     _haze_mat->depth_write = false;
     _haze_mat->cast_shadow = false;
     glm::mat4 haze = glm::translate(glm::mat4(1.0f), {8.5f, FLOOR_Y + 2.62f, -24.0f});
-    haze = glm::rotate(haze, 3.14159265f, glm::vec3(1, 0, 0));  // facing down
+    haze = glm::rotate(haze, engine::pi<float>, glm::vec3(1, 0, 0));  // facing down
     _haze = _env.render->add_mesh(
         {.mesh = engine::render::make_mesh(engine::render::make_plane({12.8f, 11.8f})),
          .material = _haze_mat,
@@ -152,7 +149,7 @@ bool FireSystem::_blocked(const glm::vec3& from, const glm::vec3& to) const {
 }
 
 FireNode* FireSystem::nearest(const glm::vec3& p) {
-    if (!finite(p) || std::abs(p.y - FLOOR_Y) >= 2.5f) return nullptr;
+    if (!engine::is_finite(p) || std::abs(p.y - FLOOR_Y) >= 2.5f) return nullptr;
     FireNode* best = nullptr;
     float best_d = 1.2f;
     for (auto& n : _nodes) {
@@ -184,7 +181,7 @@ FX* FireSystem::_fx() const {
 }
 
 bool FireSystem::ignite(const glm::vec3& p, double strength) {
-    if (!finite(p) || !std::isfinite(strength)) return false;
+    if (!engine::is_finite(p) || !std::isfinite(strength)) return false;
     strength = std::min(strength, 1.0);
     // A strength of nothing lights nothing (and must not announce a node that never burns).
     if (strength <= 0.0) return false;
@@ -197,7 +194,7 @@ bool FireSystem::ignite(const glm::vec3& p, double strength) {
 }
 
 void FireSystem::heat_at(const glm::vec3& p, double dt) {
-    if (!finite(p) || !std::isfinite(dt) || dt <= 0.0) return;
+    if (!engine::is_finite(p) || !std::isfinite(dt) || dt <= 0.0) return;
     dt = std::min(dt, 0.25);
     if (!_simulates()) {
         if (_env.rng.chance(0.6 * dt) && _env.net) _env.net->fire_ignite(p, 0.25);
@@ -209,7 +206,8 @@ void FireSystem::heat_at(const glm::vec3& p, double dt) {
 
 int FireSystem::extinguish_cone(const glm::vec3& origin, const glm::vec3& dir_in, double range,
                                 double cos_angle, double power, double dt) {
-    if (!finite(origin) || !finite(dir_in) || glm::length(dir_in) < 1e-6f) return 0;
+    if (!engine::is_finite(origin) || !engine::is_finite(dir_in) || glm::length(dir_in) < 1e-6f)
+        return 0;
     if (!std::isfinite(range) || !std::isfinite(cos_angle) || !std::isfinite(power) ||
         !std::isfinite(dt))
         return 0;

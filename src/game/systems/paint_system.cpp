@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/state_dump.h"
 #include "game/core/game.h"
@@ -42,10 +43,6 @@ void blend_rect(Image& img, int x0, int y0, int w, int h, glm::u8vec3 c, double 
 // ceil that forgives the rounding of sizes that are whole numbers of cells (2.8 / 0.2).
 int cells_for(double size) {
     return std::max(1, int(std::ceil(size / PaintSystem::CELL - 1e-9)));
-}
-
-bool finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
 }  // namespace
@@ -211,7 +208,7 @@ void PaintSystem::_build_mesh(PaintSurface& s) {
 
 std::optional<PaintSystem::WallHit> PaintSystem::surface_at(const glm::vec3& point,
                                                             const glm::vec3& normal) {
-    if (!finite(point) || !finite(normal)) return std::nullopt;
+    if (!engine::is_finite(point) || !engine::is_finite(normal)) return std::nullopt;
     glm::vec3 n = glm::length(normal) > 1e-6f ? glm::normalize(normal) : glm::vec3(0.0f);
     for (PaintSurface& s : _surfaces) {
         glm::vec3 d = point - s.origin;

@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/assert.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/phys.h"
@@ -158,7 +159,9 @@ int ShardSystem::_take_slot(Pool pool) {
         p.free.pop_back();
         return slot;
     }
-    return -1;  // unreachable: a full pool has shards
+    // A full pool has shards of its own, so this is never reached.
+    ENGINE_ASSERT(false, "shards", "pool %d is full but holds no shard", int(pool));
+    return -1;
 }
 
 void ShardSystem::spawn(const ShardSpec& spec, const ShardExtra& extra) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/io/json.h"
 #include "game/core/game.h"
 #include "game/systems/fire_system.h"
@@ -23,7 +24,7 @@ std::optional<glm::vec3> vec3_of(const engine::json& r, const char* key) {
     if (a.size() < 3) return std::nullopt;
     glm::vec3 v(float(js::as_num(a[0], NAN)), float(js::as_num(a[1], NAN)),
                 float(js::as_num(a[2], NAN)));
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return std::nullopt;
+    if (!engine::is_finite(v)) return std::nullopt;
     return v;
 }
 

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/math.h"
 #include "engine/core/state_dump.h"
 #include "engine/render/mesh_builder.h"
 
@@ -12,7 +13,6 @@ namespace game {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr float SHRINK = 0.08f;
 
 // The adjacency of the flat's rooms through their doorways, in the order of KEYS.
@@ -200,7 +200,7 @@ void WaterSystem::update(double dt) {
             }
         }
         r.vol = std::max(0.0, r.vol - EVAPORATION * dt);
-        r.radius = std::sqrt(a / PI) * 1.15;
+        r.radius = std::sqrt(a / engine::pi<double>) * 1.15;
         _place_puddle(r);
     }
 }

@@ -275,9 +275,10 @@ void HUD::_build() {
 }
 
 void HUD::step(double real_dt) {
-    const double dt = _game.state == "paused" ? 0.0 : real_dt;
-    const std::string& st = _game.state;
-    const bool shown = st == "playing" || st == "paused" || st == "cutscene";
+    const double dt = _game.state == GameState::paused ? 0.0 : real_dt;
+    const GameState st = _game.state;
+    const bool shown =
+        st == GameState::playing || st == GameState::paused || st == GameState::cutscene;
     _root->set_visible(shown);
     _update_subtitles(dt);
     _update_bubbles(dt);

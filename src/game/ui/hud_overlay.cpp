@@ -231,7 +231,7 @@ void HUD::_build_overlay() {
 
 void HUD::_update_overlay(double dt) {
     HudSource& s = *_src;
-    const bool playing = _game.state == "playing";
+    const bool playing = _game.state == GameState::playing;
     const double c = s.kick_charge();
     _kick_bar->set_visible(c >= 0 && playing);
     _kick_bar->value = float(std::max(0.0, c));
@@ -300,7 +300,7 @@ void HUD::_layout_centred() {
     _hint_label->set_custom_minimum_size({w, 0});
     _hint_panel->set_offsets(-w / 2 - 16, 16, w / 2 + 16, 16);
 
-    const bool playing = _game.state == "playing";
+    const bool playing = _game.state == GameState::playing;
     const bool alive = _src && _src->has_player() && !_src->is_dead();
     _click_notice->set_visible(playing && _src && !_src->mouse_captured() && !_inv_open && alive);
     const bool driving = _src && _src->prologue_active() && _src->is_driving();

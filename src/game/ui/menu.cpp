@@ -113,7 +113,7 @@ void Menu::_clear() {
     _box = _screen;
     while (_screen->child_count() > 0)
         _graveyard.push_back(_screen->detach_child(_screen->child(0)));
-    _vignette = _game.state == "menu" ? 0.3 : 0.55;
+    _vignette = _game.state == GameState::menu ? 0.3 : 0.55;
     _card->kind = "kraft";
     _card->tape = true;
 }

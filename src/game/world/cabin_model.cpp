@@ -1,6 +1,7 @@
 // The cab interior's build: shell and floor, windscreen films, dashboard and cluster,
 // column and wheel, radio, phone, clutter, roof, seats with the bead cover, pedals, levers.
 #include "game/world/cabin_model.h"
+#include "engine/core/math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,8 +25,6 @@ using engine::assets::ModelNode;
 using V = glm::vec3;
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 glm::vec4 hex(const char* h) {
     return TruckModel::hex(h);
@@ -166,9 +165,10 @@ struct Kit {
 
     void dial(Node3D& cluster, const char* needle, float x, float r, int majors,
               const std::vector<const char*>& labels, float red = 99.0f) {
-        cyl(cluster, r, r, 0.004f, {x, 0, 0.003f}, "dial_face", {PI / 2, 0, 0}, 28)
+        cyl(cluster, r, r, 0.004f, {x, 0, 0.003f}, "dial_face", {engine::pi<float> / 2, 0, 0}, 28)
             ->set_cast_shadow(false);
-        torus(cluster, r + 0.003f, 0.004f, {x, 0, 0.006f}, "chrome_in", {PI / 2, 0, 0});
+        torus(cluster, r + 0.003f, 0.004f, {x, 0, 0.006f}, "chrome_in",
+              {engine::pi<float> / 2, 0, 0});
         const int n = 2 * (majors - 1);
         for (int i = 0; i <= n; ++i) {
             const float f = float(i) / float(n), th = lerp(2.2f, -2.2f, f);
@@ -186,7 +186,8 @@ struct Kit {
         }
         Node3D* g = group(cluster, needle, {x, 0, 0.008f}, {0, 0, 2.2f});
         box(*g, {0.004f, 0.92f * r, 0.002f}, {0, 0.38f * r, 0}, "needle");
-        cyl(*g, 0.13f * r, 0.13f * r, 0.006f, {0, 0, 0.002f}, "needle_cap", {PI / 2, 0, 0}, 12);
+        cyl(*g, 0.13f * r, 0.13f * r, 0.006f, {0, 0, 0.002f}, "needle_cap",
+            {engine::pi<float> / 2, 0, 0}, 12);
     }
 
     void tl(Node3D& cluster, const char* key, const char* glyph, glm::vec4 col, V pos) {
@@ -256,7 +257,8 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
     k.box(root, {1.86f, 1.48f, 0.04f}, P(0, 1.5f, 0.07f), "lining_b");
     k.box(root, {0.5f, 0.12f, 1.2f}, P(0.02f, 0.86f, 1.1f), "plastic");
     for (glm::vec2 xa : {glm::vec2(0.45f, 0.04f), glm::vec2(-0.47f, -0.08f)}) {
-        k.quad(root, 0.6f, 0.72f, P(xa.x, 0.803f, 1.15f), "floormat", {-PI / 2, 0, xa.y});
+        k.quad(root, 0.6f, 0.72f, P(xa.x, 0.803f, 1.15f), "floormat",
+               {-engine::pi<float> / 2, 0, xa.y});
         for (int i = 0; i < 6; ++i)
             k.box(root, {0.5f, 0.006f, 0.012f}, P(xa.x, 0.806f, 0.88f + 0.1f * i), "floormat",
                   {0, xa.y, 0});
@@ -264,7 +266,7 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
 
     // 2. Windscreen films, tilted with the glass.
     const float w = std::atan2(0.67f, 0.74f);
-    const V tilt(-w, PI, 0);
+    const V tilt(-w, engine::pi<float>, 0);
     k.quad(root, 1.78f, 1.0f, P(0, 1.87f, 1.553f), "ws_dirt", tilt);
     {
         auto rain = std::make_shared<render::MaterialDesc>();
@@ -284,12 +286,13 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
         crack->set_visible(false);
         engine::Rng rng(3);
         for (int i = 0; i < 9; ++i) {
-            const float a = 2.0f * PI * float(i) / 9.0f + float(rng.range(-0.2, 0.2));
+            const float a =
+                2.0f * engine::pi<float> * float(i) / 9.0f + float(rng.range(-0.2, 0.2));
             const float len = float(rng.range(0.12, 0.3));
             k.box(*crack, {len, 0.003f, 0.002f}, {std::cos(a) * len / 2, std::sin(a) * len / 2, 0},
                   "ws_crack", {0, 0, a});
         }
-        k.torus(*crack, 0.05f, 0.002f, {0, 0, 0}, "ws_crack", {PI / 2, 0, 0});
+        k.torus(*crack, 0.05f, 0.002f, {0, 0, 0}, "ws_crack", {engine::pi<float> / 2, 0, 0});
     }
 
     // 3. Dashboard.
@@ -322,8 +325,9 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
     k.box(root, {0.46f, 0.17f, 0.02f}, P(-0.5f, 1.24f, 1.335f), "plastic", {0.12f, 0, 0});
     k.box(root, {0.08f, 0.02f, 0.015f}, P(-0.5f, 1.3f, 1.32f), "chrome");
     for (float x : {0.82f, -0.82f}) {
-        k.cyl(root, 0.055f, 0.055f, 0.03f, P(x, 1.3f, 1.335f), "dash2", {PI / 2, 0, 0}, 18);
-        k.torus(root, 0.055f, 0.006f, P(x, 1.3f, 1.32f), "chrome", {PI / 2, 0, 0});
+        k.cyl(root, 0.055f, 0.055f, 0.03f, P(x, 1.3f, 1.335f), "dash2",
+              {engine::pi<float> / 2, 0, 0}, 18);
+        k.torus(root, 0.055f, 0.006f, P(x, 1.3f, 1.32f), "chrome", {engine::pi<float> / 2, 0, 0});
         for (int i = 0; i < 4; ++i)
             k.box(root, {0.1f, 0.006f, 0.02f}, P(x, 1.27f + 0.02f * i, 1.318f), "black");
     }
@@ -334,7 +338,7 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
     }
 
     // 4. The instrument cluster, its front turned toward the driver.
-    Node3D& g = *k.group(root, "gauges", P(0.42f, 1.495f, 1.405f), {0.12f, PI, 0});
+    Node3D& g = *k.group(root, "gauges", P(0.42f, 1.495f, 1.405f), {0.12f, engine::pi<float>, 0});
     k.quad(g, 0.5f, 0.17f, {0, 0, 0}, "gauge_bg");
     k.dial(g, "needle_speed", -0.115f, 0.072f, 8,
            {"0", "20", "40", "60", "80", "100", "120", "140"});
@@ -376,10 +380,10 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
     for (float s : {1.0f, -1.0f}) {
         Node3D* st =
             k.group(root, s > 0 ? "stalk_L" : "stalk_R", P(0.42f + 0.06f * s, 1.37f, 1.17f));
-        k.cyl(*st, 0.008f, 0.01f, 0.17f, {0.085f * s, 0, 0}, "black", {0, 0, PI / 2 + 0.15f * s},
-              8);
-        k.cyl(*st, 0.013f, 0.013f, 0.03f, {0.17f * s, -0.013f * s, 0}, "stalk_tip", {0, 0, PI / 2},
-              8);
+        k.cyl(*st, 0.008f, 0.01f, 0.17f, {0.085f * s, 0, 0}, "black",
+              {0, 0, engine::pi<float> / 2 + 0.15f * s}, 8);
+        k.cyl(*st, 0.013f, 0.013f, 0.03f, {0.17f * s, -0.013f * s, 0}, "stalk_tip",
+              {0, 0, engine::pi<float> / 2}, 8);
     }
     {
         Node3D* key = k.group(root, "key", P(0.33f, 1.32f, 1.22f));
@@ -390,40 +394,45 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
 
     // 6. Steering wheel.
     {
-        Node3D* steering = k.group(root, "steering", P(0.42f, 1.44f, 1.05f), {-0.45f, PI, 0});
+        Node3D* steering =
+            k.group(root, "steering", P(0.42f, 1.44f, 1.05f), {-0.45f, engine::pi<float>, 0});
         Node3D* spin = k.group(*steering, "spin", {0, 0, 0});
-        k.torus(*spin, 0.19f, 0.021f, {0, 0, 0}, "braid", {PI / 2, 0, 0});
+        k.torus(*spin, 0.19f, 0.021f, {0, 0, 0}, "braid", {engine::pi<float> / 2, 0, 0});
         for (int i = 0; i < 36; ++i) {
-            const float a = 2.0f * PI * float(i) / 36.0f;
+            const float a = 2.0f * engine::pi<float> * float(i) / 36.0f;
             k.box(*spin, {0.002f, 0.045f, 0.045f}, {0.19f * std::cos(a), 0.19f * std::sin(a), 0},
                   "stitch", {0, 0, a});
         }
-        for (float a : {0.0f, PI, -PI / 2})
+        for (float a : {0.0f, engine::pi<float>, -engine::pi<float> / 2})
             k.box(*spin, {0.15f, 0.04f, 0.016f},
                   {0.105f * std::cos(a), 0.105f * std::sin(a), -0.008f}, "spoke", {0, 0, a});
         Node3D* horn = k.group(*spin, "horn", {0, 0, 0});
-        k.cyl(*horn, 0.068f, 0.075f, 0.04f, {0, 0, 0.008f}, "spoke", {PI / 2, 0, 0}, 20);
+        k.cyl(*horn, 0.068f, 0.075f, 0.04f, {0, 0, 0.008f}, "spoke", {engine::pi<float> / 2, 0, 0},
+              20);
         k.label(*horn, "KROTOVOZ", 18, 0.0011f, rgb(0.75f, 0.7f, 0.55f), {0, 0, 0.03f});
     }
 
     // 7. Radio and heater.
     k.box(root, {0.3f, 0.1f, 0.06f}, P(0, 1.26f, 1.345f), "black");
-    k.quad(root, 0.15f, 0.035f, P(-0.03f, 1.27f, 1.313f), "radio_scr", {0, PI, 0});
+    k.quad(root, 0.15f, 0.035f, P(-0.03f, 1.27f, 1.313f), "radio_scr", {0, engine::pi<float>, 0});
     k.label(root, "FM --.-", 30, 0.00055f, rgb(0.75f, 0.95f, 1.0f), P(-0.03f, 1.27f, 1.311f),
-            {0, PI, 0}, "radio_txt");
+            {0, engine::pi<float>, 0}, "radio_txt");
     for (int i = 0; i < 5; ++i)
         k.box(root, {0.022f, 0.014f, 0.01f}, P(-0.09f + 0.03f * i, 1.232f, 1.312f), "btn");
-    k.cyl(root, 0.016f, 0.016f, 0.02f, P(0.1f, 1.265f, 1.31f), "chrome", {PI / 2, 0, 0});
-    k.cyl(root, 0.007f, 0.007f, 0.012f, P(0.12f, 1.29f, 1.312f), "radio_pwr", {PI / 2, 0, 0});
+    k.cyl(root, 0.016f, 0.016f, 0.02f, P(0.1f, 1.265f, 1.31f), "chrome",
+          {engine::pi<float> / 2, 0, 0});
+    k.cyl(root, 0.007f, 0.007f, 0.012f, P(0.12f, 1.29f, 1.312f), "radio_pwr",
+          {engine::pi<float> / 2, 0, 0});
     for (float x : {-0.08f, 0.0f, 0.08f}) {
-        k.cyl(root, 0.022f, 0.022f, 0.025f, P(x, 1.15f, 1.385f), "dash2", {PI / 2 - 0.5f, 0, 0},
-              14);
+        k.cyl(root, 0.022f, 0.022f, 0.025f, P(x, 1.15f, 1.385f), "dash2",
+              {engine::pi<float> / 2 - 0.5f, 0, 0}, 14);
         k.box(root, {0.004f, 0.022f, 0.004f}, P(x, 1.16f, 1.372f), "knob_mark", {-0.5f, 0, 0});
     }
 
     // 8. The phone in its holder.
     {
-        Node3D* ph = k.group(root, "phone", P(0.05f, 1.56f, 1.44f), {0.35f, PI + 0.25f, 0});
+        Node3D* ph =
+            k.group(root, "phone", P(0.05f, 1.56f, 1.44f), {0.35f, engine::pi<float> + 0.25f, 0});
         ph->set_scale(V(1.4f));
         k.box(*ph, {0.075f, 0.15f, 0.01f}, {0, 0, 0}, "black");
         k.quad(*ph, 0.066f, 0.13f, {0, 0, 0.0055f}, "phone_scr");
@@ -440,19 +449,20 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
         const float a = 1.05f * float(i);
         k.cyl(root, 0.004f, 0.004f, 0.03f,
               P(0.025f * std::cos(a), 0.96f, 1.25f + 0.025f * std::sin(a)), "butt",
-              {PI / 2 - 0.4f, a, 0});
+              {engine::pi<float> / 2 - 0.4f, a, 0});
     }
     for (int i = 0; i < 3; ++i) {
         const float x = -0.12f + 0.07f * float(i);
         k.box(root, {0.055f, i == 1 ? 0.085f : 0.07f, 0.006f}, P(x, 1.47f, 1.72f), "icon",
-              {-0.3f, PI, 0});
+              {-0.3f, engine::pi<float>, 0});
         k.box(root, {0.04f, i == 1 ? 0.062f : 0.05f, 0.004f}, P(x, 1.47f, 1.715f), "icon_face",
-              {-0.3f, PI, 0});
+              {-0.3f, engine::pi<float>, 0});
     }
 
     // 10. The nodding dog.
     {
-        Node3D* dog = k.group(root, "dog", P(-0.25f, 1.46f, 1.62f), {0, PI + 0.3f, 0});
+        Node3D* dog =
+            k.group(root, "dog", P(-0.25f, 1.46f, 1.62f), {0, engine::pi<float> + 0.3f, 0});
         k.sphere(*dog, 0.035f, {0, 0.03f, 0}, "dog", {0.9f, 0.8f, 1.4f});
         for (int i = 0; i < 4; ++i)
             k.cyl(*dog, 0.008f, 0.008f, 0.03f,
@@ -497,9 +507,9 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
     k.box(root, {0.3f, 0.12f, 0.003f}, P(0.42f, 2.155f, 1.28f), "papers", {-1.25f, 0, 0.08f});
     k.box(root, {0.02f, 0.06f, 0.02f}, P(0, 2.18f, 1.42f), "black");
     k.box(root, {0.24f, 0.075f, 0.025f}, P(0, 2.11f, 1.43f), "black");
-    k.quad(root, 0.22f, 0.06f, P(0, 2.11f, 1.416f), "inmirror", {0, PI, 0});
+    k.quad(root, 0.22f, 0.06f, P(0, 2.11f, 1.416f), "inmirror", {0, engine::pi<float>, 0});
     for (float x : {1.02f, -1.02f})
-        k.quad(root, 0.17f, 0.27f, P(x, 1.73f, 1.69f), "sidemirror_in", {0, PI, 0});
+        k.quad(root, 0.17f, 0.27f, P(x, 1.73f, 1.69f), "sidemirror_in", {0, engine::pi<float>, 0});
     for (float x : {0.88f, -0.88f})
         k.box(root, {0.03f, 0.3f, 0.03f}, P(x, 1.85f, 1.33f), "plastic", {-0.55f, 0, 0});
 
@@ -540,7 +550,8 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
             for (float s : {1.0f, -1.0f})
                 k.box(*sg, {0.26f, 0.16f, 0.1f}, P(x + s * 0.17f, 2.12f, 0.12f), "fabric",
                       {-0.15f, 0, 0});
-        k.quad(*sg, 0.26f, 0.26f, P(x - 0.05f, 1.27f, 0.5f), "stain", {-PI / 2, 0, 0});
+        k.quad(*sg, 0.26f, 0.26f, P(x - 0.05f, 1.27f, 0.5f), "stain",
+               {-engine::pi<float> / 2, 0, 0});
     }
 
     // 14. The bead cover on the driver's seat: 225 beads of one instanced mesh.
@@ -578,7 +589,7 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
     // 15. On the bench, and the belts.
     k.box(root, {0.3f, 0.006f, 0.22f}, P(-0.55f, 1.27f, 0.5f), "newspaper", {0, 0.3f, 0.03f});
     k.label(root, "ИЗ РУК\nВ РУКИ", 40, 0.0011f, rgb(0.15f, 0.15f, 0.15f), P(-0.55f, 1.274f, 0.5f),
-            {-PI / 2, 0.3f + PI, 0});
+            {-engine::pi<float> / 2, 0.3f + engine::pi<float>, 0});
     k.box(root, {0.1f, 0.13f, 0.04f}, P(-0.28f, 1.33f, 0.42f), "seeds", {-0.4f, 0.2f, 0});
     for (float x : {0.86f, -0.86f})
         k.box(root, {0.045f, 0.7f, 0.008f}, P(x, 1.6f, 0.15f), "belt",
@@ -605,7 +616,7 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
         k.cyl(*gl, 0.008f, 0.011f, 0.36f, {0, 0.18f, -0.03f}, "chrome", {-0.15f, 0, 0}, 8);
         k.sphere(*gl, 0.028f, {0, 0.36f, -0.06f}, "knob");
         k.label(*gl, "1 3 5\n2 4 R", 20, 0.0005f, rgb(0.9f, 0.9f, 0.9f), {0, 0.39f, -0.062f},
-                {-PI / 2, PI, 0});
+                {-engine::pi<float> / 2, engine::pi<float>, 0});
     }
     k.box(root, {0.12f, 0.14f, 0.4f}, P(0, 1.0f, 0.5f), "plastic");
     {

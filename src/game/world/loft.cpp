@@ -1,4 +1,5 @@
 #include "game/world/loft.h"
+#include "engine/core/math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace game {
 namespace render = engine::render;
 
 namespace {
-
-constexpr float PI = 3.14159265358979f;
 
 template <typename T>
 void take(float& dst, const std::optional<T>& v) {
@@ -81,7 +80,7 @@ std::vector<glm::vec2> Loft::half(const Section& s, int ring) {
     p.push_back({0.0f, yb});
     p.push_back({0.6f * (hw - tuck - rb), yb});
     for (int i = 0; i <= 3; ++i) {
-        float a = -PI / 2 + float(i) * PI / 6;
+        float a = -engine::pi<float> / 2 + float(i) * engine::pi<float> / 6;
         p.push_back({hw - tuck - rb + rb * std::cos(a) + tuck * float(i) / 3.0f,
                      yb + rb + rb * std::sin(a)});
     }
@@ -92,7 +91,7 @@ std::vector<glm::vec2> Loft::half(const Section& s, int ring) {
     p.push_back({hwt, g});
     const int n = ring - 12;
     for (int i = 1; i <= n; ++i) {
-        float a = float(i) / float(n) * PI / 2;
+        float a = float(i) / float(n) * engine::pi<float> / 2;
         p.push_back({hwt - rt + rt * std::cos(a), g + rt * std::sin(a)});
     }
     p.push_back({0.0f, yt});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/model_node.h"
+#include "engine/core/math.h"
 #include "engine/render/nodes3d.h"
 #include "game/world/truck_model.h"
 #include "game/world/truck_store.h"
@@ -13,9 +14,7 @@ namespace render = engine::render;
 using engine::Node3D;
 using V = glm::vec3;
 
-namespace {
-constexpr float PI = 3.14159265358979f;
-}
+namespace {}
 
 std::vector<SectionKey> TruckModel::cab_keys(float inset) {
     std::vector<PartialKey> k(8);
@@ -70,19 +69,19 @@ Node3D* TruckModel::wheel(TruckStore& store, Node3D& parent, const std::string& 
         if (!outer) continue;
         mesh(*spin, lathe(store, "dish", DISH, 28, sign), at, mat_of(store, "rim"));
         for (int i = 0; i < 6; ++i) {
-            const float a = 2.0f * PI * (float(i) + 0.5f) / 6.0f;
+            const float a = 2.0f * engine::pi<float> * (float(i) + 0.5f) / 6.0f;
             cyl(*spin, 0.022f, 0.022f, 0.012f,
                 {dx + 0.032f * sign, 0.138f * std::sin(a), 0.138f * std::cos(a)},
-                mat_of(store, "rim_hole"), {0, 0, PI / 2}, 10);
+                mat_of(store, "rim_hole"), {0, 0, engine::pi<float> / 2}, 10);
         }
         for (int i = 0; i < 6; ++i) {
-            const float b = 2.0f * PI * float(i) / 6.0f;
+            const float b = 2.0f * engine::pi<float> * float(i) / 6.0f;
             cyl(*spin, 0.011f, 0.011f, 0.03f,
                 {dx + 0.07f * sign, 0.045f * std::sin(b), 0.045f * std::cos(b)},
-                mat_of(store, "hub"), {0, 0, PI / 2}, 6);
+                mat_of(store, "hub"), {0, 0, engine::pi<float> / 2}, 6);
         }
         cyl(*spin, 0.03f, 0.036f, 0.03f, {dx + 0.075f * sign, 0, 0}, mat_of(store, "hub"),
-            {0, 0, -sign * PI / 2}, 14);
+            {0, 0, -sign * engine::pi<float> / 2}, 14);
     }
     return pv;
 }
@@ -95,7 +94,7 @@ Node3D* TruckModel::rear_door(TruckStore& store, render::RenderWorld& world, Nod
     // Side -1 (L) hinges at x = -DW, as the contract places it: seen from behind, the
     // leaves close toward the centre line from their hinges.
     pv->set_position({u * DW, FY, RZ});
-    const double yaw = left ? 0.0 : double(PI);
+    const double yaw = left ? 0.0 : double(engine::pi<float>);
     const double dir = left ? 1.0 : -1.0;
     pv->set_meta("yaw", yaw);
     pv->set_meta("dir", dir);
@@ -119,7 +118,7 @@ Node3D* TruckModel::rear_door(TruckStore& store, render::RenderWorld& world, Nod
         box(*leaf, {1.13f, 0.025f, 0.015f}, {0, y, -0.032f * u}, rubber);
     box(*leaf, {0.025f, 2.08f, 0.015f}, {0.56f, 0, -0.032f * u}, rubber);
     label(world, *leaf, left ? "ВОЗ" : "КРОТО-", 110.0f, 0.0019f, hex("#2f5a4e"),
-          {0, 0.05f, 0.028f * u}, left ? PI : 0.0f);
+          {0, 0.05f, 0.028f * u}, left ? engine::pi<float> : 0.0f);
     pv->set_rotation_euler({0.0f, float(yaw + DOOR_MAX * dir), 0.0f});
     return pv;
 }
@@ -160,11 +159,12 @@ void TruckModel::cab_doors(TruckStore& store, Node3D& root, const render::Materi
         box(*pv, {0.02f, 0.025f, 0.12f}, {-0.095f * s, 1.4f, -0.35f}, chrome);
         Node3D* crank = pv->make_child<Node3D>("crank");
         crank->set_position({-0.095f * s, 1.0f, -0.78f});
-        cyl(*crank, 0.025f, 0.025f, 0.03f, {0, 0, 0}, chrome, {0, 0, PI / 2}, 10);
+        cyl(*crank, 0.025f, 0.025f, 0.03f, {0, 0, 0}, chrome, {0, 0, engine::pi<float> / 2}, 10);
         box(*crank, {0.015f, 0.11f, 0.018f}, {-0.015f * s, -0.05f, 0}, chrome, {0.3f, 0, 0});
-        cyl(*crank, 0.012f, 0.012f, 0.05f, {-0.04f * s, -0.1f, 0.03f}, card2, {0, 0, PI / 2}, 8);
+        cyl(*crank, 0.012f, 0.012f, 0.05f, {-0.04f * s, -0.1f, 0.03f}, card2,
+            {0, 0, engine::pi<float> / 2}, 8);
         cyl(*pv, 0.075f, 0.075f, 0.012f, {-0.083f * s, 0.94f, -0.3f}, mat_of(store, "speaker"),
-            {0, 0, PI / 2}, 18);
+            {0, 0, engine::pi<float> / 2}, 18);
         box(*pv, {0.05f, 0.12f, 0.5f}, {-0.095f * s, 0.88f, -0.75f}, card2);
     }
 }

@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/model_node.h"
+#include "engine/core/math.h"
 #include "game/core/mats.h"
 #include "game/world/world_loader.h"
 
@@ -17,8 +18,6 @@ using engine::render::MeshRef;
 using engine::render::MeshSurface;
 
 namespace {
-
-constexpr float PI = 3.14159265358979323846f;
 
 bool pile_mat(const MeshSurface& s) {
     const std::string& name = s.material ? s.material->name : s.material_name;
@@ -67,7 +66,8 @@ MeshData box_mesh(const glm::vec3& size) {
 MeshData torus_mesh(float r, float tube, int seg, int tube_seg) {
     Tris t;
     auto P = [&](int i, int j) {
-        const float a = 2 * PI * float(i % seg) / seg, b = 2 * PI * float(j % tube_seg) / tube_seg;
+        const float a = 2 * engine::pi<float> * float(i % seg) / seg,
+                    b = 2 * engine::pi<float> * float(j % tube_seg) / tube_seg;
         const float rr = r + tube * std::cos(b);
         return glm::vec3(rr * std::cos(a), tube * std::sin(b), -rr * std::sin(a));
     };
@@ -83,7 +83,8 @@ MeshData cone_mesh(float r, float h, int sides) {
     Tris t;
     const glm::vec3 tip(0, h / 2, 0), base(0, -h / 2, 0);
     for (int i = 0; i < sides; ++i) {
-        const float a0 = 2 * PI * i / sides, a1 = 2 * PI * (i + 1) / sides;
+        const float a0 = 2 * engine::pi<float> * i / sides,
+                    a1 = 2 * engine::pi<float> * (i + 1) / sides;
         const glm::vec3 p0 = base + glm::vec3(r * std::cos(a0), 0, -r * std::sin(a0));
         const glm::vec3 p1 = base + glm::vec3(r * std::cos(a1), 0, -r * std::sin(a1));
         t.tri(p0, p1, tip);
@@ -134,8 +135,12 @@ private:
 void benches(Builder& b) {
     const struct {
         float x, z, ry;
-    } places[] = {{-3.2f, -16.6f, 0},     {3.6f, -16.6f, 0},   {-12.0f, 1.5f, PI / 2},
-                  {-12.0f, 8.5f, PI / 2}, {-20.0f, 13.2f, PI}, {8.0f, 6.0f, -PI / 2}};
+    } places[] = {{-3.2f, -16.6f, 0},
+                  {3.6f, -16.6f, 0},
+                  {-12.0f, 1.5f, engine::pi<float> / 2},
+                  {-12.0f, 8.5f, engine::pi<float> / 2},
+                  {-20.0f, 13.2f, engine::pi<float>},
+                  {8.0f, 6.0f, -engine::pi<float> / 2}};
     int i = 0;
     for (auto p : places) {
         auto* g = b.group("Bench" + std::to_string(++i), p.x, p.z, p.ry);
@@ -179,13 +184,13 @@ void rocket(Builder& b) {
         b.piece(g, torus_mesh(r, 0.03f, 20, 6), "playRed", {0, 0.4f + 0.7f * i, 0});
     }
     for (int i = 0; i < 6; ++i) {
-        const float a = 2 * PI * i / 6;
+        const float a = 2 * engine::pi<float> * i / 6;
         b.box(g, {0.04f, 4.2f, 0.04f}, "playBlue", {0.55f * std::cos(a), 2.1f, 0.55f * std::sin(a)},
               0.1f * std::sin(a), 0, -0.1f * std::cos(a));
     }
     b.piece(g, cone_mesh(0.5f, 1.2f, 12), "playRed", {0, 4.7f, 0});
     for (int i = 0; i < 3; ++i) {
-        const float a = 2 * PI * i / 3;
+        const float a = 2 * engine::pi<float> * i / 3;
         b.box(g, {0.05f, 0.9f, 0.6f}, "playYellow", {0.9f * std::cos(a), 0.45f, 0.9f * std::sin(a)},
               0, -a);
     }

@@ -1,4 +1,5 @@
 #include "engine/physics/physics_world.h"
+#include "engine/core/math.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,7 @@ TEST(PhysicsWorld, centre_of_mass_follows_offset_shapes_while_the_origin_stays) 
     EXPECT_EQ(hit->shape, 1);
 
     // Spun about its centre of mass, the offset body's origin circles it.
-    w.set_angular_velocity(up, {0.0f, 0.0f, 3.14159265f});
+    w.set_angular_velocity(up, {0.0f, 0.0f, pi<float>});
     run(w, 60);
     EXPECT_NEAR(w.center_of_mass(up).y, 2.2f, 1e-3f);
     EXPECT_NEAR(w.transform(up).position.y, 2.4f, 1e-2f);

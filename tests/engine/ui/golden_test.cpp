@@ -83,7 +83,8 @@ TEST_F(Golden, sample_card_screen_matches_its_reference_image) {
     stamp_label->outline_size = 1;
     stamp_label->outline_color = with_alpha(hex_color("#b8322a"), 0.35f);
     auto* rich = col->make_child<RichText>(
-        "[img=gear] Разбито: [b]3[/b] · 🍺 2 · [color=#2f7d3a]+900\u202F₽[/color] [s]диван[/s] "
+        "[img=gear] Разбито: [b]3[/b] · 🍺 2 · [color=#2f7d3a]+900\u202F₽[/color] "
+        "[s]диван[/s] "
         "[lb]ок]");
     rich->default_color = ink;
     rich->font_size = 18;

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "game/audio/audio.h"
+#include "support/literal_calls.h"
 
 namespace fs = std::filesystem;
 namespace js = engine::js;
@@ -23,7 +23,9 @@ struct Referenced {
 Referenced grep_game_code() {
     Referenced r;
     // A whole literal argument only: "step/" + surface is no id.
-    std::regex call(R"re(\b(play|loop|sample)\s*\(\s*"([^"]+)"\s*[,)])re");
+    auto whole = [](const test_support::LiteralCall& c) {
+        return !c.literal.empty() && (c.after == ',' || c.after == ')');
+    };
     for (const auto& e :
          fs::recursive_directory_iterator(fs::path(VALMORA_SOURCE_DIR) / "src/game")) {
         if (!e.is_regular_file()) continue;
@@ -31,12 +33,12 @@ Referenced grep_game_code() {
         if (ext != ".cpp" && ext != ".h") continue;
         auto text = engine::read_text_file(e.path());
         if (!text) continue;
-        for (std::sregex_iterator it(text->begin(), text->end(), call), end; it != end; ++it) {
-            std::string arg = (*it)[2];
-            if (arg.find('/') != std::string::npos)
-                r.ids.insert(arg);
-            else if ((*it)[1] != "sample")
-                r.names.insert(arg);
+        for (const auto& c :
+             test_support::literal_calls(*text, {"play", "loop", "sample"}, true, whole)) {
+            if (c.literal.find('/') != std::string::npos)
+                r.ids.insert(c.literal);
+            else if (c.name != "sample")
+                r.names.insert(c.literal);
         }
     }
     return r;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
+#include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "game/fakes.h"
 #include "game/net/net.h"
@@ -24,10 +27,12 @@ TEST_F(GameHub, listeners_run_in_order_and_stop_with_their_owner) {
     auto a = std::make_unique<engine::Object>();
     auto b = std::make_unique<engine::Object>();
     std::vector<std::string> seen;
-    hub.on(a.get(), "prop:broken",
-           [&](const game::EventData& d) { seen.push_back("a" + d.as_string()); });
-    hub.on(b.get(), "prop:broken",
-           [&](const game::EventData& d) { seen.push_back("b" + d.as_string()); });
+    hub.on(a.get(), "prop:broken", [&](const game::EventData& d) {
+        seen.push_back(std::string("a").append(d.as_string()));
+    });
+    hub.on(b.get(), "prop:broken", [&](const game::EventData& d) {
+        seen.push_back(std::string("b").append(d.as_string()));
+    });
     hub.on(nullptr, "prop:broken", [&](const game::EventData&) { seen.push_back("net"); });
     hub.emit_event("prop:broken", std::string("1"));
     a.reset();
@@ -234,7 +239,7 @@ TEST_F(GameHub, restart_clears_the_scene_collections_but_keeps_the_state) {
     hub.world["catFound"] = true;
     hub.add_ticker(nullptr, [](double) { return true; });
     hub.time = 42;
-    hub.state = "playing";
+    hub.state = game::GameState::playing;
     hub.stats.add("deaths");
     hub.clear_for_restart();
     EXPECT_EQ(hub.fixture("fx71"), nullptr);
@@ -243,9 +248,28 @@ TEST_F(GameHub, restart_clears_the_scene_collections_but_keeps_the_state) {
     EXPECT_EQ(hub.ticker_count(), 0u);
     EXPECT_EQ(hub.time, 0.0);
     EXPECT_EQ(hub.stats.get("deaths"), 0);
-    EXPECT_EQ(hub.state, "playing");
+    EXPECT_EQ(hub.state, game::GameState::playing);
     EXPECT_EQ(hub.order.color, "mint");
     EXPECT_EQ(hub.order.wrong, "pink");
+}
+
+TEST(GameStates, read_back_by_their_names_and_an_unknown_one_warns) {
+    using game::GameState;
+    const GameState all[] = {GameState::boot,   GameState::menu,     GameState::playing,
+                             GameState::paused, GameState::cutscene, GameState::ending};
+    std::set<std::string> names;
+    for (GameState s : all) {
+        names.insert(to_string(s));
+        EXPECT_EQ(from_string(to_string(s), GameState::menu, "t"), s) << to_string(s);
+    }
+    EXPECT_EQ(names,
+              (std::set<std::string>{"boot", "menu", "playing", "paused", "cutscene", "ending"}));
+
+    engine::LogCapture log;
+    EXPECT_EQ(from_string("Playing", GameState::menu, "script"), GameState::menu);
+    EXPECT_EQ(from_string("", GameState::boot, "script"), GameState::boot);
+    EXPECT_TRUE(log.contains("script: unknown game state \"Playing\", menu instead")) << log.text();
+    EXPECT_EQ(log.count("unknown game state"), 2);
 }
 
 TEST_F(GameHub, restart_from_inside_a_ticker_stops_the_run) {

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "game/temp_dir.h"
+#include "support/literal_calls.h"
 
 namespace {
 
@@ -145,8 +146,22 @@ TEST(TextTables, every_key_used_by_the_code_exists_in_ru) {
     engine::Rng rng(1);
     I18n t(f, true, rng);
     ASSERT_TRUE(t.has("keys.lmb"));
-    std::regex call(
-        R"J(\b(?:t|ts|t_list|has)\(\s*"([A-Za-z][A-Za-z0-9_]*(?:\.[A-Za-z0-9_]+)+)\")J");
+    // A dotted key ("hud.customer"): a letter first, then words joined by single dots.
+    auto dotted_key = [](const test_support::LiteralCall& c) {
+        const std::string& k = c.literal;
+        if (k.empty() || !std::isalpha(static_cast<unsigned char>(k[0]))) return false;
+        bool dot = false, empty_part = false;
+        for (size_t i = 0; i < k.size(); ++i) {
+            const unsigned char ch = static_cast<unsigned char>(k[i]);
+            if (ch == '.') {
+                empty_part = empty_part || i + 1 == k.size() || k[i + 1] == '.';
+                dot = true;
+            } else if (!std::isalnum(ch) && ch != '_') {
+                return false;
+            }
+        }
+        return dot && !empty_part;
+    };
     std::vector<std::string> missing;
     int found = 0;
     for (auto& e : std::filesystem::recursive_directory_iterator(src / "src" / "game")) {
@@ -156,8 +171,9 @@ TEST(TextTables, every_key_used_by_the_code_exists_in_ru) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string text = ss.str();
-        for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
-            std::string key = (*it)[1];
+        for (const auto& c :
+             test_support::literal_calls(text, {"t", "ts", "t_list", "has"}, false, dotted_key)) {
+            const std::string& key = c.literal;
             if (key.ends_with(".json")) continue;  // a file name, not a text
             ++found;
             if (!t.has(key)) missing.push_back(key + " (" + e.path().filename().string() + ")J");

@@ -1,4 +1,5 @@
 #include "game/game/game_manager.h"
+#include "engine/core/math.h"
 
 #include <gtest/gtest.h>
 
@@ -104,7 +105,7 @@ TEST_F(Day, one_box_then_the_done_button_walks_the_client_to_a_failed_day) {
     ASSERT_EQ(day.sound.count("knock"), 1);
     EXPECT_EQ(day.sound.played.back().options["pos"], engine::json::array({3.5f, 7.0f, -21.6f}));
     EXPECT_TRUE(world().client.spawned);
-    EXPECT_NEAR(world().client.yaw, game::L::PI / 2, 1e-6);
+    EXPECT_NEAR(world().client.yaw, engine::pi<float> / 2, 1e-6);
     ASSERT_EQ(world().client.stops.size(), 9u);
     day.run(1.0);
     EXPECT_EQ(day.sound.count("doorbell"), 2);  // the call's and the door's

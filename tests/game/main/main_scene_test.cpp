@@ -113,14 +113,14 @@ TEST(MainScene, menu_state_steps_the_clock_and_autostart_plays) {
         GameRun run;
         ASSERT_TRUE(run.app->init());
         run.frames(62);
-        EXPECT_EQ(run.game().state, "menu");
+        EXPECT_EQ(run.game().state, game::GameState::menu);
         EXPECT_NEAR(run.game().time, 60 / 60.0, 1e-9);  // two steps of start-up, then the clock
     }
     {
         GameRun run({"--autostart", "--noprologue"});
         ASSERT_TRUE(run.app->init());
         run.frames(3);
-        EXPECT_EQ(run.game().state, "playing");
+        EXPECT_EQ(run.game().state, game::GameState::playing);
         EXPECT_TRUE(run.app->main_scene()->started);
     }
 }
@@ -134,7 +134,7 @@ TEST(MainScene, pause_freezes_the_clock_and_after_timers_but_not_the_audio_clock
     run.game().after(m, 0.1, [&] { ++fired; });
     double t0 = run.game().time, a0 = run.app->audio()->now();
     m->pause(true);
-    EXPECT_EQ(run.game().state, "paused");
+    EXPECT_EQ(run.game().state, game::GameState::paused);
     run.frames(30);
     EXPECT_EQ(run.game().time, t0);
     EXPECT_EQ(fired, 0);
@@ -168,7 +168,7 @@ TEST(MainScene, restart_clears_the_day_and_keeps_the_services) {
     EXPECT_EQ(run.app->audio(), audio);
     g.emit_event("ping");
     EXPECT_EQ(old_listener, 0);
-    EXPECT_EQ(g.state, "playing");  // --autostart starts every new scene
+    EXPECT_EQ(g.state, game::GameState::playing);  // --autostart starts every new scene
     EXPECT_EQ(second->fix_list().size(), 8u);
     EXPECT_EQ(g.fixture("fx25"), g.world["aptDoor"].as_object());
 }

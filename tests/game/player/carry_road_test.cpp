@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "carry_world.h"
+#include "engine/core/math.h"
 #include "engine/physics/character_body.h"
 #include "game/props/yard_truck.h"
 
@@ -109,7 +110,7 @@ TEST(Carry, a_kitchen_box_is_taken_with_e_carried_ten_metres_lost_behind_a_wall_
     // From the far side of the wall: taken again and put down softly with E.
     s.seconds(1.0);
     glm::vec3 b = box->pos();
-    s.player->teleport({b.x, 0.0f, b.z - 1.3f}, 3.14159265f);
+    s.player->teleport({b.x, 0.0f, b.z - 1.3f}, engine::pi<float>);
     s.step();
     ASSERT_TRUE(s.take());
     s.step(30);
@@ -359,7 +360,9 @@ TEST(Carry, random_input_in_every_state_never_leaves_the_grip_on_a_prop_out_of_t
     int* pickups = s.count_events("prop:pickup");
     const char* keys[] = {"KeyE",   "KeyF",   "KeyG", "KeyQ", "KeyR", "Space", "KeyV",
                           "Digit1", "Digit2", "KeyW", "KeyS", "KeyA", "KeyD",  "ShiftLeft"};
-    const char* states[] = {"playing", "playing", "playing", "paused", "menu", "ending"};
+    const game::GameState states[] = {game::GameState::playing, game::GameState::playing,
+                                      game::GameState::playing, game::GameState::paused,
+                                      game::GameState::menu,    game::GameState::ending};
     engine::Rng r(5);
     for (int i = 0; i < 1500; ++i) {
         if (r.uniform() < 0.01) s.game.state = states[r.range_int(0, 5)];
@@ -403,7 +406,7 @@ TEST(Carry, the_trucks_cargo_settles_on_the_bed_and_is_taken_from_the_rear) {
     truck->build_stand_in();
     std::vector<game::Prop*> cargo = truck->load_cargo();
     ASSERT_EQ(cargo.size(), 15u);
-    w.spawn_player({0.6f, 0.0f, -12.6f}, 3.14159265f);  // behind the truck, facing it
+    w.spawn_player({0.6f, 0.0f, -12.6f}, engine::pi<float>);  // behind the truck, facing it
     w.seconds(3.5);
     EXPECT_EQ(w.game.stats.get("broken"), 0);
     for (size_t i = 0; i < 10; ++i) {
@@ -444,7 +447,7 @@ TEST(Carry,
     ASSERT_NE(box, nullptr);
     w.spawn_player({0.12f, 0.97f, -9.1f}, 0.0f);
     w.seconds(3.5);
-    const float D = 3.14159265f / 180.0f;
+    const float D = engine::pi<float> / 180.0f;
     const float YAW = 157.0f, PITCH = -51.0f;  // as the route looks
     for (float z : {-9.0f, -9.12f, -9.25f}) {
         w.player->teleport({0.12f, 0.97f, z}, YAW * D);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/math.h"
 #include "engine/input/input_event.h"
 #include "game/player/player_world.h"
 
@@ -10,7 +11,6 @@ namespace {
 using player_test::BoxProp;
 using player_test::item;
 using player_test::World;
-constexpr float PI = 3.14159265f;
 
 struct Scene : World {
     Scene() {
@@ -198,17 +198,17 @@ TEST(PlayerCarry, pick_up_turns_to_quarter_turns_and_q_r_rotate) {
     s.physics.set_transform(
         box->body, {box->position(), glm::angleAxis(glm::radians(100.0f), glm::vec3(0, 1, 0))});
     ASSERT_TRUE(s.player->try_pick_up(box, true));
-    EXPECT_NEAR(s.player->held_yaw, PI / 2, 1e-4f);
+    EXPECT_NEAR(s.player->held_yaw, engine::pi<float> / 2, 1e-4f);
     s.press("KeyQ");
     s.step();
-    EXPECT_NEAR(s.player->held_yaw, PI, 1e-4f);
+    EXPECT_NEAR(s.player->held_yaw, engine::pi<float>, 1e-4f);
     s.press("KeyR");
     s.step();
-    EXPECT_NEAR(s.player->held_yaw, PI / 2, 1e-4f);
+    EXPECT_NEAR(s.player->held_yaw, engine::pi<float> / 2, 1e-4f);
     s.seconds(1.0);
     glm::quat q = s.physics.transform(box->body).rotation;
     glm::vec3 z = q * glm::vec3(0, 0, 1);
-    EXPECT_NEAR(std::atan2(z.x, z.z), s.player->yaw + PI / 2, 0.05f);
+    EXPECT_NEAR(std::atan2(z.x, z.z), s.player->yaw + engine::pi<float> / 2, 0.05f);
 
     // Looking straight down, the carry point stays above the feet by half the box and 5 cm.
     s.player->pitch = -1.52f;

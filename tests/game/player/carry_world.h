@@ -75,7 +75,7 @@ public:
         game.set(game::Slot::interact, &picker);
         game.set(game::Slot::hud, &hud);
         game.set_space(nullptr, &space);
-        game.state = "playing";
+        game.state = game::GameState::playing;
         env.sound = &audio;
         env.bodies = &bodies;
         env.wall_clock = [this] { return game.time; };

@@ -94,10 +94,10 @@ TEST(PlayerHealth, reasons_toast_once_in_a_while_and_every_hurt_flashes) {
     p.hurt(2.1f);
     EXPECT_EQ(std::count(w.audio.played.begin(), w.audio.played.end(), "hurt"), 1);
 
-    w.game->state = "ending";
+    w.game->state = game::GameState::ending;
     p.hurt(50);
     EXPECT_NEAR(p.health, 57.9f, 0.01f);
-    w.game->state = "playing";
+    w.game->state = game::GameState::playing;
     w.net->replaying = true;
     p.hurt(50);
     EXPECT_NEAR(p.health, 57.9f, 0.01f);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/math.h"
 #include "game/core/layout.h"
 #include "game/player/player_camera.h"
 #include "game/player/player_world.h"
@@ -12,7 +13,6 @@ namespace {
 using player_test::item;
 using player_test::World;
 namespace ph = engine::physics;
-constexpr float PI = 3.14159265f;
 
 struct SpeedCase {
     const char* name;
@@ -87,8 +87,8 @@ TEST(PlayerMovement, climbs_stairs_and_stops_at_walls) {
     w.ground();
     for (int i = 0; i < 6; ++i)  // steps of 0.17 m rise and 0.3 m tread, going +x from x 1
         w.solid({1.0f + 0.3f * float(i), 0, -2}, {6.2f, 0.17f * float(i + 1), 2});
-    w.solid({6.0f, 0, -2}, {6.2f, 3, 2});           // a wall beyond the top landing
-    game::Player& p = w.spawn({0, 0, 0}, -PI / 2);  // facing +x
+    w.solid({6.0f, 0, -2}, {6.2f, 3, 2});                          // a wall beyond the top landing
+    game::Player& p = w.spawn({0, 0, 0}, -engine::pi<float> / 2);  // facing +x
     w.step();
     w.hold("KeyW");
     // The feet go up a step at a time; the view rises smoothly.
@@ -111,7 +111,7 @@ TEST(PlayerMovement, no_step_up_a_ledge_higher_than_the_step) {
     World w;
     w.ground();
     w.solid({1, 0, -2}, {3, 0.4f, 2});
-    game::Player& p = w.spawn({0, 0, 0}, -PI / 2);
+    game::Player& p = w.spawn({0, 0, 0}, -engine::pi<float> / 2);
     w.hold("KeyW");
     w.seconds(1.5);
     EXPECT_LT(p.pos.y, 0.05f);
@@ -150,7 +150,7 @@ TEST(PlayerMovement, standing_on_a_slope_stays_put_and_walking_up_and_down_works
         w.seconds(0.5);
         EXPECT_LT(p.pos.z, rest.z - 2.0f) << deg;
         EXPECT_GT(p.pos.y, rest.y + 2.0f * std::tan(glm::radians(deg)) - 0.1f) << deg;
-        p.yaw = PI;
+        p.yaw = engine::pi<float>;
         w.hold("KeyW");
         w.seconds(1.0);
         w.hold("KeyW", false);

@@ -203,7 +203,7 @@ public:
         game->set(game::Slot::interact, picker.get());
         game->set(game::Slot::hud, &hud);
         game->set_space(nullptr, &space);
-        game->state = "playing";
+        game->state = game::GameState::playing;
         main = tree.root()->make_child<engine::Node3D>("Main");
         game->set(game::Slot::world_root, main);
         spawner.make = [this](const game::ItemRecord& it, const glm::vec3& at) {

@@ -88,7 +88,7 @@ TEST(PlayerPrompts, a_free_prop_offers_its_own_entries_and_a_grab) {
     s.player->dead = true;
     EXPECT_TRUE(s.player->prompts().empty());
     s.player->dead = false;
-    s.game->state = "paused";
+    s.game->state = game::GameState::paused;
     EXPECT_TRUE(s.player->prompts().empty());
 }
 

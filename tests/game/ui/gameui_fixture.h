@@ -118,7 +118,7 @@ struct GameUiFixture : ::testing::Test {
     GameUiFixture() {
         ui.set_viewport_size({1280, 720});
         ui.set_default_theme(theme.get_theme());
-        game.state = "playing";
+        game.state = game::GameState::playing;
     }
     // The game's own definitions of these items answer `item_def` of the world.
     void use_game_defs(std::initializer_list<const char*> ids) {
@@ -142,7 +142,7 @@ struct GameUiFixture : ::testing::Test {
     // Runs frames of dt for `seconds`, as the main loop would (the game clock follows).
     void run(double seconds, double dt = 1.0 / 60.0) {
         for (double t = 0; t < seconds - 1e-9; t += dt) {
-            if (game.state != "paused") game.time += dt;
+            if (game.state != game::GameState::paused) game.time += dt;
             tree.frame(dt);
             ui.update(dt);
             ui.layout();

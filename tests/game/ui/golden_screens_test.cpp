@@ -132,7 +132,7 @@ struct Screens : GameUiFixture {
 }  // namespace
 
 TEST_F(Screens, main_menu) {
-    game.state = "menu";
+    game.state = game::GameState::menu;
     make_hud();
     auto& menu = make_menu();
     menu.show_main();
@@ -141,7 +141,7 @@ TEST_F(Screens, main_menu) {
 }
 
 TEST_F(Screens, settings) {
-    game.state = "menu";
+    game.state = game::GameState::menu;
     auto& menu = make_menu();
     settings.set_value("master", 0.65);
     settings.set_value("invertY", true);
@@ -186,7 +186,7 @@ TEST_F(Screens, pause_menu) {
     auto& hud = make_hud();
     hud.render_inventory();
     run(0.4);
-    game.state = "paused";
+    game.state = game::GameState::paused;
     auto& menu = make_menu();
     menu.show_pause();
     run(0.5);
@@ -206,7 +206,7 @@ TEST_F(Screens, death_screen) {
 }
 
 TEST_F(Screens, receipt_of_an_ended_day) {
-    game.state = "ending";
+    game.state = game::GameState::ending;
     auto& menu = make_menu();
     game::ReceiptReport r;
     r.ending = "good";

@@ -84,7 +84,7 @@ TEST_F(GameUiFixture, a_full_queue_sheds_ungrouped_lines_before_grouped_ones) {
 TEST_F(GameUiFixture, with_three_lines_waiting_each_holds_only_three_seconds) {
     HUD& hud = make_hud();
     hud.say(chars(87));
-    for (int i = 0; i < 3; ++i) hud.say("x" + std::to_string(i));
+    for (int i = 0; i < 3; ++i) hud.say(std::string("x").append(std::to_string(i)));
     type_out(*this, hud);
     run(3.02);
     EXPECT_EQ(hud.current_line()->text, "x0");
@@ -129,7 +129,7 @@ TEST_F(GameUiFixture, toasts_last_by_kind_and_at_most_five_stand_at_once) {
     run(1.0);
     EXPECT_EQ(hud.toast_count(), 0u);
 
-    for (int i = 0; i < 6; ++i) hud.toast("t" + std::to_string(i));
+    for (int i = 0; i < 6; ++i) hud.toast(std::string("t").append(std::to_string(i)));
     EXPECT_EQ(hud.toast_count(), HUD::TOAST_MAX);
     EXPECT_EQ(hud.toast_texts().front(), "t1");
 }
@@ -144,12 +144,12 @@ TEST_F(GameUiFixture, a_pause_freezes_typing_hint_and_bubbles_but_not_toasts) {
     hud.toast("тост");
     run(0.5);
     const size_t shown = hud.current_line()->shown;
-    game.state = "paused";
+    game.state = game::GameState::paused;
     run(5.0);
     EXPECT_EQ(hud.current_line()->shown, shown);
     EXPECT_EQ(hud.bubble_count(), 1u);
     EXPECT_EQ(hud.toast_count(), 0u);
-    game.state = "playing";
+    game.state = game::GameState::playing;
     run(2.2);
     EXPECT_EQ(hud.bubble_count(), 0u);
     EXPECT_NEAR(hud.hint_alpha(), 1.0, 1e-9);

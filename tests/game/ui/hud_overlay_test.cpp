@@ -86,7 +86,7 @@ TEST_F(GameUiFixture, task_card_and_clock_wait_for_the_day_and_refresh_every_0_3
     const int calls = world.task_calls;
     run(0.9);
     EXPECT_NEAR(world.task_calls - calls, 3, 1);
-    game.state = "paused";
+    game.state = game::GameState::paused;
     run(2.0);
     EXPECT_NEAR(world.task_calls - calls, 3, 1);
 }
@@ -113,7 +113,7 @@ TEST_F(GameUiFixture, prompts_show_only_while_playing) {
     run(1.0 / 60.0);
     EXPECT_EQ(hud.prompt_texts().size(), 2u);
     EXPECT_EQ(hud.prompt_texts()[1], "только текст");
-    game.state = "paused";
+    game.state = game::GameState::paused;
     run(1.0 / 60.0);
     EXPECT_TRUE(hud.prompt_texts().empty());
 }
@@ -170,21 +170,22 @@ TEST_F(GameUiFixture, controls_list_lines_split_at_the_bar) {
 
 TEST_F(GameUiFixture, the_hud_shows_only_in_play_states) {
     HUD& hud = make_hud();
-    for (const char* st : {"boot", "menu", "ending"}) {
+    using game::GameState;
+    for (GameState st : {GameState::boot, GameState::menu, GameState::ending}) {
         game.state = st;
         run(1.0 / 60.0);
-        EXPECT_FALSE(hud.root().is_visible()) << st;
+        EXPECT_FALSE(hud.root().is_visible()) << to_string(st);
     }
-    for (const char* st : {"playing", "paused", "cutscene"}) {
+    for (GameState st : {GameState::playing, GameState::paused, GameState::cutscene}) {
         game.state = st;
         run(1.0 / 60.0);
-        EXPECT_TRUE(hud.root().is_visible()) << st;
+        EXPECT_TRUE(hud.root().is_visible()) << to_string(st);
     }
 }
 
 TEST_F(GameUiFixture, the_player_reaches_the_hud_through_the_hub_for_death_flashes_and_names) {
     HUD& hud = make_hud();
-    game.state = "playing";
+    game.state = game::GameState::playing;
     auto* ph = game.get<game::PlayerHud>(game::Slot::hud);
     ASSERT_NE(ph, nullptr) << "the player's hooks find no HUD: no death screen, no flashes";
     // The death screen covers the client's call; the line goes on underneath.

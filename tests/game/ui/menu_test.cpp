@@ -160,13 +160,13 @@ TEST_F(GameUiFixture, choosing_a_quality_rebuilds_the_screen_keeping_its_back_ac
 
 TEST_F(GameUiFixture, main_and_pause_screens_call_the_main_scene) {
     Menu& menu = make_menu();
-    game.state = "menu";
+    game.state = game::GameState::menu;
     menu.show_main();
     EXPECT_TRUE(menu.visible);
     EXPECT_NEAR(menu.vignette_strength(), 0.3, 1e-9);
     menu.find_button("Играть")->pressed.emit();
     menu.find_button("Выход")->pressed.emit();
-    game.state = "paused";
+    game.state = game::GameState::paused;
     menu.show_pause();
     EXPECT_NEAR(menu.vignette_strength(), 0.55, 1e-9);
     EXPECT_EQ(menu.find_button("Мультиплеер (до 4 игроков)"), nullptr);
@@ -188,7 +188,7 @@ TEST(MenuIcons, a_leading_known_emoji_becomes_the_icon) {
 
 TEST_F(GameUiFixture, the_receipt_reveals_lines_then_the_total_then_the_stamp) {
     Menu& menu = make_menu();
-    game.state = "ending";
+    game.state = game::GameState::ending;
     menu.show_ending(sample_report());
     const auto texts = label_texts(menu.screen_box());
     auto has = [&](const std::string& s) {

@@ -5,8 +5,11 @@
 #include "engine/render/render_world.h"
 
 #include <memory>
+#include <set>
+#include <string>
 
 #include "../objects/fixture_world.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/scene/scene_tree.h"
 #include "game/core/game.h"
@@ -18,6 +21,7 @@ namespace {
 using engine::json;
 using game::Elevator;
 using game::L;
+using game::LiftState;
 
 constexpr double H = 1.0 / 60.0;
 
@@ -58,7 +62,7 @@ protected:
         }
     }
     // Steps until the state changes (at most `limit` seconds); the seconds it took.
-    double until_state_leaves(const std::string& s, double limit = 30.0) {
+    double until_state_leaves(LiftState s, double limit = 30.0) {
         double t = 0.0;
         while (lift->state == s && t < limit) {
             step();
@@ -69,12 +73,13 @@ protected:
     // Runs until the queue is served; the floors where the cabin arrived, in order.
     std::vector<int> arrivals(double limit = 200.0) {
         std::vector<int> out;
-        std::string last = lift->state;
-        for (double t = 0;
-             t < limit && !(lift->queue.empty() && lift->state == "open" && last == "open");
+        LiftState last = lift->state;
+        for (double t = 0; t < limit && !(lift->queue.empty() && lift->state == LiftState::open &&
+                                          last == LiftState::open);
              t += H) {
             step();
-            if (last == "moving" && lift->state == "opening") out.push_back(lift->floor_n);
+            if (last == LiftState::moving && lift->state == LiftState::opening)
+                out.push_back(lift->floor_n);
             last = lift->state;
         }
         return out;
@@ -103,9 +108,9 @@ TEST_F(Lift, a_trip_ignores_its_own_target_and_queues_the_floor_just_left) {
     make();
     lift->stuck_chance = 0.0;
     lift->request(4, true);
-    until_state_leaves("open");
-    until_state_leaves("closing");
-    ASSERT_EQ(lift->state, "moving");
+    until_state_leaves(LiftState::open);
+    until_state_leaves(LiftState::closing);
+    ASSERT_EQ(lift->state, LiftState::moving);
     lift->request(4, true);
     lift->request(1, true);
     EXPECT_EQ(lift->queue, (std::vector<int>{1}));
@@ -117,20 +122,20 @@ TEST_F(Lift, doors_travel_and_waits_take_their_times) {
     lift->stuck_chance = 0.0;
     lift->request(2);
     EXPECT_FLOAT_EQ(lift->timer, Elevator::HURRY_WAIT);  // an open cabin closes soon after a call
-    EXPECT_NEAR(until_state_leaves("open"), 0.4, 2 * H);
+    EXPECT_NEAR(until_state_leaves(LiftState::open), 0.4, 2 * H);
     EXPECT_EQ(sounds.count("elev/doors"), 1);
-    EXPECT_NEAR(until_state_leaves("closing"), 1.0 / 1.4, 2 * H);
+    EXPECT_NEAR(until_state_leaves(LiftState::closing), 1.0 / 1.4, 2 * H);
     EXPECT_EQ(sounds.count("elevCreak"), 1);
-    EXPECT_NEAR(until_state_leaves("moving"), 3.0 / 1.4, 2 * H);
+    EXPECT_NEAR(until_state_leaves(LiftState::moving), 3.0 / 1.4, 2 * H);
     EXPECT_EQ(sounds.count("elevatorDing"), 1);
     ASSERT_NE(sounds.last("elevCreak"), nullptr);
     EXPECT_TRUE(engine::js::boolean(sounds.last("elevCreak")->opts, "stop"));
-    EXPECT_NEAR(until_state_leaves("opening"), 1.0 / 1.4, 2 * H);
+    EXPECT_NEAR(until_state_leaves(LiftState::opening), 1.0 / 1.4, 2 * H);
     EXPECT_EQ(sounds.count("elev/doors"), 2);  // the arrival's, 0.6 s after the ding
     EXPECT_FLOAT_EQ(lift->timer, Elevator::OPEN_WAIT);
     // With nothing queued the cabin stays open for good.
     step(int(60 / H));
-    EXPECT_EQ(lift->state, "open");
+    EXPECT_EQ(lift->state, LiftState::open);
     EXPECT_FLOAT_EQ(lift->door, 1.0f);
 }
 
@@ -138,16 +143,16 @@ TEST_F(Lift, a_call_at_its_own_floor_reopens_shut_doors_with_one_sound) {
     make({{"state", "idle"}, {"door", 0.0}, {"floor", 3}, {"y", 6.0}, {"target", 3}});
     lift->request(5);
     step(120);
-    EXPECT_EQ(lift->state, "idle");  // idle waits for a call at its own floor
+    EXPECT_EQ(lift->state, LiftState::idle);  // idle waits for a call at its own floor
     EXPECT_EQ(sounds.count("elev/doors"), 0);
     lift->request(3);
-    EXPECT_EQ(lift->state, "opening");
+    EXPECT_EQ(lift->state, LiftState::opening);
     EXPECT_EQ(sounds.count("elev/doors"), 1);
     step(5);
     lift->request(3);  // already opening: no second sound
     EXPECT_EQ(sounds.count("elev/doors"), 1);
-    until_state_leaves("opening");
-    EXPECT_EQ(lift->state, "open");
+    until_state_leaves(LiftState::opening);
+    EXPECT_EQ(lift->state, LiftState::open);
 }
 
 TEST_F(Lift, only_trips_of_two_floors_or_more_stop_halfway_for_four_seconds) {
@@ -158,8 +163,8 @@ TEST_F(Lift, only_trips_of_two_floors_or_more_stop_halfway_for_four_seconds) {
     EXPECT_EQ(sounds.count("impact"), 0);
 
     lift->request(4);
-    until_state_leaves("open");
-    until_state_leaves("closing");
+    until_state_leaves(LiftState::open);
+    until_state_leaves(LiftState::closing);
     ASSERT_TRUE(lift->stuck_at.has_value());
     EXPECT_FLOAT_EQ(*lift->stuck_at, (L::floor_y(2) + L::floor_y(4)) / 2);
     while (lift->stuck <= 0.0f) step();
@@ -225,13 +230,40 @@ TEST_F(Lift, bound_buttons_show_their_floor_and_call_the_cabin) {
     EXPECT_EQ(engine::js::arr(sounds.last("elev/button")->opts, "pos").size(), 3u);  // at the cabin
 }
 
+TEST_F(Lift, states_read_back_by_their_names_and_an_unknown_one_warns) {
+    const LiftState all[] = {LiftState::idle, LiftState::open, LiftState::closing,
+                             LiftState::moving, LiftState::opening};
+    std::set<std::string> names;
+    for (LiftState s : all) {
+        names.insert(game::to_string(s));
+        EXPECT_EQ(game::from_string(game::to_string(s), LiftState::idle, "t"), s)
+            << game::to_string(s);
+        EXPECT_TRUE(game::is_lift_state(game::to_string(s)));
+    }
+    EXPECT_EQ(names.size(), std::size(all));
+
+    engine::LogCapture log;
+    EXPECT_EQ(game::from_string("ajar", LiftState::closing, "fx2"), LiftState::closing);
+    EXPECT_TRUE(log.contains("fx2: unknown state \"ajar\", closing instead")) << log.text();
+    EXPECT_FALSE(game::is_lift_state("ajar"));
+    EXPECT_FALSE(game::is_lift_state(""));
+
+    // From data: the record's state, or an open cabin; the dump names it.
+    make({{"state", "ajar"}});
+    EXPECT_EQ(lift->state, LiftState::open);
+    EXPECT_TRUE(log.contains("fx1 (Elevator): unknown state \"ajar\", open instead"));
+    make({{"state", "closing"}});
+    EXPECT_EQ(lift->state_json()["state"], "closing");
+    EXPECT_EQ(lift->net_state()[1], "closing");
+}
+
 TEST_F(Lift, a_client_applies_the_hosts_state_and_ignores_a_malformed_one) {
     make();
     lift->apply_net_state(json::array({1, 2}));
     lift->apply_net_state(json::array({"x", "moving", 0, 1, 3, json::array(), 0, 0}));
-    EXPECT_EQ(lift->state, "open");
+    EXPECT_EQ(lift->state, LiftState::open);
     lift->apply_net_state(json::array({3.3, "moving", 0.0, 1, 4, json::array({2, 99}), 0.0, 0.0}));
-    EXPECT_EQ(lift->state, "moving");
+    EXPECT_EQ(lift->state, LiftState::moving);
     EXPECT_FLOAT_EQ(lift->y, 3.3f);
     EXPECT_EQ(lift->target, 4);
     EXPECT_EQ(lift->queue, (std::vector<int>{2}));
@@ -264,10 +296,10 @@ TEST_F(LiftRide, the_player_and_a_box_in_the_cabin_rise_with_it_to_the_flats_sto
     lift->request(3, true);
     float worst = 0.0f;
     for (int i = 0; i < int(15.0 / fixtures_test::FixtureWorld::H) &&
-                    !(lift->floor_n == 3 && lift->state == "open");
+                    !(lift->floor_n == 3 && lift->state == LiftState::open);
          ++i) {
         w->tick();
-        if (lift->state == "moving") worst = std::max(worst, std::abs(p.pos.y - lift->y));
+        if (lift->state == LiftState::moving) worst = std::max(worst, std::abs(p.pos.y - lift->y));
     }
     ASSERT_EQ(lift->floor_n, 3);
     EXPECT_LT(worst, 0.1f);

@@ -1,4 +1,5 @@
 #include "game/world/truck_model.h"
+#include "engine/core/math.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@ using engine::Node3D;
 using engine::assets::ModelNode;
 using game::TruckModel;
 namespace render = engine::render;
-
-constexpr float PI = 3.14159265f;
 
 void walk(Node& n, const std::function<void(Node&)>& fn) {
     fn(n);
@@ -62,7 +61,7 @@ TEST(TruckModel, merge_folds_plain_meshes_per_material_and_shadow_and_keeps_the_
     Node3D root("root");
     for (int i = 0; i < 5; ++i) TruckModel::box(root, glm::vec3(0.1f), {float(i), 0, 0}, m1);
     TruckModel::quad(root, 1, 1, {0, 1, 0}, m2);
-    TruckModel::quad(root, 1, 1, {0, 2, 0}, m2, {0, PI / 2, 0});
+    TruckModel::quad(root, 1, 1, {0, 2, 0}, m2, {0, engine::pi<float> / 2, 0});
     TruckModel::box(root, glm::vec3(0.1f), {}, m1)->set_name("lamp_head_1");
     TruckModel::box(root, glm::vec3(0.1f), {}, m1)->set_visible(false);
     ModelNode* parent = TruckModel::box(root, glm::vec3(0.1f), {}, m1);
@@ -199,7 +198,8 @@ TEST(TruckModel, the_shut_rear_reads_kroto_voz_from_behind_and_the_sides_face_ou
     Node3D& r = *b.root;
     for (const char* d : {"door_rear_L", "door_rear_R"}) {
         auto* pv = dynamic_cast<Node3D*>(r.get_node(d));
-        EXPECT_NEAR(pv->rotation().y, std::sin(0.5f * (d[10] == 'L' ? 1.75f : PI - 1.75f)), 1e-5f);
+        EXPECT_NEAR(pv->rotation().y,
+                    std::sin(0.5f * (d[10] == 'L' ? 1.75f : engine::pi<float> - 1.75f)), 1e-5f);
         pv->set_rotation_euler({0, float(pv->get_meta<double>("yaw")), 0});  // shut
     }
     std::map<std::string, Node3D*> labels;
@@ -230,9 +230,11 @@ TEST(TruckModel, the_shut_rear_reads_kroto_voz_from_behind_and_the_sides_face_ou
     });
     EXPECT_EQ(brands, 2);
     // The plates face forward at the front and rearward at the back.
-    for (const auto& [key, l] : labels)
-        if (key.rfind("А 001 КР 77", 0) == 0)
+    for (const auto& [key, l] : labels) {
+        if (key.rfind("А 001 КР 77", 0) == 0) {
             EXPECT_NEAR(forward_of(*l).z, l->global_position().z > -6 ? 1.0f : -1.0f, 1e-5f);
+        }
+    }
 }
 
 }  // namespace
