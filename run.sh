@@ -43,7 +43,8 @@ esac
 case "$mode" in
   test)
     setup
-    build build
+    # shellcheck disable=SC2086  # CI's extra CMake options (.ci/run), split on spaces
+    build build ${VALMORA_CMAKE_ARGS:-}
     export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=4
     cd build && ctest --output-on-failure -j "$(nproc)"
     ;;
