@@ -21,6 +21,7 @@ class RichText;
 class VBox;
 class HBox;
 class Button;
+class Font;
 class PanelContainer;
 }  // namespace ui
 }  // namespace engine
@@ -134,6 +135,14 @@ private:
         engine::WeakRef<engine::ui::Control> node;
         double age = 0, stay = 3.2;
     };
+    // The width of the subtitle last measured, and what it was measured for.
+    struct SubtitleWidth {
+        std::shared_ptr<engine::ui::Font> font;
+        int size = 0;
+        float scale = 0;
+        std::string name, plain;
+        float width = 0;
+    };
     struct Bubble {
         engine::WeakRef<engine::ui::Control> node;
         std::function<std::optional<glm::vec3>()> pos;
@@ -207,6 +216,7 @@ private:
     double _sub_alpha = 0;
     double _type_acc = 0;
     double _last_tick = -1e9;
+    SubtitleWidth _sub_width;
     // Messages.
     std::vector<Toast> _toast_list;
     std::vector<Bubble> _bubbles;
