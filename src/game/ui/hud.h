@@ -162,6 +162,7 @@ private:
     void _layout_centred();
     void _draw_task_card();
     void _draw_clock();
+    void _draw_caption(const std::optional<HudItem>& active);  // set again only on a change
     std::string _t(const std::string& key) const;
     std::vector<std::string> _t_list(const std::string& key) const;
     glm::vec2 _screen() const;
@@ -228,6 +229,8 @@ private:
     int _drag_from = -1;
     double _task_countdown = 0;
     std::string _last_rows;
+    std::string _caption_drawn;
+    std::vector<PromptEntry> _prompts_shown;
     std::vector<std::pair<std::string, std::string>> _controls;
 };
 
