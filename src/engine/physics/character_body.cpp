@@ -11,6 +11,9 @@ namespace engine::physics {
 namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+// A move shorter than this (a hundredth of a millimetre) is no move for resting: the sweeps
+// resolve nothing finer.
+constexpr float STILL_MOVE = 1e-5f;
 
 bool finite3(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -143,10 +146,9 @@ void CharacterBody::_push_bodies(const glm::vec3& velocity) {
 }
 
 bool CharacterBody::_still_at_rest(const glm::vec3& velocity, float dt) const {
-    // A horizontal drift below this per step moves the feet by less than the sweeps resolve.
-    constexpr float STILL = 1e-6f;
     if (!_rest || _rest->velocity_y != velocity.y || _rest->dt != dt) return false;
-    if (std::abs(velocity.x * dt) > STILL || std::abs(velocity.z * dt) > STILL) return false;
+    if (std::abs(velocity.x * dt) > STILL_MOVE || std::abs(velocity.z * dt) > STILL_MOVE)
+        return false;
     if (_world.layout_revision() != _rest->layout) return false;
     // Anything that may move within reach of this step's sweeps would change them.
     const float reach = _desc.radius + _desc.safe_margin + std::abs(velocity.y * dt) + 0.05f;
@@ -260,8 +262,11 @@ glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
 
     if (_desc.push_strength > 0.0f) _push_bodies(velocity);
     // A move that rested on a floor, on nothing else, starts the skipping when it is repeated
-    // with a drift too small to count. Pushes need a moving body, which ends it.
-    const bool resting = _on_floor && !_on_wall && !_on_ceiling && pos == _position &&
+    // with a drift too small to count. Pushes need a moving body, which ends it. At rest the
+    // margin's stand-off leaves the feet a rounding step up or down every move (1e-7 m).
+    const glm::vec3 moved = pos - _position;
+    const bool resting = _on_floor && !_on_wall && !_on_ceiling &&
+                         glm::dot(moved, moved) < STILL_MOVE * STILL_MOVE &&
                          _world.motion(_floor_body) != Motion::kinematic;
     _position = pos;
     // The kinematic body follows during the next step, with the velocity of this move.
