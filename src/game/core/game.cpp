@@ -7,8 +7,6 @@
 #include "engine/scene/scene_tree.h"
 #include "game/core/i18n.h"
 #include "game/core/sinks.h"
-#include "game/net/net.h"
-#include "game/objects/fixture.h"
 
 namespace game {
 
@@ -85,8 +83,8 @@ std::vector<PropRef> Game::props_of(const std::string& kind_or_task) const {
     return out;
 }
 
-void Game::add_fixture(Fixture& fixture) {
-    _fixtures[fixture.id] = engine::WeakRef<Fixture>(&fixture);
+void Game::_add_fixture(const std::string& id, FixtureRef fixture) {
+    _fixtures[id] = std::move(fixture);
 }
 
 void Game::remove_fixture(const std::string& id) {
@@ -96,6 +94,11 @@ void Game::remove_fixture(const std::string& id) {
 Fixture* Game::fixture(const std::string& id) const {
     auto it = _fixtures.find(id);
     return it == _fixtures.end() ? nullptr : it->second.get();
+}
+
+engine::Object* Game::fixture_object(const std::string& id) const {
+    auto it = _fixtures.find(id);
+    return it == _fixtures.end() ? nullptr : it->second.object.get();
 }
 
 void Game::on(const engine::Object* owner, const std::string& name, Listener fn) {
@@ -148,7 +151,7 @@ size_t Game::ticker_count() const {
 }
 
 bool Game::_replaying() const {
-    return _net && _net->replaying;
+    return _net_replaying && *_net_replaying;
 }
 
 void Game::say(const std::string& text) {

@@ -97,6 +97,14 @@ struct PropRef {
     }
 };
 
+// A fixture as the hub lists it: a weak reference plus the fixture class, which the core knows
+// only by its name.
+struct FixtureRef {
+    ObjRef object;
+    Fixture* fixture = nullptr;  // valid only while `object` is alive
+    Fixture* get() const { return object.get() ? fixture : nullptr; }
+};
+
 // The hub every part of the game reaches: a global service made before the main scene that
 // survives its reloads. It holds the registry of the scene's main objects, the live props,
 // the fixtures by id, the world keys, the day's counters, the paint order, the game clock and
@@ -132,11 +140,17 @@ public:
     // The live props whose definition has "task" or "kind" equal to the argument.
     std::vector<PropRef> props_of(const std::string& kind_or_task) const;
 
-    // Fixtures by id ("fx71", "carpet_cloth").
-    void add_fixture(Fixture& fixture);  // under its id; replaces an earlier one
+    // Fixtures by id ("fx71", "carpet_cloth"). `add_fixture` takes a fixture under its id,
+    // replacing an earlier one; it is a template only so that it is expanded where the
+    // fixture class is complete.
+    template <class F>
+    void add_fixture(F& fixture) {
+        _add_fixture(fixture.id, {ObjRef(&fixture), &fixture});
+    }
     void remove_fixture(const std::string& id);
-    Fixture* fixture(const std::string& id) const;  // null when absent or gone
-    const std::map<std::string, engine::WeakRef<Fixture>>& fixtures() const { return _fixtures; }
+    Fixture* fixture(const std::string& id) const;                // null when absent or gone
+    engine::Object* fixture_object(const std::string& id) const;  // the same, as an object
+    const std::map<std::string, FixtureRef>& fixtures() const { return _fixtures; }
 
     // Named world keys (fixtures, lists of fixtures, other data) and run-time keys
     // ("carpet", "catFound").
@@ -182,8 +196,12 @@ public:
     // the clock are cleared; the state keeps its value.
     void clear_for_restart();
 
-    // The network gateway, for `replaying` (set by Net itself).
-    void attach_net(const Net* net) { _net = net; }
+    // The network gateway and its flag raised while it re-enacts another peer's change, which
+    // silences the messages (set by Net itself; both null: no gateway).
+    void attach_net(const Net* net, const bool* replaying) {
+        _net = net;
+        _net_replaying = replaying;
+    }
     const Net* net() const { return _net; }
     const I18n* i18n() const { return _i18n; }
 
@@ -195,14 +213,16 @@ private:
         Ticker fn;
     };
 
+    void _add_fixture(const std::string& id, FixtureRef fixture);
     bool _replaying() const;
 
     engine::SceneTree* _tree;
     const I18n* _i18n;
     const Net* _net = nullptr;
+    const bool* _net_replaying = nullptr;  // the gateway's own flag
     std::array<ObjRef, size_t(Slot::COUNT)> _slots;
     std::vector<PropRef> _props;
-    std::map<std::string, engine::WeakRef<Fixture>> _fixtures;
+    std::map<std::string, FixtureRef> _fixtures;
     std::map<std::string, engine::Signal<const EventData&>> _events;
     std::vector<TickerEntry> _tickers;
     uint64_t _ticker_epoch = 0;  // grows on clear, so a run in progress stops

@@ -4,7 +4,6 @@
 
 #include "engine/core/app.h"
 #include "game/core/settings.h"
-#include "game/net/net.h"
 
 namespace game {
 
@@ -19,7 +18,7 @@ int game_button(int window_button) {
 }
 }  // namespace
 
-Inp::Inp(const Net& net, const Settings& settings) : _net(net), _settings(settings) {}
+Inp::Inp(const Settings& settings) : _settings(settings) {}
 
 void Inp::attach(engine::App& app, bool take_events) {
     _captured = [&app] { return app.is_mouse_captured(); };
@@ -34,7 +33,6 @@ bool Inp::locked() const {
 
 void Inp::handle_event(const engine::InputEvent& ev) {
     using T = engine::InputEvent::Type;
-    bool typing = _net.typing;
     switch (ev.type) {
         case T::key:
             if (ev.code.empty()) return;

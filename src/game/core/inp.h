@@ -15,15 +15,14 @@ class App;
 
 namespace game {
 
-class Net;
 class Settings;
 
 // The per-frame input state. Events are collected as they arrive and latched once per
 // rendered frame, before any other frame work: keys by physical code ("KeyE") held and
 // pressed this frame, mouse buttons (0 left, 2 right, anything else middle) held, clicked and
 // released this frame, the frame's mouse movement and wheel, and the analog vectors the touch
-// controls write. While `typing` of the network gateway is raised, presses are dropped
-// (releases still clear what is held). Keeps running while the game is paused.
+// controls write. While `typing` is raised, presses are dropped (releases still clear what is
+// held). Keeps running while the game is paused.
 class Inp : public engine::Object {
 public:
     struct Mouse {
@@ -38,7 +37,7 @@ public:
         float x = 0, y = 0, speed = 0;
     };
 
-    Inp(const Net& net, const Settings& settings);
+    explicit Inp(const Settings& settings);
 
     // Connects to the App: events from `input_event` (unless the caller feeds them itself
     // through handle_event, as the game does after its interface), latching at
@@ -70,11 +69,11 @@ public:
     std::set<int> mbtn, clicked, released;
     Mouse mouse;
     Analog analog;
+    bool typing = false;  // an overlay holds the keyboard
 
 private:
     static int _norm(int button) { return button == 0 ? 0 : button == 2 ? 2 : 1; }
 
-    const Net& _net;
     const Settings& _settings;
     std::function<bool()> _captured;
     std::set<std::string> _acc_pressed;

@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/scene/node3d.h"
 #include "game/core/game.h"
-#include "game/objects/fixture.h"
 
 namespace game {
 
@@ -93,7 +92,7 @@ engine::Object* Interact::owner_object_of(const engine::Node* collider) const {
             return &const_cast<PropLike*>(prop)->prop_object();
         if (n->has_meta(meta::OWNER_ID)) {
             std::string id = n->get_meta<std::string>(meta::OWNER_ID);
-            return _game.fixture(id);
+            return _game.fixture_object(id);
         }
     }
     return nullptr;

@@ -108,7 +108,7 @@ void GameApp::_make_services() {
     _i18n = std::make_unique<I18n>(_app.files(), _settings->flag("profanity", true), _app.rng());
     _game = std::make_unique<Game>(&_app.tree(), _i18n.get());
     _net = std::make_unique<Net>(*_game);
-    _inp = std::make_unique<Inp>(*_net, *_settings);
+    _inp = std::make_unique<Inp>(*_settings);
     _inp->attach(_app, false);
 
     // The audio service reads the volumes at start and follows every change of them; it

@@ -5,11 +5,11 @@
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/item_defs.h"
+#include "game/core/paint_colors.h"
 #include "game/core/services.h"
 #include "game/game/game_manager.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
-#include "game/systems/paint_system.h"
 
 namespace game {
 
@@ -92,7 +92,7 @@ long long MainHudSource::estimate() const {
 }
 
 std::string MainHudSource::color_hex(const std::string& color_id) const {
-    return PaintSystem::color_hex(color_id);
+    return PaintColors::hex(color_id);
 }
 
 bool MainHudSource::has_inventory() const {

@@ -43,6 +43,7 @@
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
 #include "game/props/item_commands.h"
+#include "game/props/item_looks.h"
 #include "game/props/prop.h"
 #include "game/props/prop_bridge.h"
 #include "game/props/prop_dump.h"
@@ -122,6 +123,7 @@ void Main::enter_tree() {
     g.set(Slot::world_root, this);
     g.set_space(this, _space.get());
     _s.net.reset_world();
+    _s.inp.typing = false;
 
     // 2. Sky, environment and sun.
     _build_environment();
@@ -225,6 +227,7 @@ void Main::enter_tree() {
             model->set_scale(glm::vec3(size / longest));
             return model;
         });
+        vm->set_model_look(&ItemLooks::held_look);
     }
     // The scene steps the player in its own order.
     _player->set_fixed_processing(false);
@@ -534,7 +537,7 @@ void Main::pause(bool on) {
     Game& g = _s.game;
     if (!started || g.state == "ending" || g.state == "menu") return;
     if (_s.net.mp()) {
-        _s.net.typing = on;
+        _s.inp.typing = on;
         _s.app.set_mouse_captured(!on);
         if (on)
             _menu->show_pause();
@@ -568,7 +571,7 @@ void Main::end_game() {
 void Main::end(const RoundReport& report) {
     _report = report.to_json();
     _s.net.end_all(_report);
-    _s.net.typing = false;
+    _s.inp.typing = false;
     end_game();
     if (_hud) _hud->clear_say();
     if (_menu) _menu->show_ending(ReceiptReport::from_json(_report));

@@ -8,11 +8,11 @@
 namespace game {
 
 Net::Net(Game& game) : _game(game) {
-    _game.attach_net(this);
+    _game.attach_net(this, &replaying);
 }
 
 Net::~Net() {
-    if (_game.net() == this) _game.attach_net(nullptr);
+    if (_game.net() == this) _game.attach_net(nullptr, nullptr);
 }
 
 std::optional<bool> Net::act(Interactable* target, const std::string& method,
@@ -78,7 +78,6 @@ void Net::reset_world() {
     ctx_owner = 1;
     ctx_k = 0;
     replaying = from_net = explicit_spawn = false;
-    typing = false;
 }
 
 long long Net::team_stat(const std::string& key) const {

@@ -26,7 +26,7 @@ class Net {
 public:
     static constexpr double DAY_SECS = 1200.0;  // the default day: 20 minutes
 
-    // `game` must outlive the gateway; the hub reads `replaying` through it.
+    // `game` must outlive the gateway; the hub reads `replaying` while it is attached.
     explicit Net(Game& game);
     virtual ~Net();
     Net(const Net&) = delete;
@@ -46,7 +46,6 @@ public:
     bool replaying = false;       // another peer's change is being re-enacted here
     bool from_net = false;        // a network message is removing or breaking props
     bool explicit_spawn = false;  // raised by callers around a spawn; no effect offline
-    bool typing = false;          // an overlay holds the keyboard
     std::string ctx;              // the action context in force ("" none)
     int ctx_owner = 1;
     int ctx_k = 0;

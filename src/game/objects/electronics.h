@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 
 #include "game/objects/sim_fixture.h"
+#include "game/systems/smoke_source.h"
 
 namespace engine {
 class Node;
@@ -22,7 +23,7 @@ class SoundHandle;
 // Pops toast; left on, it smokes after 30 s and sets the kitchen alight after 40 s. Hit hard
 // enough it breaks for good (and, if it was on, starts a fire at once). Record keys: "pos";
 // nodes "group", "lever" (optional), "led", and the list "toasts".
-class Toaster : public SimFixture {
+class Toaster : public SimFixture, public SmokeSource {
 public:
     static constexpr double SMOKE_AT = 30.0;
     static constexpr double FIRE_AT = 40.0;
@@ -39,6 +40,8 @@ public:
 
     void turn_on();
     void turn_off(bool pop = true);
+
+    bool is_smoking() const override { return smoking; }
 
     glm::vec3 pos{0.0f};
     bool on = false;
@@ -126,10 +129,10 @@ private:
 };
 
 // Beeps while the fire system says so. Record keys: "pos", "led" (node).
-class SmokeDetector : public SimFixture {
+class SmokeDetector : public SimFixture, public SmokeAlarm {
 public:
     uint32_t hooks() const override { return 0; }
-    void set_on(bool on);
+    void set_on(bool on) override;
     bool sounding() const { return _sounding; }
     engine::json state_json() const override { return {{"on", _sounding}}; }
 

@@ -13,8 +13,8 @@
 #include "game/core/interact.h"
 #include "game/player/carry_prop.h"
 #include "game/player/item_record.h"
+#include "game/player/prop_player.h"
 #include "game/player/spring_grip.h"
-#include "game/props/prop_env.h"
 
 namespace engine {
 class App;

@@ -14,7 +14,6 @@
 #include "engine/core/random.h"
 #include "game/core/u.h"
 #include "game/player/player.h"
-#include "game/props/item_looks.h"
 
 namespace game {
 
@@ -90,12 +89,6 @@ void add_tube(MeshSurface& s, float z0, float z1, float r0, float r1, const glm:
                   glm::mat4_cast(glm::angleAxis(3.14159265f * 0.5f, glm::vec3(1, 0, 0)));
     // The cylinder's +y (top radius) turns to +z.
     engine::render::append_surface(s, engine::render::make_cylinder(r1, r0, z1 - z0, seg, caps), m);
-}
-
-// Every mesh node at or below `node`.
-void collect_meshes(engine::Node& node, std::vector<engine::assets::ModelNode*>& out) {
-    if (auto* mn = dynamic_cast<engine::assets::ModelNode*>(&node)) out.push_back(mn);
-    for (const auto& c : node.children()) collect_meshes(*c, out);
 }
 
 // The item in the hand casts no shadow into the world.
@@ -233,12 +226,7 @@ void Viewmodel::set_item(ItemRecordRef record) {
     gather_bounds(*model, model->transform(), false, all, grip);
     if (all.empty()) return;
     no_shadows(*model);
-    // A loaded roller shows its paint on the sleeve, as it does lying in the world.
-    if (id == "roller") {
-        std::vector<engine::assets::ModelNode*> meshes;
-        collect_meshes(*model, meshes);
-        ItemLooks::paint_sleeves(meshes, ItemLooks::roller_hex(item->state, true));
-    }
+    if (_look) _look(*model, *item);
     engine::Node3D* shown = add_child(std::move(model));
     holder = engine::WeakRef<engine::Node3D>(shown);
     glm::vec3 at = HAND_AT;

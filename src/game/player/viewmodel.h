@@ -32,6 +32,9 @@ public:
     // nothing is shown). The real factory loads the item's model file.
     using ModelFactory =
         std::function<std::unique_ptr<engine::Node3D>(const std::string& item_id, float size)>;
+    // Gives an item's model the look its state calls for, as it has in the world (a loaded
+    // roller's sleeve in its paint); the props' looks supply it. None: models show as made.
+    using ModelLook = std::function<void(engine::Node3D& model, const ItemRecord& item)>;
 
     Viewmodel();
 
@@ -40,6 +43,7 @@ public:
     static engine::render::MeshRef hand_mesh();
 
     void set_model_factory(ModelFactory f) { _factory = std::move(f); }
+    void set_model_look(ModelLook f) { _look = std::move(f); }
     // Shows that item (none: only hides the model).
     void set_item(ItemRecordRef record);
     // Places the model every frame from the owner's state and this frame's mouse motion.
@@ -58,6 +62,7 @@ public:
 
 private:
     ModelFactory _factory;
+    ModelLook _look;
 };
 
 }  // namespace game

@@ -10,8 +10,10 @@
 #include "engine/render/render_world.h"
 #include "game/core/game.h"
 #include "game/core/mats.h"
+#include "game/core/paint_colors.h"
+#include "game/player/item_record.h"
+#include "game/player/player_services.h"
 #include "game/props/prop.h"
-#include "game/systems/paint_system.h"
 
 namespace game {
 
@@ -30,6 +32,12 @@ render::MaterialRef plain(const std::string& name, const std::string& hex, float
     m->albedo = hex4(hex);
     m->roughness = roughness;
     return m;
+}
+
+// Every mesh node at or below `node`.
+void collect_meshes(engine::Node& node, std::vector<ModelNode*>& out) {
+    if (auto* mn = dynamic_cast<ModelNode*>(&node)) out.push_back(mn);
+    for (const auto& c : node.children()) collect_meshes(*c, out);
 }
 
 std::string material_name(const ModelNode& m, size_t i) {
@@ -69,8 +77,8 @@ render::CpuTextureRef new_texture(int w, int h) {
 }  // namespace
 
 std::string ItemLooks::paint_hex(const Game& game, const std::string& color) {
-    if (!game.get<PaintSystem>(Slot::paint)) return "#ffffff";
-    return PaintSystem::color_hex(color);
+    if (!game.get<PaintTarget>(Slot::paint)) return "#ffffff";
+    return PaintColors::hex(color);
 }
 
 std::vector<ModelNode*> ItemLooks::meshes_sized(const Prop& p, float w, float tw, float h, float th,
@@ -117,14 +125,14 @@ void ItemLooks::bucket_label(Prop& p) {
 
 void ItemLooks::roller_color(Prop& p) {
     paint_sleeves(p.meshes(),
-                  roller_hex(p.state, p.env().game.get<PaintSystem>(Slot::paint) != nullptr));
+                  roller_hex(p.state, p.env().game.get<PaintTarget>(Slot::paint) != nullptr));
 }
 
 std::string ItemLooks::roller_hex(const engine::json& state, bool has_paint) {
     const engine::json& c = engine::js::get(state, "color");
     if (!has_paint || !c.is_string() || c.get<std::string>().empty()) return ROLLER_DRY;
     if (!(engine::js::num(state, "amount", 0.0) > 0.0)) return ROLLER_DRY;
-    return PaintSystem::color_hex(c.get<std::string>());
+    return PaintColors::hex(c.get<std::string>());
 }
 
 void ItemLooks::paint_sleeves(const std::vector<ModelNode*>& meshes, const std::string& hex) {
@@ -136,6 +144,13 @@ void ItemLooks::paint_sleeves(const std::vector<ModelNode*>& meshes, const std::
         for (size_t i = 0; i < m->surface_count(); ++i) m->set_surface_material(i, mat);
         m->set_meta("keepMat", true);
     }
+}
+
+void ItemLooks::held_look(engine::Node3D& model, const ItemRecord& item) {
+    if (item.def_id != "roller") return;
+    std::vector<ModelNode*> meshes;
+    collect_meshes(model, meshes);
+    paint_sleeves(meshes, roller_hex(item.state, true));
 }
 
 void ItemLooks::tear_mat(Prop& p, int stage) {

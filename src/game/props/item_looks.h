@@ -12,15 +12,19 @@
 #include "engine/io/json.h"
 #include "engine/render/mesh_data.h"
 
-namespace engine::assets {
+namespace engine {
+class Node3D;
+namespace assets {
 class ModelNode;
 }
+}  // namespace engine
 
 namespace game {
 
 class Game;
 class MatsStore;
 class Prop;
+struct ItemRecord;
 
 class ItemLooks {
 public:
@@ -33,7 +37,7 @@ public:
     // colours of the old sofa in the yard, so the slashed ones have a name of their own.
     static constexpr const char* TORN_MAT = "sofaTorn";
 
-    // The hex of a paint colour id: the paint system's when one is registered, else white.
+    // The hex of a paint colour id while the hub has a paint simulation, else white.
     static std::string paint_hex(const Game& game, const std::string& color);
 
     // The meshes of the prop whose local bounds measure about w by h (within the tolerances)
@@ -46,13 +50,17 @@ public:
     // The roller's sleeve in the loaded colour, or its dry colour.
     static void roller_color(Prop& p);
     // The colour its sleeve shows for a roller's state: the paint's while it holds some (a
-    // colour id and an amount above 0) and `has_paint` (a paint system names the colours),
-    // else ROLLER_DRY.
+    // colour id and an amount above 0) and `has_paint` (the hub has a paint simulation), else
+    // ROLLER_DRY.
     static std::string roller_hex(const engine::json& state, bool has_paint);
     // The sleeves among these meshes (local bounds about 0.21 by 0.076) take a plain material
     // of that colour, marked "keepMat". Used on world props and on the model in the hand.
     static void paint_sleeves(const std::vector<engine::assets::ModelNode*>& meshes,
                               const std::string& hex);
+    // An item's model in the hand: a loaded roller shows its paint on the sleeve, as it does
+    // lying in the world (whether or not the hub has a paint simulation); other items keep
+    // the look they were made with.
+    static void held_look(engine::Node3D& model, const ItemRecord& item);
     // Every surface of a "fabric..." model material takes the torn fabric of the stage.
     static void tear_mat(Prop& p, int stage);
 

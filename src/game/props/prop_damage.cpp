@@ -11,7 +11,6 @@
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/net/net.h"
-#include "game/objects/fixture.h"
 #include "game/player/spring_grip.h"
 #include "game/props/item_hooks.h"
 #include "game/props/prop.h"
@@ -72,7 +71,7 @@ void Prop::on_impact(double dv) {
             if (!n) continue;
             std::string fid = n->get_meta<std::string>(meta::OWNER_ID);
             if (fid.empty()) continue;
-            if (Fixture* f = _env.game.fixture(fid))
+            if (auto* f = dynamic_cast<Interactable*>(_env.game.fixture_object(fid)))
                 _env.net.act(f, "on_contact_force",
                              {Var(double(_def->mass) * dv * 60.0), Var::ref(this)});
             if (removed) return;

@@ -16,9 +16,9 @@
 #include "game/core/tex.h"
 #include "game/core/u.h"
 #include "game/net/net.h"
-#include "game/objects/electronics.h"
 #include "game/player/player.h"
 #include "game/props/prop.h"
+#include "game/systems/smoke_source.h"
 #include "game/systems/water_system.h"
 #include "game/world/lamp_pool.h"
 
@@ -427,10 +427,10 @@ void FireSystem::_drive_detector() {
         auto it = world.find(key);
         return it == world.end() ? nullptr : it->second.as_object();
     };
-    auto* detector = dynamic_cast<SmokeDetector*>(find("smokeDetector"));
+    auto* detector = dynamic_cast<SmokeAlarm*>(find("smokeDetector"));
     if (!detector) return;
-    auto* toaster = dynamic_cast<Toaster*>(find("toaster"));
-    detector->set_on(_total > 0.05 || (toaster && toaster->smoking) || _smoke > 0.15);
+    auto* toaster = dynamic_cast<SmokeSource*>(find("toaster"));
+    detector->set_on(_total > 0.05 || (toaster && toaster->is_smoking()) || _smoke > 0.15);
 }
 
 engine::json FireSystem::dump_state() const {

@@ -9,6 +9,7 @@
 #include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/core/mats.h"
+#include "game/core/paint_colors.h"
 
 namespace game {
 
@@ -60,17 +61,6 @@ PaintSystem::PaintSystem(SimEnv env) : engine::Node("Paint"), _env(env) {
 PaintSystem::~PaintSystem() {
     if (!_env.render) return;
     for (PaintSurface& s : _surfaces) _env.render->remove_mesh(s.mesh_id);
-}
-
-std::string PaintSystem::color_hex(const std::string& id) {
-    int i = color_index(id);
-    return i < 0 ? "#ffffff" : PAINT_COLORS[size_t(i)].hex;
-}
-
-int PaintSystem::color_index(const std::string& id) {
-    for (size_t i = 0; i < PAINT_COLORS.size(); ++i)
-        if (id == PAINT_COLORS[i].id) return int(i);
-    return -1;
 }
 
 void PaintSystem::build_hall() {
@@ -248,7 +238,7 @@ bool PaintSystem::stroke(const glm::vec3& point, const glm::vec3& normal,
     double px = hit->u * PPM, py = (s.height - hit->v) * PPM;
     // The roller is 0.4 x 0.5 m: 25.6 x 32 pixels, cut to whole pixels.
     int x0 = int(px - 12.8), y0 = int(py - 16.0);
-    blend_rect(img, x0, y0, 25, 32, hex_rgb(color_hex(color_id)), 0.55 + 0.4 * amount);
+    blend_rect(img, x0, y0, 25, 32, hex_rgb(PaintColors::hex(color_id)), 0.55 + 0.4 * amount);
     for (int k = 0; k < 4; ++k) {
         int sx = int(px - 12.8 + _env.rng.range(0.0, 25.6));
         blend_rect(img, sx, y0, 2, 32, k % 2 == 0 ? glm::u8vec3(0) : glm::u8vec3(255), 0.12);
@@ -257,7 +247,7 @@ bool PaintSystem::stroke(const glm::vec3& point, const glm::vec3& normal,
 
     // An unknown colour leaves the grid alone: it must never turn painted cells back into
     // unpainted ones, which would lower the coverage of paint that is still on the wall.
-    int ci = color_index(color_id);
+    int ci = PaintColors::index(color_id);
     if (ci < 0) return true;
     int i0 = std::clamp(int(std::floor((hit->u - 0.2) / CELL)), 0, s.nu - 1);
     int i1 = std::clamp(int(std::floor((hit->u + 0.2) / CELL)), 0, s.nu - 1);
@@ -269,7 +259,7 @@ bool PaintSystem::stroke(const glm::vec3& point, const glm::vec3& normal,
 }
 
 double PaintSystem::coverage(const std::string& color_id) const {
-    int ci = color_index(color_id);
+    int ci = PaintColors::index(color_id);
     int total = 0, hit = 0;
     for (const PaintSurface& s : _surfaces)
         for (size_t k = 0; k < s.cells.size(); ++k) {
@@ -281,7 +271,7 @@ double PaintSystem::coverage(const std::string& color_id) const {
 }
 
 double PaintSystem::wrong_coverage(const std::string& color_id) const {
-    int ci = color_index(color_id);
+    int ci = PaintColors::index(color_id);
     int total = 0, hit = 0;
     for (const PaintSurface& s : _surfaces)
         for (size_t k = 0; k < s.cells.size(); ++k) {

@@ -60,16 +60,6 @@ struct PaintSurface {
 // world (none: nothing is drawn, the grids work the same).
 class PaintSystem : public engine::Node, public PaintTarget {
 public:
-    struct PaintColor {
-        const char* id;
-        const char* hex;
-    };
-    static constexpr std::array<PaintColor, 6> PAINT_COLORS{{{"peach", "#f0b28c"},
-                                                             {"mint", "#a9d8bd"},
-                                                             {"sky", "#9fc4e6"},
-                                                             {"lemon", "#efdc84"},
-                                                             {"pink", "#ff4fa3"},
-                                                             {"swamp", "#6f7d3c"}}};
     static constexpr std::array<const char*, 4> ORDER_COLORS{"peach", "mint", "sky", "lemon"};
     static constexpr std::array<const char*, 2> WRONG_COLORS{"pink", "swamp"};
     static constexpr int PPM = 64;       // pixels per metre
@@ -93,11 +83,6 @@ public:
 
     explicit PaintSystem(SimEnv env);
     ~PaintSystem() override;
-
-    // The hex of a colour id; "#ffffff" for an unknown one.
-    static std::string color_hex(const std::string& id);
-    // The index of a colour id in PAINT_COLORS, -1 when unknown.
-    static int color_index(const std::string& id);
 
     // The four walls of the hall, once (a second call does nothing).
     void build_hall();

@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/core/game.h"
 #include "game/core/settings.h"
-#include "game/net/net.h"
 #include "game/temp_dir.h"
 
 namespace {
@@ -50,9 +48,7 @@ protected:
     TempDir dir;
     engine::Files files{dir.path(), dir.path() / "user"};
     game::Settings settings{files, game::DeviceFacts{}};
-    game::Game hub{nullptr, nullptr};
-    game::Net net{hub};
-    Inp inp{net, settings};
+    Inp inp{settings};
     bool captured = true;
 
     void SetUp() override {
@@ -91,7 +87,7 @@ TEST_F(InputState, typing_drops_presses_but_releases_still_clear) {
     inp.handle_event(key("KeyA", true));
     inp.handle_event(button(1, true));
     frame();
-    net.typing = true;
+    inp.typing = true;
     inp.handle_event(key("KeyB", true));
     inp.handle_event(button(3, true));
     inp.handle_event(key("KeyA", false));
@@ -190,7 +186,7 @@ TEST_F(InputState, attached_to_an_app_it_latches_at_frame_begin) {
     engine::App app(engine::Args(
         std::vector<std::string>{"--headless", "--user-dir=" + (dir.path() / "app").string()}));
     ASSERT_TRUE(app.init());
-    Inp attached(net, settings);
+    Inp attached(settings);
     attached.attach(app);
     app.input_event.emit(key("KeyQ", true));
     EXPECT_FALSE(attached.was_pressed("KeyQ"));

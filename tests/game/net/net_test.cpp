@@ -40,7 +40,7 @@ TEST_F(OfflineGateway, answers_as_a_single_player_game) {
     EXPECT_FALSE(net.is_host());
     EXPECT_EQ(net.my_id(), 1);
     EXPECT_TRUE(net.run().empty());
-    EXPECT_FALSE(net.replaying || net.from_net || net.typing || net.explicit_spawn);
+    EXPECT_FALSE(net.replaying || net.from_net || net.explicit_spawn);
     EXPECT_EQ(net.diff_k("fine"), 1.0);
     EXPECT_EQ(net.day_secs(), 1200.0);
     fakes::FakeProp prop;

@@ -60,7 +60,7 @@ public:
           settings(files, game::DeviceFacts{}),
           game(tree.get(), nullptr),
           net(game),
-          inp(net, settings),
+          inp(settings),
           inv(&audio),
           picker(game),
           space(physics),

@@ -193,7 +193,7 @@ public:
         settings = std::make_unique<game::Settings>(*files, game::DeviceFacts{});
         game = std::make_unique<game::Game>(&tree, nullptr);
         net = std::make_unique<game::Net>(*game);
-        inp = std::make_unique<game::Inp>(*net, *settings);
+        inp = std::make_unique<game::Inp>(*settings);
         inp->set_capture_source([] { return true; });
         inv = std::make_unique<game::Inventory>(&audio);
         picker = std::make_unique<game::Interact>(*game);

@@ -6,10 +6,10 @@
 #include "engine/assets/model_node.h"
 #include "engine/render/mesh_builder.h"
 #include "game/core/mats.h"
+#include "game/core/paint_colors.h"
 #include "game/player/player_world.h"
 #include "game/player/viewmodel.h"
 #include "game/props/item_looks.h"
-#include "game/systems/paint_system.h"
 
 namespace {
 
@@ -192,8 +192,9 @@ TEST(Viewmodel, a_roller_shows_its_paint_on_the_sleeve) {
             "handle", engine::render::make_mesh(engine::render::make_box({0.03f, 0.2f, 0.03f}))));
         return n;
     });
+    w.vm->set_model_look(&game::ItemLooks::held_look);
     const glm::vec4 dry = *game::Mats::parse_color(game::ItemLooks::ROLLER_DRY);
-    const glm::vec4 mint = *game::Mats::parse_color(game::PaintSystem::color_hex("mint"));
+    const glm::vec4 mint = *game::Mats::parse_color(game::PaintColors::hex("mint"));
     ASSERT_NE(dry, mint);
     auto roller = w.pocket("roller");
     EXPECT_EQ(color_of(*w.vm, "sleeve"), dry) << "a fresh roller is dry";

@@ -3,8 +3,8 @@
 
 #include "engine/assets/model_node.h"
 #include "engine/render/mesh_builder.h"
+#include "game/core/paint_colors.h"
 #include "game/props/item_looks.h"
-#include "game/systems/paint_system.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using engine::json;
 using game::ItemLooks;
 
 TEST(RollerLook, the_sleeve_shows_paint_only_while_it_holds_some) {
-    const std::string mint = game::PaintSystem::color_hex("mint");
+    const std::string mint = game::PaintColors::hex("mint");
     struct Case {
         const char* state;
         bool has_paint;

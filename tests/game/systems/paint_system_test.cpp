@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engine/core/state_dump.h"
+#include "game/core/paint_colors.h"
 #include "sim_world.h"
 
 namespace {
@@ -173,8 +174,8 @@ TEST_F(Hall, opacity_follows_the_amount_and_an_unknown_colour_keeps_the_cells) {
     glm::u8vec4 white = px_at(east, 3.0, 1.4);
     EXPECT_GT(white.g, 200);
     EXPECT_DOUBLE_EQ(paint.coverage("pink"), pink);
-    EXPECT_EQ(PaintSystem::color_hex("purple"), "#ffffff");
-    EXPECT_EQ(PaintSystem::color_hex("sky"), "#9fc4e6");
+    EXPECT_EQ(game::PaintColors::hex("purple"), "#ffffff");
+    EXPECT_EQ(game::PaintColors::hex("sky"), "#9fc4e6");
 }
 
 TEST_F(Hall, images_are_uploaded_at_most_every_twentieth_of_a_second) {
