@@ -228,6 +228,7 @@ private:
     bool _inv_open = false;
     int _drag_from = -1;
     double _task_countdown = 0;
+    double _caption_countdown = 0;
     std::string _last_rows;
     std::string _caption_drawn;
     std::vector<PromptEntry> _prompts_shown;

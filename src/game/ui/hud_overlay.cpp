@@ -273,8 +273,10 @@ void HUD::_update_overlay(double dt) {
     _health_bar->modulate.a = health < 30 && std::fmod(gt, 0.5) < 0.25 ? 0.4f : 1.f;
 
     // The active item's caption: its amount (the roller's paint, the extinguisher's charge)
-    // falls while it is used, with no change to the pockets.
-    if (s.has_inventory()) {
+    // falls while it is used, with no change to the pockets. Read as often as the task card.
+    _caption_countdown -= dt;
+    if (s.has_inventory() && _caption_countdown <= 0) {
+        _caption_countdown = TASK_REFRESH;
         const auto slots = s.slots();
         const size_t active = size_t(s.active_slot());
         _draw_caption(active < slots.size() ? slots[active] : std::nullopt);

@@ -71,7 +71,7 @@ TEST_F(GameUiFixture, pocket_items_are_named_by_their_kind_and_state) {
 }
 
 // The roller's paint and the extinguisher's charge fall while they are used, with no change
-// to the pockets: the caption follows them all the same, and the pockets' own redraw.
+// to the pockets: the caption follows them all the same, within the card's 0.3 s.
 TEST_F(GameUiFixture, the_caption_follows_the_active_items_amount_while_it_is_used) {
     HUD& hud = make_hud();
     world.inventory = true;
@@ -80,15 +80,15 @@ TEST_F(GameUiFixture, the_caption_follows_the_active_items_amount_while_it_is_us
     hud.render_inventory();
     EXPECT_NE(hud.caption_text().find("80%"), std::string::npos) << hud.caption_text();
     world.pockets[0]->state["amount"] = 0.42;
-    run(1.0 / 60.0);
+    run(0.35);
     EXPECT_NE(hud.caption_text().find("42%"), std::string::npos) << hud.caption_text();
     world.active = 1;
     world.pockets[1]->state["charge"] = 0.25;
-    run(1.0 / 60.0);
+    run(0.35);
     EXPECT_NE(hud.caption_text().find("Огнетушитель"), std::string::npos) << hud.caption_text();
     EXPECT_NE(hud.caption_text().find("25%"), std::string::npos) << hud.caption_text();
     world.pockets[1].reset();
-    run(1.0 / 60.0);
+    run(0.35);
     EXPECT_EQ(hud.caption_text(), "");
 }
 
