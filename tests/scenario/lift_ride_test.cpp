@@ -84,9 +84,12 @@ TEST(LiftRide, called_on_the_ground_floor_it_carries_the_player_to_storey_3) {
     ASSERT_FALSE(prompts_of(*at_button).empty());
     EXPECT_EQ(js::str(prompts_of(*at_button)[0], "t"), "Этаж 3");
 
-    // Under way the player rises with the cabin.
+    // Under way the player rises with the cabin, and the crosshair stays on the button it
+    // was put on: the view rides with the cabin's walls and buttons.
     const json& lift_riding = js::obj(js::obj(js::obj(*riding, "fixtures"), "fx1"), "state");
     EXPECT_EQ(js::str(lift_riding, "state"), "moving");
+    ASSERT_FALSE(prompts_of(*riding).empty());
+    EXPECT_EQ(js::str(prompts_of(*riding)[0], "t"), "Этаж 3");
     EXPECT_EQ(js::integer(lift_riding, "target"), 3);
     const json& ride_pos = js::arr(js::obj(*riding, "player"), "position");
     ASSERT_EQ(ride_pos.size(), 3u);

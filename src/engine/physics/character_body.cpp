@@ -12,6 +12,9 @@ namespace engine::physics {
 namespace {
 
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
+// A move shorter than this (a hundredth of a millimetre) is no move for resting: the sweeps
+// resolve nothing finer.
+constexpr float STILL_MOVE = 1e-5f;
 
 }  // namespace
 
@@ -46,11 +49,13 @@ glm::vec3 CharacterBody::_center(const glm::vec3& feet) const {
 
 void CharacterBody::set_position(const glm::vec3& feet) {
     if (!is_finite(feet)) return;
+    _rest.reset();
     _position = feet;
     _world.set_transform(_body, {_center(feet), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
 }
 
 void CharacterBody::set_collision(uint32_t layer, uint32_t mask) {
+    _rest.reset();
     _desc.layer = layer;
     _desc.mask = mask;
     _world.set_collision(_body, layer, mask);
@@ -137,9 +142,33 @@ void CharacterBody::_push_bodies(const glm::vec3& velocity) {
     }
 }
 
+bool CharacterBody::_still_at_rest(const glm::vec3& velocity, float dt) const {
+    if (!_rest || _rest->velocity_y != velocity.y || _rest->dt != dt) return false;
+    if (std::abs(velocity.x * dt) > STILL_MOVE || std::abs(velocity.z * dt) > STILL_MOVE)
+        return false;
+    if (_world.layout_revision() != _rest->layout) return false;
+    // Anything that may move within reach of this step's sweeps would change them.
+    const float reach = _desc.radius + _desc.safe_margin + std::abs(velocity.y * dt) + 0.05f;
+    const glm::vec3 c = _center(_position);
+    const glm::vec3 half(reach, _desc.half_height + reach, reach);
+    return !_world.has_moving_bodies(c - half, c + half, _desc.mask, _body);
+}
+
 glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
+    if (!is_finite(velocity) || !(dt > 0.0f) || !std::isfinite(dt)) {
+        _collisions.clear();
+        return velocity;
+    }
+    // Standing still on ground that stays still: the sweeps would find what they found last
+    // step, so that result stands (position, floor, contacts), and the step is skipped.
+    if (_still_at_rest(velocity, dt)) {
+        // The body is held where it is, as a full move would: the physics refreshes what it
+        // targets in a fixed order, and its results follow that order.
+        _world.set_kinematic_target(_body, {_center(_position), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+        return _rest->result;
+    }
+    _rest.reset();
     _collisions.clear();
-    if (!is_finite(velocity) || !(dt > 0.0f) || !std::isfinite(dt)) return velocity;
     bool was_on_floor = _on_floor;
     BodyId old_floor = _floor_body;
     _on_floor = _on_wall = _on_ceiling = false;
@@ -229,9 +258,17 @@ glm::vec3 CharacterBody::move_and_slide(const glm::vec3& velocity, float dt) {
     }
 
     if (_desc.push_strength > 0.0f) _push_bodies(velocity);
+    // A move that rested on a floor, on nothing else, starts the skipping when it is repeated
+    // with a drift too small to count. Pushes need a moving body, which ends it. At rest the
+    // margin's stand-off leaves the feet a rounding step up or down every move (1e-7 m).
+    const glm::vec3 moved = pos - _position;
+    const bool resting = _on_floor && !_on_wall && !_on_ceiling &&
+                         glm::dot(moved, moved) < STILL_MOVE * STILL_MOVE &&
+                         _world.motion(_floor_body) != Motion::kinematic;
     _position = pos;
     // The kinematic body follows during the next step, with the velocity of this move.
     _world.set_kinematic_target(_body, {_center(pos), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
+    if (resting) _rest = Rest{velocity.y, dt, _world.layout_revision(), vel};
     return vel;
 }
 

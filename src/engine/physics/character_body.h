@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/physics/physics_types.h"
@@ -74,6 +75,14 @@ public:
     void set_collision(uint32_t layer, uint32_t mask);
 
 private:
+    // The last move, when it ended at rest where it began: what it was asked and answered.
+    struct Rest {
+        float velocity_y, dt;
+        uint64_t layout;
+        glm::vec3 result;
+    };
+
+    bool _still_at_rest(const glm::vec3& velocity, float dt) const;
     glm::vec3 _center(const glm::vec3& feet) const;
     void _recover(glm::vec3& pos);
     bool _try_step(glm::vec3 start, const glm::vec3& motion, glm::vec3& out) const;
@@ -90,6 +99,7 @@ private:
     glm::vec3 _floor_normal{0.0f, 1.0f, 0.0f};
     BodyId _floor_body = BodyId::none;
     std::vector<SlideCollision> _collisions;
+    std::optional<Rest> _rest;
 };
 
 }  // namespace engine::physics

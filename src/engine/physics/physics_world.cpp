@@ -85,6 +85,41 @@ uint64_t PhysicsWorld::step_count() const {
     return _impl->steps;
 }
 
+uint64_t PhysicsWorld::layout_revision() const {
+    return _impl->layout_rev;
+}
+
+namespace {
+
+// Stops at the first body in the box, met by the mask, that may move: kinematic, or dynamic
+// and awake.
+struct MovingInBox : public btBroadphaseAabbCallback {
+    uint32_t mask;
+    BodyId exclude;
+    bool found = false;
+
+    MovingInBox(uint32_t m, BodyId ex) : mask(m), exclude(ex) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const detail::BodyRec* r = detail::WorldImpl::rec_of(o);
+        if (!r || r->area || r->id == exclude || (r->layer & mask) == 0) return true;
+        if (r->motion == Motion::kinematic ||
+            (r->motion == Motion::dynamic && o->getActivationState() != ISLAND_SLEEPING))
+            found = true;
+        return !found;
+    }
+};
+
+}  // namespace
+
+bool PhysicsWorld::has_moving_bodies(const glm::vec3& lo, const glm::vec3& hi, uint32_t mask,
+                                     BodyId exclude) const {
+    if (!detail::is_finite(lo) || !detail::is_finite(hi)) return true;
+    MovingInBox cb(mask, exclude);
+    _impl->world->getBroadphase()->aabbTest(to_bt(lo), to_bt(hi), cb);
+    return cb.found;
+}
+
 glm::vec3 PhysicsWorld::gravity() const {
     return to_glm(_impl->world->getGravity());
 }
@@ -151,6 +186,7 @@ BodyRec& detail::WorldImpl::adopt(std::unique_ptr<BodyRec> r, const Transform& o
 }
 
 BodyId PhysicsWorld::add_body(const BodyDesc& d) {
+    ++_impl->layout_rev;
     auto& w = *_impl;
     if (!detail::is_finite(d.transform) || !detail::is_finite(d.linear_velocity) ||
         !detail::is_finite(d.angular_velocity)) {
@@ -185,6 +221,7 @@ BodyId PhysicsWorld::add_body(const BodyDesc& d) {
 }
 
 BodyId PhysicsWorld::add_area(const AreaDesc& d) {
+    ++_impl->layout_rev;
     auto& w = *_impl;
     if (!detail::is_finite(d.transform)) {
         log_warn("physics", "area refused: bad transform");
@@ -209,6 +246,7 @@ BodyId PhysicsWorld::add_area(const AreaDesc& d) {
 }
 
 void PhysicsWorld::remove_body(BodyId id) {
+    ++_impl->layout_rev;
     auto& w = *_impl;
     BodyRec* r = w.find(id);
     if (!r) return;
@@ -231,6 +269,7 @@ bool PhysicsWorld::is_area(BodyId id) const {
 }
 
 int PhysicsWorld::add_shape(BodyId id, const ShapeDesc& shape) {
+    ++_impl->layout_rev;
     auto& w = *_impl;
     BodyRec* r = w.find(id);
     if (!r) return -1;
@@ -257,6 +296,7 @@ int PhysicsWorld::shape_count(BodyId id) const {
 }
 
 void PhysicsWorld::set_shape_enabled(BodyId id, int shape, bool enabled) {
+    ++_impl->layout_rev;
     BodyRec* r = _impl->find(id);
     if (!r || shape < 0 || shape >= static_cast<int>(r->shapes.size())) return;
     if (r->shapes[shape].enabled == enabled) return;
@@ -276,6 +316,7 @@ Transform PhysicsWorld::transform(BodyId id) const {
 }
 
 void PhysicsWorld::set_transform(BodyId id, const Transform& xf) {
+    ++_impl->layout_rev;
     BodyRec* r = _impl->find(id);
     if (!r) return;
     if (!detail::is_finite(xf)) {
@@ -315,6 +356,7 @@ Motion PhysicsWorld::motion(BodyId id) const {
 }
 
 void PhysicsWorld::set_motion(BodyId id, Motion motion) {
+    ++_impl->layout_rev;
     BodyRec* r = _impl->find(id);
     if (!r || r->area || r->motion == motion) return;
     if (motion == Motion::dynamic)
@@ -343,6 +385,7 @@ uint32_t PhysicsWorld::mask(BodyId id) const {
 }
 
 void PhysicsWorld::set_collision(BodyId id, uint32_t layer, uint32_t mask) {
+    ++_impl->layout_rev;
     BodyRec* r = _impl->find(id);
     if (!r || (r->layer == layer && r->mask == mask)) return;
     r->layer = layer;

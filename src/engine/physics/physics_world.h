@@ -28,6 +28,15 @@ public:
     // and area events of this step replace those of the last. dt <= 0 or NaN: nothing.
     void step(double dt);
     uint64_t step_count() const;
+    // Grows with every change to what does not move by itself: a body or shape added,
+    // removed or enabled, a teleport, a change of motion or collision. Equal revisions and no
+    // moving body nearby (below) mean the world around a point is as it was.
+    uint64_t layout_revision() const;
+    // Whether a body that the mask meets, other than `exclude`, may move inside the box: a
+    // kinematic one, or a dynamic one that is awake. Areas are left out. A sleeping body
+    // counts as still: the steps before its sleep were slower than its sleeping thresholds.
+    bool has_moving_bodies(const glm::vec3& lo, const glm::vec3& hi, uint32_t mask,
+                           BodyId exclude = BodyId::none) const;
     glm::vec3 gravity() const;
     void set_gravity(const glm::vec3& g);
     // Hash of every body's id, motion, transform and velocities, in id order.

@@ -144,6 +144,7 @@ struct WorldImpl {
 
     WorldConfig config;
     uint64_t steps = 0;
+    uint64_t layout_rev = 0;  // see PhysicsWorld::layout_revision
     uint32_t next_body = 1;
     uint32_t next_joint = 1;
     std::vector<AreaEvent> area_events;

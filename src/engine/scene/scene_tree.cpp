@@ -43,7 +43,14 @@ void SceneTree::_node_exited(Node* node) {
     if (node->_frame_index < _frame_list.size() && _frame_list[node->_frame_index] == node)
         _frame_list[node->_frame_index] = nullptr;
     node->_fixed_index = node->_frame_index = SIZE_MAX;
-    _lists_dirty = true;
+    // An emptied slot is skipped by the passes: the lists keep their order without a rebuild.
+    _note_hole();
+}
+
+void SceneTree::_note_hole() {
+    // Nodes leave almost every step (notes, pills, particles): the lists are compacted only
+    // once holes make up half of them.
+    if (++_holes > 16 && _holes * 2 > _fixed_list.size() + _frame_list.size()) _lists_dirty = true;
 }
 
 void SceneTree::_group_added(Node* node, const std::string& group) {
@@ -105,6 +112,7 @@ void SceneTree::_rebuild_lists() {
         _frame_modes.push_back(m);
     }
     _lists_dirty = false;
+    _holes = 0;
 }
 
 void SceneTree::fixed_step(double h) {
@@ -117,7 +125,7 @@ void SceneTree::fixed_step(double h) {
         if (_fixed_list[i] == n && n->_fixed_noop) {
             _fixed_list[i] = nullptr;
             n->_fixed_index = SIZE_MAX;
-            _lists_dirty = true;
+            _note_hole();
         }
     }
     ++_fixed_steps;
@@ -176,7 +184,7 @@ void SceneTree::frame(double dt) {
         if (_frame_list[i] == node && node->_frame_noop) {
             _frame_list[i] = nullptr;
             node->_frame_index = SIZE_MAX;
-            _lists_dirty = true;
+            _note_hole();
         }
     }
     _flush_deferred();

@@ -77,6 +77,7 @@ private:
     };
 
     void _rebuild_lists();
+    void _note_hole();  // a listed node left or turned out to have no hook
     void _flush_deferred();
     void _flush_frees();
     bool _mode_runs(PauseMode mode) const {
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<Node> _root;
     bool _paused = false;
     bool _lists_dirty = true;
+    size_t _holes = 0;  // emptied slots in the lists since their last rebuild
     std::vector<Node*> _fixed_list;
     std::vector<Node*> _frame_list;
     std::vector<PauseMode> _fixed_modes;  // each listed node's effective pause mode

@@ -100,6 +100,7 @@ void Elevator::_init_fixture() {
         land.closed = {js::numf(l, "x"), js::numf(l, "y"), js::numf(l, "z")};
         _landing.push_back(land);
     }
+    _synced.reset();
     _sync();
 }
 
@@ -275,22 +276,29 @@ engine::json Elevator::state_json() const {
 }
 
 void Elevator::_sync() {
+    // The cabin and its doors stand still most of the day, and their nodes are posed only
+    // when something moved. The bodies get their pose every step all the same: a kinematic
+    // target costs little, and leaving it out would change the order in which the physics
+    // meets its contacts, and so where the props about the house come to rest.
+    const SyncedPose now{y, door, floor_n, state == LiftState::moving};
+    const bool moved = !_synced || *_synced != now;
+    _synced = now;
     const glm::vec3 at = _cabin_pos();
-    if (_cabin) _cabin->set_global_position(at);
+    if (_cabin && moved) _cabin->set_global_position(at);
     if (WorldBody* b = _body.get()) b->set_pose(at, NO_TURN);
-    if (_cabin_door) {
+    if (_cabin_door && moved) {
         glm::vec3 p = _cabin_door->position();
         p.x = _door_closed_x - door * DOOR_SLIDE;
         _cabin_door->set_position(p);
     }
     if (WorldBody* b = _door_body.get())
         b->set_pose({CX - door * DOOR_SLIDE, y, CZ + ID / 2 - 0.05f}, NO_TURN);
-    if (_lamp) _lamp->pos = at + glm::vec3(0.0f, 2.1f, 0.0f);
+    if (_lamp && moved) _lamp->pos = at + glm::vec3(0.0f, 2.1f, 0.0f);
     for (size_t i = 0; i < _landing.size(); ++i) {
         const Landing& l = _landing[i];
         const bool here = int(i) + 1 == floor_n && state != LiftState::moving;
         const float x = l.closed.x - (here ? door : 0.0f) * DOOR_SLIDE;
-        if (l.mesh) {
+        if (l.mesh && moved) {
             glm::vec3 p = l.mesh->global_position();
             p.x = x;
             l.mesh->set_global_position(p);

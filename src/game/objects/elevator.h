@@ -112,7 +112,16 @@ private:
                    const engine::json& extra = engine::json::object()) const;
     bool _player_inside() const;
 
+    // What the cabin, its door and the landing doors were last posed for.
+    struct SyncedPose {
+        float y, door;
+        int floor_n;
+        bool moving;
+        bool operator==(const SyncedPose&) const = default;
+    };
+
     float _delta = 0.0f;
+    std::optional<SyncedPose> _synced;
     engine::Node3D* _cabin = nullptr;
     engine::Node3D* _cabin_door = nullptr;
     float _door_closed_x = 0.0f;

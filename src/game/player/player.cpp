@@ -235,12 +235,17 @@ void Player::frame_update(double dt, double alpha) {
         *t = std::max(0.0f, *t - fdt);
     drunk = std::max(0.0f, drunk - 0.012f * fdt);
 
+    bool placed = false;
     if (dead) {
         dead_t += dt;
         if (dead_t > DEATH_T) respawn();
     } else if (playing) {
         crouching =
             inp.is_down("ControlLeft") || inp.is_down("ControlRight") || inp.is_down("KeyC");
+        // The view is placed before the crosshair picks: the pick then sees what this frame
+        // shows, not where the eye was a frame ago (a full row of the lift's buttons at speed).
+        _update_camera(dt, alpha);
+        placed = true;
         _key_actions(dt);
         _tools(dt, inp.mouse_down(0) && !lmb_hold);
         _regen(dt);
@@ -251,7 +256,7 @@ void Player::frame_update(double dt, double alpha) {
         if (lmb_hold) _end_hold();
         kick_hold = rmb_hold = -1.0f;
     }
-    _update_camera(dt, alpha);
+    if (!placed) _update_camera(dt, alpha);
     if (_body_hooks) _body_hooks->update_body(dt);
     if (Viewmodel* vm = _vm.get()) {
         // Room before the eye for the hand: a wall close ahead lowers it out of the way.

@@ -44,7 +44,16 @@ void Player::_update_camera(double dt, double alpha) {
     PlayerCamera* cam = _cam.get();
     if (!cam || !cam->is_inside_tree()) return;
     const float fdt = float(dt);
-    feet_vis = prev_pos + (pos - prev_pos) * float(std::clamp(alpha, 0.0, 1.0));
+    // A moving lift carries the view with the cabin's current pose, as it carries its own
+    // walls and buttons (posed at each fixed step, never in between), smoothing nothing. The
+    // feet stood on the cabin's floor as it was before this step, its rise behind them. A
+    // smoothed, late view sank below the buttons: the crosshair picked one two rows low.
+    const LiftCabin* cab = _env.game.get<LiftCabin>(Slot::elevator);
+    const bool riding = cab && cab->delta() != 0.0f && cab->contains(pos);
+    if (riding)
+        feet_vis = pos + glm::vec3(0.0f, cab->delta(), 0.0f);
+    else
+        feet_vis = prev_pos + (pos - prev_pos) * float(std::clamp(alpha, 0.0, 1.0));
     float eye_to = dead ? 0.35f : crouching ? EYE_CROUCH : EYE;
     eye = float(U::damp(eye, eye_to, 10.0, dt));
 
@@ -66,7 +75,7 @@ void Player::_update_camera(double dt, double alpha) {
     // Stairs: the feet rise a whole step in one fixed step; the view follows smoothly on the
     // ground (within a step or two of the feet) and exactly in the air, so falls stay true.
     float feet_y = feet_vis.y;
-    if (grounded && _view_feet_y && std::abs(*_view_feet_y - feet_y) < 0.45f)
+    if (grounded && !riding && _view_feet_y && std::abs(*_view_feet_y - feet_y) < 0.45f)
         feet_y = float(U::damp(*_view_feet_y, feet_y, 16.0, dt));
     _view_feet_y = feet_y;
     glm::vec3 p(feet_vis.x + f.x * 0.1f, feet_y + eye + bob - kick - dip, feet_vis.z + f.z * 0.1f);

@@ -180,6 +180,9 @@ bool Player::_autostep(const glm::vec3& start, const glm::vec3& motion, glm::vec
 void Player::_push_bodies(const glm::vec3& d) {
     engine::physics::PhysicsWorld& w = _env.physics;
     for (const engine::physics::SlideCollision& c : _cb->slide_collisions()) {
+        // Floors and walls, met every step, take no push; and no prop is ever fixed while
+        // another peer drives it, so a fixed body needs no look-up.
+        if (w.motion(c.collider) == engine::physics::Motion::fixed) continue;
         CarryProp* prop = _prop_of_body(c.collider);
         if (prop && prop == held()) continue;
         float into = -glm::dot(d, c.normal);

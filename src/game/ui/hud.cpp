@@ -411,17 +411,26 @@ void HUD::_update_subtitles(double dt) {
     if (auto f = _sub_text->font ? _sub_text->font : _theme.ui().fonts().default_font()) {
         const float scale = _theme.ui().content_scale();
         const int size = _sub_text->font_size;
-        size_t start = 0;
-        bool first = true;
-        while (start <= plain.size()) {
-            size_t nl = plain.find('\n', start);
-            float w = text_width(f, plain.substr(start, nl - start), size, scale);
-            if (first && !name.empty()) w += text_width(f, name, size, scale, true);
-            text_w = std::max(text_w, w);
-            first = false;
-            if (nl == std::string::npos) break;
-            start = nl + 1;
+        // Laying a line out is dear (a long one costs milliseconds): each text is measured
+        // once, not every frame.
+        SubtitleWidth& m = _sub_width;
+        if (m.font != f || m.size != size || m.scale != scale || m.name != name ||
+            m.plain != plain) {
+            float widest = 0;
+            size_t start = 0;
+            bool first = true;
+            while (start <= plain.size()) {
+                size_t nl = plain.find('\n', start);
+                float w = text_width(f, plain.substr(start, nl - start), size, scale);
+                if (first && !name.empty()) w += text_width(f, name, size, scale, true);
+                widest = std::max(widest, w);
+                first = false;
+                if (nl == std::string::npos) break;
+                start = nl + 1;
+            }
+            m = {f, size, scale, std::move(name), std::move(plain), widest};
         }
+        text_w = m.width;
     }
     const float lo = std::min(320.f, 0.8f * V.x), hi = std::min(760.f, 0.88f * V.x);
     const float w = std::clamp(text_w + 40.f, lo, std::max(lo, hi));

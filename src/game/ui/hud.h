@@ -21,6 +21,7 @@ class RichText;
 class VBox;
 class HBox;
 class Button;
+class Font;
 class PanelContainer;
 }  // namespace ui
 }  // namespace engine
@@ -134,6 +135,14 @@ private:
         engine::WeakRef<engine::ui::Control> node;
         double age = 0, stay = 3.2;
     };
+    // The width of the subtitle last measured, and what it was measured for.
+    struct SubtitleWidth {
+        std::shared_ptr<engine::ui::Font> font;
+        int size = 0;
+        float scale = 0;
+        std::string name, plain;
+        float width = 0;
+    };
     struct Bubble {
         engine::WeakRef<engine::ui::Control> node;
         std::function<std::optional<glm::vec3>()> pos;
@@ -153,6 +162,7 @@ private:
     void _layout_centred();
     void _draw_task_card();
     void _draw_clock();
+    void _draw_caption(const std::optional<HudItem>& active);  // set again only on a change
     std::string _t(const std::string& key) const;
     std::vector<std::string> _t_list(const std::string& key) const;
     glm::vec2 _screen() const;
@@ -207,6 +217,7 @@ private:
     double _sub_alpha = 0;
     double _type_acc = 0;
     double _last_tick = -1e9;
+    SubtitleWidth _sub_width;
     // Messages.
     std::vector<Toast> _toast_list;
     std::vector<Bubble> _bubbles;
@@ -217,7 +228,10 @@ private:
     bool _inv_open = false;
     int _drag_from = -1;
     double _task_countdown = 0;
+    double _caption_countdown = 0;
     std::string _last_rows;
+    std::string _caption_drawn;
+    std::vector<PromptEntry> _prompts_shown;
     std::vector<std::pair<std::string, std::string>> _controls;
 };
 

@@ -236,14 +236,18 @@ void HUD::_update_overlay(double dt) {
     _kick_bar->set_visible(c >= 0 && playing);
     _kick_bar->value = float(std::max(0.0, c));
 
-    // Prompts: rebuilt every frame, and only while playing.
-    while (_prompt_list->child_count() > 0) {
-        auto gone = _prompt_list->detach_child(_prompt_list->child(0));
-        (void)gone;
-    }
+    // Prompts: read every frame, shown only while playing, and built again only when they
+    // change (pills coming and going every frame kept the scene's lists in rebuild).
     // Nothing under the crosshair can be used while the pockets are open over it.
-    if (playing && !_inv_open)
-        for (const PromptEntry& p : s.prompts()) {
+    std::vector<PromptEntry> prompts;
+    if (playing && !_inv_open) prompts = s.prompts();
+    if (prompts != _prompts_shown) {
+        _prompts_shown = prompts;
+        while (_prompt_list->child_count() > 0) {
+            auto gone = _prompt_list->detach_child(_prompt_list->child(0));
+            (void)gone;
+        }
+        for (const PromptEntry& p : prompts) {
             auto* pill = _prompt_list->make_child<PanelContainer>("Pill");
             pill->style = UITheme::sb_flat(glm::vec4(0, 0, 0, 0.45f), 4, 6, 3);
             pill->size_flags_h = size_flags::SHRINK_CENTER;
@@ -258,6 +262,7 @@ void HUD::_update_overlay(double dt) {
             m += escape_markup(p.t);
             r->set_text(m);
         }
+    }
 
     // Bars.
     const double health = s.health(), fatigue = s.fatigue();
@@ -266,6 +271,16 @@ void HUD::_update_overlay(double dt) {
     const double gt = _game.time;
     _fatigue_bar->modulate.a = fatigue > 85 && std::fmod(gt, 0.6) < 0.3 ? 0.4f : 1.f;
     _health_bar->modulate.a = health < 30 && std::fmod(gt, 0.5) < 0.25 ? 0.4f : 1.f;
+
+    // The active item's caption: its amount (the roller's paint, the extinguisher's charge)
+    // falls while it is used, with no change to the pockets. Read as often as the task card.
+    _caption_countdown -= dt;
+    if (s.has_inventory() && _caption_countdown <= 0) {
+        _caption_countdown = TASK_REFRESH;
+        const auto slots = s.slots();
+        const size_t active = size_t(s.active_slot());
+        _draw_caption(active < slots.size() ? slots[active] : std::nullopt);
+    }
 
     // The carried prop.
     if (auto held = s.held()) {
@@ -456,14 +471,18 @@ void HUD::render_inventory() {
                         "\n" + _item_name(*it);
             if (auto* l = box->find_child_of_type<Label>()) l->set_text(text);
         }
-    const auto& cur = slot_at(active);
-    if (!cur) {
-        _caption->set_text("");
-        return;
-    }
-    _caption->set_text("[center][b]" + escape_markup(_item_name(*cur)) + "[/b]\n[color=#ffffffcc]" +
-                       escape_markup(item_action_hint(*cur)) + " · " +
-                       escape_markup(_t("hud.fDrop")) + "[/color][/center]");
+    _draw_caption(slot_at(active));
+}
+
+void HUD::_draw_caption(const std::optional<HudItem>& cur) {
+    std::string m;
+    if (cur)
+        m = "[center][b]" + escape_markup(_item_name(*cur)) + "[/b]\n[color=#ffffffcc]" +
+            escape_markup(item_action_hint(*cur)) + " · " + escape_markup(_t("hud.fDrop")) +
+            "[/color][/center]";
+    if (m == _caption_drawn) return;
+    _caption_drawn = m;
+    _caption->set_text(m);
 }
 
 bool HUD::toggle_inventory(std::optional<bool> on) {

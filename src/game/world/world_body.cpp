@@ -33,7 +33,10 @@ void WorldBody::set_pose(const glm::vec3& position, const glm::quat& rotation) {
         _space.world().set_kinematic_target(_id, {position, rotation});
     else
         _space.world().set_transform(_id, {position, rotation});
-    set_global_transform(glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation));
+    // Most callers pose a body every step whether it moved or not: the node's transform is
+    // worked out again only when it changes.
+    const glm::mat4 m = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(rotation);
+    if (m != global_transform()) set_global_transform(m);
 }
 
 Transform WorldBody::pose() const {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "engine/physics/physics_world.h"
 
@@ -277,6 +279,68 @@ TEST_F(CharacterTest, options_ride_platforms_and_push_bodies_for_other_character
     Walker shove{pusher};
     for (int i = 0; i < 90; ++i) shove.step({3.1f, 0.0f, 0.0f}, w);
     EXPECT_GT(w.transform(box).position.x, -1.0f);
+}
+
+// A character at rest keeps its last move without sweeping again; whatever changes around it
+// (ground taken away, a wall put into it, a body moving in, a teleport) still reaches it.
+TEST_F(CharacterTest, a_resting_character_still_meets_what_changes_around_it) {
+    struct Case {
+        const char* name;
+        std::function<void(PhysicsWorld&, CharacterBody&, BodyId floor)> change;
+        std::function<bool(const CharacterBody&)> met;
+    };
+    const std::vector<Case> cases = {
+        {"the floor removed", [](PhysicsWorld& w, CharacterBody&, BodyId f) { w.remove_body(f); },
+         [](const CharacterBody& c) { return c.position().y < -0.2f && !c.is_on_floor(); }},
+        {"a wall teleported into it",
+         [](PhysicsWorld& w, CharacterBody&, BodyId) {
+             BodyId wall = add_static_box(w, {5.0f, 1.0f, 0.0f}, {0.2f, 1.0f, 2.0f});
+             w.set_transform(wall, {{0.35f, 1.0f, 0.0f}});
+         },
+         [](const CharacterBody& c) { return c.position().x < -0.1f; }},
+        {"a kinematic body moving in",
+         [](PhysicsWorld& w, CharacterBody&, BodyId) {
+             BodyDesc d;
+             d.motion = Motion::kinematic;
+             d.transform.position = {2.0f, 1.0f, 0.0f};
+             d.shapes.push_back(ShapeDesc::box({0.2f, 1.0f, 2.0f}));
+             d.layer = WORLD;
+             BodyId pusher = w.add_body(d);
+             w.set_kinematic_target(pusher, {{0.4f, 1.0f, 0.0f}});
+         },
+         [](const CharacterBody& c) { return c.position().x < -0.05f; }},
+        {"a box dropped beside it and rolling in",
+         [](PhysicsWorld& w, CharacterBody&, BodyId) {
+             BodyId box = add_prop(w, {0.9f, 0.6f, 0.0f}, 0.25f, 5.0f);
+             w.set_linear_velocity(box, {-3.0f, 0.0f, 0.0f});
+         },
+         [](const CharacterBody& c) {
+             for (const SlideCollision& s : c.slide_collisions())
+                 if (s.depth > 0.0f || s.normal.x < -0.5f) return true;
+             return c.position().x < -0.01f;
+         }},
+        {"a teleport",
+         [](PhysicsWorld&, CharacterBody& c, BodyId) {
+             c.set_position({3.0f, 2.0f, 0.0f});
+         },
+         [](const CharacterBody& c) { return c.position().x == 3.0f && c.position().y < 1.9f; }},
+    };
+    for (const Case& k : cases) {
+        PhysicsWorld world{{.gravity = {0.0f, -9.81f, 0.0f}}};
+        BodyId ground = add_static_box(world, {0.0f, -0.5f, 0.0f}, {30.0f, 0.5f, 30.0f});
+        CharacterBody c(world, player_desc({0.0f, 0.3f, 0.0f}));
+        Walker walk{c};
+        for (int i = 0; i < 120; ++i) walk.step({0.0f, 0.0f, 0.0f}, world);
+        ASSERT_TRUE(c.is_on_floor()) << k.name;
+        EXPECT_NEAR(c.position().y, 0.0f, 0.03f) << k.name;
+        k.change(world, c, ground);
+        bool met = false;
+        for (int i = 0; i < 60 && !met; ++i) {
+            walk.step({0.0f, 0.0f, 0.0f}, world);
+            met = k.met(c);
+        }
+        EXPECT_TRUE(met) << k.name << ": ended at " << c.position().x << " " << c.position().y;
+    }
 }
 
 TEST_F(CharacterTest, motion_tests_report_what_blocks_the_way) {

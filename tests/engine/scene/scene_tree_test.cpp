@@ -248,3 +248,41 @@ TEST(SceneTree, nodes_keeping_a_base_hook_leave_only_that_pass) {
     EXPECT_EQ(stepper->steps, 4);
     EXPECT_EQ(late->steps, 1);
 }
+
+// Nodes leave almost every step in the game: the passes skip their slots and keep the tree
+// order of the rest, through the compaction of many holes, and a node put back elsewhere
+// runs once, in its new place.
+TEST(SceneTree, nodes_leaving_keep_the_order_of_the_rest) {
+    std::vector<std::string> log;
+    SceneTree tree;
+    std::vector<Probe*> probes;
+    // Names built by append: g++ 12 warns falsely (-Wrestrict) on "n" + std::string at -O3.
+    auto name = [](int i) {
+        std::string n("n");
+        n += std::to_string(i);
+        return n;
+    };
+    for (int i = 0; i < 40; ++i) probes.push_back(tree.root()->make_child<Probe>(name(i), &log));
+    std::vector<std::unique_ptr<Node>> gone;
+    std::vector<std::string> expect;
+    for (int step = 0; step < 30; ++step) {
+        // Three leave before each step from step 5 on: holes pass half the lists on the way.
+        if (step >= 5 && step < 15)
+            for (int k = 0; k < 3; ++k) {
+                Probe* p = probes[size_t(step - 5) * 3 + size_t(k)];
+                gone.push_back(p->parent()->detach_child(p));
+            }
+        if (step == 20) {
+            // One of the gone comes back, first among the root's children.
+            Node* back = tree.root()->add_child(std::move(gone.front()));
+            tree.root()->move_child(back, 0);
+        }
+        log.clear();
+        tree.fixed_step(1.0 / 60);
+        expect.clear();
+        if (step >= 20) expect.push_back("n0");
+        for (int i = step >= 5 ? std::min(30, (step - 4) * 3) : 0; i < 40; ++i)
+            expect.push_back(name(i));
+        ASSERT_EQ(only(log, "fixed:"), expect) << "step " << step;
+    }
+}

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/ui/utf8.h"
+#include "game/core/layout.h"
 #include "game/temp_dir.h"
 #include "support/literal_calls.h"
 
@@ -185,6 +187,57 @@ TEST(TextTables, every_key_used_by_the_code_exists_in_ru) {
         return s;
     }();
     RecordProperty("keys_checked", found);
+}
+
+// Lower case of Latin and Russian letters, whatever the process locale.
+char32_t lower(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= U'А' && c <= U'Я')) return c + 0x20;
+    if (c == U'Ё') return U'ё';
+    return c;
+}
+
+std::u32string folded(const std::string& s) {
+    std::u32string out = engine::ui::utf8_decode(s);
+    for (char32_t& c : out) c = lower(c);
+    return out;
+}
+
+// Texts a player checks against what is in front of him and against each other: where the
+// lift is, how an item or a room is called wherever it appears.
+TEST(TextTables, texts_agree_with_the_house_and_with_each_other) {
+    engine::Files f(std::filesystem::path(VALMORA_SOURCE_DIR), "/nonexistent");
+    engine::Rng rng(1);
+    I18n ru(f, true, rng);
+    // A player coming in from the yard walks toward -z, his right hand toward +x.
+    const auto& lift = game::L::ELEV;
+    const auto& well = game::L::STAIR.well;
+    const bool lift_left = (lift.x0 + lift.x1) / 2 < (well.x0 + well.x1) / 2;
+    const std::string hint = ru.t("hints.elevator");
+    EXPECT_NE(hint.find(lift_left ? "слева" : "справа"), std::string::npos) << hint;
+    EXPECT_EQ(hint.find(lift_left ? "справа" : "слева"), std::string::npos) << hint;
+
+    // Every item name of the Russian tables begins with a capital letter, as prompts show it.
+    const std::filesystem::path dir = std::filesystem::path(VALMORA_SOURCE_DIR) / "data/i18n";
+    for (const char* name : {"ru", "ru_items"}) {
+        auto j = engine::load_json_file(dir / (std::string(name) + ".json"));
+        ASSERT_TRUE(j) << name;
+        for (const auto& [key, text] : engine::js::obj(*j, "items").items()) {
+            if (!text.is_string() || text.get<std::string>().empty()) continue;
+            const std::u32string u = engine::ui::utf8_decode(text.get<std::string>());
+            EXPECT_NE(u[0], lower(u[0])) << name << ": items." << key;
+        }
+    }
+
+    // The wardrobe has one name, the room's, in the box names too.
+    const std::u32string room = folded(ru.t("rooms.wardrobe"));
+    for (const char* key : {"items.box_ward1", "items.box_ward2"}) {
+        const std::u32string box = folded(ru.t(key));
+        const size_t at = box.find(room);
+        ASSERT_NE(at, std::u32string::npos) << key;
+        const size_t end = at + room.size();
+        EXPECT_TRUE(end == box.size() || box[end] == U'»' || box[end] == U',')
+            << key << " names the wardrobe in another form";
+    }
 }
 
 TEST(TextTables, both_languages_and_reaction_sets_parse_with_every_client_kind) {

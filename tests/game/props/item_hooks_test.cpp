@@ -36,7 +36,7 @@ TEST(ItemNames, follow_the_item_and_its_state) {
     game::ItemDefsStore defs;
     ASSERT_TRUE(game::ItemDefs::load_defs(defs, files));
     const NameCase cases[] = {
-        {"box_hall2", "{}", "ru", "Коробка: ЗАЛ (книги)"},
+        {"box_hall2", "{}", "ru", "Коробка: ЗАЛ (Книги)"},
         {"box_kitchen1", "{}", "ru", "Коробка: КУХНЯ"},
         {"box_bath", "{}", "ru", "Коробка: ВАННАЯ"},
         {"beer", R"({"sips": 4})", "ru", "Пустая бутылка"},

@@ -58,6 +58,35 @@ TEST_F(GameUiFixture, a_line_types_at_38_ms_a_character_then_holds_before_the_ne
     EXPECT_EQ(hud.current_line()->text, "вторая");
 }
 
+// The panel is as wide as its line (measured once per line, not every frame): it widens for a
+// longer line after a short one, a speaker's name counts, and it keeps its width while the
+// last line fades out.
+TEST_F(GameUiFixture, the_subtitle_panel_follows_the_width_of_each_line) {
+    HUD& hud = make_hud();
+    auto* panel = dynamic_cast<engine::ui::Control*>(hud.root().find_child("Subtitle"));
+    ASSERT_NE(panel, nullptr);
+    auto width = [&] { return panel->size().x; };
+    const std::string longer = "Эта строка длиннее короткой";
+    hud.say("Да.");
+    run(0.5);
+    const float short_w = width();
+    EXPECT_NEAR(short_w, 320.f, 1.f);  // the least width
+    hud.skip_say();
+    hud.say(longer);
+    hud.skip_say();
+    run(0.5);
+    const float long_w = width();
+    EXPECT_GT(long_w, short_w + 20.f);
+    EXPECT_LT(long_w, 700.f);
+    hud.clear_say();
+    run(0.1);
+    EXPECT_NEAR(width(), long_w, 1.f) << "fading out with its last text";
+    hud.say(longer, "Клиент");
+    hud.skip_say();
+    run(0.5);
+    EXPECT_GT(width(), long_w + 20.f) << "the speaker's name widens it";
+}
+
 TEST_F(GameUiFixture, ten_lines_at_once_keep_the_first_and_the_last_eight) {
     HUD& hud = make_hud();
     for (int i = 0; i < 10; ++i) hud.say("line " + std::to_string(i));

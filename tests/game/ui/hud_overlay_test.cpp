@@ -45,7 +45,7 @@ TEST_F(GameUiFixture, pocket_items_are_named_by_their_kind_and_state) {
     };
     const std::vector<Case> cases = {
         {{"box_kitchen1", {}}, "Коробка: КУХНЯ"},
-        {{"box_hall2", {}}, "Коробка: ЗАЛ (книги)"},
+        {{"box_hall2", {}}, "Коробка: ЗАЛ (Книги)"},
         {{"bucket_ok", {{"color", "mint"}}}, "Ведро краски (мятный)"},
         {{"beer", {{"sips", 4}}}, "Пустая бутылка"},
         {{"roller", {{"color", "mint"}, {"amount", 1.0}}}, "Валик"},
@@ -67,6 +67,29 @@ TEST_F(GameUiFixture, pocket_items_are_named_by_their_kind_and_state) {
         return false;
     };
     EXPECT_TRUE(has_name(hud.root())) << "the pockets panel";
+}
+
+// The roller's paint and the extinguisher's charge fall while they are used, with no change
+// to the pockets: the caption follows them all the same, within the card's 0.3 s.
+TEST_F(GameUiFixture, the_caption_follows_the_active_items_amount_while_it_is_used) {
+    use_game_defs({"roller", "extinguisher"});
+    HUD& hud = make_hud();
+    world.inventory = true;
+    world.pockets[0] = HudItem{"roller", {{"color", "mint"}, {"amount", 0.8}}};
+    world.pockets[1] = HudItem{"extinguisher", {{"charge", 1.0}}};
+    hud.render_inventory();
+    EXPECT_NE(hud.caption_text().find("80%"), std::string::npos) << hud.caption_text();
+    world.pockets[0]->state["amount"] = 0.42;
+    run(0.35);
+    EXPECT_NE(hud.caption_text().find("42%"), std::string::npos) << hud.caption_text();
+    world.active = 1;
+    world.pockets[1]->state["charge"] = 0.25;
+    run(0.35);
+    EXPECT_NE(hud.caption_text().find("Огнетушитель"), std::string::npos) << hud.caption_text();
+    EXPECT_NE(hud.caption_text().find("25%"), std::string::npos) << hud.caption_text();
+    world.pockets[1].reset();
+    run(0.35);
+    EXPECT_EQ(hud.caption_text(), "");
 }
 
 TEST_F(GameUiFixture, task_card_and_clock_wait_for_the_day_and_refresh_every_0_3_s) {
@@ -99,12 +122,12 @@ TEST_F(GameUiFixture, clock_shows_time_left_breakage_beers_and_the_estimate) {
     game.time = 100;
     world.due = 100 + 119.5;
     run(0.35);
-    EXPECT_EQ(hud.clock_text(), "⏱ 1:59\nСломано: 3\nПока на: 12\u202F300 ₽");
+    EXPECT_EQ(hud.clock_text(), "⏱ 1:59\nСломано: 3\nСмета: 12\u202F300 ₽");
     game.stats.set("beers", 2);
     world.due = 1e9;
     run(0.35);
     EXPECT_EQ(hud.clock_text(),
-              "⏱ ∞\nСломано: 3 · 🍺 2\nПока на: 12\u202F300 ₽");
+              "⏱ ∞\nСломано: 3 · 🍺 2\nСмета: 12\u202F300 ₽");
 }
 
 TEST_F(GameUiFixture, prompts_show_only_while_playing) {
