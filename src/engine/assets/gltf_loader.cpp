@@ -17,8 +17,8 @@ namespace engine::assets {
 namespace {
 
 constexpr int MAX_TEXTURE_SIDE = 8192;
-// Decoded pixels of all of a model's images together: 64 MB of RGBA8, four times what the
-// largest model we ship needs; a small file asking for more is refused image by image.
+// Decoded pixels of all of a model's images together: 64 MB of RGBA8, far above what any
+// model we ship holds (32 K pixels at most); beyond it images are refused one by one.
 constexpr size_t MAX_MODEL_PIXELS = size_t(1) << 24;
 constexpr size_t MAX_ELEMENTS = size_t(1) << 26;  // far above any model we ship
 // An accessor without a buffer view is all zeros: nothing in the file bounds its count.
