@@ -3,7 +3,7 @@
 # each single-threaded, seeded with the shipped files of a game folder and the cases kept in
 # fuzz/corpus/<target>/.
 #   fuzz/run.sh BUILD_DIR GAME_DIR [libFuzzer options]
-#   fuzz/run.sh build-fuzz build/game -runs=3000            # a smoke run (CI)
+#   fuzz/run.sh build-fuzz build/game -runs=1000 -max_total_time=60   # a smoke run (CI)
 #   fuzz/run.sh build-fuzz build/game -max_total_time=600   # ten minutes each
 # Each target's corpus grows in BUILD_DIR/fuzz/corpus/<target>/ and its log is
 # BUILD_DIR/fuzz/<target>.log; a crash or leak is written to BUILD_DIR/fuzz/findings/ and

@@ -91,9 +91,13 @@ bool write_text_file_atomic(const fs::path& path, std::string_view data, std::st
 
 fs::path move_aside(const fs::path& path, const std::string& suffix) {
     for (int n = 0; n < 1000; ++n) {
-        fs::path to = path;
-        to += suffix;
-        if (n > 0) to += "." + std::to_string(n);
+        std::string name = path.string();
+        name += suffix;
+        if (n > 0) {
+            name += '.';
+            name += std::to_string(n);
+        }
+        const fs::path to(name);
         // link + unlink never replaces an existing name, unlike rename.
         if (::link(path.c_str(), to.c_str()) == 0) {
             ::unlink(path.c_str());
