@@ -17,7 +17,14 @@ namespace engine::assets {
 namespace {
 
 constexpr int MAX_TEXTURE_SIDE = 8192;
+// Decoded pixels of all of a model's images together: 64 MB of RGBA8, far above what any
+// model we ship holds (32 K pixels at most); beyond it images are refused one by one.
+constexpr size_t MAX_MODEL_PIXELS = size_t(1) << 24;
 constexpr size_t MAX_ELEMENTS = size_t(1) << 26;  // far above any model we ship
+// An accessor without a buffer view is all zeros: nothing in the file bounds its count.
+constexpr size_t MAX_ZERO_ELEMENTS = size_t(1) << 20;
+// Node trees deeper than this are cut: every walk of a scene tree recurses per level.
+constexpr int MAX_NODE_DEPTH = 256;
 
 using tinygltf::Model;
 
@@ -63,21 +70,53 @@ bool fs_write(std::string* err, const std::string&, const std::vector<unsigned c
     return false;
 }
 
-// ---- images: decoded to RGBA8 by stb; an image that does not decode is left empty so
-// the rest of the model still loads.
-bool load_image(tinygltf::Image* image, const int index, std::string*, std::string* warn, int, int,
-                const unsigned char* bytes, int size, void*) {
-    int w = 0, h = 0, n = 0;
-    if (!bytes || size <= 0 || !stbi_info_from_memory(bytes, size, &w, &h, &n) || w <= 0 ||
-        h <= 0 || w > MAX_TEXTURE_SIDE || h > MAX_TEXTURE_SIDE) {
-        if (warn) *warn += "image " + std::to_string(index) + " does not decode\n";
-        image->width = image->height = 0;
-        return true;
+// ---- images: decoded to RGBA8 by stb. Only PNG is taken, and its size is read from the
+// header and checked before anything is decoded.
+constexpr uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+// The image, or nothing (with the reason in `why`) when the bytes are not a PNG within the
+// side limit and the model's remaining pixel budget, which a decoded image is taken from.
+std::optional<render::Image> decode_image(const uint8_t* bytes, size_t size, size_t& budget,
+                                          std::string& why) {
+    if (!bytes || size < sizeof PNG_SIGNATURE ||
+        std::memcmp(bytes, PNG_SIGNATURE, sizeof PNG_SIGNATURE) != 0 || size > INT32_MAX) {
+        why = "is not a PNG";
+        return std::nullopt;
     }
-    auto img = render::decode_png(bytes, size_t(size));
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(bytes, int(size), &w, &h, &n) || w <= 0 || h <= 0) {
+        why = "has a broken header";
+        return std::nullopt;
+    }
+    if (w > MAX_TEXTURE_SIDE || h > MAX_TEXTURE_SIDE || size_t(w) * size_t(h) > budget) {
+        why = "is too large (" + std::to_string(w) + "x" + std::to_string(h) + ")";
+        return std::nullopt;
+    }
+    auto img = render::decode_png(bytes, size);
+    if (!img || img->width != w || img->height != h) {
+        why = "does not decode";
+        return std::nullopt;
+    }
+    budget -= size_t(w) * size_t(h);
+    return img;
+}
+
+struct ImageContext {
+    size_t budget = MAX_MODEL_PIXELS;
+};
+
+// tinygltf's callback. For an image in a buffer view it is handed a range it never checked
+// against the buffer, so those are left empty here and decoded by the Reader after its own
+// check; an image from a file or data URI comes as bytes it owns and is decoded now.
+bool load_image(tinygltf::Image* image, const int index, std::string*, std::string* warn, int, int,
+                const unsigned char* bytes, int size, void* user) {
+    image->width = image->height = 0;
+    if (image->bufferView >= 0) return true;
+    auto* ctx = static_cast<ImageContext*>(user);
+    std::string why;
+    auto img = decode_image(bytes, size_t(std::max(0, size)), ctx->budget, why);
     if (!img) {
-        if (warn) *warn += "image " + std::to_string(index) + " does not decode\n";
-        image->width = image->height = 0;
+        if (warn) *warn += "image " + std::to_string(index) + " " + why + "\n";
         return true;
     }
     image->width = img->width;
@@ -179,8 +218,13 @@ bool read_floats(const Model& m, int index, int comps, std::vector<float>& out, 
     int have = tinygltf::GetNumComponentsInType(uint32_t(a.type));
     int csize = tinygltf::GetComponentSizeInBytes(uint32_t(a.componentType));
     if (csize <= 0 || (have != comps && (alt_comps == 0 || have != alt_comps))) return false;
-    if (a.count > MAX_ELEMENTS) return false;
+    if (a.count > (a.bufferView >= 0 ? MAX_ELEMENTS : MAX_ZERO_ELEMENTS)) return false;
     size_t elem = size_t(csize) * size_t(have);
+    // The data is located before anything is allocated, so the count is one the file's
+    // bytes can hold.
+    ByteView bv;
+    if (a.bufferView >= 0 && !locate(m, a.bufferView, a.byteOffset, elem, a.count, 0, bv))
+        return false;
     out.assign(a.count * size_t(comps), 0.0f);
     auto put = [&](size_t i, const uint8_t* p) {
         for (int c = 0; c < comps; ++c)
@@ -188,8 +232,6 @@ bool read_floats(const Model& m, int index, int comps, std::vector<float>& out, 
                 c < have ? component_float(p + c * csize, a.componentType, a.normalized) : fill;
     };
     if (a.bufferView >= 0) {
-        ByteView bv;
-        if (!locate(m, a.bufferView, a.byteOffset, elem, a.count, 0, bv)) return false;
         for (size_t i = 0; i < a.count; ++i) put(i, bv.data + i * bv.stride);
     } else if (have < comps) {
         for (size_t i = 0; i < a.count; ++i)
@@ -256,7 +298,8 @@ json extras_of(const std::string& json_text, const tinygltf::Value& value) {
 // ---- the conversion, with a warning per refused part.
 class Reader {
 public:
-    Reader(const Model& m, std::string name) : _m(m), _label(std::move(name)) {}
+    Reader(const Model& m, std::string name, size_t pixel_budget)
+        : _m(m), _label(std::move(name)), _pixel_budget(pixel_budget) {}
     ModelAssetRef run();
 
 private:
@@ -264,6 +307,7 @@ private:
         log_warn("assets", "%s: %s %d refused", _label.c_str(), what, index);
     }
     render::CpuTextureRef _texture(int index, bool srgb);
+    std::optional<render::Image> _image(int index);
     render::MaterialRef _material(int index);
     render::MeshRef _mesh(int index);
     bool _surface(const tinygltf::Primitive& p, const std::vector<std::string>& target_names,
@@ -274,6 +318,7 @@ private:
 
     const Model& _m;
     std::string _label;
+    size_t _pixel_budget;
     std::map<std::pair<int, bool>, render::CpuTextureRef> _textures;
     std::map<int, render::MaterialRef> _materials;
     std::vector<render::MeshRef> _meshes;
@@ -293,14 +338,9 @@ render::CpuTextureRef Reader::_texture(int index, bool srgb) {
         if (t.source < 0 || t.source >= int(_m.images.size())) {
             _warn("texture source", t.source);
         } else {
-            const tinygltf::Image& img = _m.images[t.source];
-            size_t want = size_t(std::max(0, img.width)) * size_t(std::max(0, img.height)) * 4;
-            if (img.width > 0 && img.height > 0 && img.component == 4 && img.bits == 8 &&
-                img.image.size() == want) {
+            if (auto image = _image(t.source)) {
                 ref = std::make_shared<render::CpuTexture>();
-                ref->image.width = img.width;
-                ref->image.height = img.height;
-                ref->image.rgba = img.image;
+                ref->image = std::move(*image);
                 ref->srgb = srgb;
                 if (t.sampler >= 0 && t.sampler < int(_m.samplers.size())) {
                     const tinygltf::Sampler& s = _m.samplers[t.sampler];
@@ -310,14 +350,39 @@ render::CpuTextureRef Reader::_texture(int index, bool srgb) {
                                               s.minFilter != TINYGLTF_TEXTURE_FILTER_LINEAR);
                     ref->repeat = s.wrapS != TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
                 }
-            } else {
-                log_warn("assets", "%s: image %d is empty or does not decode", _label.c_str(),
-                         t.source);
             }
         }
     }
     _textures[key] = ref;
     return ref;
+}
+
+std::optional<render::Image> Reader::_image(int index) {
+    const tinygltf::Image& img = _m.images[index];
+    if (img.bufferView < 0) {
+        size_t want = size_t(std::max(0, img.width)) * size_t(std::max(0, img.height)) * 4;
+        if (img.width > 0 && img.height > 0 && img.component == 4 && img.bits == 8 &&
+            img.image.size() == want) {
+            render::Image out;
+            out.width = img.width;
+            out.height = img.height;
+            out.rgba = img.image;
+            return out;
+        }
+        log_warn("assets", "%s: image %d is empty or does not decode", _label.c_str(), index);
+        return std::nullopt;
+    }
+    // The view's whole range must lie in its buffer before a byte of it is read.
+    ByteView bv;
+    if (img.bufferView >= int(_m.bufferViews.size()) ||
+        !locate(_m, img.bufferView, 0, 1, _m.bufferViews[img.bufferView].byteLength, 1, bv)) {
+        log_warn("assets", "%s: image %d lies outside its buffer", _label.c_str(), index);
+        return std::nullopt;
+    }
+    std::string why;
+    auto out = decode_image(bv.data, _m.bufferViews[img.bufferView].byteLength, _pixel_budget, why);
+    if (!out) log_warn("assets", "%s: image %d %s", _label.c_str(), index, why.c_str());
+    return out;
 }
 
 render::MaterialRef Reader::_material(int index) {
@@ -505,12 +570,23 @@ void Reader::_nodes(ModelAsset& out) {
     }
     _node_slot.assign(count, -1);
     // Depth first, parents before children, so every asset node's parent comes first.
-    std::vector<std::pair<int, int>> stack;  // glTF node, asset parent
-    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, -1});
+    struct Visit {
+        int node, asset_parent, depth;
+    };
+    std::vector<Visit> stack;
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back({*it, -1, 0});
+    bool cut = false;
     while (!stack.empty()) {
-        auto [g, asset_parent] = stack.back();
+        auto [g, asset_parent, depth] = stack.back();
         stack.pop_back();
         if (_node_slot[g] >= 0) continue;
+        if (depth >= MAX_NODE_DEPTH) {
+            if (!cut)
+                log_warn("assets", "%s: nodes deeper than %d levels dropped", _label.c_str(),
+                         MAX_NODE_DEPTH);
+            cut = true;
+            continue;
+        }
         const tinygltf::Node& gn = _m.nodes[g];
         anim::BonePose pose;
         if (gn.matrix.size() == 16) {
@@ -547,7 +623,8 @@ void Reader::_nodes(ModelAsset& out) {
         json ex = extras_of(gn.extras_json_string, gn.extras);
         if (!ex.is_null()) d.extras = std::move(ex);
         for (auto it = gn.children.rbegin(); it != gn.children.rend(); ++it)
-            if (*it >= 0 && *it < int(count) && parent[*it] == g) stack.push_back({*it, idx});
+            if (*it >= 0 && *it < int(count) && parent[*it] == g)
+                stack.push_back({*it, idx, depth + 1});
     }
 }
 
@@ -749,16 +826,29 @@ ModelAssetRef load_model_from_memory(const uint8_t* data, size_t size, const std
         log_warn("assets", "model '%s' has a broken binary header", name.c_str());
         return nullptr;
     }
+    // The JSON is nested no deeper than any reader of ours allows.
+    std::string_view json_text(reinterpret_cast<const char*>(data), size);
+    if (binary) {
+        uint32_t chunk_len;
+        std::memcpy(&chunk_len, data + 12, 4);
+        json_text = json_text.substr(20, chunk_len);
+    }
+    if (!json_depth_within(json_text)) {
+        log_warn("assets", "model '%s' is nested deeper than %d levels", name.c_str(),
+                 MAX_JSON_DEPTH);
+        return nullptr;
+    }
     Model model;
     std::string err, warn;
     FsContext fs{base_dir};
+    ImageContext images;
     bool ok = false;
     // tinygltf may throw from inside its JSON library on hostile input; nothing escapes
     // this function.
     try {
         tinygltf::TinyGLTF ctx;
         ctx.SetStoreOriginalJSONForExtrasAndExtensions(true);
-        ctx.SetImageLoader(load_image, nullptr);
+        ctx.SetImageLoader(load_image, &images);
         ctx.SetFsCallbacks({fs_exists, fs_expand, fs_read, fs_write, &fs});
         std::string base = base_dir.empty() ? std::string() : base_dir.string();
         if (binary)
@@ -779,7 +869,7 @@ ModelAssetRef load_model_from_memory(const uint8_t* data, size_t size, const std
         while (!warn.empty() && warn.back() == '\n') warn.pop_back();
         log_debug("assets", "model '%s': %s", name.c_str(), warn.c_str());
     }
-    return Reader(model, name).run();
+    return Reader(model, name, images.budget).run();
 }
 
 ModelAssetRef load_model(const std::filesystem::path& path) {

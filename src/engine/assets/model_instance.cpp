@@ -115,40 +115,56 @@ Node3D* Builder::_attachment(BoneRef b) {
     return att;
 }
 
-void Builder::_build(int index, Node3D* parent_node) {
-    const ModelNodeDesc& d = _a.nodes[index];
-    Node3D* self = nullptr;
-    if (_is_bone[index]) {
-        // The bone lives in the skeleton; only non-bone nodes below it need nodes.
-        for (int c : d.children) {
-            if (c < 0 || c >= int(_n) || _a.nodes[c].parent != index) continue;
-            if (_is_bone[c])
-                _build(c, parent_node);
-            else
-                _build(c, _attachment(_bone_of[index]));
+void Builder::_build(int root, Node3D* root_parent) {
+    // Depth first with a stack of our own, as a model may chain nodes far deeper than the
+    // call stack goes. Children are pushed last first so they are built in file order, and a
+    // bone's attachment is made when its first child is built, as a recursive walk would.
+    struct Work {
+        int index;
+        Node3D* parent;
+        int attach_to;  // >= 0: the parent is this bone node's attachment
+    };
+    std::vector<Work> stack{{root, root_parent, -1}};
+    std::vector<Work> kids;
+    while (!stack.empty()) {
+        Work w = stack.back();
+        stack.pop_back();
+        Node3D* parent_node = w.attach_to >= 0 ? _attachment(_bone_of[w.attach_to]) : w.parent;
+        const int index = w.index;
+        const ModelNodeDesc& d = _a.nodes[index];
+        auto is_child = [&](int c) { return c >= 0 && c < int(_n) && _a.nodes[c].parent == index; };
+        kids.clear();
+        if (_is_bone[index]) {
+            // The bone lives in the skeleton; only non-bone nodes below it need nodes.
+            for (int c : d.children)
+                if (is_child(c))
+                    kids.push_back(_is_bone[c] ? Work{c, parent_node, -1}
+                                               : Work{c, nullptr, index});
+        } else {
+            Node3D* self = nullptr;
+            if (d.mesh >= 0 && d.mesh < int(_a.meshes.size())) {
+                auto* m = parent_node->make_child<ModelNode>(d.name, _a.meshes[d.mesh]);
+                for (size_t i = 0; i < d.morph_weights.size(); ++i)
+                    m->set_blend_shape_weight(i, d.morph_weights[i]);
+                if (d.skin >= 0 && d.skin < int(_a.skins.size())) _skinned.push_back({m, d.skin});
+                self = m;
+            } else {
+                self = parent_node->make_child<Node3D>(d.name);
+            }
+            self->set_position(d.transform.position);
+            self->set_rotation(d.transform.rotation);
+            self->set_scale(d.transform.scale);
+            if (!d.extras.is_null()) self->set_meta("extras", d.extras);
+            _make_skeletons_under(index, self);
+            for (int c : d.children)
+                if (is_child(c) && !_is_bone[c]) kids.push_back({c, self, -1});
+            // Bone roots below this node were placed in the skeleton made above; their own
+            // non-bone children still need building.
+            for (int c : d.children)
+                if (is_child(c) && _is_bone[c]) kids.push_back({c, self, -1});
         }
-        return;
+        stack.insert(stack.end(), kids.rbegin(), kids.rend());
     }
-    if (d.mesh >= 0 && d.mesh < int(_a.meshes.size())) {
-        auto* m = parent_node->make_child<ModelNode>(d.name, _a.meshes[d.mesh]);
-        for (size_t w = 0; w < d.morph_weights.size(); ++w)
-            m->set_blend_shape_weight(w, d.morph_weights[w]);
-        if (d.skin >= 0 && d.skin < int(_a.skins.size())) _skinned.push_back({m, d.skin});
-        self = m;
-    } else {
-        self = parent_node->make_child<Node3D>(d.name);
-    }
-    self->set_position(d.transform.position);
-    self->set_rotation(d.transform.rotation);
-    self->set_scale(d.transform.scale);
-    if (!d.extras.is_null()) self->set_meta("extras", d.extras);
-    _make_skeletons_under(index, self);
-    for (int c : d.children)
-        if (c >= 0 && c < int(_n) && _a.nodes[c].parent == index && !_is_bone[c]) _build(c, self);
-    // Bone roots below this node were placed in the skeleton made above; their own
-    // non-bone children still need building.
-    for (int c : d.children)
-        if (c >= 0 && c < int(_n) && _a.nodes[c].parent == index && _is_bone[c]) _build(c, self);
 }
 
 std::unique_ptr<Node3D> Builder::run() {

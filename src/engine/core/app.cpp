@@ -95,7 +95,16 @@ bool App::init() {
     if (auto d = _args.value("data-dir")) game_dir = *d;
     _files = Files(game_dir, user_dir);
 
-    double qa = _args.number("quit-after", 0, 0, 1e7);
+    // A headless run told to quit must quit: a value that cannot be read stops the run
+    // rather than running it for ever.
+    bool bad_quit = false;
+    double qa = _args.strict_number("quit-after", 0, 1e7, &bad_quit).value_or(0.0);
+    if (bad_quit) {
+        log_error("args", "bad value for --quit-after: '%s' (seconds, 0 to 1e7)",
+                  _args.value("quit-after")->c_str());
+        _exit_code = 2;
+        return false;
+    }
     _quit_after_steps = qa > 0 ? uint64_t(std::llround(qa / FIXED_DT)) : 0;
     if (qa > 0 && _quit_after_steps == 0) _quit_after_steps = 1;
 
@@ -301,7 +310,8 @@ int App::run() {
     _args.report_unknown();
     while (run_frame()) {
     }
-    if (!_dump_path.empty()) _dump.write(_dump_path);
+    // A dump asked for and not written is a failed run, whatever the game said.
+    if (!_dump_path.empty() && !_dump.write(_dump_path) && _exit_code == 0) _exit_code = 3;
     return _exit_code;
 }
 

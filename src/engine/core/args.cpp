@@ -44,16 +44,35 @@ std::optional<std::string> Args::value(const std::string& name) const {
     return it->second;
 }
 
+namespace {
+
+std::optional<double> parse_number(const std::string& text, double min, double max) {
+    char* end = nullptr;
+    errno = 0;
+    double d = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(d) || d < min || d > max)
+        return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
 double Args::number(const std::string& name, double def, double min, double max) const {
     auto v = value(name);
     if (!v) return def;
-    char* end = nullptr;
-    errno = 0;
-    double d = std::strtod(v->c_str(), &end);
-    if (v->empty() || *end != '\0' || errno != 0 || !std::isfinite(d) || d < min || d > max) {
+    auto d = parse_number(*v, min, max);
+    if (!d) {
         log_warn("args", "bad value for --%s: '%s', using %g", _key(name).c_str(), v->c_str(), def);
         return def;
     }
+    return *d;
+}
+
+std::optional<double> Args::strict_number(const std::string& name, double min, double max,
+                                          bool* malformed) const {
+    auto v = value(name);
+    auto d = v ? parse_number(*v, min, max) : std::nullopt;
+    if (malformed) *malformed = v && !d;
     return d;
 }
 

@@ -22,6 +22,11 @@ public:
 
     // Typed readers: a malformed value logs one line and gives the default.
     double number(const std::string& name, double def, double min, double max) const;
+    // For a value too important to guess: the number when given and well formed (a whole
+    // decimal within [min, max], nothing after it); nullopt when absent or malformed, and
+    // `malformed` (optional) tells which.
+    std::optional<double> strict_number(const std::string& name, double min, double max,
+                                        bool* malformed = nullptr) const;
     long long integer(const std::string& name, long long def, long long min, long long max) const;
 
     void register_name(const std::string& name);  // "autostart" or "--autostart"

@@ -8,6 +8,19 @@
 
 namespace engine {
 
+namespace {
+
+// Far beyond any real pointer or wheel, yet nowhere near float or int overflow.
+constexpr float MAX_PIXELS = 1e6f;
+constexpr float MAX_WHEEL_STEPS = 1e3f;
+
+bool finite_within(glm::vec2 v, float limit) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::abs(v.x) <= limit &&
+           std::abs(v.y) <= limit;
+}
+
+}  // namespace
+
 std::optional<InputScript> InputScript::load(const std::string& path, std::string* error) {
     std::string why;
     auto j = load_json_file(path, &why);
@@ -52,6 +65,10 @@ InputScript InputScript::from_json(const json& array) {
             e.event.type = InputEvent::Type::mouse_motion;
             e.event.motion = {float(m.size() > 0 ? js::as_num(m[0]) : 0),
                               float(m.size() > 1 ? js::as_num(m[1]) : 0)};
+            if (!finite_within(e.event.motion, MAX_PIXELS)) {
+                log_warn("script", "entry %zu: mouse_move out of range, skipped", i);
+                continue;
+            }
         } else if (js::has(r, "button")) {
             int b = mouse_button_from_name(js::str(r, "button"));
             if (!b) {
@@ -64,6 +81,10 @@ InputScript InputScript::from_json(const json& array) {
         } else if (js::has(r, "wheel")) {
             e.event.type = InputEvent::Type::wheel;
             e.event.motion = {0.0f, js::numf(r, "wheel")};
+            if (!finite_within(e.event.motion, MAX_WHEEL_STEPS)) {
+                log_warn("script", "entry %zu: wheel out of range, skipped", i);
+                continue;
+            }
         } else if (js::has(r, "text")) {
             e.event.type = InputEvent::Type::text;
             e.event.text = js::str(r, "text");
@@ -74,8 +95,13 @@ InputScript InputScript::from_json(const json& array) {
         // Pointer events may say where the pointer is, in window pixels ("at": [x, y]).
         const json& at = js::arr(r, "at");
         if (at.size() >= 2) {
-            e.event.position = {float(js::as_num(at[0])), float(js::as_num(at[1]))};
-            e.has_position = true;
+            glm::vec2 pos{float(js::as_num(at[0])), float(js::as_num(at[1]))};
+            if (finite_within(pos, MAX_PIXELS)) {
+                e.event.position = pos;
+                e.has_position = true;
+            } else {
+                log_warn("script", "entry %zu: \"at\" out of range, ignored", i);
+            }
         }
         e.event.from_script = true;
         s._entries.push_back(std::move(e));

@@ -8,7 +8,14 @@
 namespace engine {
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path);  // also binary
-bool write_text_file_atomic(const std::filesystem::path& path, std::string_view data);
+// Writes `data` to "<path>.tmp", made exclusively (a file or link already there is removed,
+// never written through), flushed to disk, renamed over `path`, and the folder flushed.
+// False on any failure, with `error` (optional) given a short reason; `path` is untouched.
+bool write_text_file_atomic(const std::filesystem::path& path, std::string_view data,
+                            std::string* error = nullptr);
+// Renames `path` to the first free "<path><suffix>", "<path><suffix>.1", ".2", ... and
+// never replaces a file already there. The new path, or empty when it cannot be moved.
+std::filesystem::path move_aside(const std::filesystem::path& path, const std::string& suffix);
 bool file_exists(const std::filesystem::path& path);
 
 // True for a relative path that stays inside its root: no "..", no root or drive name,
@@ -32,7 +39,9 @@ public:
     bool game_file_exists(std::string_view rel) const;
     std::optional<std::string> read_game_file(std::string_view rel) const;
     std::optional<std::string> read_user_file(std::string_view rel) const;
-    bool write_user_file(std::string_view rel, std::string_view data) const;  // makes the folder
+    // Makes the folder; `error` (optional) receives a short reason on failure.
+    bool write_user_file(std::string_view rel, std::string_view data,
+                         std::string* error = nullptr) const;
 
 private:
     std::filesystem::path _game_dir;

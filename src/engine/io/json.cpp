@@ -1,5 +1,6 @@
 #include "engine/io/json.h"
 
+#include "engine/core/log.h"
 #include "engine/io/files.h"
 
 namespace engine {
@@ -78,7 +79,33 @@ bool as_bool(const json& v, bool def) {
 
 }  // namespace js
 
+bool json_depth_within(std::string_view text, int max_depth) {
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 std::optional<json> parse_json(std::string_view text) {
+    // Checked before parsing: the parser itself copes, but the value it builds would not.
+    if (!json_depth_within(text)) {
+        log_warn("json", "text nested deeper than %d levels refused", MAX_JSON_DEPTH);
+        return std::nullopt;
+    }
     json j = json::parse(text.begin(), text.end(), nullptr, false);
     if (j.is_discarded()) return std::nullopt;
     return j;

@@ -33,8 +33,16 @@ bool as_bool(const json& v, bool def = false);
 
 }  // namespace js
 
-// Parses text; nullopt (and no throw) when it is not valid JSON.
+// Arrays and objects nested deeper than this are refused as malformed: deeper text would
+// only come from a hostile file, and copying or printing it recurses once per level.
+constexpr int MAX_JSON_DEPTH = 256;
+
+// Parses text; nullopt (and no throw) when it is not valid JSON or is nested deeper than
+// MAX_JSON_DEPTH. Every reader of untrusted JSON goes through here.
 std::optional<json> parse_json(std::string_view text);
+// True when no array or object in `text` lies deeper than `max_depth` (strings skipped).
+// Checks nesting only, not validity; for readers that hand text to another parser.
+bool json_depth_within(std::string_view text, int max_depth = MAX_JSON_DEPTH);
 // Reads and parses a file; nullopt when it cannot be read or is not valid JSON.
 // `error` (optional) receives a short reason.
 std::optional<json> load_json_file(const std::filesystem::path& path, std::string* error = nullptr);

@@ -342,7 +342,11 @@ void PhysicsWorld::set_kinematic_target(BodyId id, const Transform& xf) {
         return;
     }
     if (!detail::is_finite(xf)) {
-        log_warn("physics", "set_kinematic_target: bad transform ignored");
+        // Asked again every step by whoever computed it: one line per body.
+        if (!r->warned_bad_target)
+            log_warn("physics", "set_kinematic_target: bad transform for body %u ignored",
+                     unsigned(id));
+        r->warned_bad_target = true;
         return;
     }
     r->target = _impl->body_frame(*r, normalized(xf));

@@ -80,6 +80,7 @@ struct BodyRec {
     std::unique_ptr<btRigidBody> body;          // last: destroyed first
     bool in_world = false;
     bool has_target = false;
+    bool warned_bad_target = false;  // a non-finite target was logged once
     // Kinematic bodies: moved (target, teleport, new) since the last step, and listed among
     // the awake ones. A kinematic body that stays put sleeps, so it keeps nothing awake.
     bool moved = false;

@@ -134,7 +134,10 @@ std::shared_ptr<const ea::Clip> Audio::_load_variant(const SoundEntry& e, int va
     if (it != _cache.end()) return it->second;
     std::shared_ptr<const ea::Clip> clip;
     std::string rel = "assets/audio/ogg/" + file + ".ogg";
-    if (auto bytes = _files.read_game_file(rel)) clip = ea::decode_sound(*bytes, file);
+    if (auto bytes = _files.read_game_file(rel))
+        clip = ea::decode_sound(*bytes, file);
+    else
+        log_warn("audio", "no sound file '%s': it plays nothing", rel.c_str());
     _cache[file] = clip;  // a miss is remembered and never tried again
     return clip;
 }

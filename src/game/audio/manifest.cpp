@@ -10,6 +10,9 @@ namespace js = engine::js;
 std::map<std::string, SoundEntry> parse_sound_manifest(const engine::json& doc) {
     std::map<std::string, SoundEntry> out;
     const engine::json& sounds = js::obj(doc, "sounds");
+    if (!js::get(doc, "sounds").is_object())
+        log_warn("audio",
+                 "the sound manifest's \"sounds\" is not an object: every sound is silent");
     for (auto it = sounds.begin(); it != sounds.end(); ++it) {
         const engine::json& e = it.value();
         SoundEntry entry;

@@ -1,5 +1,6 @@
 #include "game/core/inp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/app.h"
@@ -9,6 +10,7 @@ namespace game {
 
 namespace {
 constexpr double HISTORY_SEC = 0.08;
+constexpr float MAX_WHEEL = 1000.0f;  // wheel steps one frame may add up
 
 // Window buttons 1 left, 2 middle, 3 right; the game's 0 left, 1 middle, 2 right.
 int game_button(int window_button) {
@@ -61,8 +63,12 @@ void Inp::handle_event(const engine::InputEvent& ev) {
             return;
         case T::wheel:
             if (typing) return;
-            // Window wheel steps are positive upward.
-            _acc_wheel -= int(std::lround(ev.motion.y));
+            // Window wheel steps are positive upward. A scripted or broken event may carry any
+            // float: it is clamped before the conversion, and the sum stays far from overflow.
+            if (std::isfinite(ev.motion.y))
+                _acc_wheel = std::clamp(
+                    _acc_wheel - int(std::lround(std::clamp(ev.motion.y, -MAX_WHEEL, MAX_WHEEL))),
+                    -int(MAX_WHEEL), int(MAX_WHEEL));
             return;
         default:
             return;

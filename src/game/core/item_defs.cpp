@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/io/files.h"
+#include "game/core/bounds.h"
 
 namespace game {
 namespace js = engine::js;
@@ -189,6 +190,22 @@ void write_facts(const ItemDef& d, json& j) {
     if (!d.break_fx.toast.empty()) j["breakToast"] = d.break_fx.toast;
 }
 
+// Brings mass and extents into what physics can take (a mass of 1e30 sinks every prop it
+// touches through the ground); true when anything changed.
+bool bound_to_physics(ItemDef& d) {
+    using namespace bounds;
+    bool changed = false;
+    d.mass = clamp_or(d.mass, 0.0f, MAX_ITEM_MASS, 0.0f, changed);
+    auto extent = [&](float& v) { v = clamp_or(v, 0.0f, MAX_ITEM_SIZE, 0.0f, changed); };
+    auto offset = [&](float& v) { v = clamp_or(v, -MAX_ITEM_SIZE, MAX_ITEM_SIZE, 0.0f, changed); };
+    if (d.size) extent(d.size->x), extent(d.size->y), extent(d.size->z);
+    for (ItemCollider& c : d.colliders) {
+        extent(c.r), extent(c.hh), extent(c.h.x), extent(c.h.y), extent(c.h.z);
+        offset(c.o.x), offset(c.o.y), offset(c.o.z);
+    }
+    return changed;
+}
+
 }  // namespace
 
 float ItemCollider::volume() const {
@@ -348,6 +365,8 @@ bool ItemDefs::load_from_json(ItemDefsStore& store, const json& root) {
         for (const char* key : {"mass", "colliders", "kind"})
             if (!js::has(rec, key)) log_warn(TAG, "%s: '%s' has no '%s'", PATH, id.c_str(), key);
         ItemDef def = ItemDef::from_json(id, rec);
+        if (bound_to_physics(def))
+            log_warn(TAG, "%s: '%s' has a mass or size out of range, clamped", PATH, id.c_str());
         // The one write after parsing: pocket items without a carry mode are held.
         if (def.pocket && !js::has(rec, "carry")) def.carry = "hold";
         store.defs.emplace(id, std::make_shared<const ItemDef>(std::move(def)));

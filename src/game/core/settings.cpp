@@ -1,5 +1,7 @@
 #include "game/core/settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -59,6 +61,18 @@ std::optional<DrawDist> draw_dist(const std::string& name) {
 }
 
 }  // namespace
+
+const std::vector<Settings::NumberRange>& Settings::number_ranges() {
+    // The sliders' ranges (and the choices' for the automatic keys); the volumes and the
+    // steering sensitivity, without a slider of their own, share their neighbours'.
+    static const std::vector<NumberRange> ranges = {
+        {"master", 0, 1, 0.8},      {"music", 0, 1, 0.4},       {"sfx", 0, 1, 0.9},
+        {"ambient", 0, 1, 0.7},     {"ui", 0, 1, 0.6},          {"sensitivity", 0.2, 3, 1.0},
+        {"fov", 60, 100, 75},       {"touchSens", 0.3, 3, 1.0}, {"steerSens", 0.3, 3, 1.0},
+        {"renderScale", 0.5, 1, 1}, {"fpsCap", 0, 240, 0},
+    };
+    return ranges;
+}
 
 const json& Settings::defaults() {
     static const json d = {
@@ -316,20 +330,19 @@ void Settings::_load() {
     auto file = _files.read_user_file(PATH);
     if (!file) return;  // first run
     auto parsed = engine::parse_json(*file);
-    if (!parsed) {
+    if (!parsed || !parsed->is_object()) {
+        // Kept for the player to look at; an older copy is never replaced.
+        const char* what = parsed ? "not a JSON object" : "not valid JSON";
         std::filesystem::path p = _files.user_path(PATH);
-        std::error_code ec;
-        std::filesystem::rename(p, p.string() + ".bad", ec);
-        if (ec)
-            log_warn("settings",
-                     "'%s' is not valid JSON and cannot be moved aside (%s); defaults loaded",
-                     p.c_str(), ec.message().c_str());
+        std::filesystem::path aside = engine::move_aside(p, ".bad");
+        if (aside.empty())
+            log_warn("settings", "'%s' is %s and cannot be moved aside; defaults loaded", p.c_str(),
+                     what);
         else
-            log_warn("settings", "'%s' is not valid JSON: kept aside as %s.bad, defaults loaded",
-                     p.c_str(), PATH);
+            log_warn("settings", "'%s' is %s: kept aside as %s, defaults loaded", p.c_str(), what,
+                     aside.filename().c_str());
         return;
     }
-    if (!parsed->is_object()) return;
     const json& defs = defaults();
     for (auto it = parsed->begin(); it != parsed->end(); ++it) {
         auto d = defs.find(it.key());
@@ -344,6 +357,20 @@ void Settings::_load() {
         }
     }
     if (!is_level(text("quality", ""))) s["quality"] = "medium";
+    _clamp_numbers();
+}
+
+void Settings::_clamp_numbers() {
+    for (const NumberRange& r : number_ranges()) {
+        auto it = s.find(r.key);
+        if (it == s.end() || !it->is_number()) continue;
+        double v = it->get<double>();
+        double c = std::isfinite(v) ? std::clamp(v, r.lo, r.hi) : r.def;
+        if (c == v) continue;
+        log_warn("settings", "setting '%s' is %g, outside %g..%g: using %g", r.key, v, r.lo, r.hi,
+                 c);
+        *it = c;
+    }
 }
 
 void Settings::_stand_in_pick(Settings& st, const DeviceFacts& device) {
@@ -387,7 +414,16 @@ void Settings::set_value(const std::string& key, const json& value) {
 }
 
 bool Settings::save() const {
-    return _files.write_user_file(PATH, engine::dump_json(s, 2));
+    std::string why;
+    if (_files.write_user_file(PATH, engine::dump_json(s, 2), &why)) {
+        _save_failed = false;
+        return true;
+    }
+    // Saved on every change: one line until a save works again.
+    if (!_save_failed)
+        log_warn("settings", "cannot save '%s': %s", _files.user_path(PATH).c_str(), why.c_str());
+    _save_failed = true;
+    return false;
 }
 
 bool Settings::is_mobile_mode() const {

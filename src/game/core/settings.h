@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/io/files.h"
 #include "engine/io/json.h"
@@ -48,8 +49,10 @@ struct DeviceFacts {
 // The player's settings: one dictionary (null means automatic), loaded from and saved whole
 // to "settings.json" in the user folder on every change, with the quality presets derived
 // from it. Keys found in the file without a default are kept and written back.
-// Bad files never crash: a value of the wrong type takes the key's default, a file that is
-// not JSON is set aside as "settings.json.bad" (one log line) and the defaults load.
+// Bad files never crash: a value of the wrong type takes the key's default, a number outside
+// its slider's range is clamped into it (one log line each), and a file that is not a JSON
+// object is set aside as "settings.json.bad" (or ".bad.1", ".bad.2", ...: an older copy is
+// never replaced; one log line) and the defaults load.
 class Settings {
 public:
     static constexpr const char* PATH = "settings.json";
@@ -61,6 +64,12 @@ public:
     // stand-in (quality "medium", the device keys as detected).
     Settings(const engine::Files& files, DeviceFacts device, AutoPick auto_pick = nullptr);
 
+    // A numeric setting's range; `def` replaces a value that is not finite.
+    struct NumberRange {
+        const char* key;
+        double lo, hi, def;
+    };
+    static const std::vector<NumberRange>& number_ranges();
     static const engine::json& defaults();
     static bool is_level(const std::string& name);  // "low", "medium", "high", "ultra"
     static QualityPreset desktop_preset(const std::string& level);  // "medium" for others
@@ -76,7 +85,8 @@ public:
     // Stores the value ("quality" also resets "ssao" and "bloom" to automatic), saves, then
     // notifies `changed` with the key.
     void set_value(const std::string& key, const engine::json& value);
-    // Writes the whole dictionary; false (silently) when it cannot be written.
+    // Writes the whole dictionary; false when it cannot be written (logged once until a save
+    // works again). The file on disk is replaced whole or not at all.
     bool save() const;
 
     bool is_mobile_mode() const;
@@ -94,10 +104,12 @@ public:
 
 private:
     void _load();
+    void _clamp_numbers();
     static void _stand_in_pick(Settings& s, const DeviceFacts& device);
 
     const engine::Files& _files;
     DeviceFacts _device;
+    mutable bool _save_failed = false;
 };
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
 #include "game/audio/audio.h"
+#include "game/core/bounds.h"
 #include "game/core/fx.h"
 #include "game/core/game.h"
 #include "game/core/i18n.h"
@@ -471,11 +472,26 @@ void Main::_second_half() {
 }
 
 void Main::_spawn_props() {
-    auto list = engine::load_json_file(_s.app.files().game_path("data/spawned_props.json"));
-    if (!list || !list->is_array()) return;
-    for (const engine::json& rec : *list) {
+    constexpr const char* PATH = "data/spawned_props.json";
+    std::string why;
+    auto list = engine::load_json_file(_s.app.files().game_path(PATH), &why);
+    if (!list || !list->is_array()) {
+        log_warn("main", "%s %s: no props spawned", PATH, list ? "is not a list" : why.c_str());
+        return;
+    }
+    for (size_t i = 0; i < list->size(); ++i) {
+        const engine::json& rec = (*list)[i];
+        if (!rec.is_object()) {
+            log_warn("main", "%s: entry %zu is not an object, skipped", PATH, i);
+            continue;
+        }
         const engine::json& pos = engine::js::obj(rec, "pos");
         glm::vec3 p = U::v3(pos);
+        if (!bounds::is_inside_world(p)) {
+            log_warn("main", "%s: '%s' lies outside the world, skipped", PATH,
+                     engine::js::str(rec, "id").c_str());
+            continue;
+        }
         if (p.x > 300.0f) continue;  // the prologue's factory
         const engine::json& q = engine::js::obj(rec, "q");
         PropSpawnOpts opts;

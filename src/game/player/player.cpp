@@ -10,6 +10,7 @@
 #include "engine/physics/character_body.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/sound_handle.h"
+#include "game/core/bounds.h"
 #include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
@@ -366,9 +367,14 @@ void Player::register_commands(engine::App& app, Game& game) {
                      float(engine::js::as_num(a[2], p->pos.z)));
         std::optional<float> yaw;
         if (engine::js::has(r, "yaw_deg")) yaw = glm::radians(engine::js::numf(r, "yaw_deg"));
+        float pitch = glm::radians(engine::js::numf(r, "pitch_deg"));
+        if (!bounds::is_inside_world(at) || !std::isfinite(yaw.value_or(0.0f)) ||
+            !std::isfinite(pitch)) {
+            log_warn("player", "teleport: place or angles out of range, skipped");
+            return true;
+        }
         p->teleport(at, yaw);
-        if (engine::js::has(r, "pitch_deg"))
-            p->pitch = std::clamp(glm::radians(engine::js::numf(r, "pitch_deg")), -1.52f, 1.52f);
+        if (engine::js::has(r, "pitch_deg")) p->pitch = std::clamp(pitch, -1.52f, 1.52f);
         return true;
     });
     // Turns the view without moving: {"yaw_deg", "pitch_deg"} (either may be left out), or
@@ -386,14 +392,24 @@ void Player::register_commands(engine::App& app, Game& game) {
                           float(engine::js::as_num(a[2]))) -
                 (p->pos + glm::vec3(0.0f, p->eye, 0.0f));
             const float flat = std::hypot(d.x, d.z);
-            if (!std::isfinite(flat) || flat + std::abs(d.y) < 1e-4f) return true;
+            if (!std::isfinite(flat) || !std::isfinite(d.y)) {
+                log_warn("player", "look: \"at\" out of range, skipped");
+                return true;
+            }
+            if (flat + std::abs(d.y) < 1e-4f) return true;
             p->yaw = std::atan2(-d.x, -d.z);
             p->pitch = std::clamp(std::atan2(d.y, flat), -1.52f, 1.52f);
             return true;
         }
-        if (engine::js::has(r, "yaw_deg")) p->yaw = glm::radians(engine::js::numf(r, "yaw_deg"));
-        if (engine::js::has(r, "pitch_deg"))
-            p->pitch = std::clamp(glm::radians(engine::js::numf(r, "pitch_deg")), -1.52f, 1.52f);
+        // A view angle that is not finite would stay so for good.
+        float yaw = glm::radians(engine::js::numf(r, "yaw_deg", glm::degrees(p->yaw)));
+        float pitch = glm::radians(engine::js::numf(r, "pitch_deg", glm::degrees(p->pitch)));
+        if (!std::isfinite(yaw) || !std::isfinite(pitch)) {
+            log_warn("player", "look: angles out of range, skipped");
+            return true;
+        }
+        if (engine::js::has(r, "yaw_deg")) p->yaw = yaw;
+        if (engine::js::has(r, "pitch_deg")) p->pitch = std::clamp(pitch, -1.52f, 1.52f);
         return true;
     });
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/log.h"
+#include "game/core/bounds.h"
 #include "game/core/game.h"
 #include "game/props/prop.h"
 
@@ -34,6 +35,10 @@ void register_item_commands(engine::App& app, Game& game) {
         }
         glm::vec3 at(js::as_num(a[0]), js::as_num(a[1]), js::as_num(a[2]));
         float yaw = glm::radians(js::numf(r, "yaw_deg"));
+        if (!bounds::is_inside_world(at) || !std::isfinite(yaw)) {
+            log_warn("items", "prop_move: place or yaw out of range, skipped");
+            return true;
+        }
         p->place(at, glm::angleAxis(yaw, glm::vec3(0, 1, 0)));
         p->set_velocity(glm::vec3(0.0f));
         return true;

@@ -174,6 +174,8 @@ void Prop::_load_visual(const PropSpawnOpts& opts) {
             if (it == _env.models.models.end()) {
                 if (_env.files.game_file_exists(rel))
                     asset = engine::assets::load_model(_env.files.game_path(rel));
+                else  // remembered below: one line per item
+                    log_warn("props", "no model file '%s': a box stands in", rel.c_str());
                 it = _env.models.models.emplace(id, asset).first;
             }
             asset = it->second;

@@ -1,5 +1,7 @@
 #include "game/ui/ui_theme.h"
 
+#include "engine/core/log.h"
+
 #include <cmath>
 
 #include "engine/core/random.h"
@@ -36,12 +38,13 @@ std::shared_ptr<Font> UITheme::font(const std::string& kind) {
     if (it != _fonts.end()) return it->second;
     std::shared_ptr<Font> f;
     std::error_code ec;
-    if (kind == "marker") {
-        fs::path p = _dir / "assets/ui/fonts/Caveat.ttf";
-        if (fs::exists(p, ec)) f = _ui.fonts().load(p, 700);
-    } else if (kind == "stamp") {
-        fs::path p = _dir / "assets/ui/fonts/RubikDirt.ttf";
-        if (fs::exists(p, ec)) f = _ui.fonts().load(p);
+    if (kind == "marker" || kind == "stamp") {
+        fs::path p = _dir / (kind == "marker" ? "assets/ui/fonts/Caveat.ttf"
+                                              : "assets/ui/fonts/RubikDirt.ttf");
+        if (fs::exists(p, ec))
+            f = kind == "marker" ? _ui.fonts().load(p, 700) : _ui.fonts().load(p);
+        else  // asked once: the miss is kept below
+            log_warn("ui", "no font file '%s': the default font stands in", p.c_str());
     } else if (kind == "mono") {
         f = _ui.fonts().mono_font();
     }

@@ -8,6 +8,7 @@
 #include "engine/assets/model_node.h"
 #include "engine/core/log.h"
 #include "engine/render/nodes3d.h"
+#include "game/core/bounds.h"
 #include "game/core/mats.h"
 #include "game/core/sinks.h"
 #include "game/core/u.h"
@@ -78,11 +79,23 @@ double LampPool::_draw_phase(engine::Rng* rng) {
 
 LampRef LampPool::add_lamp(const LampOptions& o, engine::Rng* rng) {
     auto lamp = std::make_shared<LampRecord>();
+    // One light without bounds splits the whole frame (an infinite range or place): such
+    // values are brought into range, with one line per lamp.
+    bool clamped = false;
     lamp->pos = o.pos;
+    if (!bounds::is_inside_world(o.pos)) {
+        lamp->pos = bounds::is_finite(o.pos)
+                        ? glm::clamp(o.pos, -bounds::WORLD_EXTENT, bounds::WORLD_EXTENT)
+                        : glm::vec3(0.0f);
+        clamped = true;
+    }
     lamp->color = glm::vec3(render::color_from_hex(o.color));
-    lamp->intensity = o.intensity;
-    lamp->range = o.range;
-    lamp->radius = std::isfinite(o.radius) ? std::max(o.radius, 0.0) : 0.0;
+    lamp->intensity = bounds::clamp_or(o.intensity, 0.0, bounds::MAX_LAMP_INTENSITY, 0.0, clamped);
+    lamp->range = bounds::clamp_or(o.range, 0.0, bounds::MAX_LAMP_RANGE, 0.0, clamped);
+    lamp->radius = bounds::clamp_or(o.radius, 0.0, bounds::MAX_LAMP_RADIUS, 0.0, clamped);
+    if (clamped)
+        log_warn("lamps", "lamp %zu: intensity, range, radius or position out of range, clamped",
+                 _lamps.size());
     lamp->upward = std::isfinite(o.upward) ? std::clamp(o.upward, 0.0, 1.0) : 1.0;
     lamp->on = o.on;
     lamp->flicker = o.flicker;

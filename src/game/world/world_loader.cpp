@@ -93,7 +93,18 @@ bool WorldLoader::load_world(const engine::Files& files, std::string_view scene)
     _index(_glb_root);
     // 3. Materials: the world's own win over the library's table.
     _scan_materials();
-    // 4. Fixtures data.
+    // 4. Fixtures data. A part of the wrong kind is read as empty, with one line naming it.
+    for (auto [key, list] : {std::pair{"fixtures", false},
+                             {"worldKeys", false},
+                             {"order", false},
+                             {"lamps", true},
+                             {"hiddenMeshes", true},
+                             {"hits", true}}) {
+        const json& v = js::get(fixtures, key);
+        if (!v.is_null() && (list ? !v.is_array() : !v.is_object()))
+            log_warn(TAG, "%s: \"%s\" is not %s: read as empty", FIXTURES_FILE, key,
+                     list ? "a list" : "an object");
+    }
     _fixtures = js::obj(fixtures, "fixtures");
     _world_keys = js::obj(fixtures, "worldKeys");
     _lamps = js::arr(fixtures, "lamps");

@@ -78,6 +78,34 @@ TEST(App, unreadable_input_script_exits_with_code_2) {
     fs::remove_all(dir);
 }
 
+TEST(App, hostile_command_lines_end_with_a_message_and_a_failing_code) {
+    auto dir = test_support::temp_dir("app_hostile");
+    fs::create_directories(dir / "a_folder");
+    struct Case {
+        std::string arg;
+        int code;
+        const char* says;
+    } cases[] = {
+        // A quit time that cannot be read would run a headless game for ever.
+        {"--quit-after=-5", 2, "--quit-after: '-5'"},
+        {"--quit-after=nan", 2, "--quit-after: 'nan'"},
+        {"--quit-after=5s", 2, "--quit-after: '5s'"},
+        {"--quit-after=", 2, "--quit-after: ''"},
+        {"--dump-state=" + (dir / "a_folder").string(), 3, "cannot write the state dump"},
+        {"--dump-state=" + (dir / "none" / "x.json").string() + "/", 3,
+         "cannot write the state dump"},
+    };
+    for (const Case& c : cases) {
+        LogCapture cap;
+        std::vector<std::string> args = {"--headless", c.arg};
+        if (c.arg.rfind("--quit-after", 0) != 0) args.push_back("--quit-after=0.05");
+        App app(args_with(dir, args));
+        EXPECT_EQ(app.run(), c.code) << c.arg;
+        EXPECT_TRUE(cap.contains(c.says)) << c.arg << "\n" << cap.text();
+    }
+    fs::remove_all(dir);
+}
+
 TEST(App, screenshot_is_refused_when_headless) {
     auto dir = test_support::temp_dir("app_shot");
     LogCapture cap;

@@ -48,3 +48,30 @@ TEST(InputScript, unreadable_file_is_an_error) {
     EXPECT_FALSE(InputScript::load("/nonexistent/script.json", &why).has_value());
     EXPECT_FALSE(why.empty());
 }
+
+TEST(InputScript, pointer_and_wheel_values_beyond_any_device_are_skipped) {
+    struct Case {
+        const char* entry;
+        bool kept;
+    } cases[] = {
+        {R"({"t": 1, "wheel": -2147483648})", false},
+        {R"({"t": 1, "wheel": 1e30})", false},
+        {R"({"t": 1, "wheel": -3})", true},
+        {R"({"t": 1, "mouse_move": [1e39, 0]})", false},  // inf once a float
+        {R"({"t": 1, "mouse_move": [0, -1e300]})", false},
+        {R"({"t": 1, "mouse_move": [-250, 40]})", true},
+    };
+    for (const Case& c : cases) {
+        LogCapture cap;
+        InputScript s = InputScript::from_json(json::array({parse_json(c.entry).value()}));
+        EXPECT_EQ(s.size(), c.kept ? 1u : 0u) << c.entry;
+        EXPECT_EQ(cap.count("out of range"), c.kept ? 0 : 1) << c.entry;
+    }
+    // A place off any screen is dropped but the click stays.
+    LogCapture cap;
+    InputScript s = InputScript::from_json(
+        parse_json(R"([{"t": 1, "button": "left", "at": [1e300, 5]}])").value());
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_FALSE(s.take_due(1)[0].has_position);
+    EXPECT_EQ(cap.count("\"at\" out of range"), 1);
+}

@@ -310,6 +310,24 @@ TEST(PhysicsWorld, gravity_scale_damping_and_sleep_settings_apply) {
     EXPECT_FALSE(w.is_sleeping(sleeper));
 }
 
+TEST(PhysicsWorld, a_non_finite_kinematic_target_is_ignored_and_logged_once_per_body) {
+    PhysicsWorld w;
+    BodyDesc d;
+    d.motion = Motion::kinematic;
+    d.transform.position = {1.0f, 2.0f, 3.0f};
+    d.shapes.push_back(ShapeDesc::box({0.25f, 0.25f, 0.25f}));
+    BodyId a = w.add_body(d), b = w.add_body(d);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    LogCapture log;
+    for (int i = 0; i < 600; ++i) {  // ten seconds of a caller asking every step
+        w.set_kinematic_target(a, {{nan, 0.0f, 0.0f}, glm::quat(1, 0, 0, 0)});
+        w.set_kinematic_target(b, {{0.0f, 0.0f, 0.0f}, glm::quat(nan, 0, 0, 0)});
+        w.step(PhysicsWorld::FIXED_DT);
+    }
+    EXPECT_EQ(log.count("set_kinematic_target: bad transform"), 2);
+    EXPECT_EQ(w.transform(a).position, glm::vec3(1.0f, 2.0f, 3.0f));
+}
+
 TEST(PhysicsWorld, a_kinematic_body_standing_still_lets_the_box_beside_it_sleep) {
     PhysicsWorld w;
     add_floor(w);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/core/settings.h"
 #include "game/temp_dir.h"
 
@@ -147,6 +149,24 @@ TEST_F(InputState, wheel_up_counts_minus_one_per_step) {
     EXPECT_EQ(inp.mouse.wheel, -1);
     frame();
     EXPECT_EQ(inp.mouse.wheel, 0);
+}
+
+TEST_F(InputState, wheel_values_beyond_any_device_are_clamped_not_overflowed) {
+    struct Case {
+        std::vector<float> steps;
+        int wheel;
+    } cases[] = {
+        {{-2147483648.0f}, 1000},
+        {{1e30f}, -1000},
+        {{-1e30f, -1e30f, -1e30f}, 1000},
+        {{std::numeric_limits<float>::infinity(), 2}, -2},
+        {{std::numeric_limits<float>::quiet_NaN()}, 0},
+    };
+    for (const Case& c : cases) {
+        for (float y : c.steps) inp.handle_event(wheel(y));
+        frame();
+        EXPECT_EQ(inp.mouse.wheel, c.wheel) << c.steps[0];
+    }
 }
 
 TEST_F(InputState, touch_injection_taps_holds_and_clicks) {

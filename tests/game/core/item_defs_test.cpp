@@ -214,6 +214,28 @@ TEST(ItemDefs, door_leaf_builds_its_own_record) {
     EXPECT_EQ(d.name_key.value_or(""), "items.door");
 }
 
+TEST(ItemDefsTable, masses_and_sizes_beyond_physics_are_clamped_with_one_line_per_item) {
+    ItemDefsStore store;
+    engine::LogCapture log;
+    ASSERT_TRUE(ItemDefs::load_from_json(store, *engine::parse_json(R"({
+        "anvil": {"mass": 1e30, "kind": "x", "size": [1e30, 1, 1],
+                  "colliders": [{"type": "box", "h": [1e30, -2, 0.5], "o": [0, -1e30, 0]}]},
+        "ghost": {"mass": -3, "kind": "x", "colliders": [{"type": "ball", "r": 1e9}]},
+        "chair": {"mass": 6, "kind": "x", "size": [0.5, 1, 0.5],
+                  "colliders": [{"type": "box", "h": [0.25, 0.5, 0.25]}]}
+    })")));
+    const ItemDef& anvil = *store.defs.at("anvil");
+    EXPECT_EQ(anvil.mass, 1000.0f);
+    EXPECT_EQ(*anvil.size, glm::vec3(20, 1, 1));
+    EXPECT_EQ(anvil.colliders[0].h, glm::vec3(20, 0, 0.5f));
+    EXPECT_EQ(anvil.colliders[0].o, glm::vec3(0, -20, 0));
+    EXPECT_EQ(store.defs.at("ghost")->mass, 0.0f);
+    EXPECT_EQ(store.defs.at("ghost")->colliders[0].r, 20.0f);
+    EXPECT_EQ(store.defs.at("chair")->mass, 6.0f);
+    EXPECT_EQ(log.count("out of range, clamped"), 2);
+    EXPECT_EQ(log.count("'anvil' has a mass or size out of range"), 1);
+}
+
 class ItemDefsFile : public ::testing::Test {
 protected:
     void SetUp() override {

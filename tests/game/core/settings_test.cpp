@@ -95,11 +95,65 @@ TEST_F(SettingsStore, a_file_that_is_not_json_is_kept_aside_with_one_log_line) {
     EXPECT_EQ(read_file()["master"], 0.8);  // the pick wrote a fresh file
 }
 
-TEST_F(SettingsStore, a_file_that_is_json_but_not_an_object_is_ignored) {
-    write_file("[1, 2, 3]");
-    Settings s(files, desktop());
-    EXPECT_EQ(s.g("quality"), "medium");
-    EXPECT_TRUE(read_file().is_object());
+TEST_F(SettingsStore, hostile_files_are_kept_aside_and_the_defaults_load) {
+    auto nested = [](int depth) {
+        std::string t;
+        for (int i = 0; i < depth; ++i) t += "{\"a\":";
+        return t + "1" + std::string(size_t(depth), '}');
+    };
+    struct Case {
+        std::string what, text, says;
+    } cases[] = {
+        {"valid JSON, not an object", "[1, 2, 3]", "not a JSON object"},
+        {"a string", "\"fov\"", "not a JSON object"},
+        {"100 000 levels deep", nested(100000), "not valid JSON"},
+        {"20 000 levels deep", "{\"fov\": 70, \"x\": " + nested(20000) + "}", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.path() / "user");
+        write_file(c.text);
+        engine::LogCapture log;
+        Settings s(files, desktop());
+        EXPECT_EQ(log.count(c.says), 1) << c.what;
+        EXPECT_EQ(s.g("fov"), 75.0) << c.what;
+        auto aside = files.read_user_file("settings.json.bad");
+        EXPECT_EQ(aside.value_or(""), c.text) << c.what;
+        // The fresh file is the defaults, small and readable again.
+        auto saved = files.read_user_file("settings.json");
+        ASSERT_TRUE(saved) << c.what;
+        EXPECT_LT(saved->size(), 4096u) << c.what;
+        EXPECT_EQ(read_file()["fov"], 75.0) << c.what;
+    }
+}
+
+TEST_F(SettingsStore, an_older_copy_set_aside_is_never_replaced) {
+    for (const char* text : {"{ first", "[\"second\"]", "third }"}) {
+        write_file(text);
+        Settings s(files, desktop());
+    }
+    EXPECT_EQ(files.read_user_file("settings.json.bad").value_or(""), "{ first");
+    EXPECT_EQ(files.read_user_file("settings.json.bad.1").value_or(""), "[\"second\"]");
+    EXPECT_EQ(files.read_user_file("settings.json.bad.2").value_or(""), "third }");
+}
+
+TEST_F(SettingsStore, numbers_are_clamped_to_their_sliders_with_one_warning_each) {
+    struct Case {
+        const char* key;
+        double stored, loaded;
+    } cases[] = {
+        {"sensitivity", 1e300, 3.0}, {"sensitivity", -4, 0.2},   {"fov", 1e308, 100.0},
+        {"fov", 10, 60.0},           {"master", 7, 1.0},         {"touchSens", 0, 0.3},
+        {"fpsCap", 1e300, 240.0},    {"renderScale", 0.01, 0.5}, {"music", 0.25, 0.25},
+    };
+    for (const Case& c : cases) {
+        write_file(
+            json{{c.key, c.stored}, {"deviceTier", "medium"}, {"deviceGpu", "TestGPU"}}.dump());
+        engine::LogCapture log;
+        Settings s(files, desktop());
+        EXPECT_EQ(s.number(c.key, -1), c.loaded) << c.key << " " << c.stored;
+        EXPECT_EQ(log.count(std::string("'") + c.key + "'"), c.stored == c.loaded ? 0 : 1)
+            << c.key << " " << c.stored;
+    }
 }
 
 TEST_F(SettingsStore, set_value_saves_notifies_and_resets_post_choices_on_quality) {
@@ -116,14 +170,34 @@ TEST_F(SettingsStore, set_value_saves_notifies_and_resets_post_choices_on_qualit
     EXPECT_EQ(keys, std::vector<std::string>{"quality"});
 }
 
-TEST_F(SettingsStore, unwritable_folder_is_skipped_silently) {
+TEST_F(SettingsStore, a_save_that_fails_is_logged_once_and_the_value_kept) {
     // The user folder is a plain file: nothing below it can be read or written.
     ASSERT_TRUE(engine::write_text_file_atomic(dir.path() / "ro", "x"));
     engine::Files blocked(dir.path() / "game", dir.path() / "ro");
+    engine::LogCapture log;
     Settings s(blocked, desktop());
     s.set_value("fov", 70.0);
+    s.set_value("fov", 71.0);
     EXPECT_FALSE(s.save());
-    EXPECT_EQ(s.g("fov"), 70.0);
+    EXPECT_EQ(s.g("fov"), 71.0);
+    EXPECT_EQ(log.count("cannot save"), 1);
+    // The file itself a folder: the same.
+    std::filesystem::create_directories(dir.path() / "user" / "settings.json");
+    engine::LogCapture log2;
+    Settings t(files, desktop());
+    t.set_value("fov", 70.0);
+    EXPECT_EQ(log2.count("cannot save"), 1);
+}
+
+TEST_F(SettingsStore, a_planted_temporary_link_is_not_written_through) {
+    const auto victim = dir.path() / "victim.txt";
+    ASSERT_TRUE(engine::write_text_file_atomic(victim, "precious"));
+    std::filesystem::create_directories(dir.path() / "user");
+    std::filesystem::create_symlink(victim, dir.path() / "user" / "settings.json.tmp");
+    Settings s(files, desktop());
+    s.set_value("fov", 90.0);
+    EXPECT_EQ(engine::read_text_file(victim).value_or(""), "precious");
+    EXPECT_EQ(read_file()["fov"], 90.0);
 }
 
 TEST_F(SettingsStore, effective_prefers_stored_values_and_post_off) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/assets/model_node.h"
+#include "engine/core/log.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/render_world.h"
 #include "game/core/mats.h"
@@ -218,5 +220,37 @@ TEST(LampPool, a_lamps_source_size_and_upward_share_reach_its_light_clamped) {
         ASSERT_NE(lamp, nullptr);
         EXPECT_NEAR(d->source_radius, want[lamp->index].radius, 1e-6) << "lamp " << lamp->index;
         EXPECT_NEAR(d->upward, want[lamp->index].upward, 1e-6) << "lamp " << lamp->index;
+    }
+}
+
+TEST(LampPool, values_beyond_any_physical_range_are_clamped_with_one_line_per_lamp) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        glm::vec3 pos;
+        double intensity, range, radius;
+        glm::vec3 want_pos;
+        double want_intensity, want_range, want_radius;
+        bool warns;
+    } cases[] = {
+        {{1, 2, 3}, 14, 9, 0.25, {1, 2, 3}, 14, 9, 0.25, false},
+        {{1, 2, 3}, 1e30, inf, 1e9, {1, 2, 3}, 1000, 0, 5, true},
+        {{1, 2, 3}, -5, -1, -4, {1, 2, 3}, 0, 0, 0, true},
+        {{1e30f, 2, -1e30f}, 14, 9, 0.25, {5000, 2, -5000}, 14, 9, 0.25, true},
+        {{std::numeric_limits<float>::infinity(), 0, 0}, 14, 9, 0.25, {0, 0, 0}, 14, 9, 0.25, true},
+    };
+    Pool p;
+    for (const Case& c : cases) {
+        LampOptions o;
+        o.pos = c.pos;
+        o.intensity = c.intensity;
+        o.range = c.range;
+        o.radius = c.radius;
+        engine::LogCapture log;
+        LampRef lamp = p.pool.add_lamp(o);
+        EXPECT_EQ(lamp->pos, c.want_pos) << c.intensity;
+        EXPECT_EQ(lamp->intensity, c.want_intensity);
+        EXPECT_EQ(lamp->range, c.want_range);
+        EXPECT_EQ(lamp->radius, c.want_radius);
+        EXPECT_EQ(log.count("out of range, clamped"), c.warns ? 1 : 0) << c.intensity;
     }
 }
