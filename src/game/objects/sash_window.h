@@ -51,7 +51,6 @@ public:
     // Shatters, once (nothing for a window that is not breakable): the panes give way to
     // jagged teeth of glass left in the frames, and the rest bursts into shards.
     void do_break();
-    void _crack_glass();  // the crack overlay on every pane, once
 
     bool passable() const { return open || broken; }
     // Where a climber lands: outside, 0.75 m off the wall, 0.3 m above the sill.
@@ -68,6 +67,7 @@ protected:
     void _init_fixture() override;
 
 private:
+    void _crack_glass();  // the crack overlay on every pane, once
     void _block(bool on);
     void _leave_remnants(engine::Node3D& pane) const;
     glm::vec3 _center() const;

@@ -23,7 +23,7 @@ bool Inventory::add(ItemRecordRef item) {
     }
     if (slot < 0) return false;
     slots[size_t(slot)] = std::move(item);
-    _changed();
+    notify_changed();
     return true;
 }
 
@@ -31,20 +31,20 @@ ItemRecordRef Inventory::remove(int i) {
     if (i < 0 || i >= SLOTS) return nullptr;
     ItemRecordRef out = std::move(slots[size_t(i)]);
     slots[size_t(i)] = nullptr;
-    _changed();
+    notify_changed();
     return out;
 }
 
 void Inventory::swap(int a, int b) {
     if (a == b || a < 0 || b < 0 || a >= SLOTS || b >= SLOTS) return;
     std::swap(slots[size_t(a)], slots[size_t(b)]);
-    _changed();
+    notify_changed();
 }
 
 void Inventory::select(int i) {
     if (i < 0 || i >= SLOTS || i == active) return;
     active = i;
-    _changed();
+    notify_changed();
     if (_sounds) _sounds->play("uiClick");
 }
 
@@ -68,10 +68,10 @@ int Inventory::count(const std::string& item_id) const {
 void Inventory::clear() {
     for (auto& s : slots) s = nullptr;
     active = 0;
-    _changed();
+    notify_changed();
 }
 
-void Inventory::_changed() {
+void Inventory::notify_changed() {
     changed.emit();
 }
 

@@ -34,7 +34,7 @@ public:
     int count(const std::string& item_id) const;
     void clear();
     std::vector<ItemRecordRef> slot_list() const { return {slots.begin(), slots.end()}; }
-    void _changed();  // the notification, for writers of `slots`
+    void notify_changed();  // tells the listeners; for writers of `slots`
 
     engine::json to_json() const;  // {"slots": [...|null], "active": n}
 

@@ -58,7 +58,7 @@ void Player::_drink(const ItemRecordRef& item) {
             _body_trigger("burp");
             _say_line("jokes.burp");
         });
-        if (Inventory* inv = _inventory()) inv->_changed();
+        if (Inventory* inv = _inventory()) inv->notify_changed();
     }
 }
 

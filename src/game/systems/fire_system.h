@@ -85,7 +85,6 @@ public:
     // Puts out what lies in the cone; the number of nodes and props it reached.
     int extinguish_cone(const glm::vec3& origin, const glm::vec3& dir, double range,
                         double cos_angle, double power, double dt) override;
-    void _soot(FireNode& node);
 
     void update(double dt);
 
@@ -105,6 +104,7 @@ public:
     void add_dump_section(engine::StateDump& dump);
 
 private:
+    void _soot(FireNode& node);
     bool _simulates() const;
     bool _blocked(const glm::vec3& from, const glm::vec3& to) const;
     double _wet(const std::string& room) const;

@@ -27,7 +27,7 @@ bool dip(Prop& p) {
     roller->state["color"] = color;
     roller->state["amount"] = 1.0;
     // The hand model shows the loaded sleeve: the pockets' change notice refreshes it.
-    if (auto* inv = p.env().game.get<Inventory>(Slot::inventory)) inv->_changed();
+    if (auto* inv = p.env().game.get<Inventory>(Slot::inventory)) inv->notify_changed();
     sound(p, "splash", {{"pos", at(p.pos())}, {"vol", 0.4}});
     p.env().game.toast(ItemHooks::t(p, "notify.rollerLoaded", {{"color", color_text(p, color)}}));
     p.env().game.emit_event("paint:dip", Var(color));
