@@ -302,6 +302,7 @@ render::CpuTextureRef Reader::_texture(int index, bool srgb) {
                 ref->image.height = img.height;
                 ref->image.rgba = img.image;
                 ref->srgb = srgb;
+                ref->uri = img.uri;
                 if (t.sampler >= 0 && t.sampler < int(_m.samplers.size())) {
                     const tinygltf::Sampler& s = _m.samplers[t.sampler];
                     ref->filter_linear = s.magFilter != TINYGLTF_TEXTURE_FILTER_NEAREST;
@@ -310,6 +311,10 @@ render::CpuTextureRef Reader::_texture(int index, bool srgb) {
                                               s.minFilter != TINYGLTF_TEXTURE_FILTER_LINEAR);
                     ref->repeat = s.wrapS != TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
                 }
+            } else if (!img.uri.empty()) {
+                // A missing or broken picture file: the material keeps its plain colour.
+                log_warn("assets", "%s: no texture '%s', its material is drawn in its colour",
+                         _label.c_str(), img.uri.c_str());
             } else {
                 log_warn("assets", "%s: image %d is empty or does not decode", _label.c_str(),
                          t.source);
