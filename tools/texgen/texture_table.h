@@ -52,6 +52,7 @@ constexpr MaterialTexture USES[] = {
     {"panelBlockB", "panel"},
     {"slab", "concrete"},
     {"canopy", "concrete"},
+    {"plinth", "concrete"},
     {"stairStone", "terrazzo"},
     {"asphalt", "asphalt"},
     {"kerb", "kerb"},

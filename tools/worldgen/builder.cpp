@@ -38,7 +38,7 @@ constexpr OwnRow OWN_ROWS[] = {
     {"fabricTorn1", "#56667f", 0.95f, 0.0f}, {"fabricTorn2", "#4f5c70", 0.95f, 0.0f},
     {"fabricTorn3", "#474f5c", 1.0f, 0.0f},  {"asphalt", "#4a4a4c", 0.95f, 0.0f},
     {"lawn", "#5f7a3a", 1.0f, 0.0f},         {"path", "#9a9282", 0.95f, 0.0f},
-    {"panelWall", "#c9c2b1", 0.9f, 0.0f},    {"panelWallB", "#b9b6ae", 0.9f, 0.0f},
+    {"panelWall", "#bdb6a6", 0.9f, 0.0f},    {"panelWallB", "#b0ada5", 0.9f, 0.0f},
     {"panelSeam", "#8d877a", 0.9f, 0.0f},    {"roof", "#3b3a38", 0.95f, 0.0f},
     {"slab", "#a19c92", 0.9f, 0.0f},         {"stairStone", "#8f8a80", 0.85f, 0.0f},
     {"tileFloor", "#b2a48c", 0.6f, 0.0f},    {"tileWall", "#dfe6e6", 0.3f, 0.0f},
@@ -56,7 +56,8 @@ constexpr OwnRow OWN_ROWS[] = {
     {"cabinet", "#c79f6a", 0.6f, 0.0f},      {"bark", "#5a4634", 1.0f, 0.0f},
     {"windowDark", "#2a3138", 0.1f, 0.3f},   {"lampPost", "#3c4246", 0.5f, 0.6f},
     {"wallPlaster", "#ddd6c6", 0.95f, 0.0f}, {"kerb", "#aca89e", 0.9f, 0.0f},
-    {"signEntrance", "#ffffff", 0.5f, 0.0f}, {"doorNumber", "#ffffff", 0.35f, 0.6f},
+    {"plinth", "#7d786f", 0.95f, 0.0f},      {"signEntrance", "#ffffff", 0.5f, 0.0f},
+    {"doorNumber", "#ffffff", 0.35f, 0.6f},
 };
 
 // A faded wallpaper pattern of one metre: stripes and small lozenges on cream.

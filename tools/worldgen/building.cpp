@@ -391,6 +391,18 @@ void roof(Gen& g, MeshAcc& a) {
         a.box(vec3(x, ROOF_Y + 0.8f, -24.0f), vec3(0.8f, 1.6f, 0.8f), "brick");
 }
 
+// The darker concrete plinth round the foot of the building, a little proud of its panels,
+// broken at the entrance's door.
+void plinth(MeshAcc& a) {
+    const float h = 0.55f, d = 0.04f, y = h / 2;
+    const float door0 = ENTRANCE.a0 - 0.08f, door1 = ENTRANCE.a1 + 0.08f;
+    a.box(vec3((B.x0 - d + door0) / 2, y, B.z1 + d / 2), vec3(door0 - B.x0 + d, h, d), "plinth");
+    a.box(vec3((door1 + B.x1 + d) / 2, y, B.z1 + d / 2), vec3(B.x1 + d - door1, h, d), "plinth");
+    a.box(vec3((B.x0 + B.x1) / 2, y, B.z0 - d / 2), vec3(B.x1 - B.x0 + 2 * d, h, d), "plinth");
+    a.box(vec3(B.x0 - d / 2, y, (B.z0 + B.z1) / 2), vec3(d, h, B.z1 - B.z0), "plinth");
+    a.box(vec3(B.x1 + d / 2, y, (B.z0 + B.z1) / 2), vec3(d, h, B.z1 - B.z0), "plinth");
+}
+
 void entrance(Gen& g, MeshAcc& a) {
     const float zf = B.z1;
     // Porch, canopy on two brackets, a lamp over the door.
@@ -442,16 +454,19 @@ void entrance(Gen& g, MeshAcc& a) {
 void stair_lamps(Gen& g, int grp) {
     for (int n = 1; n <= STOREYS; ++n) {
         const float f = fy(n);
-        MeshAcc shade;
-        shade.cylinder(vec3(0, -0.12f, 0), 0.12f, 0.12f, 0.12f, 12, "whitePlastic");
+        // A glass dome on a flat metal base: the glow is the dome itself, with no bulb hanging
+        // out under a dark shade, and the light starts below it.
+        MeshAcc base;
+        base.cylinder(vec3(0, -0.03f, 0), 0.15f, 0.15f, 0.03f, 16, "whitePlastic");
         const std::string name = "stair_lamp_" + std::to_string(n);
-        int node = g.mesh_node(name, grp, vec3(0, f + L::CEIL, -20.6f), QID, shade);
-        MeshAcc bulb;
-        bulb.cylinder(vec3(0, -0.04f, 0), 0.1f, 0.1f, 0.02f, 12, "bulbOn");
-        g.mesh_node(name + "_bulb", node, vec3(0, -0.12f, 0), QID, bulb);
-        // Just under the dome's glass, which sends almost nothing up to the ceiling.
+        int node = g.mesh_node(name, grp, vec3(0, f + L::CEIL, -20.6f), QID, base);
+        MeshAcc dome;
+        dome.cylinder(vec3(0, -0.1f, 0), 0.09f, 0.13f, 0.1f, 16, "bulbOn");
+        g.mesh_node(name + "_bulb", node, vec3(0, -0.03f, 0), QID, dome);
+        // The base sends next to nothing to the ceiling right above it: with a larger upward
+        // share the light, just under the dome, burnt a white disc round the fitting.
         g.lamp(vec3(0, f + L::CEIL - 0.2f, -20.6f), "#ffe6c0", 5.5f, 8.0f, true, {name + "_bulb"},
-               n == 5 ? 0.8f : 0.0f, {.radius = 0.2f, .upward = 0.1f});
+               n == 5 ? 0.8f : 0.0f, {.radius = 0.2f, .upward = 0.02f});
     }
 }
 
@@ -493,6 +508,7 @@ void build_building(Gen& g) {
     g.solid(sw, vec3((E.x0 + E.x1) / 2, -1.3f, (E.z0 + E.z1) / 2),
             vec3(E.x1 - E.x0, 0.2f, E.z1 - E.z0), "slab");
     roof(g, shell);
+    plinth(shell);
     entrance(g, shell);
     stair_lamps(g, stairs);
     // Building A blocks the yard's walkers.
