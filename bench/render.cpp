@@ -2,21 +2,33 @@
 // a plain 400-cube scene, and a yard of 2000 meshes, 16 point lights, sun shadows and
 // 20000 grass tufts at the low and high presets. BENCH_NO_MESHES, BENCH_NO_LIGHTS and
 // BENCH_NO_GRASS (environment) leave that part out, to see what each costs.
+// Then the generated world of the game folder, seen over the yard and in the hall at every
+// preset, with its textures and without them ("flat"), to see what the textures cost.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/assets/model_node.h"
 #include "engine/core/random.h"
+#include "engine/io/files.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/grass.h"
 #include "engine/render/mesh_builder.h"
 #include "engine/render/renderer.h"
 #include "engine/render/test_scene.h"
 #include "engine/render/window.h"
+#include "game/core/mats.h"
+#include "game/world/physics_space.h"
+#include "game/world/world_loader.h"
+#include "game/world/yard_fix.h"
 
 using namespace engine::render;
 
@@ -160,8 +172,111 @@ void BM_yard_high(benchmark::State& state) {
     run(state, w);
 }
 
+// The generated world with its lamps, as the game's world test draws it; `flat` strips the
+// world's texture files from its materials, leaving their colours.
+struct World {
+    engine::Files files{VALMORA_GAME_DIR, std::filesystem::temp_directory_path()};
+    engine::physics::PhysicsWorld physics;
+    game::PhysicsSpace space{physics};
+    game::MatsStore mats;
+    game::WorldLoader loader{space, &mats};
+    bool ok = false;
+    World() {
+        ok = loader.load_world(files);
+        if (ok) game::YardFix::apply(loader, mats);
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+bool build_world(RenderWorld& w, const char* preset, bool flat, glm::vec3 eye, glm::vec3 at) {
+    World& src = world();
+    if (!src.ok) return false;
+    w.set_quality(QualitySettings::preset(preset));
+    std::vector<engine::Node*> stack{&src.loader};
+    std::map<const MaterialDesc*, MaterialRef> plain;
+    while (!stack.empty()) {
+        engine::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* d = dynamic_cast<engine::Node3D*>(n); d && !d->is_visible()) continue;
+        if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n);
+            m && m->mesh() && m->layers() != 0) {
+            MeshInstanceDesc desc;
+            desc.mesh = m->mesh();
+            for (size_t i = 0; i < m->surface_count(); ++i) {
+                MaterialRef mat = m->surface_material(i);
+                if (mat) mat = game::Mats::get_mat(src.mats, mat->name);
+                if (flat && mat && (mat->albedo_texture || mat->normal_texture)) {
+                    MaterialRef& p = plain[mat.get()];
+                    if (!p) {
+                        p = std::make_shared<MaterialDesc>(*mat);
+                        if (p->albedo_texture && !p->albedo_texture->uri.empty())
+                            p->albedo_texture.reset();
+                        p->normal_texture.reset();
+                        p->orm_texture.reset();
+                    }
+                    mat = p;
+                }
+                desc.surface_materials.push_back(mat);
+            }
+            desc.transform = m->render_transform();
+            desc.cast_shadow = m->casts_shadow();
+            w.add_mesh(desc);
+        }
+        for (auto& c : n->children()) stack.push_back(c.get());
+    }
+    add_sun(w, true);
+    int lit = 0;
+    for (const engine::json& l : src.loader.lamp_data()) {
+        if (!engine::js::boolean(l, "on") || ++lit > 14) continue;
+        LightDesc p;
+        p.transform =
+            glm::translate(glm::mat4(1), game::WorldLoader::v3(engine::js::get(l, "pos")));
+        p.color = glm::vec3(1.0f, 0.85f, 0.63f);
+        p.energy = engine::js::numf(l, "intensity", 14) * 0.32f;
+        p.range = engine::js::numf(l, "range", 9);
+        p.attenuation = 2.0f;
+        w.add_light(p);
+    }
+    Environment env;
+    env.ambient_color = glm::vec3(0.75f, 0.78f, 0.82f);
+    env.ambient_energy = 0.7f;
+    env.fog = true;
+    env.ssao = true;
+    env.tonemap = ToneMapper::aces;
+    w.set_environment(env);
+    add_camera(w, eye, at);
+    return true;
+}
+
+void BM_world(benchmark::State& state, const char* view, const char* preset, bool flat) {
+    const bool yard = std::string(view) == "yard";
+    RenderWorld w;
+    if (!build_world(w, preset, flat, yard ? glm::vec3(10, 7, 14) : glm::vec3(6.8f, 7.6f, -19),
+                     yard ? glm::vec3(-2, 5, -18) : glm::vec3(13, 7, -24))) {
+        state.SkipWithError("no generated world in the game folder");
+        return;
+    }
+    run(state, w);
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_world, yard_low, "yard", "low", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, yard_medium, "yard", "medium", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, yard_medium_flat, "yard", "medium", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, yard_high, "yard", "high", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, yard_ultra, "yard", "ultra", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, hall_low, "hall", "low", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, hall_medium, "hall", "medium", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, hall_medium_flat, "hall", "medium", true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, hall_high, "hall", "high", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_world, hall_ultra, "hall", "ultra", false)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_low)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_high)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,8 +1,11 @@
 #include "builder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtx/quaternion.hpp>
+
+#include "../texgen/texture_table.h"
 
 namespace worldgen {
 
@@ -35,7 +38,7 @@ constexpr OwnRow OWN_ROWS[] = {
     {"fabricTorn1", "#56667f", 0.95f, 0.0f}, {"fabricTorn2", "#4f5c70", 0.95f, 0.0f},
     {"fabricTorn3", "#474f5c", 1.0f, 0.0f},  {"asphalt", "#4a4a4c", 0.95f, 0.0f},
     {"lawn", "#5f7a3a", 1.0f, 0.0f},         {"path", "#9a9282", 0.95f, 0.0f},
-    {"panelWall", "#c9c2b1", 0.9f, 0.0f},    {"panelWallB", "#b9b6ae", 0.9f, 0.0f},
+    {"panelWall", "#bdb6a6", 0.9f, 0.0f},    {"panelWallB", "#b0ada5", 0.9f, 0.0f},
     {"panelSeam", "#8d877a", 0.9f, 0.0f},    {"roof", "#3b3a38", 0.95f, 0.0f},
     {"slab", "#a19c92", 0.9f, 0.0f},         {"stairStone", "#8f8a80", 0.85f, 0.0f},
     {"tileFloor", "#b2a48c", 0.6f, 0.0f},    {"tileWall", "#dfe6e6", 0.3f, 0.0f},
@@ -52,6 +55,9 @@ constexpr OwnRow OWN_ROWS[] = {
     {"panelBlockB", "#c4c9cc", 0.9f, 0.0f},  {"counter", "#d8d3c4", 0.5f, 0.0f},
     {"cabinet", "#c79f6a", 0.6f, 0.0f},      {"bark", "#5a4634", 1.0f, 0.0f},
     {"windowDark", "#2a3138", 0.1f, 0.3f},   {"lampPost", "#3c4246", 0.5f, 0.6f},
+    {"wallPlaster", "#ddd6c6", 0.95f, 0.0f}, {"kerb", "#aca89e", 0.9f, 0.0f},
+    {"plinth", "#7d786f", 0.95f, 0.0f},      {"signEntrance", "#ffffff", 0.5f, 0.0f},
+    {"doorNumber", "#ffffff", 0.35f, 0.6f},
 };
 
 // A faded wallpaper pattern of one metre: stripes and small lozenges on cream.
@@ -82,12 +88,63 @@ MaterialLib::MaterialLib() {
         m->metallic = r.metallic;
         _own[r.name] = m;
     }
+    // Curtains behind the façade's windows: those of a lit window glow with the room's light.
+    auto curtain = std::make_shared<MaterialDesc>();
+    curtain->name = "windowCurtain";
+    curtain->albedo = game::Mats::parse_color("#5a3a24").value_or(glm::vec4(1.0f));
+    curtain->roughness = 0.9f;
+    curtain->emission = glm::vec3(game::Mats::parse_color("#d98a4a").value_or(glm::vec4(1.0f)));
+    curtain->emission_energy = 0.8f;
+    _own["windowCurtain"] = curtain;
+    auto dark = std::make_shared<MaterialDesc>();
+    dark->name = "curtainDark";
+    dark->albedo = game::Mats::parse_color("#7a6a58").value_or(glm::vec4(1.0f));
+    dark->roughness = 0.95f;
+    _own["curtainDark"] = dark;
+    for (const textures::MaterialTexture& u : textures::USES)
+        if (auto it = _own.find(std::string(u.material)); it != _own.end())
+            _texture(*it->second, std::string(u.set));
     auto wp = std::make_shared<MaterialDesc>();
     wp->name = "wpHall";
     wp->albedo = glm::vec4(1.0f);
     wp->albedo_texture = wallpaper_texture();
     wp->roughness = 0.85f;
     _own["wpHall"] = wp;
+}
+
+engine::render::CpuTextureRef MaterialLib::_file(const std::string& file, bool srgb) {
+    auto& t = _files[file];
+    if (!t) {
+        t = std::make_shared<engine::render::CpuTexture>();
+        t->uri = std::string(textures::DIR) + "/" + file;
+        t->srgb = srgb;
+    }
+    return t;
+}
+
+void MaterialLib::_texture(MaterialDesc& m, const std::string& set) {
+    auto find = [&](auto& list) -> const textures::TextureSet* {
+        for (const textures::TextureSet& s : list)
+            if (s.name == set) return &s;
+        return nullptr;
+    };
+    const textures::TextureSet* s = find(textures::SETS);
+    const bool plate = !s;
+    if (plate) s = find(textures::PLATES);
+    if (!s) return;
+    m.albedo_texture = _file(set + "_albedo.png", true);
+    if (s->normal) m.normal_texture = _file(set + "_normal.png", false);
+    if (s->orm) {
+        // The roughness lives in the texture's green as a factor of the material's.
+        m.orm_texture = _file(set + "_orm.png", false);
+        m.roughness = 1.0f;
+    }
+    _scale[m.name] = plate ? 0.0f : 1.0f / s->metres;
+}
+
+float MaterialLib::uv_scale(const std::string& name) const {
+    auto it = _scale.find(name);
+    return it == _scale.end() ? 1.0f : it->second;
 }
 
 bool MaterialLib::known(const std::string& name) const {
@@ -105,11 +162,25 @@ void MeshAcc::_tri(MeshSurface& s, const vec3& a, const vec3& b, const vec3& c, 
     float len = glm::length(n);
     if (len < 1e-12f) return;
     n /= len;
+    // The tangent runs along +u; its sign tells whether the picture's up (-v) is cross(n, t).
+    const vec3 e1 = b - a, e2 = c - a;
+    const vec2 d1 = tb - ta, d2 = tc - ta;
+    const float det = d1.x * d2.y - d2.x * d1.y;
+    glm::vec4 tangent(1, 0, 0, 1);
+    if (std::abs(det) > 1e-12f) {
+        vec3 t = (e1 * d2.y - e2 * d1.y) / det, bv = (e2 * d1.x - e1 * d2.x) / det;
+        t -= n * glm::dot(n, t);
+        if (glm::dot(t, t) > 1e-12f) {
+            t = glm::normalize(t);
+            tangent = glm::vec4(t, glm::dot(glm::cross(n, t), -bv) < 0.0f ? -1.0f : 1.0f);
+        }
+    }
     uint32_t base = uint32_t(s.positions.size());
     for (auto [p, t] : {std::pair{a, ta}, std::pair{b, tb}, std::pair{c, tc}}) {
         s.positions.push_back(p);
         s.normals.push_back(n);
         s.uvs.push_back(t);
+        s.tangents.push_back(tangent);
     }
     s.indices.insert(s.indices.end(), {base, base + 1, base + 2});
 }
@@ -120,9 +191,51 @@ void MeshAcc::quad(const vec3& o, const vec3& u, const vec3& v, const std::strin
     // UVs in metres along the quad's sides, offset by its place so that neighbours line up.
     vec3 du = lu > 0 ? u / lu : vec3(1, 0, 0), dv = lv > 0 ? v / lv : vec3(0, 1, 0);
     vec2 t0(glm::dot(o, du), -glm::dot(o, dv));
-    vec2 t1 = t0 + vec2(lu, 0), t2 = t0 + vec2(lu, -lv), t3 = t0 + vec2(0, -lv);
-    _tri(s, o, o + u, o + u + v, t0, t1, t2);
-    _tri(s, o, o + u + v, o + v, t0, t2, t3);
+    if (!_fine || lu < 0.6f || lv < 0.6f) {
+        vec2 t1 = t0 + vec2(lu, 0), t2 = t0 + vec2(lu, -lv), t3 = t0 + vec2(0, -lv);
+        _tri(s, o, o + u, o + u + v, t0, t1, t2);
+        _tri(s, o, o + u + v, o + v, t0, t2, t3);
+        return;
+    }
+    // A fine mesh cuts the rectangle into a grid of shared vertices, close by its edges where
+    // the baked shade of a corner changes and about every 1.5 m across the rest.
+    auto stops = [](float len) {
+        std::vector<float> a{0.0f};
+        if (len > 0.8f) {
+            a.push_back(0.3f);
+            const int mid = std::max(1, int(std::round((len - 0.6f) / 1.5f)));
+            for (int k = 1; k < mid; ++k) a.push_back(0.3f + (len - 0.6f) * float(k) / float(mid));
+            a.push_back(len - 0.3f);
+        }
+        a.push_back(len);
+        return a;
+    };
+    const std::vector<float> su = stops(lu), sv = stops(lv);
+    glm::vec4 tangent(du, 1.0f);
+    const vec3 n = glm::normalize(glm::cross(u, v));
+    // +u is the tangent; the picture's up (-v in texture space) runs along +dv here.
+    if (glm::dot(glm::cross(n, du), dv) < 0.0f) tangent.w = -1.0f;
+    const uint32_t base = uint32_t(s.positions.size());
+    for (float b : sv)
+        for (float a : su) {
+            s.positions.push_back(o + du * a + dv * b);
+            s.normals.push_back(n);
+            s.uvs.push_back(t0 + vec2(a, -b));
+            s.tangents.push_back(tangent);
+        }
+    const uint32_t w = uint32_t(su.size());
+    for (uint32_t j = 0; j + 1 < sv.size(); ++j)
+        for (uint32_t i = 0; i + 1 < w; ++i) {
+            const uint32_t p0 = base + j * w + i, p1 = p0 + 1, p2 = p0 + w + 1, p3 = p0 + w;
+            s.indices.insert(s.indices.end(), {p0, p1, p2, p0, p2, p3});
+        }
+}
+
+void MeshAcc::plate(const vec3& o, const vec3& u, const vec3& v, const std::string& mat) {
+    MeshSurface& s = _surf(mat);
+    // Row 0 of the picture at the top: v = 0 along the upper edge.
+    _tri(s, o, o + u, o + u + v, {0, 1}, {1, 1}, {1, 0});
+    _tri(s, o, o + u + v, o + v, {0, 1}, {1, 0}, {0, 0});
 }
 
 void MeshAcc::box(const vec3& c, const vec3& size, const std::string& mat, const quat& q) {
@@ -131,6 +244,7 @@ void MeshAcc::box(const vec3& c, const vec3& size, const std::string& mat, const
 
 void MeshAcc::box6(const vec3& c, const vec3& size, const FaceMats& mats, const quat& q) {
     vec3 h = size * 0.5f;
+    if (_fine) _boxes.push_back({c, h, q});
     vec3 X = q * vec3(1, 0, 0), Y = q * vec3(0, 1, 0), Z = q * vec3(0, 0, 1);
     auto P = [&](float sx, float sy, float sz) {
         return c + X * (sx * h.x) + Y * (sy * h.y) + Z * (sz * h.z);
@@ -201,8 +315,11 @@ engine::render::MeshData MeshAcc::build(const std::string& name, MaterialLib& li
     for (auto& [mat, s] : _s) {
         if (s.positions.empty()) continue;
         MeshSurface out = s;
+        if (const float k = lib.uv_scale(mat); k > 0.0f && k != 1.0f)
+            for (vec2& t : out.uvs) t *= k;
         out.material_name = mat;
         out.material = lib.get(mat);
+        if (!out.material || !out.material->normal_texture) out.tangents.clear();
         m.surfaces.push_back(std::move(out));
     }
     return m;

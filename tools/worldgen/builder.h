@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -23,15 +24,25 @@ quat euler_xyz(float rx, float ry, float rz);  // Rx * Ry * Rz
 
 // The materials of the world by name: the library's table rows and specials, plus the names
 // only the world supplies (wood, carpet, wallpapers, asphalt...). One MaterialRef per name.
+// Materials with a generated texture set name its files (beside the world, drawn by the
+// texture generator) and keep their colour, which is what shows when a file is missing.
 class MaterialLib {
 public:
     MaterialLib();
     engine::render::MaterialRef get(const std::string& name);
     bool known(const std::string& name) const;
+    // UVs in metres times this give the texture's coordinates; 1 for untextured materials,
+    // 0 for plates, whose quads carry their own 0..1 coordinates.
+    float uv_scale(const std::string& name) const;
 
 private:
+    void _texture(engine::render::MaterialDesc& m, const std::string& set);
+    engine::render::CpuTextureRef _file(const std::string& file, bool srgb);
+
     game::MatsStore _store;
     std::map<std::string, engine::render::MaterialRef> _own;
+    std::map<std::string, float> _scale;
+    std::map<std::string, engine::render::CpuTextureRef> _files;
 };
 
 // Triangles grouped by material, in the frame of the node that will show them.
@@ -44,6 +55,8 @@ public:
     void box6(const vec3& c, const vec3& size, const FaceMats& mats, const quat& q = QID);
     // A rectangle o + a*u + b*v for a, b in [0, 1], seen from the side of cross(u, v).
     void quad(const vec3& o, const vec3& u, const vec3& v, const std::string& mat);
+    // The same rectangle with texture coordinates 0..1 across it (signs and plates).
+    void plate(const vec3& o, const vec3& u, const vec3& v, const std::string& mat);
     // Upright frustum standing on `base`: radius r0 at the bottom, r1 at the top.
     void cylinder(const vec3& base, float r0, float r1, float h, int sides, const std::string& mat,
                   const quat& q = QID);
@@ -52,6 +65,17 @@ public:
                const std::string& mat);
     // A box spanning two points with a square section (posts, bars, rails).
     void beam(const vec3& a, const vec3& b, float thick, const std::string& mat);
+
+    // A fine mesh splits its large rectangles into cells and remembers its boxes, so that
+    // light baked into its corners has vertices to live on and shapes to come from.
+    void set_fine(bool fine) { _fine = fine; }
+    bool is_fine() const { return _fine; }
+    struct Box {
+        vec3 c, half;
+        quat q;
+    };
+    const std::vector<Box>& boxes() const { return _boxes; }
+    std::map<std::string, engine::render::MeshSurface>& surfaces() { return _s; }
 
     bool empty() const { return _s.empty(); }
     size_t triangle_count() const;
@@ -64,6 +88,8 @@ private:
               const vec2& ta, const vec2& tb, const vec2& tc);
 
     std::map<std::string, engine::render::MeshSurface> _s;
+    std::vector<Box> _boxes;
+    bool _fine = false;
 };
 
 }  // namespace worldgen

@@ -33,6 +33,16 @@ void fake_window(MeshAcc& a, float x0, float x1, float y0, float y1, float z_fac
                  bool on) {
     const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, w = x1 - x0, h = y1 - y0;
     a.box(vec3(cx, cy, z_face + out * 0.01f), vec3(w, h, 0.02f), on ? "windowLit" : "windowDark");
+    // Curtains drawn to both sides behind the glass: glowing in a lit window, and in every
+    // third dark one a plain pair, so the flats behind the façade look lived in.
+    const bool curtains = on || (int(std::lround(cx * 7.0f + cy * 3.0f)) % 3) == 0;
+    if (curtains) {
+        const std::string m = on ? "windowCurtain" : "curtainDark";
+        const float cw = w * 0.24f, z = z_face + out * 0.026f;
+        for (float sx : {-1.0f, 1.0f})
+            a.box(vec3(cx + sx * (w / 2 - cw / 2), cy, z), vec3(cw, h, 0.004f), m);
+        a.box(vec3(cx, y1 - h * 0.06f, z), vec3(w, h * 0.12f, 0.004f), m);
+    }
     const float f = 0.06f;
     for (float sy : {-1.0f, 1.0f})
         a.box(vec3(cx, cy + sy * (h / 2 - f / 2), z_face + out * 0.03f), vec3(w, f, 0.04f),
@@ -99,9 +109,10 @@ void balcony(Gen& g, MeshAcc& a, float x0, float x1, float y, bool real, int n) 
 // The shell of one storey: exterior walls with the flat's and the stairwell's real openings.
 void storey_shell(Gen& g, MeshAcc& a, int n) {
     const float y0 = fy(n) - L::SLAB, y1 = fy(n) + L::CEIL, f = fy(n);
-    WallSpec front{'x', FRONT_C, EXT_T,     B.x0,        B.x1,       y0,
-                   y1,  {},      "plaster", "panelWall", "panelWall"};
-    WallSpec back{'x', BACK_C, EXT_T, B.x0, B.x1, y0, y1, {}, "panelWall", "plaster", "panelWall"};
+    WallSpec front{'x', FRONT_C, EXT_T,         B.x0,        B.x1,       y0,
+                   y1,  {},      "wallPlaster", "panelWall", "panelWall"};
+    WallSpec back{'x', BACK_C, EXT_T,       B.x0,          B.x1,       y0,
+                  y1,  {},     "panelWall", "wallPlaster", "panelWall"};
     if (n == 1)
         front.holes.push_back({ENTRANCE.a0, ENTRANCE.a1, f + ENTRANCE.v0, f + ENTRANCE.v1});
     else
@@ -124,7 +135,7 @@ void storey_shell(Gen& g, MeshAcc& a, int n) {
                y0,
                y1,
                {},
-               "plaster",
+               "wallPlaster",
                "panelWall",
                "panelWall"});
     g.wall(a, {'z',
@@ -136,7 +147,7 @@ void storey_shell(Gen& g, MeshAcc& a, int n) {
                y1,
                {},
                "panelWall",
-               "plaster",
+               "wallPlaster",
                "panelWall"});
 
     // Fake windows and balconies where no room is modelled.
@@ -204,7 +215,7 @@ void storey_slab(Gen& g, MeshAcc& a, int n) {
 void stairwell_walls(Gen& g, MeshAcc& a, int n) {
     const float f = fy(n), y0 = f - L::SLAB, y1 = f + L::CEIL;
     const bool apt = f == L::APT_Y;
-    const std::string P = "plaster";
+    const std::string P = "wallPlaster";
     const Hole door{FLAT_DOOR.a0, FLAT_DOOR.a1, f + FLAT_DOOR.v0, f + FLAT_DOOR.v1};
     g.wall(
         a,
@@ -219,7 +230,7 @@ void stairwell_walls(Gen& g, MeshAcc& a, int n) {
                y1,
                {door},
                P,
-               apt ? "wpEntrance" : "plaster",
+               apt ? "wpEntrance" : "wallPlaster",
                P});
     g.wall(a, {'x',
                LANDING_BACK_C,
@@ -321,12 +332,17 @@ void flights(Gen& g, MeshAcc& a, int n) {
         g.solid6(a, vec3((xa0 + xa1) / 2, ya - RISE / 2, (za0 + za1) / 2),
                  vec3(xa1 - xa0, RISE, TREAD),
                  {"stairStone", "stairStone", "slab", "stairStone", "stairStone", "stairStone"});
+        // The worn nosing along each tread's front edge, just proud of the riser.
+        a.box(vec3((xa0 + xa1) / 2, ya - 0.02f, za1 + 0.012f), vec3(xa1 - xa0, 0.04f, 0.024f),
+              "concreteDark");
         // And back along +z on the east half.
         const float zb0 = MID_Z + (k - 1) * TREAD, zb1 = zb0 + TREAD,
                     yb = f + L::FLOOR_H / 2 + k * RISE;
         g.solid6(a, vec3((xb0 + xb1) / 2, yb - RISE / 2, (zb0 + zb1) / 2),
                  vec3(xb1 - xb0, RISE, TREAD),
                  {"stairStone", "stairStone", "slab", "stairStone", "stairStone", "stairStone"});
+        a.box(vec3((xb0 + xb1) / 2, yb - 0.02f, zb0 - 0.012f), vec3(xb1 - xb0, 0.04f, 0.024f),
+              "concreteDark");
     }
     // Soffits under the flights (drawn only: the steps carry the collision).
     const float run = (RISERS - 1) * TREAD, ang = std::atan2(L::FLOOR_H / 2, run + TREAD);
@@ -376,18 +392,31 @@ void roof(Gen& g, MeshAcc& a) {
         a.box(vec3(x, ROOF_Y + 0.8f, -24.0f), vec3(0.8f, 1.6f, 0.8f), "brick");
 }
 
+// The darker concrete plinth round the foot of the building, a little proud of its panels,
+// broken at the entrance's door.
+void plinth(MeshAcc& a) {
+    const float h = 0.55f, d = 0.04f, y = h / 2;
+    const float door0 = ENTRANCE.a0 - 0.08f, door1 = ENTRANCE.a1 + 0.08f;
+    a.box(vec3((B.x0 - d + door0) / 2, y, B.z1 + d / 2), vec3(door0 - B.x0 + d, h, d), "plinth");
+    a.box(vec3((door1 + B.x1 + d) / 2, y, B.z1 + d / 2), vec3(B.x1 + d - door1, h, d), "plinth");
+    a.box(vec3((B.x0 + B.x1) / 2, y, B.z0 - d / 2), vec3(B.x1 - B.x0 + 2 * d, h, d), "plinth");
+    a.box(vec3(B.x0 - d / 2, y, (B.z0 + B.z1) / 2), vec3(d, h, B.z1 - B.z0), "plinth");
+    a.box(vec3(B.x1 + d / 2, y, (B.z0 + B.z1) / 2), vec3(d, h, B.z1 - B.z0), "plinth");
+}
+
 void entrance(Gen& g, MeshAcc& a) {
     const float zf = B.z1;
     // Porch, canopy on two brackets, a lamp over the door.
     g.solid6(a, vec3(0, 0.06f, zf + 0.7f), vec3(3.0f, 0.12f, 1.4f),
-             {"curb", "curb", "curb", "concreteDark", "curb", "curb"});
+             {"kerb", "kerb", "kerb", "concreteDark", "kerb", "kerb"});
     g.solid(a, vec3(0, 2.72f, zf + 0.75f), vec3(2.6f, 0.14f, 1.5f), "canopy");
     for (float x : {-1.1f, 1.1f})
         a.beam(vec3(x, 2.0f, zf + 0.02f), vec3(x, 2.65f, zf + 1.3f), 0.06f, "darkMetal");
     opening_frame_z(a, ENTRANCE.a0, ENTRANCE.a1, 0.0f, ENTRANCE.v1, FRONT_C, EXT_T, "darkMetal",
                     false);
-    a.box(vec3(0, 2.45f, zf + 0.05f), vec3(1.4f, 0.18f, 0.02f),
-          "bluePaint");  // the entrance's sign
+    // The entrance's enamel sign: the building's letter, the entrance and its flats.
+    a.box(vec3(0, 2.45f, zf + 0.05f), vec3(1.4f, 0.18f, 0.02f), "bluePaint");
+    a.plate(vec3(-0.7f, 2.36f, zf + 0.0615f), vec3(1.4f, 0, 0), vec3(0, 0.18f, 0), "signEntrance");
     fx::DoorSpec d;
     d.id = "fx15";
     d.pivot = vec3(ENTRANCE.a0, 0.0f, FRONT_C + 0.1f);
@@ -426,16 +455,19 @@ void entrance(Gen& g, MeshAcc& a) {
 void stair_lamps(Gen& g, int grp) {
     for (int n = 1; n <= STOREYS; ++n) {
         const float f = fy(n);
-        MeshAcc shade;
-        shade.cylinder(vec3(0, -0.12f, 0), 0.12f, 0.12f, 0.12f, 12, "whitePlastic");
+        // A glass dome on a flat metal base: the glow is the dome itself, with no bulb hanging
+        // out under a dark shade, and the light starts below it.
+        MeshAcc base;
+        base.cylinder(vec3(0, -0.03f, 0), 0.15f, 0.15f, 0.03f, 16, "whitePlastic");
         const std::string name = "stair_lamp_" + std::to_string(n);
-        int node = g.mesh_node(name, grp, vec3(0, f + L::CEIL, -20.6f), QID, shade);
-        MeshAcc bulb;
-        bulb.cylinder(vec3(0, -0.04f, 0), 0.1f, 0.1f, 0.02f, 12, "bulbOn");
-        g.mesh_node(name + "_bulb", node, vec3(0, -0.12f, 0), QID, bulb);
-        // Just under the dome's glass, which sends almost nothing up to the ceiling.
+        int node = g.mesh_node(name, grp, vec3(0, f + L::CEIL, -20.6f), QID, base);
+        MeshAcc dome;
+        dome.cylinder(vec3(0, -0.1f, 0), 0.09f, 0.13f, 0.1f, 16, "bulbOn");
+        g.mesh_node(name + "_bulb", node, vec3(0, -0.03f, 0), QID, dome);
+        // The base sends next to nothing to the ceiling right above it: with a larger upward
+        // share the light, just under the dome, burnt a white disc round the fitting.
         g.lamp(vec3(0, f + L::CEIL - 0.2f, -20.6f), "#ffe6c0", 5.5f, 8.0f, true, {name + "_bulb"},
-               n == 5 ? 0.8f : 0.0f, {.radius = 0.2f, .upward = 0.1f});
+               n == 5 ? 0.8f : 0.0f, {.radius = 0.2f, .upward = 0.02f});
     }
 }
 
@@ -467,13 +499,17 @@ void build_building(Gen& g) {
                             w, FLAT_DOOR.v1, JOKES[(n * 2 + 1) % 5]);
         opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_WEST_C,
                         STAIR_T, "woodDark");
-        opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_EAST_C,
-                        STAIR_T, "woodDark");
+        // Flat 12's door has the flat's own architraves: a second frame in the same planes
+        // would flicker against them.
+        if (f != L::APT_Y)
+            opening_frame_x(sw, FLAT_DOOR.a0, FLAT_DOOR.a1, f, f + FLAT_DOOR.v1, LANDING_EAST_C,
+                            STAIR_T, "woodDark");
     }
     // The shaft's pit and the floor under the roof's machine room.
     g.solid(sw, vec3((E.x0 + E.x1) / 2, -1.3f, (E.z0 + E.z1) / 2),
             vec3(E.x1 - E.x0, 0.2f, E.z1 - E.z0), "slab");
     roof(g, shell);
+    plinth(shell);
     entrance(g, shell);
     stair_lamps(g, stairs);
     // Building A blocks the yard's walkers.

@@ -22,7 +22,10 @@ void build_elevator(Gen& g) {
     const float side = (W - CAB_DOOR_W) / 2;
     shell.box6(vec3(0, -0.05f, 0), vec3(W, 0.1f, D),
                {"steel", "steel", "steel", "rubber", "steel", "steel"});
-    shell.box(vec3(0, H + 0.04f, 0), vec3(W, 0.08f, D), "steel");
+    // The ceiling panel is painted: bare steel overhead, with nothing to mirror in a closed
+    // cabin, would read as a black hole over the door.
+    shell.box6(vec3(0, H + 0.04f, 0), vec3(W, 0.08f, D),
+               {"steel", "steel", "ceiling", "steel", "steel", "steel"});
     shell.box6(vec3(0, H / 2, -D / 2 + t / 2), vec3(W, H, t),
                {"steel", "steel", "steel", "steel", "steel", "liftWall"});
     shell.box6(vec3(-W / 2 + t / 2, H / 2, 0), vec3(t, H, D),

@@ -34,6 +34,10 @@ void door(Gen& g, const DoorSpec& d) {
         leaf.box(vec3(d.w / 2 - 0.05f, -d.h / 2 + 1.0f, side * (d.t / 2 + 0.015f)),
                  vec3(0.02f, 0.02f, 0.03f), "brass");
     }
+    if (d.number_plate) {
+        const float pw = 0.12f, ph = 0.06f, z = -d.t / 2 - 0.0015f, y = -d.h / 2 + 1.6f;
+        leaf.plate(vec3(pw / 2, y, z), vec3(-pw, 0, 0), vec3(0, ph, 0), "doorNumber");
+    }
     const std::string leaf_name = d.id + "_leaf";
     g.mesh_node(leaf_name, pivot, vec3(d.w / 2, d.h / 2, 0), QID, leaf);
     const std::string body = "door_" + d.id;
@@ -405,7 +409,8 @@ void wall_panel(Gen& g, const std::string& id, const Basin& b) {
     MeshAcc m;
     const vec3 c((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, (b.z0 + b.z1) / 2);
     const vec3 size(b.x1 - b.x0, b.y1 - b.y0, b.z1 - b.z0);
-    m.box6(vec3(0), size, {"tileWall", "wpWardrobe", "plaster", "plaster", "plaster", "plaster"});
+    m.box6(vec3(0), size,
+           {"tileWall", "wpWardrobe", "wallPlaster", "wallPlaster", "wallPlaster", "wallPlaster"});
     const std::string name = id + "_panel";
     g.mesh_node(name, -1, c, QID, m);
     std::string col = g.col_box(c, size * 0.5f, QID, id);

@@ -19,6 +19,7 @@ struct DoorSpec {
     float w = 0.9f, h = 2.05f, t = 0.05f;
     bool breakable = true, metal = false, glass = false;
     std::string leaf_mat = "doorLeaf";
+    bool number_plate = false;  // the flat's number on the face toward the pivot's -z
     int parent = -1;
 };
 void door(Gen& g, const DoorSpec& d);

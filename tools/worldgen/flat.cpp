@@ -25,12 +25,14 @@ Hole hole(const Span& s) {
 }
 
 // Wallpaper (when `mat` is set) and a skirting board on one face of a room. `side` is the
-// direction from the face into the room.
+// direction from the face into the room. The wallpaper is 2 mm thick: the hall's paint layer
+// lies 5 mm off the wall (3 mm from its surfaces plus its own lift), so the two never share a
+// depth.
 void lining(MeshAcc& a, Gen& g, char axis, float face, float side, float a0, float a1,
             std::vector<Hole> holes, const std::string& mat) {
     if (!mat.empty())
         g.wall(a,
-               {axis, face + side * 0.003f, 0.004f, a0, a1, Y, TOP, holes, mat, mat, mat, false});
+               {axis, face + side * 0.001f, 0.002f, a0, a1, Y, TOP, holes, mat, mat, mat, false});
     g.wall(a, {axis, face + side * 0.009f, 0.016f, a0, a1, Y, Y + 0.07f, holes, "skirting",
                "skirting", "skirting", false});
 }
@@ -67,7 +69,7 @@ void partitions(Gen& g, MeshAcc& a) {
                {hole(DOOR_BATH)},
                "tileWall",
                "wpEntrance",
-               "plaster"});
+               "wallPlaster"});
     g.wall(a, {'x',
                z,
                PART_T,
@@ -78,7 +80,7 @@ void partitions(Gen& g, MeshAcc& a) {
                {hole(DOOR_WARD)},
                "wpWardrobe",
                "wpHall",
-               "plaster"});
+               "wallPlaster"});
     g.wall(a, {'x',
                z,
                PART_T,
@@ -89,7 +91,7 @@ void partitions(Gen& g, MeshAcc& a) {
                {hole(DOOR_KITCHEN)},
                "tileKitchen",
                "wpHall",
-               "plaster"});
+               "wallPlaster"});
     // x = 6.2: bathroom | wardrobe (with the breakable panel), entrance | hall (the passage).
     g.wall(a, {'z',
                HALL_WEST_X,
@@ -101,7 +103,7 @@ void partitions(Gen& g, MeshAcc& a) {
                {hole(WALL_PANEL)},
                "tileWall",
                "wpWardrobe",
-               "plaster"});
+               "wallPlaster"});
     g.wall(a, {'z',
                HALL_WEST_X,
                PART_T,
@@ -112,7 +114,7 @@ void partitions(Gen& g, MeshAcc& a) {
                {hole(PASSAGE)},
                "wpEntrance",
                "wpHall",
-               "plaster"});
+               "wallPlaster"});
     // x = 8.7: wardrobe | kitchen.
     g.wall(a, {'z',
                KITCHEN_WEST_X,
@@ -124,7 +126,7 @@ void partitions(Gen& g, MeshAcc& a) {
                {},
                "wpWardrobe",
                "tileKitchen",
-               "plaster"});
+               "wallPlaster"});
 }
 
 void linings(Gen& g, MeshAcc& a) {
@@ -209,6 +211,7 @@ void doors(Gen& g, MeshAcc& a) {
     d.h = FLAT_DOOR.v1 - 0.03f;
     d.t = 0.06f;
     d.leaf_mat = "padding";
+    d.number_plate = true;
     fx::door(g, d);
     auto row_door = [&](const std::string& id, const Span& s, int dir, bool glass) {
         fx::DoorSpec r;

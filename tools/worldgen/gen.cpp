@@ -1,5 +1,7 @@
 #include "gen.h"
 
+#include "ao_bake.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -12,7 +14,7 @@ Gen::Gen() {
 
 int Gen::group(const std::string& name, int parent) {
     int n = asset.add_node(name, parent < 0 ? root : parent);
-    _accs[n];
+    _accs[n].set_fine(true);  // groups sit at the world's origin: their boxes are world boxes
     return n;
 }
 
@@ -133,6 +135,11 @@ void Gen::obstacle(float x0, float z0, float x1, float z1, float top) {
 }
 
 void Gen::finish() {
+    std::vector<const MeshAcc*> fine;
+    for (auto& [n, a] : _accs)
+        if (a.is_fine()) fine.push_back(&a);
+    const Occluders occ(fine);
+    for (auto& [n, a] : _accs) bake_ao(a, occ);
     for (auto& [n, a] : _accs) {
         if (a.empty()) continue;
         asset.set_node_mesh(n, asset.add_mesh(a.build(asset.nodes[size_t(n)].name, mats)));

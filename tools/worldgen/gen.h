@@ -47,7 +47,7 @@ struct WallSpec {
     float a0 = 0.0f, a1 = 1.0f;
     float y0 = 0.0f, y1 = 3.0f;
     std::vector<Hole> holes;
-    std::string neg = "plaster", pos = "plaster", edge = "plaster";
+    std::string neg = "wallPlaster", pos = "wallPlaster", edge = "wallPlaster";
     bool collide = true;
 };
 

@@ -40,9 +40,9 @@ void ground(Gen& g, MeshAcc& a) {
         patch(l.x0, l.x1, l.z0, l.z1, "lawn", 0.012f);
         const float c = 0.12f, ch = 0.1f;
         for (float z : {l.z0 - c / 2, l.z1 + c / 2})
-            patch(l.x0 - c, l.x1 + c, z - c / 2, z + c / 2, "curb", ch);
+            patch(l.x0 - c, l.x1 + c, z - c / 2, z + c / 2, "kerb", ch);
         for (float x : {l.x0 - c / 2, l.x1 + c / 2})
-            patch(x - c / 2, x + c / 2, l.z0, l.z1, "curb", ch);
+            patch(x - c / 2, x + c / 2, l.z0, l.z1, "kerb", ch);
     }
     // Paths across the west lawn to the playground and the benches.
     patch(-12.9f, -11.1f, -6.0f, 19.5f, "path", 0.016f);

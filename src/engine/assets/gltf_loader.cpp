@@ -342,6 +342,7 @@ render::CpuTextureRef Reader::_texture(int index, bool srgb) {
                 ref = std::make_shared<render::CpuTexture>();
                 ref->image = std::move(*image);
                 ref->srgb = srgb;
+                ref->uri = _m.images[t.source].uri;
                 if (t.sampler >= 0 && t.sampler < int(_m.samplers.size())) {
                     const tinygltf::Sampler& s = _m.samplers[t.sampler];
                     ref->filter_linear = s.magFilter != TINYGLTF_TEXTURE_FILTER_NEAREST;
@@ -369,7 +370,12 @@ std::optional<render::Image> Reader::_image(int index) {
             out.rgba = img.image;
             return out;
         }
-        log_warn("assets", "%s: image %d is empty or does not decode", _label.c_str(), index);
+        if (!img.uri.empty())
+            // A missing or broken picture file: the material keeps its plain colour.
+            log_warn("assets", "%s: no texture '%s', its material is drawn in its colour",
+                     _label.c_str(), img.uri.c_str());
+        else
+            log_warn("assets", "%s: image %d is empty or does not decode", _label.c_str(), index);
         return std::nullopt;
     }
     // The view's whole range must lie in its buffer before a byte of it is read.

@@ -25,6 +25,7 @@ private:
     int _floats(const float* data, size_t count, int type, int target = 0, bool bounds = false);
     int _times(const std::vector<float>& times);
     int _texture(const render::CpuTextureRef& tex);
+    int _sampled(const render::CpuTexture& tex, int image);  // a texture of the image
     int _material(const render::MeshSurface& s);
     int _mesh(const render::MeshData& mesh);
     void _clip(const anim::AnimationClip& clip);
@@ -90,9 +91,16 @@ int Writer::_times(const std::vector<float>& times) {
 }
 
 int Writer::_texture(const render::CpuTextureRef& tex) {
-    if (!tex || tex->image.empty()) return -1;
+    if (!tex || (tex->image.empty() && tex->uri.empty())) return -1;
     auto it = _textures.find(tex.get());
     if (it != _textures.end()) return it->second;
+    if (!tex->uri.empty()) {
+        tinygltf::Image gi;
+        gi.uri = tex->uri;
+        gi.mimeType = "image/png";
+        _m.images.push_back(std::move(gi));
+        return _textures[tex.get()] = _sampled(*tex, int(_m.images.size()) - 1);
+    }
     const render::Image& img = tex->image;
     if (img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) {
         log_warn("assets", "%s: a texture with a wrong pixel count is left out", _a.name.c_str());
@@ -114,21 +122,24 @@ int Writer::_texture(const render::CpuTextureRef& tex) {
     gi.bufferView = _view(png.data(), png.size());
     gi.mimeType = "image/png";
     _m.images.push_back(std::move(gi));
+    return _textures[tex.get()] = _sampled(*tex, int(_m.images.size()) - 1);
+}
+
+int Writer::_sampled(const render::CpuTexture& tex, int image) {
     tinygltf::Sampler s;
     s.magFilter =
-        tex->filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR : TINYGLTF_TEXTURE_FILTER_NEAREST;
-    s.minFilter = tex->mipmaps
-                      ? (tex->filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR
-                                            : TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST)
-                      : s.magFilter;
+        tex.filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR : TINYGLTF_TEXTURE_FILTER_NEAREST;
+    s.minFilter = tex.mipmaps ? (tex.filter_linear ? TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR
+                                                   : TINYGLTF_TEXTURE_FILTER_NEAREST_MIPMAP_NEAREST)
+                              : s.magFilter;
     s.wrapS = s.wrapT =
-        tex->repeat ? TINYGLTF_TEXTURE_WRAP_REPEAT : TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+        tex.repeat ? TINYGLTF_TEXTURE_WRAP_REPEAT : TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
     _m.samplers.push_back(std::move(s));
     tinygltf::Texture t;
-    t.source = int(_m.images.size()) - 1;
+    t.source = image;
     t.sampler = int(_m.samplers.size()) - 1;
     _m.textures.push_back(std::move(t));
-    return _textures[tex.get()] = int(_m.textures.size()) - 1;
+    return int(_m.textures.size()) - 1;
 }
 
 int Writer::_material(const render::MeshSurface& s) {

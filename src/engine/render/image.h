@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +36,9 @@ struct CpuTexture {
     bool mipmaps = true;
     bool repeat = true;
     bool srgb = true;  // colour data; false for masks, normals and data textures
+    // A file beside a model that holds the picture: a model writer refers to it instead of
+    // embedding `image` (which may then stay empty); a loader fills `image` from it.
+    std::string uri;
     void touch() { ++version; }
 };
 using CpuTextureRef = std::shared_ptr<CpuTexture>;

@@ -79,6 +79,7 @@ layout(location = 10) in vec4 i_custom;
 uniform mat4 u_model;
 uniform mat4 u_vp;
 uniform vec4 u_uv;   // scale xy, offset zw
+uniform vec4 u_tongue;  // particles: x 1 for flame tongues, y their height over width
 
 out vec3 v_world;
 out vec3 v_normal;
@@ -232,7 +233,9 @@ void main() {
 #if defined(KIND_PARTICLES)
     vec3 centre = (u_model * vec4(i_row0.w, i_row1.w, i_row2.w, 1.0)).xyz;
     float size = i_custom.x;
-    wp = centre + (u_cam_right.xyz * a_pos.x + u_cam_up.xyz * a_pos.y) * size;
+    // Tongues stand taller than they are wide, their base where the dot would be.
+    float tall = u_tongue.x > 0.5 ? max(u_tongue.y, 1.0) : 1.0;
+    wp = centre + (u_cam_right.xyz * a_pos.x + u_cam_up.xyz * (a_pos.y * tall + 0.5 * (tall - 1.0) * 0.6)) * size;
     v_normal = -u_cam_fwd.xyz;
     v_uv = a_uv;
     v_color = i_color;
@@ -286,6 +289,9 @@ uniform vec4 u_outline;
 #ifdef KIND_PUDDLE
 uniform vec4 u_rect;       // x0, z0, x1, z1 in world x-z
 uniform vec4 u_specular;
+#endif
+#ifdef KIND_PARTICLES
+uniform vec4 u_tongue;
 #endif
 #ifdef KIND_GRASS
 uniform vec4 u_shape;
@@ -377,8 +383,18 @@ void main() {
     float oa = at + ao_ * (1.0 - at);
     albedo = vec4((u_albedo.rgb * at + u_outline_color.rgb * ao_ * (1.0 - at)) / max(oa, 1e-4), oa);
 #elif defined(KIND_PARTICLES)
-    vec2 pc = v_uv - 0.5;
-    float pd = 4.0 * dot(pc, pc);
+    vec2 pc = (v_uv - 0.5) * 2.0;
+    pc.y = -pc.y;  // -1 at the bottom, 1 at the top
+    float pd;
+    if (u_tongue.x > 0.5) {
+        // A flame's tongue: a round belly low down that narrows to a tip, not a disc.
+        float h = clamp((pc.y + 1.0) * 0.5, 0.0, 1.0);
+        float width = mix(1.0, 0.16, pow(h, 0.9));
+        vec2 q = vec2(pc.x / width, pc.y < -0.35 ? (pc.y + 0.35) / 0.65 : (pc.y + 0.35) / 1.35);
+        pd = dot(q, q);
+    } else {
+        pd = dot(pc, pc);
+    }
     if (pd > 1.0) discard;
     albedo = vec4(v_color.rgb, v_color.a * (1.0 - pd) * (1.0 - pd));
 #elif defined(KIND_GRASS)
@@ -407,8 +423,23 @@ void main() {
     vec3 N = normalize(v_normal);
     if (!gl_FrontFacing) N = -N;
     if ((u_flags & 4) != 0) {
-        vec3 T = normalize(v_tangent.xyz - N * dot(N, v_tangent.xyz));
-        vec3 Bt = cross(N, T) * v_tangent.w;
+        vec3 T = v_tangent.xyz - N * dot(N, v_tangent.xyz);
+        vec3 Bt;
+        if (dot(T, T) > 0.01) {
+            T = normalize(T);
+            Bt = cross(N, T) * v_tangent.w;
+        } else {
+            // No usable tangent (a mesh without them): the frame from the screen derivatives
+            // of the position and the texture coordinate.
+            vec3 dp1 = dFdx(v_world), dp2 = dFdy(v_world);
+            vec2 du1 = dFdx(v_uv), du2 = dFdy(v_uv);
+            vec3 r1 = cross(dp2, N), r2 = cross(N, dp1);
+            T = r1 * du1.x + r2 * du2.x;
+            Bt = -(r1 * du1.y + r2 * du2.y);
+            float k = inversesqrt(max(max(dot(T, T), dot(Bt, Bt)), 1e-12));
+            T *= k;
+            Bt *= k;
+        }
         vec3 tn = texture(u_tex_normal, v_uv).xyz * 2.0 - 1.0;
         N = normalize(T * tn.x + Bt * tn.y + N * tn.z);
     }
@@ -422,6 +453,19 @@ void main() {
     float spec_level = u_pbr.w;
 #ifdef KIND_PUDDLE
     spec_level = u_specular.x > 0.0 ? u_specular.x : spec_level;
+    {
+        // A faint ripple in the surface, a soft and wavering edge, and a darker wet rim
+        // where the water is thin, so the puddle reads as water and not as varnish.
+        float t = u_cam_pos.w;
+        vec2 w = v_world.xz;
+        vec2 slope = vec2(sin(w.x * 9.0 + t * 1.7) + 0.6 * sin((w.x + w.y) * 13.0 - t * 2.3),
+                          sin(w.y * 8.0 - t * 1.3) + 0.6 * sin((w.x - w.y) * 11.0 + t * 1.9));
+        N = normalize(N + vec3(slope.x, 0.0, slope.y) * 0.025);
+        float r = length(v_local.xz) + 0.035 * sin(atan(v_local.z, v_local.x) * 7.0 + w.x * 3.0);
+        float rim = smoothstep(0.72, 0.95, r);
+        albedo.rgb *= mix(1.0, 0.55, rim);
+        albedo.a = mix(albedo.a, min(1.0, albedo.a * 1.35), rim) * (1.0 - smoothstep(0.93, 1.0, r));
+    }
 #endif
 #ifdef KIND_GRASS
     rough = 0.82;
@@ -613,7 +657,6 @@ vec3 view_pos(vec2 uv) {
     vec4 p = u_inv_proj * vec4(uv * 2.0 - 1.0, z * 2.0 - 1.0, 1.0);
     return p.xyz / p.w;
 }
-float hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
     float zc = texture(u_depth, v_uv).r;
     if (zc >= 1.0) { o_color = vec4(1.0); return; }
@@ -625,7 +668,12 @@ void main() {
     if (dot(nx, nx) < dot(px, px)) px = nx;
     if (dot(ny, ny) < dot(py, py)) py = ny;
     vec3 n = normalize(cross(px, py));
-    float rot = hash(gl_FragCoord.xy) * 6.2831;
+    // The kernel turns by a 4 x 4 dither of sixteen angles: the 4 x 4 blur after this pass
+    // averages each block over all of them, so flat walls come out even, without the bands
+    // and blotches a per-pixel random angle leaves.
+    ivec2 cell = ivec2(gl_FragCoord.xy) & 3;
+    const int DITHER[16] = int[16](0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5);
+    float rot = (float(DITHER[cell.y * 4 + cell.x]) + 0.5) / 16.0 * 6.2831;
     vec3 r = normalize(vec3(cos(rot), sin(rot), 0.3));
     vec3 t = normalize(r - n * dot(r, n));
     vec3 b = cross(n, t);
@@ -634,7 +682,8 @@ void main() {
     for (int i = 0; i < N; ++i) {
         float fi = float(i) + 0.5;
         float a = fi * 2.39996;
-        float rr = sqrt(fi / float(N));
+        // Kept off the tangent plane: grazing samples only find the surface itself.
+        float rr = 0.85 * sqrt(fi / float(N));
         float h = sqrt(max(1.0 - rr * rr, 0.0));
         vec3 k = t * (cos(a) * rr) + b * (sin(a) * rr) + n * h;
         float scale = mix(0.2, 1.0, fi / float(N));
@@ -643,7 +692,7 @@ void main() {
         vec2 uv = q.xy / q.w * 0.5 + 0.5;
         float sz = view_pos(uv).z;
         float range = smoothstep(0.0, 1.0, u_params.x / max(abs(p.z - sz), 1e-4));
-        occ += (sz >= s.z + 0.02 ? 1.0 : 0.0) * range;
+        occ += (sz >= s.z + 0.02 + 0.004 * abs(p.z) ? 1.0 : 0.0) * range;
     }
     float ao = 1.0 - occ / float(N);
     o_color = vec4(vec3(pow(clamp(ao, 0.0, 1.0), u_params.y)), 1.0);

@@ -622,6 +622,13 @@ void Main::set_interior(double k) {
     render::Environment& env = _s.app.render_world().environment();
     env.ambient_energy = float((0.9 + (0.4 - 0.9) * _interior) * (1.0 - 0.7 * _dusk));
     env.reflection_energy = float(1.0 - 0.75 * _interior);
+    // Without shadow maps nothing stops the sun at a wall or a ceiling: indoors it fades out
+    // with the same factor, so closed rooms are lit by their windows' sky and their lamps.
+    if (_sun) {
+        const bool shadowed = _s.app.render_world().quality().shadows;
+        const double sun_k = shadowed ? 1.0 : 1.0 - _interior;
+        _sun->set_energy(float(2.1 * 0.62 * (1.0 - 0.7 * _dusk) * sun_k));
+    }
 }
 
 void Main::set_dusk(double k) {
@@ -641,7 +648,6 @@ void Main::set_dusk(double k) {
     env.fog_color = blend("#cfd9e2", "#8c7a82");
     if (_sun) {
         _sun->set_color(blend("#fff1dc", "#ff9c5c"));
-        _sun->set_energy(2.1f * 0.62f * (1.0f - 0.7f * f));
         // The sun sinks from 48 to 7 degrees above the horizon.
         _sun->set_rotation_euler({glm::radians(-48.0f + 41.0f * f), glm::radians(28.0f), 0.0f});
     }

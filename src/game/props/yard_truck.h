@@ -52,13 +52,15 @@ public:
         {"box_ward1", -0.8f, 0.27f, -10.3f, 0.0f},
         {"box_kitchen2", -0.825f, 0.24f, -9.4f, 0.0f},
     }};
-    // The items on the ground behind the truck (height above the ground).
+    // The items on the ground behind the truck (height above the ground). The lamp and the
+    // paintings stand ahead and to the left of the player's spawn, clear of its body, so the
+    // first frame of the day shows them whole.
     static constexpr std::array<CargoRow, 5> GROUND{{
         {"vase", -1.9f, 0.25f, -13.4f, 0.0f},
         {"flower", -2.4f, 0.42f, -13.9f, 0.0f},
-        {"lamp", 2.2f, 0.78f, -13.3f, 0.0f},
-        {"painting_bears", 2.0f, 0.32f, -14.2f, 0.0f},
-        {"painting_herring", 2.6f, 0.27f, -14.3f, 0.0f},
+        {"lamp", 4.2f, 0.78f, -12.9f, 0.0f},
+        {"painting_bears", 2.9f, 0.32f, -13.3f, 0.0f},
+        {"painting_herring", 3.8f, 0.27f, -13.9f, 0.0f},
     }};
     static constexpr double CARGO_SAFE_SECS = 3.0;
     // The aimable box over the rear opening.

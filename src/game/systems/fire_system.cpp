@@ -128,6 +128,9 @@ void FireSystem::build() {
     light.attenuation = LampPool::LIGHT_ATTENUATION;
     light.shadows = false;
     light.visible = false;
+    // The light comes from the whole burning patch, not a point: a table top right under
+    // the flames is lit warm rather than burnt white.
+    light.source_radius = 0.6f;
     _light = _env.render->add_light(light);
 }
 

@@ -13,16 +13,20 @@ namespace game {
 
 namespace {
 
-// Flames and sparks glow: their colour is drawn this many times brighter than the palette's,
-// and a young dot more so, so that a fire's fresh yellow dots at its base make a hot,
-// nearly white core that blooms, while the older red dots above and the edges stay orange.
-constexpr float GLOW_GAIN = 0.9f;
-constexpr float CORE_GAIN = 1.2f;
+// Flames and sparks glow: their colour is drawn brighter than the palette's, a young dot
+// more so, so that a fire's fresh yellow tongues make a hot core while the older ones above
+// turn orange and red. The gains stay small: past about twice its colour a yellow dot comes
+// out of the tone curve white, and the whole ramp with it.
+constexpr float GLOW_GAIN = 1.05f;
+constexpr float CORE_GAIN = 0.6f;
 // A dying flame's last dot is a spark carried up out of the fire: its glow is held against
-// its fading, more so for one in every EMBER_EVERY, which burns on as a bright ember.
-constexpr float TAIL_GAIN = 5.0f;
-constexpr float EMBER_GAIN = 9.0f;
+// its fading, more so for one in every EMBER_EVERY, which burns on as a red ember.
+constexpr float TAIL_GAIN = 1.0f;
+constexpr float EMBER_GAIN = 2.0f;
 constexpr uint32_t EMBER_EVERY = 3;
+constexpr float GAIN_MAX = 2.4f;
+// Flames are drawn as tongues this much taller than wide; the rest stay round dots.
+constexpr float TONGUE_TALL = 1.6f;
 // Each glowing dot flickers between these shares of its brightness, this often per second.
 constexpr float FLICKER_LOW = 0.7f, FLICKER_HIGH = 1.25f;
 constexpr double FLICKER_HZ = 11.0;
@@ -64,6 +68,8 @@ engine::render::MultiMeshId make_batch(engine::render::RenderWorld& render, bool
     mat->receive_shadow = false;
     mat->cull = engine::render::CullMode::none;
     mat->render_priority = additive ? 6 : 5;  // the glow over the smoke it rises through
+    mat->uniforms["tongue"] =
+        additive ? glm::vec4(1.0f, TONGUE_TALL, 0.0f, 0.0f) : glm::vec4(0.0f, 1.0f, 0.0f, 0.0f);
     engine::render::MultiMeshDesc mm;
     mm.mesh = engine::render::make_mesh(engine::render::make_quad({1.0f, 1.0f}), mat, mat->name);
     mm.material = mat;
@@ -83,7 +89,7 @@ glm::vec4 glow(const glm::vec4& c, float t, uint32_t seed, double clock) {
     gain *= 1.0f + CORE_GAIN * young;
     float tail = t * t;
     gain *= 1.0f + tail * ((seed >> 8) % EMBER_EVERY == 0 ? EMBER_GAIN : TAIL_GAIN);
-    return {glm::vec3(c) * gain, c.a};
+    return {glm::vec3(c) * std::min(gain, GAIN_MAX), c.a};
 }
 
 int upload(engine::render::RenderWorld& render, engine::render::MultiMeshId id, const PSystem& ps,

@@ -246,6 +246,52 @@ TEST_F(GltfFiles, nodes_surfaces_and_embedded_textures_of_a_built_scene_survive)
     EXPECT_EQ(root->find_child_of_type<anim::AnimationPlayer>(), nullptr);
 }
 
+// Textures kept as files beside the model: read from there, and a missing one leaves its
+// material in its own colour with one warning naming the file; a path out of the model's
+// folder is never read.
+TEST_F(GltfFiles, texture_files_beside_a_model_load_and_a_missing_one_leaves_the_colour) {
+    ModelAsset world;
+    world.name = "world";
+    int n = world.add_node("Floor");
+    render::MeshData m;
+    m.name = "floor";
+    const char* uris[] = {"textures/tiles_albedo.png", "textures/gone_albedo.png",
+                          "../outside_albedo.png"};
+    for (int k = 0; k < 3; ++k) {
+        render::MeshSurface s;
+        s.positions = {{0, 0, float(k)}, {1, 0, float(k)}, {0, 1, float(k)}};
+        s.uvs = {{0, 0}, {1, 0}, {0, 1}};
+        s.material = std::make_shared<render::MaterialDesc>();
+        s.material->name = "mat" + std::to_string(k);
+        s.material->albedo = {0.5f, 0.25f, 0.125f, 1.0f};
+        s.material->albedo_texture = std::make_shared<render::CpuTexture>();
+        s.material->albedo_texture->uri = uris[k];
+        s.material_name = s.material->name;
+        m.surfaces.push_back(std::move(s));
+    }
+    world.set_node_mesh(n, world.add_mesh(std::move(m)));
+    const fs::path path = dir / "assets" / "world" / "world.baked.glb";
+    ASSERT_TRUE(write_glb(world, path));
+    render::Image tiles = render::Image::filled(2, 2, {10, 200, 30, 255});
+    ASSERT_TRUE(render::save_png(dir / "assets/world/textures/tiles_albedo.png", tiles));
+    ASSERT_TRUE(render::save_png(dir / "assets/outside_albedo.png", tiles));
+
+    LogCapture log;
+    ModelAssetRef got = load_model(path);
+    ASSERT_NE(got, nullptr);
+    const render::MeshData& gm = *got->meshes[got->nodes[got->find_node("Floor")].mesh];
+    ASSERT_EQ(gm.surfaces.size(), 3u);
+    ASSERT_TRUE(gm.surfaces[0].material->albedo_texture);
+    EXPECT_EQ(gm.surfaces[0].material->albedo_texture->image.rgba, tiles.rgba);
+    EXPECT_EQ(gm.surfaces[0].material->albedo_texture->uri, uris[0]);
+    for (int k : {1, 2}) {
+        const render::MaterialDesc& mat = *gm.surfaces[k].material;
+        EXPECT_FALSE(mat.albedo_texture) << k;
+        EXPECT_EQ(mat.albedo, glm::vec4(0.5f, 0.25f, 0.125f, 1.0f)) << k;
+        EXPECT_EQ(log.count(std::string("no texture '") + uris[k] + "'"), 1) << log.text();
+    }
+}
+
 TEST_F(GltfFiles, missing_or_corrupt_files_give_nothing_and_one_line) {
     {
         LogCapture log;

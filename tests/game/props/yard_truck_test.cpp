@@ -55,6 +55,20 @@ TEST(YardTruck, cargo_settles_in_a_bed_built_from_the_trucks_colliders) {
     EXPECT_EQ(w.game.stats.get("broken"), 0);
 }
 
+TEST(YardTruck, ground_items_stand_clear_of_the_players_spawn) {
+    // Each item's footprint (half its larger horizontal size) and the player's body (0.4 m)
+    // keep apart, so none is knocked over or seen from inside on the first frame.
+    PropWorld w;
+    const glm::vec2 spawn(game::L::SPAWN.x, game::L::SPAWN.z);
+    for (const auto& row : YardTruck::GROUND) {
+        auto it = w.defs.defs.find(row.id);
+        ASSERT_NE(it, w.defs.defs.end()) << row.id;
+        const glm::vec3 size = it->second->size_or(glm::vec3(0.5f));
+        const float reach = 0.5f * std::max(size.x, size.z) + 0.4f;
+        EXPECT_GT(glm::distance(glm::vec2(row.x, row.z), spawn), reach + 0.3f) << row.id;
+    }
+}
+
 TEST(YardTruck, only_cargo_spawns_the_bed_rows_and_a_second_call_a_second_set) {
     PropWorld w;
     YardTruck* truck = w.root->make_child<YardTruck>(w.env);

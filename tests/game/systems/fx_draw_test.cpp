@@ -109,11 +109,18 @@ TEST(FxDraw, flames_glow_and_flicker_over_the_smoke_drawn_as_it_is) {
     EXPECT_GE(changed, 6);
     EXPECT_GT(steps.size(), 3u) << "the flames flicker apart";
 
-    // Near its end a flame's dot is faint but glows hard: an ember.
+    // Flames are tongues, the smoke round dots.
+    EXPECT_EQ(b.find("fx_additive")->desc.material->uniforms.at("tongue").x, 1.0f);
+    EXPECT_EQ(b.find("fx_blended")->desc.material->uniforms.at("tongue").x, 0.0f);
+
+    // Near its end a flame's dot is faint but still glows: an ember. No dot is drawn so
+    // bright that the tone curve would turn its yellow white.
     while (pool.count() > 0 && pool.phases()[0] < 0.85f) fx.update(0.01);
     ASSERT_GT(pool.count(), 0u);
     draw.sync(0.01);
-    EXPECT_GT(b.color("fx_additive", 0).r, pool.colors()[0].r * 3.0f);
+    EXPECT_GT(b.color("fx_additive", 0).r, pool.colors()[0].r * 1.1f);
+    for (int i = 0; i < int(pool.count()); ++i)
+        EXPECT_LE(b.color("fx_additive", i).r, pool.colors()[size_t(i)].r * 2.41f);
 }
 
 }  // namespace
