@@ -203,21 +203,8 @@ struct Kit {
 render::MaterialRef CabinModel::mat(TruckStore& store, const std::string& key,
                                     const glm::vec4& color, float roughness, float metallic,
                                     float emission) {
-    auto it = store.cab_mats.find(key);
-    if (it != store.cab_mats.end()) return it->second;
-    auto m = std::make_shared<render::MaterialDesc>();
-    m->name = "cab_" + key;
-    m->albedo = color;
-    m->roughness = roughness;
-    m->metallic = metallic;
-    m->cull = render::CullMode::none;
-    if (color.a < 1.0f) m->transparency = render::Transparency::alpha_blend;
-    if (emission > 0.0f) {
-        m->emission = glm::vec3(color);
-        m->emission_energy = emission;
-    }
-    store.cab_mats[key] = m;
-    return m;
+    return TruckStore::cached_mat(store.cab_mats, "cab_", key, color, roughness, metallic,
+                                  emission);
 }
 
 render::CpuTextureRef CabinModel::drops_tex(TruckStore& store) {

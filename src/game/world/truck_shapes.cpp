@@ -55,21 +55,7 @@ glm::vec4 TruckModel::rgb(float r, float g, float b, float a) {
 render::MaterialRef TruckModel::mat(TruckStore& store, const std::string& key,
                                     const glm::vec4& color, float roughness, float metallic,
                                     float emission) {
-    auto it = store.mats.find(key);
-    if (it != store.mats.end()) return it->second;
-    auto m = std::make_shared<render::MaterialDesc>();
-    m->name = "truck_" + key;
-    m->albedo = color;
-    m->roughness = roughness;
-    m->metallic = metallic;
-    m->cull = render::CullMode::none;
-    if (color.a < 1.0f) m->transparency = render::Transparency::alpha_blend;
-    if (emission > 0.0f) {
-        m->emission = glm::vec3(color);
-        m->emission_energy = emission;
-    }
-    store.mats[key] = m;
-    return m;
+    return TruckStore::cached_mat(store.mats, "truck_", key, color, roughness, metallic, emission);
 }
 
 render::MaterialRef TruckModel::mat_of(TruckStore& store, const std::string& key) {
