@@ -363,8 +363,69 @@ void Audio::update(double dt) {
     for (auto& h : _loops)
         if (h->noise) h->noise->fill();
     std::erase_if(_voices, [](const SoundHandleRef& h) { return h->ended(); });
+    _choose_zone();
+    _step_reverb();
+    _ambient.update(dt, _listener, _zone.amb);
     _player_audio.update(dt);
     _mixer.update(dt);
+}
+
+SoundHandleRef Audio::speaker(const glm::vec3& pos, double vol, const std::string& track,
+                              const SoundOptions& o) {
+    return _speaker_factory ? _speaker_factory(pos, vol, track, o) : nullptr;
+}
+
+void Audio::add_zone(AudioZone zone) {
+    std::erase_if(_zones, [&](const AudioZone& z) { return z.name == zone.name; });
+    _zones.push_back(std::move(zone));
+    std::stable_sort(_zones.begin(), _zones.end(), [](const AudioZone& a, const AudioZone& b) {
+        return a.priority > b.priority;
+    });
+}
+
+void Audio::_choose_zone() {
+    for (const AudioZone& z : _zones) {
+        if (!z.test || !z.test(_listener)) continue;
+        // Compared by name: the same preset under another name still glides again.
+        if (z.name == _zone.name) return;
+        _zone = z;
+        if (!_world_reverb) return;  // the World bus came with a reverb of its own
+        const ReverbPreset& p = reverb_preset(z.preset);
+        const ea::ReverbParams& now_p = _world_reverb->params();
+        _glide = {now(), now_p.room_size, now_p.wet, p.room_size(), p.wet, true};
+        _mixer.locked([&] {
+            _world_reverb->set_predelay_ms(float(p.predelay_ms));
+            _world_reverb->set_damping(0.5f);
+        });
+        return;
+    }
+}
+
+void Audio::_step_reverb() {
+    if (!_glide.active || !_world_reverb) return;
+    double k = std::clamp((now() - _glide.start) / 0.8, 0.0, 1.0);
+    _mixer.locked([&] {
+        _world_reverb->set_room_size(
+            float(_glide.from_size + (_glide.to_size - _glide.from_size) * k));
+        _world_reverb->set_wet(float(_glide.from_wet + (_glide.to_wet - _glide.from_wet) * k));
+    });
+    if (k >= 1.0) _glide.active = false;
+}
+
+engine::json Audio::dump_state() const {
+    engine::json j;
+    j["zone"] = _zone.name;
+    j["preset"] = _zone.preset;
+    if (_world_reverb) {
+        const ea::ReverbParams& p = _world_reverb->params();
+        j["reverb"] = {{"room_size", p.room_size}, {"wet", p.wet}, {"predelay_ms", p.predelay_ms}};
+    } else {
+        j["reverb"] = nullptr;
+    }
+    j["scene"] = _ambient.scene();
+    j["beds"] = _ambient.dump_beds();
+    j["voices"] = live_voice_count();
+    return j;
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 
 #include "engine/audio/mixer.h"
 #include "engine/scene/object.h"
+#include "game/audio/ambient.h"
 #include "game/audio/player_audio.h"
 #include "game/audio/sound_handle.h"
 #include "game/audio/sound_types.h"
@@ -120,6 +121,19 @@ public:
     engine::audio::Reverb* world_reverb() const { return _world_reverb; }  // null: not ours
     PlayerAudio& player_audio() { return _player_audio; }
     void set_speaker_factory(SpeakerFactory f) { _speaker_factory = std::move(f); }
+    // A music speaker through the factory; null when none is set.
+    SoundHandleRef speaker(const glm::vec3& pos, double vol, const std::string& track,
+                           const SoundOptions& o = {});
+
+    // Zones: `add_zone` replaces a zone of the same name and keeps them by priority, highest
+    // first. The current zone starts as "yard" (no test) and changes when another zone's test
+    // holds at the listener; its preset glides the World reverb over 0.8 s.
+    void add_zone(AudioZone zone);
+    const AudioZone& zone() const { return _zone; }
+    const std::vector<AudioZone>& zones() const { return _zones; }
+    Ambient& ambient() { return _ambient; }
+    // The "audio" section of the state dump.
+    engine::json dump_state() const;
     const std::vector<SoundHandleRef>& voices() const { return _voices; }
     const std::vector<SoundHandleRef>& loops() const { return _loops; }
     int live_voice_count() const;
@@ -138,6 +152,8 @@ private:
     SoundHandleRef _ticker(const std::string& id, double interval, double level,
                            const SoundOptions& o);
     void _play_tick();
+    void _choose_zone();
+    void _step_reverb();
 
     engine::Files& _files;
     engine::Rng& _rng;
@@ -165,6 +181,13 @@ private:
     glm::vec3 _listener{0.0f};
     std::shared_ptr<const engine::audio::Clip> _tick_clip;
     PlayerAudio _player_audio;
+    std::vector<AudioZone> _zones;
+    AudioZone _zone{"yard", "yard", "yard", 0, {}};
+    struct Glide {
+        double start = 0.0, from_size = 0.0, from_wet = 0.0, to_size = 0.0, to_wet = 0.0;
+        bool active = false;
+    } _glide;
+    Ambient _ambient{*this};
 };
 
 }  // namespace game

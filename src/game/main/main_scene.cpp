@@ -31,6 +31,7 @@
 #include "game/core/u.h"
 #include "game/game/game_manager.h"
 #include "game/game/report.h"
+#include "game/main/main_audio.h"
 #include "game/main/main_day_world.h"
 #include "game/main/main_hud_source.h"
 #include "game/main/main_truck.h"
@@ -202,6 +203,9 @@ void Main::enter_tree() {
 
     // 13. The fixtures that wait hidden at the start.
     _hide_late_fixtures();
+
+    // 14. The audio zones, the body sounds, the music command and the audio dump sections.
+    MainAudio::attach(_s.app, g, _s.audio);
 
     // 15. Pockets, the player and the HUD.
     _inventory = std::make_unique<Inventory>(&_s.audio);
