@@ -13,6 +13,7 @@
 #include "engine/io/json.h"
 #include "engine/scene/node3d.h"
 #include "game/audio/manifest.h"
+#include "game/audio/music.h"
 #include "game/audio/noise_loop.h"
 
 namespace game {
@@ -40,10 +41,16 @@ Audio::Audio(engine::Files& files, engine::Rng& rng, ea::Mixer& mixer, VolumeFn 
     : _files(files), _rng(rng), _mixer(mixer), _volumes(std::move(volumes)), _player_audio(*this) {
     _setup_buses();
     _load_manifest();
+    _music = std::make_unique<Music>(*this);
+    _speaker_factory = [this](const glm::vec3& pos, double vol, const std::string& track,
+                              const SoundOptions& o) -> SoundHandleRef {
+        return _music->speaker(pos, vol, track, o);
+    };
     apply_volumes();
 }
 
 Audio::~Audio() {
+    _music.reset();
     // Voices outlive nothing of ours but the mixer: silence them so a shared mixer stays clean.
     for (auto& h : _voices) _mixer.stop(h->voice());
     for (auto& h : _loops) _mixer.stop(h->voice());
@@ -367,6 +374,7 @@ void Audio::update(double dt) {
     _step_reverb();
     _ambient.update(dt, _listener, _zone.amb);
     _player_audio.update(dt);
+    _music->update();
     _mixer.update(dt);
 }
 

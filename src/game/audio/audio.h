@@ -30,6 +30,8 @@ class Reverb;
 
 namespace game {
 
+class Music;
+
 // The sound service: the bus layout with its effects, the sound manifest, playback of
 // manifest sounds (`sample`), the named sounds and loops (`play`, `loop`), the one-shot
 // voice limit, ducking, the listener and its own clock with a scheduler. Lives for the
@@ -132,6 +134,7 @@ public:
     const AudioZone& zone() const { return _zone; }
     const std::vector<AudioZone>& zones() const { return _zones; }
     Ambient& ambient() { return _ambient; }
+    Music& music() { return *_music; }
     // The "audio" section of the state dump.
     engine::json dump_state() const;
     const std::vector<SoundHandleRef>& voices() const { return _voices; }
@@ -188,6 +191,7 @@ private:
         bool active = false;
     } _glide;
     Ambient _ambient{*this};
+    std::unique_ptr<Music> _music;  // after everything it plays through
 };
 
 }  // namespace game

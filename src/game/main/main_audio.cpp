@@ -5,6 +5,7 @@
 #include "engine/core/app.h"
 #include "engine/io/json.h"
 #include "game/audio/audio.h"
+#include "game/audio/music.h"
 #include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/objects/elevator.h"
@@ -68,9 +69,22 @@ void MainAudio::register_commands(engine::App& app, Audio& audio) {
     Audio* a = &audio;
     app.dump().add_section(
         "audio", [a] { return a->dump_state(); }, a);
+    app.dump().add_section(
+        "music", [a] { return a->music().dump_state(); }, a);
+    // {"cmd": "music", "track": "lofi"} starts the main player on a track (an unknown one
+    // plays "main"); {"cmd": "music", "stop": true} stops it.
+    app.register_command("music", [a](const engine::json& r) {
+        if (engine::js::boolean(r, "stop", false))
+            a->music().stop();
+        else
+            a->music().start(engine::js::str(r, "track", "main"));
+        return true;
+    });
 }
 
 void MainAudio::attach(engine::App& app, Game& game, Audio& audio) {
+    // An ending's delayed track from the day before never starts over the new day's music.
+    audio.music().cancel_ending();
     register_zones(game, audio);
     wire_player(game, audio);
     register_commands(app, audio);

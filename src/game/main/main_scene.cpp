@@ -18,6 +18,7 @@
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
 #include "game/audio/audio.h"
+#include "game/audio/music.h"
 #include "game/core/bounds.h"
 #include "game/core/fx.h"
 #include "game/core/game.h"
@@ -171,6 +172,8 @@ void Main::enter_tree() {
             return a->loop(name, SoundOptions::from_json(opts));
         };
     }
+    _prop_env->pause_music = [a = &_s.audio] { a->music().stop(); };
+    _prop_env->resume_music = [this] { resume_music(); };
     _carpets = std::make_unique<CarpetKeeper>(*_prop_env);
     _prop_env->carpets = _carpets.get();
     _carpets->add_dump_section(_s.app.dump());
@@ -615,9 +618,12 @@ void Main::end(const RoundReport& report) {
     } else if (ending == "flood") {
         _s.audio.play("siren", engine::json{{"kind", "police"}});
     }
+    _s.audio.music().ending(ending);
 }
 
-void Main::resume_music() {}
+void Main::resume_music() {
+    _s.audio.music().start("main", 1.5);
+}
 
 void Main::set_interior(double k) {
     _interior = std::clamp(k, 0.0, 1.0);
