@@ -79,7 +79,7 @@ void Ambient::_enter(const std::string& scene, const glm::vec3& listener) {
     _scene = scene;
     _entered = true;
     const AmbientScene* sc = ambient_scene(scene);
-    engine::Rng& rng = _audio.rng();
+    engine::Rng& rng = _audio.own_rng();
     _timers.clear();
     if (sc)
         for (const AmbientEvent& e : sc->events)
@@ -87,6 +87,7 @@ void Ambient::_enter(const std::string& scene, const glm::vec3& listener) {
     if (sc && sc->muzak) {
         if (!_muzak || _muzak->ended()) {
             SoundOptions o;
+            o.rng = &_audio.own_rng();
             o.ref = 6.0;
             _muzak = _audio.speaker(listener, 0.35, "shop", o);
         }
@@ -118,6 +119,7 @@ void Ambient::_check_beds(const AmbientScene* sc) {
         }
         bed.level = level;
         SoundOptions o;
+        o.rng = &_audio.own_rng();
         o.vol = level;
         o.loop = true;
         o.bus = "ambient";
@@ -138,7 +140,7 @@ void Ambient::update(double dt, const glm::vec3& listener, const std::string& sc
         _check_beds(sc);
     }
     if (!sc) return;
-    engine::Rng& rng = _audio.rng();
+    engine::Rng& rng = _audio.own_rng();
     for (size_t i = 0; i < sc->events.size() && i < _timers.size(); ++i) {
         _timers[i] -= dt;
         if (_timers[i] > 0) continue;
@@ -148,6 +150,7 @@ void Ambient::update(double dt, const glm::vec3& listener, const std::string& sc
         double d = rng.range(e.dist_min, e.dist_max);
         double y = rng.range(e.y_min, e.y_max);
         SoundOptions o;
+        o.rng = &_audio.own_rng();
         o.pos = glm::vec3(listener.x + float(std::cos(a) * d), listener.y + float(y),
                           listener.z + float(std::sin(a) * d));
         o.vol = e.vol;

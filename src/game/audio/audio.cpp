@@ -38,7 +38,12 @@ float sound_db(double v) {
 }  // namespace
 
 Audio::Audio(engine::Files& files, engine::Rng& rng, ea::Mixer& mixer, VolumeFn volumes)
-    : _files(files), _rng(rng), _mixer(mixer), _volumes(std::move(volumes)), _player_audio(*this) {
+    : _files(files),
+      _rng(rng),
+      _own_rng(rng.seed() ^ 0x5eedA0D10ull),
+      _mixer(mixer),
+      _volumes(std::move(volumes)),
+      _player_audio(*this) {
     _setup_buses();
     _load_manifest();
     _music = std::make_unique<Music>(*this);
@@ -149,7 +154,9 @@ std::shared_ptr<const ea::Clip> Audio::_load_variant(const SoundEntry& e, int va
     return clip;
 }
 
-std::optional<Audio::Sound> Audio::get_sound(const std::string& id, int variant) {
+std::optional<Audio::Sound> Audio::get_sound(const std::string& id, int variant,
+                                             engine::Rng* draw) {
+    engine::Rng& rng = draw ? *draw : _rng;
     auto it = _manifest.find(id);
     if (it == _manifest.end()) return std::nullopt;
     const SoundEntry& e = it->second;
@@ -163,10 +170,10 @@ std::optional<Audio::Sound> Audio::get_sound(const std::string& id, int variant)
         auto last = _last_variant.find(id);
         if (last != _last_variant.end() && last->second >= 0 && last->second < n) {
             // Never the same variant twice in a row: draw among the others.
-            v = _rng.range_int(0, n - 2);
+            v = rng.range_int(0, n - 2);
             if (v >= last->second) ++v;
         } else {
-            v = _rng.range_int(0, n - 1);
+            v = rng.range_int(0, n - 1);
         }
     }
     _last_variant[id] = v;
@@ -190,7 +197,7 @@ ea::BusId Audio::ensure_bus(const std::string& name, const std::string& parent) 
 }
 
 SoundHandleRef Audio::sample(const std::string& id, const SoundOptions& o) {
-    auto snd = get_sound(id, o.variant);
+    auto snd = get_sound(id, o.variant, o.rng);
     if (!snd) return nullptr;
     const SoundEntry& e = *snd->meta;
     const bool looped = o.loop.value_or(e.loop);
@@ -211,16 +218,17 @@ SoundHandleRef Audio::sample(const std::string& id, const SoundOptions& o) {
     ea::BusId bus = o.dest.empty() ? ea::NO_BUS : _mixer.find_bus(o.dest);
     p.bus = bus != ea::NO_BUS ? bus : bus_of(cat);
 
+    engine::Rng& draw = o.rng ? *o.rng : _rng;
     double pv = o.pitch.value_or(e.pitch);
     double rate = o.rate;
-    if (pv != 0.0) rate *= 1.0 + _rng.range(-1.0, 1.0) * pv;
+    if (pv != 0.0) rate *= 1.0 + draw.range(-1.0, 1.0) * pv;
     p.rate = float(std::max(0.05, rate));
 
     const double vol = o.vol.value_or(1.0) * e.vol;
     const double len = snd->stream->length_sec();
     double start = 0.0;
     if (o.offset_random)
-        start = _rng.range(0.0, len);
+        start = draw.range(0.0, len);
     else if (o.offset)
         start = std::min(*o.offset, std::max(0.0, len - 0.01));
     if (looped && len > 0) start = std::fmod(std::max(0.0, start), len);

@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/audio/mixer.h"
+#include "engine/core/random.h"
 #include "engine/scene/object.h"
 #include "game/audio/ambient.h"
 #include "game/audio/player_audio.h"
@@ -76,7 +77,9 @@ public:
     bool has(const std::string& id) const;
     const SoundEntry* meta(const std::string& id) const;
     const std::map<std::string, SoundEntry>& manifest() const { return _manifest; }
-    std::optional<Sound> get_sound(const std::string& id, int variant = -1);
+    // `draw`: the source of a random variant; null: the service's.
+    std::optional<Sound> get_sound(const std::string& id, int variant = -1,
+                                   engine::Rng* draw = nullptr);
     // Plays one manifest sound; nullptr when the id or its file is missing.
     SoundHandleRef sample(const std::string& id, const SoundOptions& o = {});
 
@@ -118,6 +121,8 @@ public:
     // For the zones, music and body sounds.
     engine::audio::Mixer& mixer() { return _mixer; }
     engine::Rng& rng() { return _rng; }
+    // The music's and the ambience's own seeded source (from the service's seed).
+    engine::Rng& own_rng() { return _own_rng; }
     engine::audio::BusId bus_of(const std::string& category) const;
     engine::audio::BusId ensure_bus(const std::string& name, const std::string& parent);
     engine::audio::Reverb* world_reverb() const { return _world_reverb; }  // null: not ours
@@ -160,6 +165,7 @@ private:
 
     engine::Files& _files;
     engine::Rng& _rng;
+    engine::Rng _own_rng;
     engine::audio::Mixer& _mixer;
     VolumeFn _volumes;
     SpeakerFactory _speaker_factory;

@@ -23,6 +23,7 @@ void TrackPlayer::begin() {
     _gain = 1.0;
     if (_def.vinyl) {
         SoundOptions o;
+        o.rng = &a.own_rng();
         o.vol = *_def.vinyl * _out.vol;
         o.loop = true;
         o.offset_random = true;
@@ -44,7 +45,7 @@ void TrackPlayer::schedule(double horizon) {
 }
 
 void TrackPlayer::_play_step(long n, double t) {
-    engine::Rng& rng = _music.audio().rng();
+    engine::Rng& rng = _music.audio().own_rng();
     const long bar = n / 16;
     const int s = int(n % 16);
     if (_def.chords.empty()) return;
@@ -289,6 +290,7 @@ void Music::note(const std::string& inst, const std::vector<int>& notes, double 
         for (int k : def.keys)
             if (std::abs(k - m) < std::abs(key - m)) key = k;  // a tie keeps the lower key
         SoundOptions o;
+        o.rng = &_audio.own_rng();
         o.vol = vel * gain;
         o.rate = std::pow(2.0, (m - key) / 12.0);
         o.loop = def.held;
@@ -315,6 +317,7 @@ void Music::note(const std::string& inst, const std::vector<int>& notes, double 
 
 void Music::hit(const std::string& drum_id, double at, double vel, MusicOutput& out, double gain) {
     SoundOptions o;
+    o.rng = &_audio.own_rng();
     o.vol = vel * gain;
     o.when = at;
     o.pitch = 0.02;

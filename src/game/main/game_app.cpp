@@ -7,7 +7,6 @@
 #include "engine/assets/model_node.h"
 #include "engine/assets/model_render_sync.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 #include "engine/render/draw_list_2d.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
@@ -116,9 +115,8 @@ void GameApp::_make_services() {
     // The audio service reads the volumes at start and follows every change of them; it
     // runs on every frame, also while the game is paused.
     Settings* settings = _settings.get();
-    _audio_rng = std::make_unique<engine::Rng>(_app.rng().seed() ^ 0x5eedA0D10ull);
     _audio = std::make_unique<Audio>(
-        _app.files(), *_audio_rng, _app.mixer(),
+        _app.files(), _app.rng(), _app.mixer(),
         [settings](const std::string& key) { return settings->number(key, 1.0); });
     Audio* audio = _audio.get();
     _settings->changed.connect(audio,

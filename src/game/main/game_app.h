@@ -62,9 +62,6 @@ private:
     std::unique_ptr<Game> _game;
     std::unique_ptr<Net> _net;
     std::unique_ptr<Inp> _inp;
-    // The sounds draw from a seeded source of their own, so that ambience and music never
-    // move the game's seeded draws.
-    std::unique_ptr<engine::Rng> _audio_rng;
     std::unique_ptr<Audio> _audio;
     std::unique_ptr<ItemDefsStore> _defs;
     std::unique_ptr<MatsStore> _mats;
