@@ -47,9 +47,13 @@ TEST(AudioZones, the_yard_stairwell_hall_and_bathroom_each_set_their_zone) {
         EXPECT_EQ(js::str(a, "preset", ""), c.zone);
         json rv = js::obj(a, "reverb");
         // The yard before any change keeps the bus set-up's wet; its size is ours to choose.
-        if (c.room_size >= 0) EXPECT_NEAR(js::num(rv, "room_size", -1), c.room_size, 1e-4);
+        if (c.room_size >= 0) {
+            EXPECT_NEAR(js::num(rv, "room_size", -1), c.room_size, 1e-4);
+        }
         EXPECT_NEAR(js::num(rv, "wet", -1), c.wet, 1e-4);
-        if (c.predelay_ms >= 0) EXPECT_NEAR(js::num(rv, "predelay_ms", -1), c.predelay_ms, 1e-4);
+        if (c.predelay_ms >= 0) {
+            EXPECT_NEAR(js::num(rv, "predelay_ms", -1), c.predelay_ms, 1e-4);
+        }
         json beds = js::obj(a, "beds");
         if (c.bed)
             EXPECT_TRUE(beds.contains(c.bed)) << beds.dump();

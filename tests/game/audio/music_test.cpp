@@ -174,7 +174,9 @@ TEST(Music, a_speaker_plays_positioned_and_leaves_the_players_when_stopped_or_fr
     EXPECT_GT(count_prefix(f, "inst/"), 0);
     EXPECT_EQ(m.dump_state()["speakers"], json::array({"lofi"}));
     for (auto& v : f.mixer.voices())
-        if (!v.stopping) EXPECT_EQ(f.bus_name(v.bus), "Speaker");
+        if (!v.stopping) {
+            EXPECT_EQ(f.bus_name(v.bus), "Speaker");
+        }
     s->stop();
     s->set_volume(1.0);  // ignored once stopped
     EXPECT_TRUE(s->ended());
