@@ -341,4 +341,104 @@ engine::json Music::dump_state() const {
     return j;
 }
 
+Radio::Radio(Music& music) : _music(music) {
+    namespace ea = engine::audio;
+    ea::Mixer& mx = music.audio().mixer();
+    if (mx.find_bus("Radio") == ea::NO_BUS) {
+        ea::BusId b = music.audio().ensure_bus("Radio", "Music");
+        mx.add_effect(b, std::make_unique<ea::HighPass>(160.0f));
+        mx.add_effect(b, std::make_unique<ea::LowPass>(6000.0f));
+    }
+    MusicOutput out;
+    out.vol = 0.9;
+    out.dest = "Radio";
+    _player = std::make_shared<MusicPlayer>(music, std::move(out));
+}
+
+Radio::~Radio() {
+    // A radio dropped while it plays (the truck goes at a restart) leaves nothing sounding.
+    *_alive = false;
+    _player->stop(0.05);
+    _music.leave(_player.get());
+    if (_song) _song->stop(0.1);
+    if (_static) _static->stop(0.1);
+}
+
+SoundOptions Radio::_on_radio(double vol) const {
+    SoundOptions o;
+    o.rng = &_music.audio().own_rng();
+    o.vol = vol;
+    o.bus = "music";
+    o.dest = "Radio";
+    return o;
+}
+
+void Radio::set_station(const std::string& st) {
+    Audio& a = _music.audio();
+    ++_changes;
+    a.sample("radio/tune", _on_radio(0.6));
+    if (st.empty()) {
+        _station.clear();
+        _player->stop(0.05);
+        if (_song) _song->stop(0.1);
+        _song.reset();
+        if (_static) _static->stop(0.1);
+        _static.reset();
+        return;
+    }
+    _station = st;
+    if (!_static) {
+        SoundOptions o = _on_radio(0.0);
+        o.loop = true;
+        o.offset_random = true;
+        _static = a.sample("radio/static", o);
+    }
+    const long change = _changes;
+    std::weak_ptr<bool> alive = _alive;
+    a.after(
+        0.3,
+        [this, alive, change, st] {
+            if (alive.expired() || change != _changes || _station != st) return;
+            _start_source();
+        },
+        &a);
+}
+
+void Radio::_start_source() {
+    Audio& a = _music.audio();
+    _music.join(_player);
+    if (_station == "music") {
+        _player->stop(0.1);
+        if (!_song || _song->ended()) {
+            SoundOptions o = _on_radio(1.15);
+            o.loop = true;
+            _song = a.sample("music/radio_song", o);
+        }
+        if (!_song) _player->start("pop", 0.3);  // no recorded song: the generated one
+    } else {
+        if (_song) _song->stop(0.1);
+        _song.reset();
+        _player->start(_station == "ads" ? "shop" : "lofi", 0.3);
+    }
+    _mix();
+}
+
+void Radio::_mix() {
+    const double k = (_station == "music" ? 1.0 : 0.35) * (0.25 + 0.75 * _signal) * _user;
+    _player->set_vol(0.9 * k);
+    if (_song) _song->set_volume(1.15 * k, 0.1);
+    if (_static)
+        _static->set_volume(_station.empty() ? 0.0 : ((1.0 - _signal) * 0.7 + 0.03) * _user, 0.3);
+}
+
+void Radio::set_user_volume(double v) {
+    _user = std::clamp(v, 0.0, 1.0);
+    _mix();
+}
+
+void Radio::set_signal(double k) {
+    _signal = k;
+    _mix();
+}
+
 }  // namespace game

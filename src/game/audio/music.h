@@ -106,6 +106,41 @@ private:
     bool _stopped = false;
 };
 
+// The truck radio: three stations ("music", "ads", "news"; empty: off) with a tuning sound,
+// static that rises as the signal falls, and a user volume. Everything plays on the "Radio"
+// bus. Freeing it silences it and takes its player off the music's list.
+class Radio {
+public:
+    explicit Radio(Music& music);
+    ~Radio();
+    Radio(const Radio&) = delete;
+    Radio& operator=(const Radio&) = delete;
+
+    // The station's source starts 0.3 s later (audio clock) unless another change came first.
+    void set_station(const std::string& station);
+    void set_user_volume(double v);  // clamped to 0..1
+    void set_signal(double k);
+
+    const std::string& station() const { return _station; }
+    MusicPlayer& player() { return *_player; }
+    const SoundHandleRef& song() const { return _song; }
+    const SoundHandleRef& noise() const { return _static; }
+
+private:
+    void _start_source();
+    void _mix();
+    SoundOptions _on_radio(double vol) const;
+
+    Music& _music;
+    std::shared_ptr<MusicPlayer> _player;
+    std::string _station;
+    double _signal = 1.0;
+    double _user = 1.0;
+    SoundHandleRef _static, _song;
+    long _changes = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
 // The music: the instruments, the drums and the tracks, the main player of the game's music
 // and every player that the frame step schedules. Lives as long as the audio service.
 class Music {
@@ -130,6 +165,8 @@ public:
     // A new speaker playing `track` at `pos` (level vol; option "ref", 2.5 unless given).
     std::shared_ptr<Speaker> speaker(const glm::vec3& pos, double vol = 0.5,
                                      const std::string& track = "lofi", const SoundOptions& o = {});
+
+    std::unique_ptr<Radio> radio() { return std::make_unique<Radio>(*this); }
 
     // One sampled note per MIDI note, from the nearest key; an unknown instrument plays
     // nothing. Held notes stop after `dur` seconds with the instrument's release.

@@ -222,3 +222,44 @@ TEST(Music, every_track_rendered_is_audible_and_never_clips) {
                     seconds, rms_db, peak);
     }
 }
+
+TEST(Radio, news_plays_lofi_at_its_level_and_a_quick_retune_starts_only_the_last) {
+    json m = music_manifest();
+    for (const char* id : {"radio/tune", "radio/static"}) m[id] = entry(id, {{"cat", "music"}});
+    AudioFixture f(m, 1.0);
+    auto r = f.audio->music().radio();
+    r->set_station("ads");
+    f.frames(6);  // 0.1 s
+    r->set_station("news");
+    EXPECT_EQ(f.voices_of("radio/tune").size(), 2u);
+    f.frames(12);  // 0.2 s: neither has started
+    EXPECT_EQ(r->player().current(), nullptr);
+    f.frames(12);
+    ASSERT_NE(r->player().current(), nullptr);
+    EXPECT_EQ(r->player().track(), "lofi");
+    EXPECT_NEAR(r->player().current()->output().vol, 0.315, 1e-9);
+    r->set_user_volume(0.25);
+    EXPECT_NEAR(r->player().current()->output().vol, 0.07875, 1e-9);
+    r->set_user_volume(2);
+    EXPECT_NEAR(r->player().current()->output().vol, 0.315, 1e-9);
+    // No recorded song: the "music" station plays the generated "pop".
+    r->set_station("music");
+    f.frames(24);
+    EXPECT_EQ(r->player().track(), "pop");
+    r->set_station("");
+    EXPECT_FALSE(r->player().is_playing());
+    EXPECT_EQ(r->noise(), nullptr);
+}
+
+TEST(Radio, a_freed_radio_leaves_the_players_and_goes_silent) {
+    AudioFixture f(music_manifest(), 1.0);
+    auto r = f.audio->music().radio();
+    r->set_station("news");
+    f.frames(40);
+    EXPECT_EQ(f.audio->music().dump_state()["players"], 1);
+    EXPECT_GT(count_prefix(f, "inst/"), 0);
+    r.reset();
+    EXPECT_EQ(f.audio->music().dump_state()["players"], 0);
+    f.frames(90);
+    EXPECT_EQ(count_prefix(f, "inst/"), 0);
+}
