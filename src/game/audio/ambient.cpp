@@ -126,6 +126,7 @@ void Ambient::_check_beds(const AmbientScene* sc) {
         o.offset_random = true;
         o.fade_in = 1.5;
         bed.handle = _audio.sample(id, o);
+        if (!bed.handle) _audio.warn_missing(id, "ambience");
     }
 }
 
@@ -155,7 +156,7 @@ void Ambient::update(double dt, const glm::vec3& listener, const std::string& sc
                           listener.z + float(std::sin(a) * d));
         o.vol = e.vol;
         o.bus = "ambient";
-        _audio.sample(e.id, o);
+        if (!_audio.sample(e.id, o)) _audio.warn_missing(e.id, "ambience");
     }
 }
 

@@ -391,6 +391,11 @@ SoundHandleRef Audio::speaker(const glm::vec3& pos, double vol, const std::strin
     return _speaker_factory ? _speaker_factory(pos, vol, track, o) : nullptr;
 }
 
+void Audio::warn_missing(const std::string& id, const char* who) {
+    if (_missing.insert(id).second)
+        log_warn("audio", "the %s has no sound '%s': it plays nothing", who, id.c_str());
+}
+
 void Audio::add_zone(AudioZone zone) {
     std::erase_if(_zones, [&](const AudioZone& z) { return z.name == zone.name; });
     _zones.push_back(std::move(zone));

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -132,6 +133,9 @@ public:
     SoundHandleRef speaker(const glm::vec3& pos, double vol, const std::string& track,
                            const SoundOptions& o = {});
 
+    // Logs once per id that a sound the music or the ambience asked for plays nothing.
+    void warn_missing(const std::string& id, const char* who);
+
     // Zones: `add_zone` replaces a zone of the same name and keeps them by priority, highest
     // first. The current zone starts as "yard" (no test) and changes when another zone's test
     // holds at the listener; its preset glides the World reverb over 0.8 s.
@@ -190,6 +194,7 @@ private:
     glm::vec3 _listener{0.0f};
     std::shared_ptr<const engine::audio::Clip> _tick_clip;
     PlayerAudio _player_audio;
+    std::set<std::string> _missing;
     std::vector<AudioZone> _zones;
     AudioZone _zone{"yard", "yard", "yard", 0, {}};
     struct Glide {

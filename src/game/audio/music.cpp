@@ -301,8 +301,12 @@ void Music::note(const std::string& inst, const std::vector<int>& notes, double 
         o.pos = out.pos;
         o.ref = out.pos ? std::optional<double>(out.ref) : std::nullopt;
         o.dest = out.dest;
-        SoundHandleRef h = _audio.sample(def.prefix + std::to_string(key), o);
-        if (!h) continue;
+        const std::string id = def.prefix + std::to_string(key);
+        SoundHandleRef h = _audio.sample(id, o);
+        if (!h) {
+            _audio.warn_missing(id, "music");
+            continue;
+        }
         out.sustain.push_back(h);
         const double release = def.release;
         std::weak_ptr<SoundHandle> w = h;
@@ -325,7 +329,7 @@ void Music::hit(const std::string& drum_id, double at, double vel, MusicOutput& 
     o.pos = out.pos;
     o.ref = out.pos ? std::optional<double>(out.ref) : std::nullopt;
     o.dest = out.dest;
-    _audio.sample(drum_id, o);
+    if (!_audio.sample(drum_id, o)) _audio.warn_missing(drum_id, "music");
 }
 
 engine::json Music::dump_state() const {

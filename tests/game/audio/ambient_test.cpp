@@ -3,6 +3,7 @@
 
 #include "audio_fixture.h"
 #include "engine/audio/effects.h"
+#include "engine/core/log.h"
 #include "game/audio/ambient.h"
 
 using audio_test::AudioFixture;
@@ -99,4 +100,15 @@ TEST(Ambient, a_scene_change_swaps_the_beds_and_a_bed_fades_in_undisturbed) {
     f.frames(60 * 4);
     EXPECT_TRUE(f.audio->dump_state()["beds"].empty());
     EXPECT_TRUE(f.voices_of("amb/stairwell").empty());
+}
+
+TEST(Ambient, a_missing_bed_is_logged_once_and_the_events_go_on) {
+    json s = ambient_manifest();
+    s.erase("amb/yard");
+    AudioFixture f(s, 0.5);
+    const long before = engine::log_warning_count();
+    f.frames(60 * 6);  // 24 bed checks, and the first bird
+    EXPECT_EQ(engine::log_warning_count(), before + 1);
+    EXPECT_TRUE(f.audio->dump_state()["beds"].empty());
+    EXPECT_EQ(f.audio->ambient().scene(), "yard");
 }
