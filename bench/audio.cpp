@@ -3,12 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
 #include "engine/audio/clip.h"
 #include "engine/audio/effects.h"
 #include "engine/audio/mixer.h"
+#include "engine/core/random.h"
+#include "engine/io/files.h"
+#include "game/audio/audio.h"
+#include "game/audio/music.h"
 
 namespace ea = engine::audio;
 
@@ -64,6 +69,32 @@ void BM_Mix56VoicesTwoReverbs(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Mix56VoicesTwoReverbs)->Unit(benchmark::kMicrosecond);
+
+// The music's frame step and the mix of a 60 Hz frame, with "main" on the main player, a
+// speaker playing "lofi" and the yard's ambience, from the generated instruments.
+void BM_MusicFrameMainAndSpeaker(benchmark::State& state) {
+    engine::Files files(VALMORA_GAME_DIR, std::filesystem::temp_directory_path() / "valmora_bench");
+    engine::Rng rng(1);
+    ea::Mixer m({.sample_rate = 48000});
+    game::Audio audio(files, rng, m);
+    audio.music().start("main");
+    auto speaker = audio.music().speaker({4, 0, 4}, 0.5, "lofi");
+    std::vector<float> buf(800 * 2);  // one 60 Hz frame at 48 kHz
+    for (int i = 0; i < 600; ++i) {   // ten seconds in: every part has sounded
+        audio.update(0.0);
+        m.render(buf);
+    }
+    for (auto _ : state) {
+        audio.update(0.0);
+        m.render(buf);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["voices"] = m.voice_count();
+    state.counters["core_share"] =
+        benchmark::Counter(double(state.iterations()) / 60.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MusicFrameMainAndSpeaker)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "engine/io/json.h"
 #include "engine/scene/node3d.h"
 #include "game/audio/manifest.h"
+#include "game/audio/music.h"
 #include "game/audio/noise_loop.h"
 
 namespace game {
@@ -37,13 +38,24 @@ float sound_db(double v) {
 }  // namespace
 
 Audio::Audio(engine::Files& files, engine::Rng& rng, ea::Mixer& mixer, VolumeFn volumes)
-    : _files(files), _rng(rng), _mixer(mixer), _volumes(std::move(volumes)), _player_audio(*this) {
+    : _files(files),
+      _rng(rng),
+      _own_rng(rng.seed() ^ 0x5eedA0D10ull),
+      _mixer(mixer),
+      _volumes(std::move(volumes)),
+      _player_audio(*this) {
     _setup_buses();
     _load_manifest();
+    _music = std::make_unique<Music>(*this);
+    _speaker_factory = [this](const glm::vec3& pos, double vol, const std::string& track,
+                              const SoundOptions& o) -> SoundHandleRef {
+        return _music->speaker(pos, vol, track, o);
+    };
     apply_volumes();
 }
 
 Audio::~Audio() {
+    _music.reset();
     // Voices outlive nothing of ours but the mixer: silence them so a shared mixer stays clean.
     for (auto& h : _voices) _mixer.stop(h->voice());
     for (auto& h : _loops) _mixer.stop(h->voice());
@@ -142,7 +154,9 @@ std::shared_ptr<const ea::Clip> Audio::_load_variant(const SoundEntry& e, int va
     return clip;
 }
 
-std::optional<Audio::Sound> Audio::get_sound(const std::string& id, int variant) {
+std::optional<Audio::Sound> Audio::get_sound(const std::string& id, int variant,
+                                             engine::Rng* draw) {
+    engine::Rng& rng = draw ? *draw : _rng;
     auto it = _manifest.find(id);
     if (it == _manifest.end()) return std::nullopt;
     const SoundEntry& e = it->second;
@@ -156,10 +170,10 @@ std::optional<Audio::Sound> Audio::get_sound(const std::string& id, int variant)
         auto last = _last_variant.find(id);
         if (last != _last_variant.end() && last->second >= 0 && last->second < n) {
             // Never the same variant twice in a row: draw among the others.
-            v = _rng.range_int(0, n - 2);
+            v = rng.range_int(0, n - 2);
             if (v >= last->second) ++v;
         } else {
-            v = _rng.range_int(0, n - 1);
+            v = rng.range_int(0, n - 1);
         }
     }
     _last_variant[id] = v;
@@ -183,7 +197,7 @@ ea::BusId Audio::ensure_bus(const std::string& name, const std::string& parent) 
 }
 
 SoundHandleRef Audio::sample(const std::string& id, const SoundOptions& o) {
-    auto snd = get_sound(id, o.variant);
+    auto snd = get_sound(id, o.variant, o.rng);
     if (!snd) return nullptr;
     const SoundEntry& e = *snd->meta;
     const bool looped = o.loop.value_or(e.loop);
@@ -204,16 +218,17 @@ SoundHandleRef Audio::sample(const std::string& id, const SoundOptions& o) {
     ea::BusId bus = o.dest.empty() ? ea::NO_BUS : _mixer.find_bus(o.dest);
     p.bus = bus != ea::NO_BUS ? bus : bus_of(cat);
 
+    engine::Rng& draw = o.rng ? *o.rng : _rng;
     double pv = o.pitch.value_or(e.pitch);
     double rate = o.rate;
-    if (pv != 0.0) rate *= 1.0 + _rng.range(-1.0, 1.0) * pv;
+    if (pv != 0.0) rate *= 1.0 + draw.range(-1.0, 1.0) * pv;
     p.rate = float(std::max(0.05, rate));
 
     const double vol = o.vol.value_or(1.0) * e.vol;
     const double len = snd->stream->length_sec();
     double start = 0.0;
     if (o.offset_random)
-        start = _rng.range(0.0, len);
+        start = draw.range(0.0, len);
     else if (o.offset)
         start = std::min(*o.offset, std::max(0.0, len - 0.01));
     if (looped && len > 0) start = std::fmod(std::max(0.0, start), len);
@@ -363,8 +378,75 @@ void Audio::update(double dt) {
     for (auto& h : _loops)
         if (h->noise) h->noise->fill();
     std::erase_if(_voices, [](const SoundHandleRef& h) { return h->ended(); });
+    _choose_zone();
+    _step_reverb();
+    _ambient.update(dt, _listener, _zone.amb);
     _player_audio.update(dt);
+    _music->update();
     _mixer.update(dt);
+}
+
+SoundHandleRef Audio::speaker(const glm::vec3& pos, double vol, const std::string& track,
+                              const SoundOptions& o) {
+    return _speaker_factory ? _speaker_factory(pos, vol, track, o) : nullptr;
+}
+
+void Audio::warn_missing(const std::string& id, const char* who) {
+    if (_missing.insert(id).second)
+        log_warn("audio", "the %s has no sound '%s': it plays nothing", who, id.c_str());
+}
+
+void Audio::add_zone(AudioZone zone) {
+    std::erase_if(_zones, [&](const AudioZone& z) { return z.name == zone.name; });
+    _zones.push_back(std::move(zone));
+    std::stable_sort(_zones.begin(), _zones.end(), [](const AudioZone& a, const AudioZone& b) {
+        return a.priority > b.priority;
+    });
+}
+
+void Audio::_choose_zone() {
+    for (const AudioZone& z : _zones) {
+        if (!z.test || !z.test(_listener)) continue;
+        // Compared by name: the same preset under another name still glides again.
+        if (z.name == _zone.name) return;
+        _zone = z;
+        if (!_world_reverb) return;  // the World bus came with a reverb of its own
+        const ReverbPreset& p = reverb_preset(z.preset);
+        const ea::ReverbParams& now_p = _world_reverb->params();
+        _glide = {now(), now_p.room_size, now_p.wet, p.room_size(), p.wet, true};
+        _mixer.locked([&] {
+            _world_reverb->set_predelay_ms(float(p.predelay_ms));
+            _world_reverb->set_damping(0.5f);
+        });
+        return;
+    }
+}
+
+void Audio::_step_reverb() {
+    if (!_glide.active || !_world_reverb) return;
+    double k = std::clamp((now() - _glide.start) / 0.8, 0.0, 1.0);
+    _mixer.locked([&] {
+        _world_reverb->set_room_size(
+            float(_glide.from_size + (_glide.to_size - _glide.from_size) * k));
+        _world_reverb->set_wet(float(_glide.from_wet + (_glide.to_wet - _glide.from_wet) * k));
+    });
+    if (k >= 1.0) _glide.active = false;
+}
+
+engine::json Audio::dump_state() const {
+    engine::json j;
+    j["zone"] = _zone.name;
+    j["preset"] = _zone.preset;
+    if (_world_reverb) {
+        const ea::ReverbParams& p = _world_reverb->params();
+        j["reverb"] = {{"room_size", p.room_size}, {"wet", p.wet}, {"predelay_ms", p.predelay_ms}};
+    } else {
+        j["reverb"] = nullptr;
+    }
+    j["scene"] = _ambient.scene();
+    j["beds"] = _ambient.dump_beds();
+    j["voices"] = live_voice_count();
+    return j;
 }
 
 }  // namespace game

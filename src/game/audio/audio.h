@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +13,9 @@
 #include <glm/glm.hpp>
 
 #include "engine/audio/mixer.h"
+#include "engine/core/random.h"
 #include "engine/scene/object.h"
+#include "game/audio/ambient.h"
 #include "game/audio/player_audio.h"
 #include "game/audio/sound_handle.h"
 #include "game/audio/sound_types.h"
@@ -28,6 +31,8 @@ class Reverb;
 }  // namespace engine
 
 namespace game {
+
+class Music;
 
 // The sound service: the bus layout with its effects, the sound manifest, playback of
 // manifest sounds (`sample`), the named sounds and loops (`play`, `loop`), the one-shot
@@ -73,7 +78,9 @@ public:
     bool has(const std::string& id) const;
     const SoundEntry* meta(const std::string& id) const;
     const std::map<std::string, SoundEntry>& manifest() const { return _manifest; }
-    std::optional<Sound> get_sound(const std::string& id, int variant = -1);
+    // `draw`: the source of a random variant; null: the service's.
+    std::optional<Sound> get_sound(const std::string& id, int variant = -1,
+                                   engine::Rng* draw = nullptr);
     // Plays one manifest sound; nullptr when the id or its file is missing.
     SoundHandleRef sample(const std::string& id, const SoundOptions& o = {});
 
@@ -115,11 +122,30 @@ public:
     // For the zones, music and body sounds.
     engine::audio::Mixer& mixer() { return _mixer; }
     engine::Rng& rng() { return _rng; }
+    // The music's and the ambience's own seeded source (from the service's seed).
+    engine::Rng& own_rng() { return _own_rng; }
     engine::audio::BusId bus_of(const std::string& category) const;
     engine::audio::BusId ensure_bus(const std::string& name, const std::string& parent);
     engine::audio::Reverb* world_reverb() const { return _world_reverb; }  // null: not ours
     PlayerAudio& player_audio() { return _player_audio; }
     void set_speaker_factory(SpeakerFactory f) { _speaker_factory = std::move(f); }
+    // A music speaker through the factory; null when none is set.
+    SoundHandleRef speaker(const glm::vec3& pos, double vol, const std::string& track,
+                           const SoundOptions& o = {});
+
+    // Logs once per id that a sound the music or the ambience asked for plays nothing.
+    void warn_missing(const std::string& id, const char* who);
+
+    // Zones: `add_zone` replaces a zone of the same name and keeps them by priority, highest
+    // first. The current zone starts as "yard" (no test) and changes when another zone's test
+    // holds at the listener; its preset glides the World reverb over 0.8 s.
+    void add_zone(AudioZone zone);
+    const AudioZone& zone() const { return _zone; }
+    const std::vector<AudioZone>& zones() const { return _zones; }
+    Ambient& ambient() { return _ambient; }
+    Music& music() { return *_music; }
+    // The "audio" section of the state dump.
+    engine::json dump_state() const;
     const std::vector<SoundHandleRef>& voices() const { return _voices; }
     const std::vector<SoundHandleRef>& loops() const { return _loops; }
     int live_voice_count() const;
@@ -138,9 +164,12 @@ private:
     SoundHandleRef _ticker(const std::string& id, double interval, double level,
                            const SoundOptions& o);
     void _play_tick();
+    void _choose_zone();
+    void _step_reverb();
 
     engine::Files& _files;
     engine::Rng& _rng;
+    engine::Rng _own_rng;
     engine::audio::Mixer& _mixer;
     VolumeFn _volumes;
     SpeakerFactory _speaker_factory;
@@ -165,6 +194,15 @@ private:
     glm::vec3 _listener{0.0f};
     std::shared_ptr<const engine::audio::Clip> _tick_clip;
     PlayerAudio _player_audio;
+    std::set<std::string> _missing;
+    std::vector<AudioZone> _zones;
+    AudioZone _zone{"yard", "yard", "yard", 0, {}};
+    struct Glide {
+        double start = 0.0, from_size = 0.0, from_wet = 0.0, to_size = 0.0, to_wet = 0.0;
+        bool active = false;
+    } _glide;
+    Ambient _ambient{*this};
+    std::unique_ptr<Music> _music;  // after everything it plays through
 };
 
 }  // namespace game

@@ -14,6 +14,7 @@ PlayerAudio::PlayerAudio(Audio& audio) : _audio(audio) {
 
 void PlayerAudio::_voice(const char* id, double level) {
     SoundOptions o;
+    o.rng = &_audio.own_rng();
     o.vol = level;
     o.bus = "voice";
     _audio.sample(id, o);
@@ -41,7 +42,8 @@ void PlayerAudio::update(double dt) {
     if (!_source) return;
     auto p = _source();
     if (!p || !p->game_playing || p->dead) return;
-    engine::Rng& rng = _audio.rng();
+    // The timers draw from the audio's own source: breathing leaves the game's draws alone.
+    engine::Rng& rng = _audio.own_rng();
     const double f = p->fatigue;
     _breath -= dt;
     if (_breath <= 0) {

@@ -9,6 +9,10 @@
 #include "engine/scene/node3d.h"
 #include "engine/scene/object.h"
 
+namespace engine {
+class Rng;
+}
+
 namespace game {
 
 // One sound of the manifest: its variants and how it plays by default.
@@ -42,6 +46,9 @@ struct SoundOptions {
     bool offset_random = false;    // start anywhere in the sound
     double fade_in = 0.0;
     std::optional<double> when;  // audio-clock time to start at
+    // The source of the pitch and offset draws; null: the service's. The music and the
+    // ambience draw from their own, so that they leave the game's seeded draws alone.
+    engine::Rng* rng = nullptr;
 
     // `play` only: the repeat guard.
     std::string key;

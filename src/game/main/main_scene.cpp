@@ -18,6 +18,7 @@
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
 #include "game/audio/audio.h"
+#include "game/audio/music.h"
 #include "game/core/bounds.h"
 #include "game/core/fx.h"
 #include "game/core/game.h"
@@ -31,6 +32,7 @@
 #include "game/core/u.h"
 #include "game/game/game_manager.h"
 #include "game/game/report.h"
+#include "game/main/main_audio.h"
 #include "game/main/main_day_world.h"
 #include "game/main/main_hud_source.h"
 #include "game/main/main_truck.h"
@@ -170,6 +172,8 @@ void Main::enter_tree() {
             return a->loop(name, SoundOptions::from_json(opts));
         };
     }
+    _prop_env->pause_music = [a = &_s.audio] { a->music().stop(); };
+    _prop_env->resume_music = [this] { resume_music(); };
     _carpets = std::make_unique<CarpetKeeper>(*_prop_env);
     _prop_env->carpets = _carpets.get();
     _carpets->add_dump_section(_s.app.dump());
@@ -202,6 +206,9 @@ void Main::enter_tree() {
 
     // 13. The fixtures that wait hidden at the start.
     _hide_late_fixtures();
+
+    // 14. The audio zones, the body sounds, the music command and the audio dump sections.
+    MainAudio::attach(_s.app, g, _s.audio);
 
     // 15. Pockets, the player and the HUD.
     _inventory = std::make_unique<Inventory>(&_s.audio);
@@ -611,9 +618,12 @@ void Main::end(const RoundReport& report) {
     } else if (ending == "flood") {
         _s.audio.play("siren", engine::json{{"kind", "police"}});
     }
+    _s.audio.music().ending(ending);
 }
 
-void Main::resume_music() {}
+void Main::resume_music() {
+    _s.audio.music().start("main", 1.5);
+}
 
 void Main::set_interior(double k) {
     _interior = std::clamp(k, 0.0, 1.0);

@@ -151,6 +151,10 @@ struct PropEnv {
     // A named looping sound ("radio"); null or a null result: silence.
     std::function<std::shared_ptr<SoundHandle>(const std::string& name, const engine::json& opts)>
         loop;
+    // The game's main music, paused while a radio plays and resumed when it is switched
+    // off; null: nothing to pause.
+    std::function<void()> pause_music;
+    std::function<void()> resume_music;
     // Where a carpet put down is laid; null: the carpet is put down as a plain prop.
     CarpetLayer* carpets = nullptr;
     std::function<double()> wall_clock;  // seconds; null: the steady clock

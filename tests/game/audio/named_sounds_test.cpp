@@ -24,6 +24,13 @@ AudioFixture& shared() {
             return sounds;
         }(),
         2.0);
+    // A zone without ambience, so that no bed joins the voices counted here.
+    static const bool quiet = [] {
+        f.audio->add_zone({"quiet", "street", "none", 0, [](const glm::vec3&) { return true; }});
+        f.frames(1);
+        return true;
+    }();
+    (void)quiet;
     return f;  // its folder goes at exit
 }
 
@@ -419,8 +426,8 @@ TEST(NamedLoops, noise_loops_radio_and_dead_handles) {
         EXPECT_DOUBLE_EQ(h->noise->gain, 0.3);
     }
 
-    // Without a music speaker maker the radio is a dead handle; with one, its speaker.
-    EXPECT_TRUE(f.audio->loop("radio", at())->ended());
+    // The radio is a music speaker of the service's own; a maker set in its place is used.
+    EXPECT_FALSE(f.audio->loop("radio", at())->ended());
     std::string track;
     f.audio->set_speaker_factory(
         [&](const glm::vec3&, double, const std::string& t, const SoundOptions&) {

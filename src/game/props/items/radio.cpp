@@ -1,5 +1,4 @@
 // The radio: "alt" switches it; while on it plays the radio loop at its place.
-#include "engine/core/log.h"
 #include "game/props/item_hooks.h"
 #include "game/props/items/item_states.h"
 #include "game/props/items/items_impl.h"
@@ -21,10 +20,10 @@ bool switch_radio(Prop& p) {
         SoundHandleRef music;
         if (p.env().loop) music = p.env().loop("radio", {{"pos", at(p.pos())}, {"vol", 0.5}});
         if (music) make_state<RadioState>(p).music = music;
-        // There is no main music yet: its pause is a line of the debug log.
-        log_debug("items", "main music paused for the radio %s", p.pid.c_str());
+        if (p.env().pause_music) p.env().pause_music();
     } else {
         stop_music(p);
+        if (p.env().resume_music) p.env().resume_music();
     }
     sound(p, "click", {{"pos", at(p.pos())}});
     return true;
