@@ -100,7 +100,18 @@ public:
     bool has_menu_camera() const { return _menu_cam != nullptr; }
 
 private:
+    // The start-up's steps, in their order (main_build.cpp).
+    void _attach_hub();
     void _build_environment();
+    void _build_effects();
+    void _build_prop_env();
+    void _build_sims();
+    void _build_player();
+    void _set_hand_models();
+    void _build_day();
+    void _build_yard();
+    void _build_view();
+    void _connect();
     void _register_commands();
     bool _load_world();
     void _build_fixtures(const engine::json& fixtures);
