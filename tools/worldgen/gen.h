@@ -4,6 +4,7 @@
 // list and the yard's obstacles. Every coordinate comes from the game's layout `L`.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,14 @@ public:
     std::string col_box(const vec3& c, const vec3& half, const quat& q = QID,
                         const std::string& owner_id = {}, const std::string& kin_body = {},
                         const vec3& kin_t = vec3(0), const quat& kin_q = QID);
+    // Makes the next col_box take handles from `first` on; returns the counter it replaced,
+    // so a fixed block of handles can be given and the counter resumed after it (col_box
+    // then steps over the numbers the block took).
+    int handles_from(int first) {
+        const int was = _handle;
+        _handle = first;
+        return was;
+    }
     void wall(MeshAcc& a, const WallSpec& w);
     // An interaction area on a mesh node, in its own coordinates.
     void hit(const std::string& mesh_name, const vec3& mn, const vec3& mx, const std::string& owner,
@@ -108,6 +117,7 @@ public:
 private:
     std::map<int, MeshAcc> _accs;
     int _handle = 100;
+    std::set<int> _taken;  // handle numbers given so far
 };
 
 // Node and body references in the forms of the fixtures data.

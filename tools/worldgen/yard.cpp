@@ -145,8 +145,13 @@ void backdrop(Gen& g, MeshAcc& a) {
     }
 }
 
+// The drivable truck of the prologue carries these same shapes in its bed, and finds them by
+// their handles: a block of its own past every other collider of the world.
+constexpr int TRUCK_HANDLE0 = 349;
+
 void truck_colliders(Gen& g) {
     const float cx = L::TRUCK.x;
+    const int resume = g.handles_from(TRUCK_HANDLE0);
     // Bed floor, side walls, front wall and roof of the cargo box; chassis and cab below and ahead.
     g.col_box(vec3(cx, (T_BOT + T_FY) / 2, (T_RZ + T_FZ) / 2),
               vec3(T_HW, (T_FY - T_BOT) / 2, (T_FZ - T_RZ) / 2));
@@ -167,6 +172,7 @@ void truck_colliders(Gen& g) {
     const quat q = glm::angleAxis(-ang, vec3(1, 0, 0));
     const vec3 mid(cx, T_FY / 2, T_RZ - RAMP_LEN / 2);
     g.col_box(mid - q * vec3(0, th / 2, 0), vec3(0.75f, th / 2, len / 2), q);
+    g.handles_from(resume);
     g.obstacle(cx - T_HW, T_RZ, cx + T_HW, CAB_Z1, T_TOP);
 }
 

@@ -23,6 +23,7 @@ class MatsStore;
 class TexStore;
 class TruckStore;
 class UITheme;
+class PrologueStore;
 
 // The game's global services: made once per program (per GameApp) before the main scene and
 // alive for the whole run, surviving every reload of the scene. Handed by reference to what
@@ -44,6 +45,8 @@ struct Services {
     engine::ui::UiSystem& ui;
     UITheme& theme;
     engine::Signal<const engine::InputEvent&>& game_input;
+    // The prologue's data file, read once per run.
+    PrologueStore& prologue;
 };
 
 }  // namespace game

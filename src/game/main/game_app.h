@@ -14,6 +14,7 @@ class MatsStore;
 class TexStore;
 class TruckStore;
 class UITheme;
+class PrologueStore;
 class Game;
 class I18n;
 class Inp;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<engine::ui::UiSystem> _ui;
     std::unique_ptr<UITheme> _theme;
     engine::Signal<const engine::InputEvent&> _game_input;
+    std::unique_ptr<PrologueStore> _prologue;
     std::unique_ptr<Services> _services;
     engine::WeakRef<Main> _main;
     bool _reload_pending = false;
