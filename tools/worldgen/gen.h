@@ -142,5 +142,7 @@ void build_elevator(Gen& g);
 
 // Output files under the game folder; false when one could not be written.
 bool write_outputs(Gen& g, const std::string& out_dir);
+// The prologue's world scene and data file, built on their own.
+bool write_prologue(const std::string& out_dir);
 
 }  // namespace worldgen

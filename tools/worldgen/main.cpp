@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     worldgen::build_flat(g);
     g.finish();
     if (!worldgen::write_outputs(g, *out)) return 1;
+    if (!worldgen::write_prologue(*out)) return 1;
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     log_info("worldgen", "world: %zu nodes, %zu meshes, %zu colliders, %zu fixtures in %.2f s",
