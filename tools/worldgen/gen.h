@@ -101,6 +101,8 @@ public:
         _handle = first;
         return was;
     }
+    // Keeps a handle number from col_box (a block's unused end).
+    void reserve_handle(int n) { _taken.insert(n); }
     void wall(MeshAcc& a, const WallSpec& w);
     // An interaction area on a mesh node, in its own coordinates.
     void hit(const std::string& mesh_name, const vec3& mn, const vec3& mx, const std::string& owner,

@@ -146,8 +146,8 @@ void backdrop(Gen& g, MeshAcc& a) {
 }
 
 // The drivable truck of the prologue carries these same shapes in its bed, and finds them by
-// their handles: a block of its own past every other collider of the world.
-constexpr int TRUCK_HANDLE0 = 349;
+// their handles: a block of nine of their own, of which the last is kept free.
+constexpr int TRUCK_HANDLE0 = 349, TRUCK_HANDLES = 9;
 
 void truck_colliders(Gen& g) {
     const float cx = L::TRUCK.x;
@@ -172,6 +172,7 @@ void truck_colliders(Gen& g) {
     const quat q = glm::angleAxis(-ang, vec3(1, 0, 0));
     const vec3 mid(cx, T_FY / 2, T_RZ - RAMP_LEN / 2);
     g.col_box(mid - q * vec3(0, th / 2, 0), vec3(0.75f, th / 2, len / 2), q);
+    for (int h = TRUCK_HANDLE0; h < TRUCK_HANDLE0 + TRUCK_HANDLES; ++h) g.reserve_handle(h);
     g.handles_from(resume);
     g.obstacle(cx - T_HW, T_RZ, cx + T_HW, CAB_Z1, T_TOP);
 }

@@ -57,7 +57,9 @@ bool GameApp::init() {
     if (auto scene = _app.args().value("scene")) {
         if (*scene == "rendertest") return _make_render_test();
         if (*scene == "props") return _make_props_scene();
-        log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
+        // "drivetest": the game, with the drive's bench in the main scene.
+        if (*scene != "drivetest")
+            log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
     }
     if (!_check_required_files()) {
         _app.quit(1);

@@ -50,6 +50,7 @@ class WaterSystem;
 class WorldLoader;
 class YardTruck;
 class MainTruck;
+class DriveTest;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -120,6 +121,7 @@ private:
     void _hide_late_fixtures();
     void _second_half();
     void _spawn_props();
+    void _make_drive_test();
     void _menu_cam_start();
     void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
@@ -161,6 +163,7 @@ private:
     GameManager* _day = nullptr;
     Customer* _customer = nullptr;
     YardTruck* _truck = nullptr;
+    DriveTest* _drive_test = nullptr;  // --scene=drivetest only
     MainTruck* _truck_tools = nullptr;
     TownSim* _town = nullptr;
     Menu* _menu = nullptr;

@@ -5,10 +5,12 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/assets/model_node.h"
 #include "engine/core/app.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/nodes3d.h"
 #include "game/audio/audio.h"
 #include "game/core/layout.h"
 #include "game/core/phys.h"
@@ -51,6 +53,34 @@ DriveTruck::DriveTruck(Services& s, phys::PhysicsWorld& physics, const ColliderF
         _wheel_base.push_back(float(w->get_meta<double>("base_y", 0.35)));
     }
     _cabin = dynamic_cast<engine::Node3D*>(_model->find_child("cabin_interior", false));
+    // Lamps: every mesh named "<x>_<kind>_<more>" with one of the keys as its second part.
+    std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
+        if (auto* mesh = dynamic_cast<engine::assets::ModelNode*>(&n)) {
+            const std::string& name = n.name();
+            const size_t a = name.find('_'), b = a == std::string::npos ? a : name.find('_', a + 1);
+            if (b != std::string::npos) {
+                const std::string key = name.substr(a + 1, b - a - 1);
+                for (const char* k : TruckSystems::LAMP_KEYS)
+                    if (key == k)
+                        if (engine::render::MaterialRef mat = mesh->surface_material(0))
+                            _lamps[key].push_back(mat);
+            }
+        }
+        for (size_t i = 0; i < n.child_count(); ++i) walk(*n.child(i));
+    };
+    walk(*_body);
+    for (float x : {0.665f, -0.665f}) {
+        auto* beam = _body->make_child<engine::render::SpotLight3D>(s.app.render_world(), 45.0f,
+                                                                    24.0f, "beam");
+        beam->set_color({1.0f, 0.95f, 0.82f});
+        beam->set_energy(0.0f);
+        beam->set_shadows(false);
+        beam->set_position({x, 1.0f, 3.26f});
+        // The light shines along its -z: turned to face forward, 0.06 rad below the level.
+        beam->set_rotation(glm::angleAxis(PI, glm::vec3(0, 1, 0)) *
+                           glm::angleAxis(-0.06f, glm::vec3(1, 0, 0)));
+        _beams.push_back(beam);
+    }
 
     phys::BodyDesc bed;
     bed.motion = phys::Motion::kinematic;
@@ -217,6 +247,20 @@ void DriveTruck::_wipers(double dt) {
     for (const char* path : {"wiper_0/sweep", "wiper_1/sweep"})
         if (auto* n = dynamic_cast<engine::Node3D*>(_model->get_node(path)))
             n->set_rotation(glm::angleAxis(std::sin(PI * wipe_ph) * 1.55f, glm::vec3(0, 0, 1)));
+}
+
+void DriveTruck::apply_lamps(const std::map<std::string, float>& energy) {
+    for (auto& [kind, mats] : _lamps) {
+        auto it = energy.find(kind);
+        const float e = it == energy.end() ? 0.0f : it->second;
+        for (const auto& mat : mats) mat->emission_energy = e;
+    }
+    auto it = energy.find("beam");
+    for (auto* b : _beams) b->set_energy(it == energy.end() ? 0.0f : it->second);
+}
+
+float DriveTruck::beam_energy() const {
+    return _beams.empty() ? 0.0f : _beams[0]->energy();
 }
 
 bool DriveTruck::in_bed(const glm::vec3& p) const {

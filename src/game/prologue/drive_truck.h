@@ -9,6 +9,7 @@
 // Frames: the truck's own +z is forward, +x left, y up; its origin lies on the centre line
 // 1.15 m ahead of the rear axle. Props it holds are weak: a freed prop is skipped.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/physics_types.h"
+#include "engine/render/mesh_data.h"
 #include "engine/scene/node3d.h"
 #include "engine/scene/object.h"
 #include "game/prologue/drive_model.h"
@@ -25,6 +27,9 @@
 
 namespace engine {
 class Rng;
+namespace render {
+class SpotLight3D;
+}
 namespace physics {
 class PhysicsWorld;
 }
@@ -88,6 +93,9 @@ public:
     void eject(size_t index, const glm::vec3& velocity, engine::Rng& rng);
     void jolt(float vv, engine::Rng& rng);
     void set_systems(TruckSystems* systems) { _systems = systems; }
+    // Lights the model's lamps ("lamp_<kind>_<n>") and the headlight beams ("beam").
+    void apply_lamps(const std::map<std::string, float>& energy);
+    float beam_energy() const;
 
     engine::Node3D* body() const { return _body; }
     engine::Node3D* model() const { return _model; }
@@ -120,6 +128,8 @@ private:
     engine::Node3D* _cabin = nullptr;
     std::vector<engine::Node3D*> _wheels;
     std::vector<float> _wheel_base;
+    std::map<std::string, std::vector<engine::render::MaterialRef>> _lamps;  // by kind
+    std::vector<engine::render::SpotLight3D*> _beams;
     std::unique_ptr<TruckDoors> _doors;
     engine::physics::BodyId _bed = engine::physics::BodyId::none;
     int _bed_shapes = 0;
