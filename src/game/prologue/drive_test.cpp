@@ -20,6 +20,7 @@
 #include "game/player/player_camera.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/prologue_data.h"
+#include "game/prologue/prologue_world.h"
 #include "game/prologue/truck_sound_sink.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
@@ -113,6 +114,10 @@ void DriveTest::enter_tree() {
     const auto& F = L::FACTORY.truck;
     _truck->place({F.x, F.z}, F.yaw);
     _truck->m.st.active = true;
+    if (TruckDoors* d = _truck->doors()) {  // shut for the drive
+        d->set_loading(false, false);
+        d->snap();
+    }
     _systems->begin();
     if (_player) _player->driving = true;
     log_info(TAG, "drive test: road %zu points, %.1f m; world %d triangles; bed %d shapes",
@@ -133,25 +138,7 @@ bool DriveTest::_load_world() {
     phys::BodyDesc d;
     d.motion = phys::Motion::fixed;
     d.layer = Phys::WORLD;
-    for (size_t n = 0; n < asset->nodes.size(); ++n) {
-        const int mi = asset->nodes[n].mesh;
-        if (mi < 0 || size_t(mi) >= asset->meshes.size() || !asset->meshes[size_t(mi)]) continue;
-        const glm::mat4 xf = asset->node_global_transform(int(n));
-        std::vector<glm::vec3> verts;
-        std::vector<uint32_t> idx;
-        for (const auto& surf : asset->meshes[size_t(mi)]->surfaces) {
-            const uint32_t base = uint32_t(verts.size());
-            for (const glm::vec3& v : surf.positions)
-                verts.push_back(glm::vec3(xf * glm::vec4(v, 1)));
-            if (surf.indices.empty())
-                for (uint32_t i = 0; i < surf.positions.size(); ++i) idx.push_back(base + i);
-            else
-                for (uint32_t i : surf.indices) idx.push_back(base + i);
-        }
-        if (idx.size() < 3) continue;
-        _static_tris += int(idx.size() / 3);
-        d.shapes.push_back(phys::ShapeDesc::triangle_mesh(std::move(verts), std::move(idx)));
-    }
+    d.shapes = prologue_world_shapes(*asset, &_static_tris);
     _static = _physics.add_body(d);
     return true;
 }
