@@ -21,6 +21,7 @@
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
+#include "game/prologue/truck_overlay.h"
 #include "game/prologue/truck_sound_sink.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
@@ -110,6 +111,7 @@ void DriveTest::enter_tree() {
         });
     _systems = std::make_unique<TruckSystems>(_truck->m, *_sink, _s.app.rng());
     _truck->set_systems(_systems.get());
+    make_child<TruckOverlay>(_s.ui, *_systems);
     // Begun at the factory with the player in it.
     const auto& F = L::FACTORY.truck;
     _truck->place({F.x, F.z}, F.yaw);
@@ -323,7 +325,7 @@ bool DriveTest::_set(const json& r) {
     };
     if (auto f = num("fuel", 0, 1)) _systems->fuel = *f;
     if (auto h = num("hp", -100, 100)) _truck->m.st.hp = *h;
-    if (js::has(r, "raining")) _truck->raining = js::boolean(r, "raining", false);
+    if (js::has(r, "raining")) _truck->screen.raining = js::boolean(r, "raining", false);
     return true;
 }
 
@@ -380,8 +382,8 @@ json DriveTest::dump() const {
                {"lat", p.lat},
                {"offroad", _offroad},
                {"cam_mode", _truck->cam_mode},
-               {"wipers", _truck->wipers},
-               {"rain", _truck->rain},
+               {"wipers", _truck->screen.wipers},
+               {"rain", _truck->screen.rain},
                {"crashes", _crashes},
                {"bed_shapes", _truck->bed_shapes()},
                {"world_triangles", _static_tris}};

@@ -131,7 +131,7 @@ void DriveTruck::drive_input(double dt, const DriveControls& in) {
         _s.audio.play("horn", o);
     }
     if (in.wipers && m.st.topple <= 0) {
-        wipers = !wipers;
+        screen.wipers = !screen.wipers;
         SoundOptions o;
         o.vol = 0.3;
         _s.audio.sample("truck/key", o);
@@ -195,8 +195,8 @@ CabinState DriveTruck::cab_state(double dt) const {
     c.hb = t.hb || !t.active;
     c.tl_hb = c.hb;
     c.horn = t.horn_on;
-    c.wipers = wipers;
-    c.rain = rain;
+    c.wipers = screen.wipers;
+    c.rain = screen.rain;
     c.hp = t.hp;
     c.odo = 287000.0 + t.odo / 1000.0;
     c.bump = t.bounce_v * 0.02;
@@ -223,7 +223,10 @@ void DriveTruck::fixed_update(double dt) {
     if (_cabin && dt > 0) {
         CabinModel::animate(_cabin, cab_state(dt));
         _prev_v = m.st.v;
-        _wipers(dt);
+        screen.step(dt, m.st.v);
+        for (const char* path : {"wiper_0/sweep", "wiper_1/sweep"})
+            if (auto* n = dynamic_cast<engine::Node3D*>(_model->get_node(path)))
+                n->set_rotation(glm::angleAxis(screen.blade_angle(), glm::vec3(0, 0, 1)));
     }
     for (const RidingRecord& r : _riding) {
         Prop* p = r.p.get();
@@ -233,10 +236,10 @@ void DriveTruck::fixed_update(double dt) {
     }
 }
 
-void DriveTruck::_wipers(double dt) {
+void Windscreen::step(double dt, float speed) {
     const float fdt = float(dt);
     if (raining)
-        rain = std::min(0.85f, rain + fdt * (0.05f + 0.004f * std::abs(m.st.v)));
+        rain = std::min(0.85f, rain + fdt * (0.05f + 0.004f * std::abs(speed)));
     else
         rain = std::max(0.0f, rain - 0.05f * fdt);
     if (wipers || wipe_ph > 0) {
@@ -244,9 +247,10 @@ void DriveTruck::_wipers(double dt) {
         if (wipe_ph >= 1) wipe_ph = 0;
         if (wipe_ph > 0.4f && wipe_ph < 0.6f) rain = std::max(0.0f, rain - 6.0f * fdt);
     }
-    for (const char* path : {"wiper_0/sweep", "wiper_1/sweep"})
-        if (auto* n = dynamic_cast<engine::Node3D*>(_model->get_node(path)))
-            n->set_rotation(glm::angleAxis(std::sin(PI * wipe_ph) * 1.55f, glm::vec3(0, 0, 1)));
+}
+
+float Windscreen::blade_angle() const {
+    return std::sin(PI * wipe_ph) * 1.55f;
 }
 
 void DriveTruck::apply_lamps(const std::map<std::string, float>& energy) {
@@ -264,7 +268,10 @@ float DriveTruck::beam_energy() const {
 }
 
 bool DriveTruck::in_bed(const glm::vec3& p) const {
-    const glm::vec3 l = glm::vec3(glm::inverse(_root_xf()) * glm::vec4(p, 1.0f));
+    return in_bed_local(glm::vec3(glm::inverse(_root_xf()) * glm::vec4(p, 1.0f)));
+}
+
+bool DriveTruck::in_bed_local(const glm::vec3& l) {
     return std::abs(l.x) < BED.hx && l.y > BED.y0 && l.y < BED.y1 && l.z > BED.z0 && l.z < BED.z1;
 }
 

@@ -55,6 +55,14 @@ struct TruckCollider {
     engine::physics::Transform xf;
 };
 
+// The windscreen's rain and its wipers: a sweep takes 1.1 s, its middle fifth clears.
+struct Windscreen {
+    bool wipers = false, raining = false;
+    float wipe_ph = 0, rain = 0;  // sweep phase 0..1; rain on the glass 0..0.85
+    void step(double dt, float speed);
+    float blade_angle() const;  // radians about the blades' own z
+};
+
 class DriveTruck : public engine::Node3D {
 public:
     static constexpr float MODEL_Z = 7.8f;
@@ -87,7 +95,8 @@ public:
 
     // Places the truck on the ground at a plan point with a heading, at rest.
     void place(glm::vec2 pos, float heading, float v = 0.0f);
-    bool in_bed(const glm::vec3& p) const;  // in the root's frame, not the tilting body's
+    bool in_bed(const glm::vec3& p) const;         // in the root's frame, not the tilting body's
+    static bool in_bed_local(const glm::vec3& l);  // strictly inside `BED`
     void lock_cargo(const std::vector<Prop*>& props);
     std::vector<RidingRecord> unlock_all();
     void eject(size_t index, const glm::vec3& velocity, engine::Rng& rng);
@@ -109,15 +118,12 @@ public:
     DriveModel m;
     std::string cam_mode = "cabin";
     float look_yaw = 0, look_pitch = 0;
-    bool wipers = false;
-    float wipe_ph = 0, rain = 0;
-    bool raining = false;
+    Windscreen screen;
     double game_time = 0;  // for the temperature gauge
 
 private:
     void _pose_body();
     void _pose_wheels(double dt);
-    void _wipers(double dt);
     void _recompute_payload();
     glm::mat4 _root_xf() const;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/ui/utf8.h"
 #include "game/prologue/drive_model.h"
 
 namespace game {
@@ -17,6 +18,7 @@ float damp(float x, float target, float rate, double dt) {
 
 void TruckSystems::begin() {
     running = true;
+    overlay_shown = true;
     _sink.sample("truck/eng_start", 0.9);
     _sink.sample("truck/seatbelt", 0.6);
     // Started silent; the first step sets their levels and rates.
@@ -36,6 +38,7 @@ void TruckSystems::end() {
     set_blinker("");
     braking = reverse = false;
     _sink.lamps(lamp_energies());
+    overlay_shown = false;
 }
 
 void TruckSystems::set_blinker(const std::string& b) {
@@ -57,8 +60,44 @@ void TruckSystems::on_respawn() {
     set_blinker("");
 }
 
-void TruckSystems::radio_indicator(const std::string&, const std::string& text, bool on) {
+void TruckSystems::radio_indicator(const std::string& icon, const std::string& text, bool on) {
+    indicator = icon + " " + text;
+    indicator_alpha = on ? 1.0f : 0.45f;
     radio_text = on ? text : "OFF";
+}
+
+void TruckSystems::air_say(const std::string& icon, const std::string& text,
+                           std::function<void()> on_done) {
+    air = AirText{engine::ui::utf8_decode(text), 0, 0, 0, icon, std::move(on_done)};
+    ticker.clear();
+    ticker_shown = true;
+}
+
+void TruckSystems::air_clear() {
+    air.reset();
+    ticker.clear();
+    ticker_shown = false;
+}
+
+void TruckSystems::_ticker(double dt) {
+    if (!air) return;
+    if (air->shown < air->text.size()) {
+        air->acc += float(dt);
+        size_t added = 0;
+        while (air->acc >= NEWS_CHAR && air->shown < air->text.size()) {
+            air->acc -= NEWS_CHAR;
+            ++air->shown, ++added;
+        }
+        if (added > 0)
+            ticker = air->icon + " " +
+                     engine::ui::utf8_encode(std::u32string_view(air->text).substr(0, air->shown));
+        return;
+    }
+    air->hold += float(dt);
+    if (air->hold < NEWS_HOLD) return;
+    std::function<void()> done = std::move(air->done);
+    air_clear();
+    if (done) done();
 }
 
 void TruckSystems::update(double dt, const SystemsInput& in) {
@@ -96,6 +135,7 @@ void TruckSystems::update(double dt, const SystemsInput& in) {
     _blinker_cycle(dt);
     _sink.lamps(lamp_energies());
     if (running) _sounds(dt, in, throttle);
+    _ticker(dt);
 }
 
 void TruckSystems::_auto_cancel() {

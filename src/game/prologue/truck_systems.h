@@ -6,7 +6,9 @@
 // goes out through a `TruckSystemsSink`, so a test can read it and the node can show it.
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,7 +71,15 @@ public:
     void set_blinker(const std::string& b);
     void set_headlights(bool on);
     void on_respawn();
+    // The radio's line: icon + " " + text, full when on, at 0.45 opacity when off; the cab's
+    // display shows the text, or "OFF".
     void radio_indicator(const std::string& icon, const std::string& text, bool on);
+    // The ticker types a text at NEWS_CHAR a character, holds it NEWS_HOLD, clears, then
+    // calls `on_done`. A new text replaces one under way without calling its callback;
+    // `air_clear` empties it at once, calling nothing.
+    void air_say(const std::string& icon, const std::string& text,
+                 std::function<void()> on_done = {});
+    void air_clear();
 
     // Equal-power crossfade weights of a table of reference speeds at engine speed r.
     template <size_t N>
@@ -90,12 +100,27 @@ public:
     float prev_speed = 0;
     float sputter_t = 4.0f, beep_t = 0;
     std::string radio_text = "FM --.-";
+    // The overlay's state (layer 5): shown between begin and end.
+    bool overlay_shown = false;
+    std::string indicator;
+    float indicator_alpha = 0.45f;
+    struct AirText {
+        std::u32string text;
+        size_t shown = 0;
+        float acc = 0, hold = 0;
+        std::string icon;
+        std::function<void()> done;
+    };
+    std::optional<AirText> air;
+    std::string ticker;  // what the ticker's label shows
+    bool ticker_shown = false;
 
 private:
     void _blinker_cycle(double dt);
     void _auto_cancel();
     void _fuel(double dt, float throttle);
     void _sounds(double dt, const SystemsInput& in, float throttle);
+    void _ticker(double dt);
 
     DriveModel& _truck;
     TruckSystemsSink& _sink;

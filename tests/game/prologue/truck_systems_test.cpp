@@ -176,3 +176,32 @@ TEST(TruckSystems, hard_braking_screeches_and_squeals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TruckSystems, ticker_types_holds_clears_and_calls_back_once) {
+    Rig r;
+    int done = 0;
+    r.sys.air_say("📻", std::string(100, 'a'), [&done] { ++done; });
+    r.run({}, 2.0);
+    EXPECT_EQ(r.sys.ticker, "📻 " + std::string(50, 'a'));
+    r.run({}, 2.0 + H);  // typed after 4 s
+    EXPECT_EQ(r.sys.air->shown, 100u);
+    r.run({}, 3.9);
+    EXPECT_EQ(done, 0);
+    r.run({}, 0.2);  // held 4 s: cleared, then called back
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(r.sys.air);
+    EXPECT_FALSE(r.sys.ticker_shown);
+    // A new text in between replaces one under way; its callback never comes.
+    r.sys.air_say("", "первая", [&done] { done += 10; });
+    r.run({}, 0.1);
+    r.sys.air_say("", "вторая");
+    r.run({}, 10.0);
+    EXPECT_EQ(done, 1);
+    r.sys.radio_indicator("📻", "FM 101.2", false);
+    EXPECT_EQ(r.sys.radio_text, "OFF");
+    EXPECT_FLOAT_EQ(r.sys.indicator_alpha, 0.45f);
+}
+
+}  // namespace
