@@ -12,6 +12,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/nodes3d.h"
 #include "game/audio/audio.h"
+#include "game/core/fx.h"
+#include "game/core/game.h"
 #include "game/core/layout.h"
 #include "game/core/phys.h"
 #include "game/core/services.h"
@@ -53,6 +55,7 @@ DriveTruck::DriveTruck(Services& s, phys::PhysicsWorld& physics, const ColliderF
         _wheel_base.push_back(float(w->get_meta<double>("base_y", 0.35)));
     }
     _cabin = dynamic_cast<engine::Node3D*>(_model->find_child("cabin_interior", false));
+    _exhaust = dynamic_cast<engine::Node3D*>(_model->find_child("exhaust_tip", true));
     // Lamps: every mesh named "<x>_<kind>_<more>" with one of the keys as its second part.
     std::function<void(engine::Node&)> walk = [&](engine::Node& n) {
         if (auto* mesh = dynamic_cast<engine::assets::ModelNode*>(&n)) {
@@ -136,10 +139,28 @@ void DriveTruck::drive_input(double dt, const DriveControls& in) {
         o.vol = 0.3;
         _s.audio.sample("truck/key", o);
     }
-    DriveControls keys = in;
-    m.drive_input(dt, keys);
+    const bool toppling = m.st.topple > 0;
+    m.drive_input(dt, in);
     _pose_body();
     _pose_wheels(dt);
+    if (!toppling) _smoke(dt, in);
+}
+
+void DriveTruck::_smoke(double dt, const DriveControls& in) {
+    FX* fx = _s.game.get<FX>(Slot::fx);
+    if (!fx) return;
+    _smoke_t -= float(dt);
+    if (_smoke_t > 0) return;
+    if (m.st.hp < 35) {
+        // The engine under the cab smokes the more the worse it is.
+        _smoke_t = 0.12f + m.st.hp / 200.0f;
+        fx->smoke(glm::vec3(_body->global_transform() * glm::vec4(0, 1.25f, 3.0f, 1)), 1.0f, true);
+    } else if (in.throttle > 0 && std::abs(m.st.v) < 4 && m.st.shift_t <= 0) {
+        _smoke_t = 0.35f;
+        if (_exhaust) fx->smoke(_exhaust->global_position(), 1.0f, true);
+    } else {
+        _smoke_t = 0.3f;
+    }
 }
 
 void DriveTruck::_pose_body() {

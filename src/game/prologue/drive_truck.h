@@ -125,6 +125,7 @@ private:
     void _pose_body();
     void _pose_wheels(double dt);
     void _recompute_payload();
+    void _smoke(double dt, const DriveControls& in);
     glm::mat4 _root_xf() const;
 
     Services& _s;
@@ -143,6 +144,8 @@ private:
     TruckSystems* _systems = nullptr;
     float _prev_v = 0;
     float _look_idle = 0;
+    float _smoke_t = 0;
+    engine::Node3D* _exhaust = nullptr;
     glm::vec3 _cam_pos{0.0f};
     bool _cam_placed = false;
 };
