@@ -138,3 +138,22 @@ TEST(PrologueData, validator_names_what_breaks_the_rules) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrologueData, extreme_roads_build_and_answer_without_failing) {
+    for (const char* text : {
+             R"({"road": {"px": [0, 1e38, -1e38], "pz": [0, 1e38, 1e38], "length": 1e-30,
+                          "S": {"repair": 1e30}}})",
+             R"({"road": {"px": [5, 5, 5, 5], "pz": [5, 5, 5, 5]}})",
+         }) {
+        const game::Road road = game::Road::build(parse(text));
+        EXPECT_TRUE(road.exact) << text;
+        const game::RoadSample a = road.at(road.total / 2);
+        EXPECT_TRUE(std::isfinite(a.dir.x) && std::isfinite(a.dir.y)) << text;
+        road.project({1, 2}, 3);
+        game::validate_prologue_data(parse(R"({"cones": [[0, 0, 0]]})"), road);
+    }
+}
+
+}  // namespace
