@@ -3,6 +3,7 @@
 // factory hall, and cargo locked into the bed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/glm.hpp>
@@ -98,6 +99,32 @@ TEST(DriveScenario, twenty_metres_a_second_into_a_factory_hall) {
     EXPECT_EQ(engine::js::get(t, "crashes"), json::array({"heavy"}));
     EXPECT_LT(engine::js::get(t, "pos")[0].get<double>(), 537.0);  // stopped at the wall
     EXPECT_EQ(engine::js::num(t, "v"), 0.0);
+}
+
+TEST(DriveScenario, rain_wipers_and_a_low_tank) {
+    GameRun run("drive_rain");
+    auto last = run.play(json::parse(R"([
+        {"t": 0.3, "cmd": "truck_place", "s": 600, "lat": 1.75, "v": 20},
+        {"t": 0.3, "cmd": "truck_steer", "lat": 1.75},
+        {"t": 0.3, "key": "KeyW", "down": true},
+        {"t": 0.3, "cmd": "truck_set", "fuel": 0.181, "raining": true, "hp": -5},
+        {"t": 3.3, "cmd": "dump", "file": "wet.json"},
+        {"t": 3.4, "key": "KeyV", "down": true}, {"t": 3.45, "key": "KeyV", "down": false},
+        {"t": 4.6, "cmd": "dump", "file": "wiped.json"}
+    ])"),
+                         5.0, DRIVE);
+    ASSERT_TRUE(last);
+    const json wet = drive_at(run, "wet.json"), wiped = drive_at(run, "wiped.json");
+    const double rain = engine::js::num(engine::js::obj(wet, "truck"), "rain");
+    EXPECT_GT(rain, 0.3);  // about 0.13 a second at 20 m/s
+    EXPECT_LT(rain, 0.45);
+    EXPECT_TRUE(engine::js::boolean(engine::js::obj(wiped, "truck"), "wipers", false));
+    EXPECT_LT(engine::js::num(engine::js::obj(wiped, "truck"), "rain"), 0.1);
+    // The condition stays below 0 until a respawn; the tank's warning beeped once.
+    EXPECT_EQ(engine::js::num(engine::js::obj(wet, "truck"), "hp"), -5.0);
+    const json shots = engine::js::get(engine::js::obj(wet, "systems"), "shots");
+    EXPECT_EQ(std::count(shots.begin(), shots.end(), json("elec/beep")), 1);
+    EXPECT_LT(engine::js::num(engine::js::obj(wet, "systems"), "fuel"), 0.18);
 }
 
 // The box's place in the truck's frame (x left, z forward) from a dump.

@@ -3,11 +3,14 @@
 // the river under the bridge.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "engine/assets/gltf_loader.h"
 #include "engine/io/files.h"
+#include "engine/io/json.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/road.h"
 
@@ -81,6 +84,30 @@ TEST_F(GeneratedPrologue, world_scene_holds_only_meshes_and_its_river) {
                 }
             }
     EXPECT_GT(low, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The drivable truck finds the yard truck's colliders by a block of nine handles from 349_0,
+// bed floor first; the block's unused last number belongs to nothing else.
+TEST(GeneratedTruckColliders, truck_colliders_hold_their_block_of_handles) {
+    auto doc = engine::load_json_file(fs::path(VALMORA_GAME_DIR) / "data/colliders.json");
+    if (!doc) GTEST_SKIP() << "no generated colliders in " << VALMORA_GAME_DIR;
+    std::map<std::string, engine::json> by;
+    for (const engine::json& c : engine::js::arr(*doc, "list"))
+        by[engine::js::str(c, "handle")] = c;
+    for (int h = 349; h <= 356; ++h) ASSERT_TRUE(by.count(std::to_string(h) + "_0")) << h;
+    EXPECT_FALSE(by.count("357_0"));
+    const engine::json& floor = by["349_0"];
+    EXPECT_NEAR(floor["t"][1].get<double>() + floor["h"][1].get<double>(), 0.95,
+                1e-3);  // the floor
+    for (int h = 349; h <= 356; ++h) {
+        const engine::json& c = by[std::to_string(h) + "_0"];
+        EXPECT_LT(std::abs(c["t"][0].get<double>()), 1.3) << h;  // on the yard truck's line
+        EXPECT_LT(c["t"][2].get<double>(), -4.0) << h;
+    }
 }
 
 }  // namespace
