@@ -59,6 +59,9 @@ public:
     bool fines() const { return _fines; }
     const std::vector<ResidentRecord>& npcs() const { return _npcs; }
     const DogRecord& dog() const { return _dog; }
+    // Writable records: a client overwrites them with the host's (never their count).
+    std::vector<ResidentRecord>& npcs() { return _npcs; }
+    DogRecord& dog() { return _dog; }
     const OrderedMap<TownPlayer>& players() const { return _players; }
     const std::vector<TownEvent>& events() const { return _events; }
     // The player id carrying a resident, or none.
