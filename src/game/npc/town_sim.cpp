@@ -79,7 +79,12 @@ void TownSim::attach(engine::App& app) {
     app.register_command("town_input", [self](const engine::json& r) {
         TownSim* t = self.get();
         if (!t) return false;
-        t->apply_input(TownInput::from_json(engine::js::obj(r, "m")));
+        const engine::json& m = engine::js::get(r, "m");
+        if (!m.is_object()) {
+            log_warn("town", "town_input: \"m\" is not an object; skipped");
+            return true;
+        }
+        t->apply_input(TownInput::from_json(m));
         return true;
     });
     app.dump().add_section(
