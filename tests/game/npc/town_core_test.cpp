@@ -335,3 +335,55 @@ TEST_F(TownTest, DedJoinsBabkaOnHerBench) {
     step(0.1);
     EXPECT_EQ(npc(DED).si, 3u);
 }
+
+TEST_F(TownTest, SitStepIsSkippedWhenTheBenchIsFull) {
+    make();
+    for (int n : {DED, MAMA}) {
+        npc(n).seat = game::TownMap::bench_seat(5, n == DED ? 0 : 1);
+        npc(n).x = npc(n).seat->seat.x;
+        npc(n).z = npc(n).seat->seat.y;
+        npc(n).mode = "down";  // held still on the bench
+        npc(n).down_until = 100.0;
+    }
+    step(0.05);  // pacan's first step sits on bench 5: both slots held
+    EXPECT_EQ(npc(3).si, 1u);
+    EXPECT_FALSE(npc(3).seat);
+}
+
+TEST_F(TownTest, RecognisesTheOffenderBetween20And180Seconds) {
+    make();
+    in(fist(MAMA));
+    EXPECT_NEAR(npc(MAMA).anger, 12.6, 1e-9);
+    core->set_player("me", {0, 0, 0}, 0.0, true, true);  // out of sight
+    step(25.0);
+    const glm::dvec2 at = npc(MAMA).pos();
+    core->set_player("me", {at.x + 1.0, 0.0, at.y}, 0.0, true);
+    step(0.05);
+    EXPECT_DOUBLE_EQ(npc(MAMA).anger, 22.0);
+    EXPECT_EQ(of("say", MAMA, "recognize").size(), 1u);
+    EXPECT_EQ(npc(MAMA).aggro, 1);
+}
+
+TEST_F(TownTest, PursuitEndsWhenThePlayerLeavesTheYard) {
+    make();
+    core->set_player("me", {10.0, 0.0, -13.0}, 0.0, true);
+    in(fist(MUZHIK));
+    in(fist(MUZHIK));
+    step(1.0);
+    ASSERT_EQ(npc(MUZHIK).mode, "fight");
+    core->set_player("me", {10.0, 6.0, -21.0}, 0.0, true);  // up in the flat
+    step(0.05);
+    EXPECT_EQ(npc(MUZHIK).mode, "normal");
+    EXPECT_FALSE(npc(MUZHIK).task);
+}
+
+TEST_F(TownTest, FallStopsShortOfAWall) {
+    map.build(json::array({json::array({20.5, -2.0, 21.5, 2.0, 2.0})}));
+    make();
+    place(DED, 20.0, 0.0);
+    in({{"k", "hit"}, {"n", DED}, {"kind", "run"}, {"dir", {1, 0}}});
+    ASSERT_EQ(npc(DED).mode, "fall");
+    EXPECT_LE(npc(DED).fall_to.x, 20.5 - 0.3 + 1e-9);
+    step(1.0);
+    EXPECT_LE(npc(DED).x, 20.5 - 0.3 + 1e-9);
+}
