@@ -237,7 +237,7 @@ void DriveTest::frame(double dt) {
     _latch.frame(_s.inp);
     engine::Node3D* cam = _player ? static_cast<engine::Node3D*>(_player->camera()) : nullptr;
     if (!cam) return;
-    DriveTruck::Look look;
+    LookInput look;
     look.dx = _s.inp.mouse.dx;
     look.dy = _s.inp.mouse.dy;
     look.middle = _s.inp.mouse_down(1);

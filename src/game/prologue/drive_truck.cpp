@@ -359,28 +359,34 @@ void DriveTruck::jolt(float vv, engine::Rng& rng) {
     });
 }
 
-void DriveTruck::update_camera(double dt, const Look& look, engine::Node3D& cam, engine::Rng& rng) {
+void MouseLook::step(double dt, const LookInput& in, bool cabin, float kmh) {
+    const bool moved = in.playing && (in.dx != 0 || in.dy != 0);
+    if (in.playing) {
+        const float k = in.sensitivity * 0.0022f;
+        yaw -= in.dx * k;
+        pitch -= in.dy * k * (in.invert_y ? -1.0f : 1.0f);
+    }
+    if (cabin) {
+        yaw = std::clamp(yaw, -2.2f, 2.2f);
+        pitch = std::clamp(pitch, -0.95f, 0.6f);
+    } else {
+        yaw = std::remainder(yaw, 2 * PI);
+        pitch = std::clamp(pitch, -0.35f, 0.9f);
+    }
+    idle = moved ? 0.0f : idle + float(dt);
+    if (in.middle) idle = 99;
+    if (idle > 1.5f && (kmh > 15 || idle > 50)) {
+        yaw = damp(yaw, 0, 3, dt);
+        pitch = damp(pitch, 0, 3, dt);
+    }
+}
+
+void DriveTruck::update_camera(double dt, const LookInput& in, engine::Node3D& cam,
+                               engine::Rng& rng) {
     if (!m.st.active) return;
     const float fdt = float(dt);
-    const bool moved = look.playing && (look.dx != 0 || look.dy != 0);
-    if (look.playing) {
-        const float k = look.sensitivity * 0.0022f;
-        look_yaw -= look.dx * k;
-        look_pitch -= look.dy * k * (look.invert_y ? -1.0f : 1.0f);
-    }
-    if (cam_mode == "cabin") {
-        look_yaw = std::clamp(look_yaw, -2.2f, 2.2f);
-        look_pitch = std::clamp(look_pitch, -0.95f, 0.6f);
-    } else {
-        look_yaw = std::remainder(look_yaw, 2 * PI);
-        look_pitch = std::clamp(look_pitch, -0.35f, 0.9f);
-    }
-    _look_idle = moved ? 0.0f : _look_idle + fdt;
-    if (look.middle) _look_idle = 99;
-    if (_look_idle > 1.5f && (m.kmh() > 15 || _look_idle > 50)) {
-        look_yaw = damp(look_yaw, 0, 3, dt);
-        look_pitch = damp(look_pitch, 0, 3, dt);
-    }
+    look.step(dt, in, cam_mode == "cabin", m.kmh());
+    const float look_yaw = look.yaw, look_pitch = look.pitch;
     const glm::vec3 shake = glm::vec3(float(rng.uniform() - 0.5), float(rng.uniform() - 0.5),
                                       float(rng.uniform() - 0.5)) *
                             (m.st.shake * 0.15f);

@@ -63,6 +63,23 @@ struct Windscreen {
     float blade_angle() const;  // radians about the blades' own z
 };
 
+// One frame's mouse for the drive's view.
+struct LookInput {
+    float dx = 0, dy = 0;  // mouse movement this frame
+    bool middle = false;   // the middle button is held
+    bool playing = true;   // the game state is "playing"
+    float sensitivity = 1.0f;
+    bool invert_y = false;
+};
+
+// The view's mouse look: angles in radians (positive left, up), limited by the view; it
+// recentres 1.5 s after the last movement above 15 km/h (after 50 s below), at once with the
+// middle button held.
+struct MouseLook {
+    float yaw = 0, pitch = 0, idle = 0;
+    void step(double dt, const LookInput& in, bool cabin, float kmh);
+};
+
 class DriveTruck : public engine::Node3D {
 public:
     static constexpr float MODEL_Z = 7.8f;
@@ -84,14 +101,7 @@ public:
     // camera). Nothing while not active.
     void drive_input(double dt, const DriveControls& in);
     // The camera step of a frame; writes the view into `cam` (a node's global transform).
-    struct Look {
-        float dx = 0, dy = 0;  // mouse movement this frame
-        bool middle = false;
-        bool playing = true;
-        float sensitivity = 1.0f;
-        bool invert_y = false;
-    };
-    void update_camera(double dt, const Look& look, engine::Node3D& cam, engine::Rng& rng);
+    void update_camera(double dt, const LookInput& look, engine::Node3D& cam, engine::Rng& rng);
 
     // Places the truck on the ground at a plan point with a heading, at rest.
     void place(glm::vec2 pos, float heading, float v = 0.0f);
@@ -117,7 +127,7 @@ public:
 
     DriveModel m;
     std::string cam_mode = "cabin";
-    float look_yaw = 0, look_pitch = 0;
+    MouseLook look;
     Windscreen screen;
     double game_time = 0;  // for the temperature gauge
 
@@ -143,7 +153,6 @@ private:
     std::vector<RidingRecord> _riding;
     TruckSystems* _systems = nullptr;
     float _prev_v = 0;
-    float _look_idle = 0;
     float _smoke_t = 0;
     engine::Node3D* _exhaust = nullptr;
     glm::vec3 _cam_pos{0.0f};

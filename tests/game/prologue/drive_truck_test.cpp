@@ -32,3 +32,28 @@ TEST(Windscreen, fills_in_rain_and_each_sweep_clears_its_middle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MouseLook, limits_by_view_and_recentres_only_when_moving) {
+    constexpr double H = 1.0 / 60.0;
+    game::LookInput turn;
+    turn.dx = -5000;  // far to the left
+    game::MouseLook cab;
+    cab.step(H, turn, true, 0);
+    EXPECT_FLOAT_EQ(cab.yaw, 2.2f);
+    game::MouseLook chase;
+    for (int i = 0; i < 3; ++i) chase.step(H, turn, false, 0);
+    EXPECT_LE(std::abs(chase.yaw), 3.1416f);  // wraps round the truck
+    // Standing, the view stays for 50 s; moving above 15 km/h it comes back after 1.5 s.
+    game::MouseLook stand = cab, drive = cab;
+    for (int i = 0; i < 60 * 10; ++i) stand.step(H, {}, true, 0), drive.step(H, {}, true, 20);
+    EXPECT_FLOAT_EQ(stand.yaw, 2.2f);
+    EXPECT_LT(std::abs(drive.yaw), 0.01f);
+    game::LookInput middle;
+    middle.middle = true;
+    for (int i = 0; i < 60 * 3; ++i) stand.step(H, middle, true, 0);
+    EXPECT_LT(std::abs(stand.yaw), 0.01f);
+}
+
+}  // namespace
