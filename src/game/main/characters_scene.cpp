@@ -66,8 +66,8 @@ void CharactersScene::enter_tree() {
             _anims.push_back(std::move(anim));
         }
     auto dog = engine::assets::load_model_scene(files.game_path("assets/characters/dog.glb"));
-    dog->set_position({(n + 0.5f) * 0.5f * 0.95f, 0.0f, 1.3f});
-    dog->set_rotation(glm::angleAxis(-0.6f, glm::vec3(0, 1, 0)));
+    dog->set_position({(n + 0.5f) * 0.5f * 1.05f, 0.0f, 1.9f});
+    dog->set_rotation(glm::angleAxis(0.7f, glm::vec3(0, 1, 0)));
     add_child(std::move(dog));
 
     // The back row: the mover in each emote, turned half away so that his crate shows.
@@ -83,7 +83,7 @@ void CharactersScene::enter_tree() {
                                                std::function<PlayerLike()>());
         HoboBody* b = static_cast<HoboBody*>(add_child(std::move(body)));
         PlayerLike o;
-        o.feet_vis = {(float(i) - 5.5f) * 0.9f, 0.0f, -2.6f};
+        o.feet_vis = {(float(i) - 5.5f) * 0.8f, 0.0f, -2.6f};
         o.yaw = engine::pi<float> - 0.9f;
         b->update_body(0.0, o);
         b->refresh_backpack(items);
@@ -95,9 +95,9 @@ void CharactersScene::enter_tree() {
     sun->set_energy(1.3f);
     sun->set_shadows(true);
     sun->set_rotation_euler({glm::radians(-48.0f), glm::radians(28.0f), 0.0f});
-    auto* cam = make_child<render::Camera3D>(world, render::CameraDesc{.fov_y_deg = 40.0f});
+    auto* cam = make_child<render::Camera3D>(world, render::CameraDesc{.fov_y_deg = 42.0f});
     cam->set_global_transform(glm::inverse(
-        glm::lookAt(glm::vec3(0.5f, 3.0f, 8.5f), glm::vec3(0, 0.75f, -0.6f), {0, 1, 0})));
+        glm::lookAt(glm::vec3(0.3f, 4.6f, 8.6f), glm::vec3(0, 0.55f, -0.5f), {0, 1, 0})));
     cam->make_current();
     make_child<engine::assets::ModelRenderSync>(world, this);
 

@@ -17,6 +17,7 @@
 #include "engine/assets/model_instance.h"
 #include "engine/assets/model_node.h"
 #include "engine/io/json.h"
+#include "game/core/mats.h"
 #include "game/player/emotes.h"
 #include "game/temp_dir.h"
 
@@ -100,9 +101,13 @@ TEST(People, every_model_has_the_rig_the_clips_and_the_face_settled) {
             for (size_t i = 0; i < game::Emotes::MORPH.size(); ++i)
                 EXPECT_EQ(face->blend_shape_name(i), game::Emotes::MORPH[i]);
         }
-        // Materials take the library's names.
+        // Materials take the library's names, so the game's own materials stand in for them.
         for (const ModelNode* m : ms)
-            for (const auto& s : m->mesh()->surfaces) EXPECT_FALSE(s.material_name.empty());
+            for (const auto& s : m->mesh()->surfaces)
+                EXPECT_TRUE(
+                    std::any_of(game::Mats::FLAT.begin(), game::Mats::FLAT.end(),
+                                [&](const auto& row) { return s.material_name == row.name; }))
+                    << s.material_name;
 
         // Feet at y 0, facing +z (the toes ahead of the ankles).
         glm::vec3 foot = sk->bone_global_position(sk->find_bone("mixamorigLeftFoot"));
@@ -127,6 +132,18 @@ TEST(People, the_mover_stands_178_with_his_head_062_above_the_hips) {
         EXPECT_GT(box.min.y, -0.01f) << m->name();
         EXPECT_LT(box.max.y, 1.86f) << m->name();
     }
+}
+
+TEST(People, the_dog_is_one_static_mesh_standing_on_the_ground_facing_forward) {
+    auto root = engine::assets::load_model_scene(model_path("dog"));
+    EXPECT_EQ(root->find_child_of_type<engine::anim::Skeleton>(true), nullptr);
+    std::vector<const ModelNode*> ms;
+    meshes(*root, ms);
+    ASSERT_EQ(ms.size(), 1u);
+    auto box = ms[0]->mesh()->compute_aabb();
+    EXPECT_NEAR(box.min.y, 0.0f, 0.01f);
+    EXPECT_NEAR(box.max.y, 0.72f, 0.06f);
+    EXPECT_GT(box.max.z, -box.min.z);  // the muzzle reaches further than the tail
 }
 
 TEST(People, residents_speed_files_hold_their_clips_speeds) {
