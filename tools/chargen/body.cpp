@@ -155,7 +155,7 @@ void build_body(const Look& look, const Rig& rig, MeshBuilder& mb) {
         const int o = s == 0 ? 0 : 4, l = s == 0 ? 0 : 5;
         const int sh = L_SHOULDER + o, arm = L_ARM + o, fa = L_FOREARM + o, hand = L_HAND + o;
         // Shoulder, upper arm, forearm, cuff.
-        mb.ellipsoid(look.top, g[arm] + glm::vec3(-0.018f * x, 0.0f, 0),
+        mb.ellipsoid(sleeve, g[arm] + glm::vec3(-0.018f * x, 0.0f, 0),
                      glm::vec3(0.058f, 0.052f, 0.06f), mix2(arm, SPINE2, 0.4f), 0,
                      glm::quat(1, 0, 0, 0), 6, 10);
         mb.limb(sleeve, g[arm], g[fa], 0.056f, 0.046f, segment(arm, sh, fa, g[arm], g[fa], 0.2f));
@@ -259,12 +259,19 @@ void build_head_parts(const Look& look, const Rig& rig,
             head, {1, 0, 0}, 14, 0.2f);
         parts.emplace_back("HeadBeanie", std::move(b));
     } else if (look.hat == "cap") {
+        // A flat cap: a low crown over the top of the head and a short peak above the eyes.
         MeshBuilder b;
-        b.ellipsoid(look.hat_mat, f.c + glm::vec3(0, 0.04f, -0.01f) * k,
-                    glm::vec3(skull.x + 0.01f * k, 0.075f * k, skull.z + 0.01f * k), head);
-        b.box(look.hat_mat, f.c + glm::vec3(0, 0.045f, 0.115f) * k,
-              glm::vec3(0.07f, 0.005f, 0.045f) * k, head,
-              glm::angleAxis(0.15f, glm::vec3(1, 0, 0)));
+        std::vector<Ring> crown;
+        for (int i = 0; i <= 4; ++i) {
+            float a = 1.5707963f * float(i) / 4.0f;
+            crown.push_back({f.c + glm::vec3(0, (0.045f + 0.075f * std::cos(a)) * k, -0.008f * k),
+                             (skull.x + 0.01f * k) * std::sin(a) + 0.001f,
+                             (skull.z + 0.012f * k) * std::sin(a) + 0.001f});
+        }
+        b.lathe(look.hat_mat, crown, head, {1, 0, 0}, 14, 0.1f);
+        b.box(look.hat_mat, f.c + glm::vec3(0, 0.05f, 0.112f) * k,
+              glm::vec3(0.068f, 0.005f, 0.04f) * k, head,
+              glm::angleAxis(0.12f, glm::vec3(1, 0, 0)));
         parts.emplace_back("HeadCap", std::move(b));
     } else if (look.hat == "scarf") {
         MeshBuilder b;
