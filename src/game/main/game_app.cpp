@@ -1,5 +1,7 @@
 #include "game/main/game_app.h"
 
+#include "game/main/characters_scene.h"
+
 #include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -58,6 +60,14 @@ bool GameApp::init() {
     if (auto scene = _app.args().value("scene")) {
         if (*scene == "rendertest") return _make_render_test();
         if (*scene == "props") return _make_props_scene();
+        if (*scene == "characters") {
+            // The people of the game on their own, for looking at them; the services serve
+            // their item definitions and the portrait.
+            _test_scene = true;
+            _make_services();
+            _app.tree().root()->make_child<CharactersScene>(*_services);
+            return true;
+        }
         // "drivetest": the game, with the drive's bench in the main scene.
         if (*scene != "drivetest")
             log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());

@@ -44,6 +44,7 @@
 #include "game/objects/elevator.h"
 #include "game/objects/fixtures.h"
 #include "game/objects/sim_fixture.h"
+#include "game/player/hobo_body.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
@@ -216,6 +217,7 @@ void Main::_build_player() {
     penv.spawner = _prop_bridge.get();
     penv.place_hook = _prop_bridge.get();
     penv.defs = &_s.defs;
+    penv.files = &_s.app.files();  // the player's third-person body
     _player = make_child<Player>(penv);
     _set_hand_models();
     // The scene steps the player in its own order.
@@ -228,22 +230,15 @@ void Main::_build_player() {
 }
 
 void Main::_set_hand_models() {
-    // The item in the active pocket is shown in the hand: its model, scaled to the size asked.
+    // The item in the active pocket is shown in the hand: its model, scaled to the size asked,
+    // made as the backpack makes its items.
     Viewmodel* vm = _player->viewmodel();
     if (!vm) return;
-    engine::Files* files = &_s.app.files();
-    ItemDefsStore* defs = &_s.defs;
-    vm->set_model_factory(
-        [files, defs](const std::string& id, float size) -> std::unique_ptr<engine::Node3D> {
-            ItemDefRef def = ItemDefs::get_def(*defs, *files, id);
-            if (!def || !engine::is_safe_relative_path(id)) return nullptr;
-            auto model =
-                engine::assets::load_model_scene(files->game_path("assets/props/" + id + ".glb"));
-            glm::vec3 extent = def->size_or(glm::vec3(0.2f));
-            float longest = std::max({extent.x, extent.y, extent.z, 0.01f});
-            model->set_scale(glm::vec3(size / longest));
-            return model;
-        });
+    const engine::Files* files = &_s.app.files();
+    const ItemDefsStore* defs = &_s.defs;
+    vm->set_model_factory([files, defs](const std::string& id, float size) {
+        return HoboBody::item_model(*files, *defs, id, size);
+    });
     vm->set_model_look(&ItemLooks::held_look);
 }
 
