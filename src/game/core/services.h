@@ -14,6 +14,7 @@ namespace game {
 
 class Audio;
 class Game;
+class Gfx;
 class I18n;
 class Inp;
 class Net;
@@ -44,6 +45,7 @@ struct Services {
     engine::ui::UiSystem& ui;
     UITheme& theme;
     engine::Signal<const engine::InputEvent&>& game_input;
+    Gfx& gfx;  // the graphics quality of the device
 };
 
 }  // namespace game
