@@ -164,9 +164,25 @@ TEST(TouchLook, the_layout_right_and_left_handed_and_the_yard_at_each_level) {
         if (!img) GTEST_SKIP() << "no offscreen rendering here";
         shots.push_back(*img);
     }
-    for (size_t i = 1; i < shots.size(); ++i)
-        EXPECT_GT(test_support::compare_images(shots[i - 1], shots[i]).differing, 0.001)
-            << levels[i - 1] << " and " << levels[i] << " look the same";
+    // The asphalt and the truck's side between the task card and the subtitles: no interface.
+    auto cut = [](const engine::render::Image& img) {
+        const int x0 = 300, y0 = 370, w = 700, h = 140;
+        engine::render::Image out = engine::render::Image::filled(w, h, {0, 0, 0, 255});
+        for (int y = 0; y < h && y0 + y < img.height; ++y)
+            for (int x = 0; x < w && x0 + x < img.width; ++x)
+                for (int c = 0; c < 4; ++c)
+                    out.rgba[(size_t(y) * w + x) * 4 + c] =
+                        img.rgba[(size_t(y0 + y) * img.width + x0 + x) * 4 + c];
+        return out;
+    };
+    // Shadows and scale part "low" from "medium", ambient occlusion and multisampling
+    // "medium" from "high"; "ultra" only smooths edges and softens shadows: close, not equal.
+    const double least[] = {0.05, 0.03, 0.0};
+    for (size_t i = 1; i < shots.size(); ++i) {
+        const auto d = test_support::compare_images(cut(shots[i - 1]), cut(shots[i]));
+        EXPECT_GT(d.differing, least[i - 1]) << levels[i - 1] << " and " << levels[i];
+        EXPECT_GT(d.mean_abs, 0.01) << levels[i - 1] << " and " << levels[i] << " look the same";
+    }
 }
 
 }  // namespace
