@@ -405,13 +405,21 @@ bool Settings::set_run_level(const std::string& level) {
     if (!is_level(level)) return false;
     if (!_stored_level) _stored_level = s["quality"];
     s["quality"] = level;
+    _run_level = level;
     return true;
+}
+
+bool Settings::has_run_level() const {
+    // A level written since (the settings screen writes the dictionary directly) is the
+    // player's own: the run's level is over.
+    if (_stored_level && text("quality", "") != _run_level) _stored_level.reset();
+    return _stored_level.has_value();
 }
 
 bool Settings::save() const {
     std::string why;
     json out = s;
-    if (_stored_level) out["quality"] = *_stored_level;
+    if (has_run_level()) out["quality"] = *_stored_level;
     if (_files.write_user_file(PATH, engine::dump_json(out, 2), &why)) {
         _save_failed = false;
         return true;

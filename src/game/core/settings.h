@@ -91,9 +91,10 @@ public:
     bool save() const;
 
     // Sets the quality level for this run only ("--quality="): the file keeps the stored
-    // level until the level is set again through set_value. False for an unknown level.
+    // level until another level is set (through set_value or written into `s`). False for
+    // an unknown level.
     bool set_run_level(const std::string& level);
-    bool has_run_level() const { return _stored_level.has_value(); }
+    bool has_run_level() const;
 
     bool is_mobile_mode() const;
     QualityPreset quality_preset() const;  // a fresh copy each call
@@ -115,7 +116,8 @@ private:
     const engine::Files& _files;
     DeviceFacts _device;
     mutable bool _save_failed = false;
-    std::optional<engine::json> _stored_level;  // the file's level under a run's level
+    mutable std::optional<engine::json> _stored_level;  // the file's level under a run's level
+    std::string _run_level;
 };
 
 }  // namespace game

@@ -143,6 +143,12 @@ TEST_F(GfxDevice, run_level_is_not_written_to_the_file) {
     s.set_value("fov", 80.0);
     EXPECT_EQ(engine::parse_json(*files.read_user_file("settings.json"))->value("quality", ""),
               "medium");
+    s.s["quality"] = "ultra";  // the settings screen writes the dictionary, then saves
+    s.save();
+    EXPECT_FALSE(s.has_run_level());
+    EXPECT_EQ(engine::parse_json(*files.read_user_file("settings.json"))->value("quality", ""),
+              "ultra");
+    ASSERT_TRUE(s.set_run_level("low"));
     s.set_value("quality", "high");  // the player's own choice is stored
     EXPECT_FALSE(s.has_run_level());
     EXPECT_EQ(engine::parse_json(*files.read_user_file("settings.json"))->value("quality", ""),
