@@ -17,10 +17,12 @@ class TownMap;
 class UITheme;
 class PrologueStore;
 class Game;
+class Gfx;
 class I18n;
 class Inp;
 class Net;
 class Settings;
+struct DeviceFacts;
 
 // The game program: the engine App with the game's global services on top.
 // main() makes one; tests may make several.
@@ -51,6 +53,7 @@ public:
 
 private:
     void _make_services();
+    DeviceFacts _device_facts();
     bool _check_required_files();
     void _make_main();
     bool _make_render_test();
@@ -60,6 +63,7 @@ private:
     engine::App _app;
     // In order of dependence; destroyed in reverse.
     std::unique_ptr<Settings> _settings;
+    std::unique_ptr<Gfx> _gfx;
     std::unique_ptr<I18n> _i18n;
     std::unique_ptr<Game> _game;
     std::unique_ptr<Net> _net;

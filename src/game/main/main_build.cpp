@@ -23,6 +23,8 @@
 #include "game/core/bounds.h"
 #include "game/core/fx.h"
 #include "game/core/game.h"
+#include "game/core/gfx.h"
+#include "game/core/gfx_tuner.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
@@ -65,6 +67,7 @@
 #include "game/systems/sim_env.h"
 #include "game/systems/water_system.h"
 #include "game/ui/hud.h"
+#include "game/ui/touch_ui.h"
 #include "game/ui/ui_commands.h"
 #include "game/world/lamp_pool.h"
 #include "game/world/physics_space.h"
@@ -115,6 +118,7 @@ void Main::enter_tree() {
     // 14. The audio zones, the body sounds, the music command and the audio dump sections.
     MainAudio::attach(_s.app, _s.game, _s.audio);
     _build_player();  // 15. pockets, the player and the HUD
+    _build_touch();   // 16. the touch controls, in mobile mode
     _build_day();     // 17. the day's rules
     _build_yard();    // 18. the client; 19. the yard truck; 20. the town and the menus
     _build_view();    // what is drawn, and the view camera
@@ -277,7 +281,10 @@ void Main::_build_yard() {
                             });
     g.set(Slot::town, _town);
     _town->attach(_s.app);
-    _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
+    _menu_gfx = std::make_unique<MenuGfx>(_s.settings, _s.gfx);
+    Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this};
+    menu_deps.gfx = _menu_gfx.get();
+    _menu = make_child<Menu>(_s.ui, _s.theme, menu_deps);
     g.set(Slot::menu, _menu);
 }
 
@@ -321,7 +328,6 @@ void Main::_build_environment() {
     env.fog_density = 0.0025f;
     env.fog_color = render::color_from_hex("#cfd9e2");
     w.set_environment(env);
-    w.set_quality(render::QualitySettings::preset(_s.settings.text("quality", "medium")));
 
     _sun = make_child<render::DirectionalLight3D>(w, "Sun");
     _sun->set_color(render::color_from_hex("#fff1dc"));
@@ -329,6 +335,8 @@ void Main::_build_environment() {
     _sun->set_shadows(true);
     // Yaw, then pitch, then roll: -48 degrees about x, 28 about y.
     _sun->set_rotation_euler({glm::radians(-48.0f), glm::radians(28.0f), 0.0f});
+    // The render quality and the sun now; the rest when the tuner applies everything.
+    _s.gfx.apply(_gfx_targets());
 }
 
 bool Main::_load_world() {
@@ -460,6 +468,91 @@ void Main::_hide_late_fixtures() {
                 node->set_visible(false);
         _loader->remove_hits(id);
     }
+}
+
+void Main::_build_touch() {
+    if (!_s.settings.is_mobile_mode()) return;
+    engine::WeakRef<Player> player(_player);
+    engine::WeakRef<HUD> hud(_hud);
+    TouchUI::Deps d{_s.settings, _s.inp, _s.game};
+    d.has_player = [player] { return player.get() != nullptr; };
+    d.is_driving = [player] { return player.get() && player.get()->driving; };
+    d.kick_charge = [player] { return player.get() ? player.get()->kick_charge() : -1.0f; };
+    d.menu_visible = [this] { return _menu && _menu->visible; };
+    d.inv_open = [hud] { return hud.get() && hud.get()->inv_open(); };
+    d.pause = [this] { pause(true); };
+    d.toggle_inventory = [hud] {
+        if (HUD* h = hud.get()) h->toggle_inventory();
+    };
+    _touch = make_child<TouchUI>(_s.ui, d);
+    TouchUI* touch = _touch;
+    // Every touch of the window, whatever the interface did with it: the controls decide
+    // themselves which ones they take.
+    _s.app.input_event.connect(touch,
+                               [touch](const engine::InputEvent& ev) { touch->handle_touch(ev); });
+    _s.app.dump().add_section(
+        "touch", [touch] { return touch->to_json(); }, touch);
+}
+
+GfxTargets Main::_gfx_targets() {
+    GfxTargets t;
+    t.world = &_s.app.render_world();
+    t.sun = _sun;
+    if (_player && _player->camera()) {
+        engine::WeakRef<PlayerCamera> cam(_player->camera());
+        t.set_camera_far = [cam](float far) {
+            if (PlayerCamera* c = cam.get()) c->far_m = far;
+        };
+    }
+    if (_lamps)
+        t.set_lamp_pool = [lamps = engine::WeakRef<LampPool>(_lamps)](int n) {
+            // A new pool takes every light back: only when the count changes.
+            if (LampPool* l = lamps.get(); l && l->pool_size() != n) l->set_pool(n);
+        };
+    t.app = &_s.app;
+    t.prologue_active = _s.game.get<engine::Object>(Slot::prologue) != nullptr;
+    return t;
+}
+
+void Main::_build_gfx() {
+    _tuner = make_child<GfxTuner>(
+        GfxTuner::Deps{_s.settings, _s.gfx, _s.game, &_s.ui, [this] { return _gfx_targets(); }});
+    _tuner->apply();
+    engine::WeakRef<GfxTuner> tuner(_tuner);
+    // {"cmd": "frame_time", "ms": 40}: the tuner sees every frame take that long (0: the
+    // App's own frame time).
+    _s.app.register_command("frame_time", [tuner](const engine::json& r) {
+        GfxTuner* t = tuner.get();
+        if (!t) return false;
+        double ms = engine::js::num(r, "ms", 0.0);
+        if (!std::isfinite(ms) || ms < 0 || ms > 10000) {
+            log_warn("gfx", "frame_time: 'ms' must be 0..10000, skipped");
+            return true;
+        }
+        t->set_frame_time_ms(ms);
+        return true;
+    });
+    // {"cmd": "setting", "key": "quality", "value": "low"}: through the settings' set_value.
+    Settings* settings = &_s.settings;
+    _s.app.register_command("setting", [settings](const engine::json& r) {
+        const std::string key = engine::js::str(r, "key");
+        const engine::json& defs = Settings::defaults();
+        auto d = defs.find(key);
+        const engine::json& v = engine::js::get(r, "value");
+        if (key.empty() || !engine::js::has(r, "value")) {
+            log_warn("settings", "setting: needs a \"key\" and a \"value\", skipped");
+            return true;
+        }
+        if (d != defs.end() && !d->is_null() && !v.is_null() &&
+            !(d->is_number() && v.is_number()) && d->type() != v.type()) {
+            log_warn("settings", "setting '%s': wrong type of value, skipped", key.c_str());
+            return true;
+        }
+        settings->set_value(key, v);
+        return true;
+    });
+    _s.app.dump().add_section(
+        "gfx", [tuner] { return tuner.get() ? tuner.get()->to_json() : engine::json(); }, _tuner);
 }
 
 }  // namespace game

@@ -111,6 +111,7 @@ void Main::_second_half() {
     ready_done = true;
     // The player's own camera never draws his head and backpack (render layer 2).
     if (_player && _player->camera()) _player->camera()->cull_mask &= ~2u;
+    _build_gfx();
     g.state = GameState::menu;
     _menu_cam_start();
     if (_s.net.active()) {

@@ -33,6 +33,9 @@ class Fixture;
 class FX;
 class FxDraw;
 class GameManager;
+class GfxTuner;
+class TouchUI;
+struct GfxTargets;
 class HUD;
 class Interact;
 class Inventory;
@@ -108,6 +111,7 @@ private:
     void _build_prop_env();
     void _build_sims();
     void _build_player();
+    void _build_touch();  // the touch controls, only in mobile mode
     void _set_hand_models();
     void _build_day();
     void _build_yard();
@@ -120,6 +124,8 @@ private:
     void _wire_buttons();
     void _hide_late_fixtures();
     void _second_half();
+    void _build_gfx();  // the frame-rate tuner, its commands and dump; applies the graphics
+    GfxTargets _gfx_targets();
     void _spawn_props();
     void _make_drive_test();
     void _menu_cam_start();
@@ -172,6 +178,9 @@ private:
     engine::render::Camera3D* _menu_cam = nullptr;
     engine::render::Camera3D* _view_cam = nullptr;  // follows the player's camera
     engine::assets::ModelRenderSync* _sync = nullptr;
+    std::unique_ptr<MenuGfx> _menu_gfx;  // the settings screen's view of the graphics
+    GfxTuner* _tuner = nullptr;
+    TouchUI* _touch = nullptr;  // only in mobile mode
 };
 
 }  // namespace game
