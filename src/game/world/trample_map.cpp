@@ -27,10 +27,11 @@ void TrampleMap::stamp(float x, float z, float r, float k, float mx, float mz) {
     if (!(r > 0.0f) || !std::isfinite(x) || !std::isfinite(z) || !std::isfinite(k)) return;
     const float ci = (x - LawnMasks::X0) / CELL, cj = (z - LawnMasks::Z0) / CELL, rr = r / CELL;
     // Clamped in floats first: a stamp far away must not overflow the int conversion.
-    const int i0 = int(std::max(0.0f, std::floor(ci - rr)));
-    const int i1 = int(std::min(float(COLS - 1), std::ceil(ci + rr)));
-    const int j0 = int(std::max(0.0f, std::floor(cj - rr)));
-    const int j1 = int(std::min(float(ROWS - 1), std::ceil(cj + rr)));
+    auto clampf = [](float v, int hi) { return int(std::clamp(v, -1.0f, float(hi) + 1.0f)); };
+    const int i0 = std::max(0, clampf(std::floor(ci - rr), COLS));
+    const int i1 = std::min(COLS - 1, clampf(std::ceil(ci + rr), COLS));
+    const int j0 = std::max(0, clampf(std::floor(cj - rr), ROWS));
+    const int j1 = std::min(ROWS - 1, clampf(std::ceil(cj + rr), ROWS));
     for (int j = j0; j <= j1; ++j)
         for (int i = i0; i <= i1; ++i) {
             const float dx = float(i) + 0.5f - ci, dz = float(j) + 0.5f - cj;
