@@ -590,7 +590,6 @@ bool build_vegetation(Gen& g, const std::string& out_dir) {
     auto add = [&](render::MeshData mesh) {
         const std::string name = mesh.name;
         const int n = model.add_node(name);
-        model.roots.push_back(n);
         model.set_node_mesh(n, model.add_mesh(std::move(mesh)));
     };
     for (const char* sp : SPECIES) {
