@@ -37,6 +37,12 @@ TEST(LawnScenario, a_run_across_the_west_lawn_leaves_a_trail_that_clears_and_lea
         key(3.3, "KeyW", false),
         key(3.3, "ShiftLeft", false),
         dump(3.5, "ran.json"),
+        {{"t", 3.7},
+         {"cmd", "teleport"},
+         {"pos", {-22.0, 0.05, 7.0}},
+         {"yaw_deg", 0},
+         {"pitch_deg", 0}},
+        dump(3.9, "mud.json"),
         {{"t", 4.0}, {"cmd", "whirl"}, {"pos", {-24.0, 16.0}}},
         dump(5.0, "whirl.json"),
         dump(13.0, "cleared.json"),
@@ -69,6 +75,9 @@ TEST(LawnScenario, a_run_across_the_west_lawn_leaves_a_trail_that_clears_and_lea
     EXPECT_LT(js::as_num(pushers[0][0]), -18.0);  // the player, well along the lawn
     EXPECT_GT(js::as_num(pushers[0][3]), 0.5);
     EXPECT_EQ(js::str(js::obj(ran, "player"), "surface"), "grass");
+
+    // Under the swing the ground is worn to mud, and the player's steps sound of it.
+    EXPECT_EQ(js::str(js::obj(run.at("mud.json"), "player"), "surface"), "mud");
 
     const json leaves = js::obj(js::obj(run.at("whirl.json"), "lawn"), "leaves");
     EXPECT_FALSE(js::get(leaves, "whirlwind").is_null());
