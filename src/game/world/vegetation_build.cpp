@@ -71,6 +71,7 @@ render::MaterialRef Vegetation::make_material(const engine::json& desc,
 
     auto m = std::make_shared<render::MaterialDesc>();
     m->name = "veg";
+    m->shader = "vegetation";
     for (const std::string& s : sw) m->name += ":" + s;
     if (both) m->name += ":both";
     m->albedo = glm::vec4(hex_color(js::integer(desc, "color", 16777215)), 1.0f);
