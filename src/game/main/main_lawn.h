@@ -5,7 +5,7 @@
 namespace engine {
 class App;
 class Node3D;
-}
+}  // namespace engine
 
 namespace game {
 
