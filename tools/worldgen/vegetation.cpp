@@ -598,8 +598,8 @@ bool build_vegetation(Gen& g, const std::string& out_dir) {
     }
     add(bush_mesh(mesh_rng));
     add(stump_mesh());
-    add(clump_mesh("weeds", 0.45f, 0.42f, {0.9f, 0.95f, 0.8f}));
-    add(clump_mesh("flowers", 0.35f, 0.3f, {1.0f, 1.0f, 1.0f}));
+    add(clump_mesh("weeds", 0.45f, 0.42f, {0.62f, 0.8f, 0.4f}));
+    add(clump_mesh("flowers", 0.35f, 0.3f, {1.3f, 1.3f, 1.2f}));
 
     const json truck_box =
         json::array({L::TRUCK.x - 1.25f, L::TRUCK.rear_z - 2.4f, L::TRUCK.x + 1.25f, -4.3f, 3.2f});
