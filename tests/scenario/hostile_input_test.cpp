@@ -116,6 +116,28 @@ const Case CASES[] = {
          write(u / "settings.json", R"({"sensitivity": 1e300, "fov": 1e308})");
      },
      "setting 'sensitivity' is 1e+300"},
+    {"yard_obstacles_not_an_array", json::array(),
+     [](const fs::path& g) { write(g / "data/yard_obstacles.json", "{\"a\": [1, 2, 3, 4, 5]}"); },
+     nullptr, "the yard's obstacles are not an array"},
+    {"yard_obstacle_inside_out",
+     json::array({{{"t", 0.5},
+                   {"cmd", "town_input"},
+                   {"m",
+                    {{"k", "hit"},
+                     {"n", 2},
+                     {"kind", "prop"},
+                     {"mass", 1e308},
+                     {"speed", 1e308},
+                     {"dir", {1e308, 1e308}},
+                     {"p", {1e308, 0, 0}}}}}}),
+     [](const fs::path& g) {
+         edit_json(g / "data/yard_obstacles.json", [](json& j) {
+             j.push_back(json::array({5, 5, 4, 6, 1}));
+         });
+     },
+     nullptr, "is not [x0, z0, x1, z1, top]: skipped"},
+    {"town_input_not_an_object", json::array({{{"t", 0.5}, {"cmd", "town_input"}, {"m", 7}}}),
+     nullptr, nullptr, "town_input: \"m\" is not an object"},
 };
 
 class HostileInput : public ::testing::TestWithParam<Case> {};

@@ -22,6 +22,7 @@ class ItemDefsStore;
 class MatsStore;
 class TexStore;
 class TruckStore;
+class TownMap;
 class UITheme;
 
 // The game's global services: made once per program (per GameApp) before the main scene and
@@ -40,6 +41,7 @@ struct Services {
     MatsStore& mats;
     TexStore& tex;
     TruckStore& truck;  // the procedural truck's materials and meshes
+    TownMap& town_map;  // the yard's navigation grid, built by the first town
     // The interface and its look; input the interface did not take reaches `game_input`.
     engine::ui::UiSystem& ui;
     UITheme& theme;

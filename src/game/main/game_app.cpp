@@ -21,6 +21,7 @@
 #include "game/core/settings.h"
 #include "game/core/tex.h"
 #include "game/net/net.h"
+#include "game/npc/town_map.h"
 #include "game/ui/ui_theme.h"
 #include "game/world/truck_store.h"
 
@@ -134,6 +135,7 @@ void GameApp::_make_services() {
     _mats = std::make_unique<MatsStore>();
     _tex = std::make_unique<TexStore>();
     _truck = std::make_unique<TruckStore>();
+    _town_map = std::make_unique<TownMap>();
 
     // The interface takes input first; what it leaves goes to the game's input state and
     // to the main scene's global keys.
@@ -159,7 +161,7 @@ void GameApp::_make_services() {
     });
 
     _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio, *_defs,
-                                 *_mats, *_tex, *_truck, *_ui, *_theme, _game_input});
+                                 *_mats, *_tex, *_truck, *_town_map, *_ui, *_theme, _game_input});
 }
 
 void GameApp::_add_dump_sections() {

@@ -13,6 +13,7 @@ class ItemDefsStore;
 class MatsStore;
 class TexStore;
 class TruckStore;
+class TownMap;
 class UITheme;
 class Game;
 class I18n;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<MatsStore> _mats;
     std::unique_ptr<TexStore> _tex;
     std::unique_ptr<TruckStore> _truck;
+    std::unique_ptr<TownMap> _town_map;
     std::unique_ptr<engine::ui::UiSystem> _ui;
     std::unique_ptr<UITheme> _theme;
     engine::Signal<const engine::InputEvent&> _game_input;

@@ -277,8 +277,13 @@ void Main::_build_yard() {
     });
     _truck_tools->build(*_truck, *_loader, *_physics);
     _truck_tools->register_commands();
-    _town = make_child<TownSim>();
+    _town =
+        make_child<TownSim>(g, _s.town_map, _s.app.files(), _s.app.rng().seed() ^ 0x70e1a5eedull,
+                            [defs = &_s.defs, files = &_s.app.files()](const std::string& id) {
+                                return ItemDefs::get_def(*defs, *files, id);
+                            });
     g.set(Slot::town, _town);
+    _town->attach(_s.app);
     _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
     g.set(Slot::menu, _menu);
 }
