@@ -38,6 +38,7 @@
 #include "game/main/main_audio.h"
 #include "game/main/main_day_world.h"
 #include "game/main/main_hud_source.h"
+#include "game/main/main_lawn.h"
 #include "game/main/main_truck.h"
 #include "game/net/net.h"
 #include "game/npc/customer.h"
@@ -110,6 +111,7 @@ void Main::enter_tree() {
     _attach_hub();               // 1. the hub's main object and world root
     _build_environment();        // 2. sky, environment and sun
     if (!_load_world()) return;  // 3, 4. the world and its yard corrections
+    _build_lawn();               // 5. the lawn
     _build_effects();            // 6. the picker; 7. the lamp pool; 8. effects and shards
     _build_prop_env();           // 9. the item definitions and the props' environment
     _build_fixtures(_loader->fixtures_data());  // 10. the fixtures
@@ -349,6 +351,13 @@ bool Main::_load_world() {
     }
     YardFix::apply(*_loader, _s.mats);
     return true;
+}
+
+void Main::_build_lawn() {
+    // Without its data or masks the lawn stays unbuilt: one log line, and the game runs on.
+    _lawn = make_child<MainLawn>(_s, _sun);
+    _lawn->build();
+    _lawn->attach(_s.app);
 }
 
 void Main::_build_fixtures(const engine::json& fixtures) {

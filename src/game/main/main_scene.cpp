@@ -477,7 +477,15 @@ void Main::_add_dump_sections() {
     dump.add_section(
         "props", [g] { return props_dump(*g); }, this);
     dump.add_section(
-        "player", [g] { return Player::state_section(*g); }, this);
+        "player",
+        [g] {
+            engine::json j = Player::state_section(*g);
+            // The footstep surface under the player's feet.
+            if (const Player* p = g->get<Player>(Slot::player); p && j.is_object())
+                j["surface"] = p->surface();
+            return j;
+        },
+        this);
     dump.add_section(
         "shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
     dump.add_section(

@@ -42,6 +42,7 @@ class Inventory;
 class LampPool;
 class MainDayWorld;
 class MainHudSource;
+class MainLawn;
 class PaintSystem;
 class PhysicsSpace;
 class Player;
@@ -119,6 +120,7 @@ private:
     void _connect();
     void _register_commands();
     bool _load_world();
+    void _build_lawn();
     void _build_fixtures(const engine::json& fixtures);
     void _resolve_world_keys(const engine::json& keys);
     void _wire_buttons();
@@ -151,6 +153,7 @@ private:
 
     // The systems: children of this node, or owned here (null until made).
     WorldLoader* _loader = nullptr;
+    MainLawn* _lawn = nullptr;
     LampPool* _lamps = nullptr;
     double _dusk = 0.0;      // 0 day .. 1 dusk
     double _interior = 0.0;  // the player's last indoor factor
