@@ -16,6 +16,10 @@ public:
     std::vector<PromptEntry> prompts() const { return {}; }
     bool intercept(const std::string& /*kind*/) { return false; }
     const std::vector<engine::Node*>& views() const { return _views; }
+    // The network session's calls: a departed player "p%d" is forgotten; the start of a
+    // network game sets the residents' temper ("calm", "medium", "aggressive") and fines.
+    void forget_player(int /*peer*/) {}
+    void set_rules(const std::string& /*temper*/, bool /*fines*/) {}
 
 private:
     std::vector<engine::Node*> _views;
