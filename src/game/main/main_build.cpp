@@ -1,5 +1,6 @@
 // The start-up of the main scene: the world and every system, built in a fixed order.
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -129,6 +130,8 @@ void Main::_attach_hub() {
     g.set_space(this, _space.get());
     _s.net.reset_world();
     _s.inp.typing = false;
+    _session_scene = std::make_unique<MainSessionScene>(*this, _s);
+    _s.net.attach_scene(_session_scene.get());
 }
 
 void Main::_build_effects() {
@@ -277,7 +280,8 @@ void Main::_build_yard() {
     _truck_tools->register_commands();
     _town = make_child<TownSim>();
     g.set(Slot::town, _town);
-    _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
+    _menu = make_child<Menu>(
+        _s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this, _s.net.menu_net()});
     g.set(Slot::menu, _menu);
 }
 

@@ -14,8 +14,8 @@
 #include "engine/net/transport.h"
 #include "engine/scene/object.h"
 #include "engine/scene/signal.h"
-#include "game/mp/session_scene.h"
 #include "game/net/net.h"
+#include "game/net/session_scene.h"
 #include "game/ui/menu.h"
 
 namespace game {
@@ -70,7 +70,8 @@ public:
     ~Session() override;
 
     // The scene that plays the session's game; null: none (must outlive it or be detached).
-    void attach_scene(SessionScene* scene) { _scene = scene; }
+    void attach_scene(SessionScene* scene) override { _scene = scene; }
+    MenuNet* menu_net() override { return this; }
 
     // The network step: after the main scene's fixed step, paused or not.
     void step(double dt);

@@ -15,6 +15,8 @@
 namespace game {
 
 class Game;
+class MenuNet;
+class SessionScene;
 class SoundSink;
 
 // The network gateway: the one network service of the game, made before the main scene and
@@ -35,6 +37,11 @@ public:
 
     // The audio service, for `sfx` (null: silence). Must outlive the gateway or be detached.
     void attach_audio(SoundSink* audio) { _audio = audio; }
+    // The main scene, for a session's start of play, reloads and screens (null: none). The
+    // scene detaches itself before it goes. Offline nothing uses it.
+    virtual void attach_scene(SessionScene* /*scene*/) {}
+    // The session side the menu drives (hosting, joining, the directory); null offline.
+    virtual MenuNet* menu_net() { return nullptr; }
 
     // State.
     virtual bool active() const { return false; }

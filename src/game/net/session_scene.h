@@ -6,7 +6,8 @@
 
 namespace game {
 
-// What the network session asks of the main scene and the screens. The defaults do nothing,
+// What a network session asks of the main scene and the screens (the scene attaches itself to
+// the gateway with `Net::attach_scene`). The defaults do nothing,
 // so a session runs without a scene (the loopback tests, a server between scenes).
 class SessionScene {
 public:
