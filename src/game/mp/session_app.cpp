@@ -70,7 +70,8 @@ std::unique_ptr<Net> make_session(engine::App& app, Game& game, Settings& settin
     std::string server = settings.text("publicServer", "127.0.0.1");
     if (auto v = args.value("public-server"); v && !v->empty() && v->size() < 128) server = *v;
     SessionEnv env{game, app.files().user_path("mp.json"), nullptr, server};
-    env.seed = app.rng().next_u64();
+    // Its own source from the run's seed: the game's seeded draws stay as they were.
+    env.seed = app.rng().seed() ^ 0x6d70u;
     auto session = std::make_unique<Session>(std::move(env));
     Session* s = session.get();
 
