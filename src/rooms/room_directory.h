@@ -19,7 +19,7 @@ public:
     static constexpr size_t MAX_ROOMS = 8;
     static constexpr size_t NAME_CHARS = 24;
     static constexpr double SILENT_S = 10.0;
-    static constexpr double START_WAIT_S = 10.0;
+    static constexpr double START_WAIT_S = 20.0;  // a sanitizer build boots slowly
 
     struct Config {
         std::filesystem::path game;  // the game program

@@ -104,7 +104,7 @@ TEST(Netplay, a_directory_room_is_created_found_joined_and_played_by_two_clients
             "--realtime",
             "--noprologue",
             "--seed=3",
-            "--quit-after=30",
+            "--quit-after=40",
             server,
             std::string("--input-script=").append((run.dir / (name + ".json")).string()),
             std::string("--dump-state=").append((run.dir / (name + "_last.json")).string()),
@@ -112,24 +112,28 @@ TEST(Netplay, a_directory_room_is_created_found_joined_and_played_by_two_clients
         argv.insert(argv.end(), extra.begin(), extra.end());
         return std::make_unique<Program>(argv, run.dir / (name + ".out"));
     };
-    auto a = client("a",
-                    json::array({{{"t", 0.2}, {"cmd", "net"}, {"nick", "Первый"}},
-                                 {{"t", 0.5}, {"cmd", "net"}, {"create", "  Общая  "}},
-                                 {{"t", 12}, {"cmd", "net"}, {"req", "start"}},
-                                 {{"t", 15}, {"cmd", "net"}, {"req", "start"}}}),
-                    {});
-    auto b = client("b",
-                    json::array({{{"t", 0.2}, {"cmd", "net"}, {"nick", "Второй"}},
-                                 {{"t", 6}, {"cmd", "net"}, {"rooms", true}},
-                                 {{"t", 8}, {"cmd", "net"}, {"join_room", "Общая"}},
-                                 {{"t", 10}, {"cmd", "net"}, {"req", "ready"}, {"arg", true}}}),
-                    {"--net-drop=0.1"});
+    // Each step is tried again a few seconds later, so a slow start (a sanitizer build, a busy
+    // machine) only delays the play.
+    json sa = json::array({{{"t", 0.2}, {"cmd", "net"}, {"nick", "Первый"}},
+                           {{"t", 0.5}, {"cmd", "net"}, {"create", "  Общая  "}}});
+    json sb = json::array({{{"t", 0.2}, {"cmd", "net"}, {"nick", "Второй"}}});
+    for (double t : {5.0, 9.0, 13.0}) {
+        sb.push_back({{"t", t}, {"cmd", "net"}, {"rooms", true}});
+        sb.push_back({{"t", t + 1.5}, {"cmd", "net"}, {"join_room", "Общая"}});
+        sb.push_back({{"t", t + 3.0}, {"cmd", "net"}, {"req", "ready"}, {"arg", true}});
+        sa.push_back({{"t", t + 9.0}, {"cmd", "net"}, {"req", "start"}});
+    }
+    // Both look at the room while both are in it (a client that quits leaves it).
+    sa.push_back({{"t", 32}, {"cmd", "dump"}, {"file", (run.dir / "a_mid.json").string()}});
+    sb.push_back({{"t", 32}, {"cmd", "dump"}, {"file", (run.dir / "b_mid.json").string()}});
+    auto a = client("a", sa, {});
+    auto b = client("b", sb, {"--net-drop=0.1"});
 
     // While both play, the directory lists the room with its two players, started.
     httplib::Client dir("127.0.0.1", http);
     dir.set_read_timeout(2, 0);
     json listed;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (auto res = dir.Get("/rooms"); res && res->status == 200) {
             auto body = engine::parse_json(res->body);
             const json& list = body ? engine::js::arr(*body, "rooms") : json::array();
@@ -144,12 +148,14 @@ TEST(Netplay, a_directory_room_is_created_found_joined_and_played_by_two_clients
     ASSERT_FALSE(listed.is_null()) << "the room never showed 2 players, started";
     EXPECT_EQ(listed["name"], "Общая");
 
-    EXPECT_EQ(a->wait(30.0), 0);
+    EXPECT_EQ(a->wait(45.0), 0);
     EXPECT_EQ(b->wait(10.0), 0);
     for (const char* name : {"a", "b"}) {
         json last = run.at(std::string(name) + "_last.json");
-        const json& net = engine::js::obj(last, "net");
+        json mid = run.at(std::string(name) + "_mid.json");
+        const json& net = engine::js::obj(mid, "net");
         EXPECT_EQ(last["state"], "playing") << name;
+        EXPECT_TRUE(engine::js::boolean(engine::js::obj(last, "net"), "in_game")) << name;
         EXPECT_TRUE(engine::js::boolean(net, "in_game")) << name;
         EXPECT_EQ(engine::js::str(net, "role"), "client") << name;
         EXPECT_EQ(engine::js::obj(net, "players").size(), 2u) << name;

@@ -7,6 +7,7 @@
 #include "game/mp/session.h"
 #include "game/mp/session_impl.h"
 #include "game/npc/town_sim.h"
+#include "game/player/inventory.h"
 
 namespace game {
 
@@ -354,6 +355,18 @@ bool Session::_rpc_restore(int, const json& a) {
     for (auto& [k, v] : js::obj(g, "st").items())
         if (k.size() <= 32 && v.is_number() && std::isfinite(v.get<double>()))
             _game.stats.set(k, (long long)std::clamp(v.get<double>(), -1e12, 1e12));
+    auto* inv = _game.get<Inventory>(Slot::inventory);
+    const json& items = js::get(g, "inv");
+    if (inv && items.is_array() && !js::boolean(_run, "bag", false)) {
+        for (size_t i = 0; i < inv->slots.size(); ++i) {
+            const json& rec = i < items.size() ? items[i] : json();
+            inv->slots[i] = rec.is_object()
+                                ? std::make_shared<ItemRecord>(ItemRecord::from_json(rec))
+                                : nullptr;
+            if (inv->slots[i] && inv->slots[i]->def_id.empty()) inv->slots[i] = nullptr;
+        }
+        inv->notify_changed();
+    }
     const json& pos = js::get(g, "pos");
     mp::ArgCheck pc;
     glm::vec3 p = pc.vec3(pos, 1e4);

@@ -135,8 +135,10 @@ void Session::_step_directory(double dt) {
     _beat_acc += dt;
     if (_beat_acc < 2.0) return;
     _beat_acc = 0.0;
-    if (!_beat_http.busy())
-        _beat_http.start("POST", room_manager, "/heartbeat", heartbeat_text(), "application/json");
+    // A room manager's address we refuse is refused (and logged) once, not every 2 s.
+    if (!_beat_http.busy() && !_beat_refused &&
+        !_beat_http.start("POST", room_manager, "/heartbeat", heartbeat_text(), "application/json"))
+        _beat_refused = true;
 }
 
 }  // namespace game

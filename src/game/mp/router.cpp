@@ -112,6 +112,24 @@ void Session::_add_router_calls() {
             hook->hang_now(*prop);
         return true;
     });
+    _calls->add("rpc_unhang", all, [this](int, const json& a) {
+        mp::ArgCheck c;
+        std::string id = c.text(c.at(a, 0), 64);
+        std::string nid = c.text(c.at(a, 1), 64);
+        if (!c.ok) return false;
+        Fixture* f = _game.fixture(id);
+        PropLike* like = prop_by_id(nid);
+        Prop* prop = like ? dynamic_cast<Prop*>(&like->prop_object()) : nullptr;
+        if (!f || !prop) return true;
+        if (auto* hook = dynamic_cast<Hook*>(f)) {
+            hook->unhang(*prop);
+        } else {
+            prop->state["hook"] = -1;
+            prop->hung_on = {};
+            prop->set_fixed(false);
+        }
+        return true;
+    });
     _calls->add("rpc_truck", all, [this](int, const json& a) {
         mp::ArgCheck c;
         bool open = c.boolean(c.at(a, 0));
@@ -289,6 +307,12 @@ bool Session::_rpc_fx(int sender, const json& a) {
     call_hook(*f, method, args);
     _mark_door(*f);
     return true;
+}
+
+void Session::bcast_unhang(engine::Object* fixture, PropLike* prop) {
+    auto* f = dynamic_cast<Fixture*>(fixture);
+    if (!mp() || _from_net || !f || !prop || prop->nid.empty()) return;
+    _send("rpc_unhang", json::array({f->id, prop->nid}));
 }
 
 void Session::send_owner(PropLike* prop, const std::string& op, const std::vector<Var>& args) {

@@ -140,6 +140,7 @@ public:
     bool owns(const PropLike* prop) const override;
     void send_owner(PropLike* prop, const std::string& op,
                     const std::vector<Var>& args = {}) override;
+    void bcast_unhang(engine::Object* fixture, PropLike* prop) override;
     void register_prop(PropLike& prop) override;
     void unregister_prop(PropLike& prop) override;
     void reset_world() override;
@@ -271,6 +272,7 @@ private:
     std::string _room_error;
     std::string _dir_action;
     double _dir_start_ms = 0.0;
+    bool _beat_refused = false;
 
     int _action_counter = 0;
 };

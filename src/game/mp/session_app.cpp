@@ -49,6 +49,7 @@ bool net_command(Session& s, const json& r) {
         s.create_room(js::str(r, "create"));
     } else if (js::has(r, "join_room")) {
         const std::string name = js::str(r, "join_room");
+        if (s.active()) return true;  // already in a room: a script's retry
         for (const json& room : s.rooms())
             if (js::str(room, "name") == name) {
                 s.join_room(room);

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "game/mp/mp_fixture.h"
+#include "game/player/inventory.h"
 
 using engine::json;
 using game::Session;
@@ -258,4 +259,38 @@ TEST(Connection, a_hostile_hello_is_dropped_and_logged_once) {
     room.step();
     EXPECT_EQ(room[0].players().size(), 2u);
     EXPECT_EQ(logs.text().find("NOT-A-TOKEN"), std::string::npos);
+}
+
+TEST(Reconnection, the_restore_gives_back_counters_pockets_and_place) {
+    Room room(1);
+    game::Inventory inv;
+    room.game(0).set(game::Slot::inventory, &inv);
+    RawPeer host(room.hub);
+    host.t->host(0, 3);
+    host.calls.add("rpc_restore",
+                   {engine::net::CallMode::From::host, engine::net::CallMode::Delivery::reliable,
+                    engine::net::CallMode::To::one},
+                   [](int, const json&) { return true; });
+    room[0].join_game("127.0.0.1", host.t->port());
+    room.step();
+    host.pump();
+    host.calls.send("rpc_welcome", json::array({false, 0.0, json::object()}), 2);
+    const json ghost = {{"nick", "x"},
+                        {"st", {{"beers", 2}, {"fines", "many"}}},
+                        {"inv", json::array({{{"defId", "beer"}, {"state", json::object()}},
+                                             5,
+                                             nullptr,
+                                             {{"defId", ""}},
+                                             {{"defId", "boot"}}})},
+                        {"pos", {1.0, 0.0, 2.0}}};
+    host.calls.send("rpc_restore", json::array({ghost}), 2);
+    room.step();
+    EXPECT_EQ(room.game(0).stats.get("beers"), 2);
+    EXPECT_EQ(room.game(0).stats.get("fines"), 0) << "a counter that is no number is skipped";
+    ASSERT_TRUE(inv.slots[0]);
+    EXPECT_EQ(inv.slots[0]->def_id, "beer");
+    EXPECT_FALSE(inv.slots[1] || inv.slots[2] || inv.slots[3])
+        << "not records: empty; a fifth ignored";
+    EXPECT_TRUE(room.scene(0).has("teleport"));
+    EXPECT_TRUE(room.scene(0).has("toast:good:🔄 Ты вернулся в игру — вещи и счёт на месте"));
 }

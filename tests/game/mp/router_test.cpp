@@ -5,7 +5,9 @@
 #include "engine/core/log.h"
 #include "game/fakes.h"
 #include "game/mp/mp_fixture.h"
+#include "game/npc/customer.h"
 #include "game/objects/door.h"
+#include "game/objects/hook.h"
 #include "game/objects/railing.h"
 
 using engine::json;
@@ -179,4 +181,47 @@ TEST(RoutingMends, host_only_messages_from_a_client_are_dropped) {
     EXPECT_EQ(room[1].players().size(), 3u);
     for (auto& e : room[1].chat_log()) EXPECT_NE(e["text"], "взлом");
     EXPECT_EQ(room[0].bad_json()["rpc_players"], 1);
+}
+
+namespace {
+
+class TestCustomer : public game::Customer {
+public:
+    using game::Customer::Customer;
+    std::vector<std::string> hits;
+    void on_hit(double dmg, const glm::vec3&, const glm::vec3&, const std::string& kind) override {
+        hits.push_back(std::to_string(dmg).substr(0, 4) + ":" + kind);
+    }
+};
+
+class TestHook : public game::Hook {
+public:
+    bool takes = false;
+    bool interact_held(game::PropLike*) override { return takes; }
+};
+
+}  // namespace
+
+TEST_F(Routing, a_clients_hit_on_the_customer_lands_on_the_host_capped_at_a_kick) {
+    TestCustomer host_cust(room.game(0)), client_cust(room.game(1));
+    room.game(0).set(game::Slot::customer, &host_cust);
+    room.game(1).set(game::Slot::customer, &client_cust);
+    room[1].act(&client_cust, "on_hit", {Var(40.0), Var(glm::vec3(0, 0, 1)), Var(glm::vec3(0))});
+    room.step();
+    EXPECT_TRUE(client_cust.hits.empty());
+    EXPECT_EQ(host_cust.hits, std::vector<std::string>{"8.75:punch"});
+}
+
+TEST_F(Routing, a_hang_goes_out_only_when_it_took) {
+    TestHook hook;
+    hook.setup("fx12", json::object());
+    fakes::FakeProp painting("painting");
+    room[1].register_prop(painting);
+    room[1].act(&hook, "interact_held", {Var::ref(&painting)});
+    room.step();
+    EXPECT_EQ(room[1].traffic_json().value("rpc_hang", json::object()).value("sent", 0), 0);
+    hook.takes = true;
+    room[1].act(&hook, "interact_held", {Var::ref(&painting)});
+    room.step();
+    EXPECT_EQ(room[1].traffic_json()["rpc_hang"]["sent"], 1);
 }
