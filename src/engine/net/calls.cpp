@@ -71,6 +71,8 @@ void Calls::receive(int from, std::span<const uint8_t> data) {
     ++c.received;
     c.received_bytes += long(data.size());
     if (mode.from == CallMode::From::host && sender != 1) return _bad(sender, f.name, "host only");
+    if (host && _admitted && !_admitted(sender) && !_open.count(f.name))
+        return _bad(sender, f.name, "not admitted");
     if (mode.to == CallMode::To::host && !host) return _bad(sender, f.name, "for the host");
     if (!host && f.origin >= 1 && from != 1) return _bad(sender, f.name, "relayed by a client");
     const bool reliable = mode.delivery == CallMode::Delivery::reliable;
@@ -83,6 +85,7 @@ void Calls::receive(int from, std::span<const uint8_t> data) {
         // A client's call for one other client: pass it on, never run it here.
         if (mode.to != CallMode::To::one || f.to == 1 || f.to == sender)
             return _bad(sender, f.name, "bad addressee");
+        if (_admitted && !_admitted(f.to)) return;
         Frame out = f;
         out.origin = sender;
         out.to = 0;
@@ -94,7 +97,7 @@ void Calls::receive(int from, std::span<const uint8_t> data) {
         Frame out = f;
         out.origin = sender;
         for (int p : _transport.peers())
-            if (p != sender) _send_frame(p, out, reliable);
+            if (p != sender && (!_admitted || _admitted(p))) _send_frame(p, out, reliable);
     }
 }
 

@@ -51,6 +51,12 @@ public:
     void receive(int from, std::span<const uint8_t> data);
     // A new connection: order numbers and the once-per-sender log start over.
     void reset();
+    // The host's admission: a peer it has not admitted hears no call to all, and of its
+    // calls only the names in `open` run (the handshake); none set: every peer counts.
+    void set_admission(std::function<bool(int peer)> admitted, std::set<std::string> open) {
+        _admitted = std::move(admitted);
+        _open = std::move(open);
+    }
 
     const std::map<std::string, CallCounts>& traffic() const { return _counts; }
     // {"name": {"sent", "sent_bytes", "received", "received_bytes"}} and {"name": bad}.
@@ -72,6 +78,8 @@ private:
     std::map<std::string, uint32_t> _out_seq;
     std::map<std::pair<int, std::string>, uint32_t> _in_seq;
     std::set<std::pair<int, std::string>> _logged;
+    std::function<bool(int)> _admitted;
+    std::set<std::string> _open;
 };
 
 }  // namespace engine::net

@@ -39,6 +39,9 @@ Session::Session(SessionEnv env)
     _transport = _env.make_transport ? _env.make_transport()
                                      : std::make_unique<engine::net::EnetTransport>();
     _calls = std::make_unique<engine::net::Calls>(*_transport);
+    // Until the handshake admits a peer it is told nothing and may only say hello.
+    _calls->set_admission([this](int peer) { return !_is_host || _admitted.count(peer) > 0; },
+                          {"rpc_hello"});
     _cfg = norm_cfg(json::object());
     room_manager = "http://127.0.0.1:" + std::to_string(DIR_PORT);
     last_ip = _public_host();

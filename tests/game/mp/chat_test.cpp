@@ -48,3 +48,21 @@ TEST(Chat, a_long_line_from_a_crafted_client_is_cut_on_receipt_and_the_log_keeps
     EXPECT_EQ(room[1].chat_log().size(), 40u);
     EXPECT_EQ(room[1].chat_log().back()["text"], "line 49");
 }
+
+TEST(Chat, a_peer_the_handshake_has_not_admitted_hears_nothing_and_says_nothing) {
+    Room room(2);
+    room.open();
+    room[0].req("pass", "тайна");
+    RawPeer stranger(room.hub);
+    int heard = 0;
+    stranger.calls.add("rpc_chat", {}, [&](int, const json&) { return ++heard, true; });
+    stranger.t->connect("", room[0].transport().port());
+    room.step();
+    stranger.calls.send("rpc_chat", json::array({"спам"}));
+    room[1].send_chat("только своим");
+    room.step();
+    stranger.pump();
+    EXPECT_EQ(heard, 0);
+    for (auto& e : room[1].chat_log()) EXPECT_NE(e["text"], "спам");
+    EXPECT_EQ(room[0].bad_json()["rpc_chat"], 1);
+}
