@@ -1,5 +1,6 @@
 // The start-up of the main scene: the world and every system, built in a fixed order.
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -136,6 +137,8 @@ void Main::_attach_hub() {
     g.set_space(this, _space.get());
     _s.net.reset_world();
     _s.inp.typing = false;
+    _session_scene = std::make_unique<MainSessionScene>(*this, _s);
+    _s.net.attach_scene(_session_scene.get());
 }
 
 void Main::_build_effects() {
@@ -284,7 +287,7 @@ void Main::_build_yard() {
     g.set(Slot::town, _town);
     _town->attach(_s.app);
     _menu_gfx = std::make_unique<MenuGfx>(_s.settings, _s.gfx);
-    Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this};
+    Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this, _s.net.menu_net()};
     menu_deps.gfx = _menu_gfx.get();
     _menu = make_child<Menu>(_s.ui, _s.theme, menu_deps);
     g.set(Slot::menu, _menu);

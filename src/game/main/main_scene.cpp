@@ -1,4 +1,5 @@
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -98,6 +99,7 @@ Main::~Main() {
 }
 
 void Main::exit_tree() {
+    _s.net.attach_scene(nullptr);
     // Fixtures are plain objects listed in the hub: take them out before they go.
     for (Fixture* f : _fix_list)
         if (_s.game.fixture(f->id) == f) _s.game.remove_fixture(f->id);
@@ -114,8 +116,10 @@ void Main::_second_half() {
     _build_gfx();
     g.state = GameState::menu;
     _menu_cam_start();
+    // A session open (after a reload inside it, or a dedicated server) waits in its lobby.
     if (_s.net.active()) {
-        log_info("main", "no lobby yet: showing the main menu");
+        _session_scene->show_lobby();
+        return;
     }
     _menu->show_main();
     _make_drive_test();

@@ -55,6 +55,7 @@ class WorldLoader;
 class YardTruck;
 class MainTruck;
 class DriveTest;
+class MainSessionScene;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -138,6 +139,7 @@ private:
 
     Services& _s;
     SceneHost& _host;
+    std::unique_ptr<MainSessionScene> _session_scene;  // what a network session asks of us
     std::unique_ptr<engine::physics::PhysicsWorld> _physics;
     std::unique_ptr<PhysicsSpace> _space;
     std::unique_ptr<SpaceBodies> _bodies;
