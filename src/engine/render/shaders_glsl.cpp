@@ -363,7 +363,12 @@ void add_light(vec3 L, vec3 radiance, float spec_k, vec3 N, vec3 V, vec3 dcol, v
 vec3 env_reflection(vec3 wp, vec3 R, float rough) {
 #ifndef PROBE
 #ifdef SIMPLE_SHADING
-    return ambient_light(R) * u_misc.y;
+    // The sky's gradient with its curve as an exponential and no arc cosine: close enough in
+    // a reflection.
+    float e = R.y * 0.6366;
+    vec3 sky = e >= 0.0 ? mix(u_sky_horizon.rgb, u_sky_top.rgb, 1.0 - exp(-e / max(u_sky_top.w, 0.001)))
+                        : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, 1.0 - exp(e * 50.0));
+    return mix(sky * u_sky_horizon.w, ambient_light(R), rough * rough) * u_misc.y;
 #else
     return mix(sky_color(R), ambient_light(R), rough * rough) * u_misc.y;
 #endif
