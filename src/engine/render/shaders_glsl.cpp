@@ -613,8 +613,8 @@ void main() {
 )";
 
 // The tone map; with FXAA defined the anti-aliasing runs in the same pass, on taps of the
-// HDR picture: the edge test reads the tone-mapped luminance of each tap, and only pixels on
-// an edge tone-map the taps they blend.
+// HDR picture: the edge test reads the tone-mapped luminance of each tap, and pixels on an
+// edge tone-map the taps they blend.
 const char* TONEMAP_FS = R"(
 in vec2 v_uv;
 out vec4 o_color;
@@ -638,25 +638,21 @@ vec3 tone(vec3 c) {
 }
 #ifdef FXAA
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// The tone curve on the luminance alone, a square root for the sRGB step: near enough to
+// find the edges.
 float edge_luma(vec3 hdr) {
     float l = luma(hdr) * u_params.x;
     int mode = int(u_params.y + 0.5);
-    if (mode == 2) l = clamp((l * (2.51 * l + 0.03)) / (l * (2.43 * l + 0.59) + 0.14), 0.0, 1.0);
+    if (mode == 2) l = (l * (2.51 * l + 0.03)) / (l * (2.43 * l + 0.59) + 0.14);
     else if (mode == 1) l = l * (1.0 + l / (u_params.w * u_params.w)) / (1.0 + l);
-    l = clamp(l, 0.0, 1.0);
-    return l <= 0.0031308 ? l * 12.92 : 1.055 * pow(l, 1.0 / 2.4) - 0.055;
+    return sqrt(clamp(l, 0.0, 1.0));
 }
-vec3 graded(vec2 uv) {
-    vec3 c = texture(u_hdr, uv).rgb;
-    if (u_params.z > 0.0) c += texture(u_bloom, uv).rgb * u_params.z;
-    return encode_srgb(tone(c));
-}
+vec3 toned(vec2 uv, vec3 glow) { return tone(texture(u_hdr, uv).rgb + glow); }
 #endif
 void main() {
     vec4 h = texture(u_hdr, v_uv);
-    vec3 c = h.rgb;
-    if (u_params.z > 0.0) c += texture(u_bloom, v_uv).rgb * u_params.z;
-    c = tone(c);
+    vec3 glow = u_params.z > 0.0 ? texture(u_bloom, v_uv).rgb * u_params.z : vec3(0.0);
+    vec3 c = tone(h.rgb + glow);
     float alpha = clamp(h.a, 0.0, 1.0);
     // Premultiplied in the HDR target; straight alpha out for transparent viewports.
     if (alpha > 0.0 && alpha < 1.0) c /= alpha;
@@ -675,8 +671,12 @@ void main() {
         float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
         float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
         dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
-        vec3 a = 0.5 * (graded(v_uv + dir * (1.0 / 3.0 - 0.5)) + graded(v_uv + dir * (2.0 / 3.0 - 0.5)));
-        vec3 b = a * 0.5 + 0.25 * (graded(v_uv - dir * 0.5) + graded(v_uv + dir * 0.5));
+        // The taps are blended tone-mapped (the glow is smooth: the pixel's own serves) and
+        // sRGB-encoded once.
+        vec3 a = 0.5 * (toned(v_uv + dir * (1.0 / 3.0 - 0.5), glow) + toned(v_uv + dir * (2.0 / 3.0 - 0.5), glow));
+        vec3 b = a * 0.5 + 0.25 * (toned(v_uv - dir * 0.5, glow) + toned(v_uv + dir * 0.5, glow));
+        a = encode_srgb(a);
+        b = encode_srgb(b);
         float lb = luma(b);
         o = (lb < lmin || lb > lmax) ? a : b;
     }
