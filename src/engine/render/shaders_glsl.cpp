@@ -407,17 +407,21 @@ void main() {
     vec2 pc = (v_uv - 0.5) * 2.0;
     pc.y = -pc.y;  // -1 at the bottom, 1 at the top
     float pd;
+    vec3 pcol = v_color.rgb;
     if (u_tongue.x > 0.5) {
-        // A flame's tongue: a round belly low down that narrows to a tip, not a disc.
+        // A flame's tongue: a round belly low down that narrows to a tip, not a disc. Its
+        // belly is the dot's colour and its tip burns redder, so each tongue shows the
+        // ramp from core to tip.
         float h = clamp((pc.y + 1.0) * 0.5, 0.0, 1.0);
         float width = mix(1.0, 0.16, pow(h, 0.9));
         vec2 q = vec2(pc.x / width, pc.y < -0.35 ? (pc.y + 0.35) / 0.65 : (pc.y + 0.35) / 1.35);
         pd = dot(q, q);
+        pcol *= mix(vec3(1.0), vec3(1.0, 0.42, 0.2), smoothstep(0.3, 0.95, h));
     } else {
         pd = dot(pc, pc);
     }
     if (pd > 1.0) discard;
-    albedo = vec4(v_color.rgb, v_color.a * (1.0 - pd) * (1.0 - pd));
+    albedo = vec4(pcol, v_color.a * (1.0 - pd) * (1.0 - pd));
 #elif defined(KIND_GRASS)
     albedo = vec4(v_color.rgb, 1.0);
 #ifdef HAS_ALBEDO_TEX

@@ -61,6 +61,7 @@
 #include "game/props/prop_dump.h"
 #include "game/props/prop_env.h"
 #include "game/props/yard_truck.h"
+#include "game/systems/contact_shadows.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/fx_draw.h"
 #include "game/systems/paint_system.h"
@@ -155,6 +156,8 @@ void Main::_build_effects() {
     _fx = make_child<FX>(&_s.settings, _s.app.rng());
     g.set(Slot::fx, _fx);
     if (_s.app.renderer()) _fx_draw = std::make_unique<FxDraw>(_s.app.render_world(), *_fx);
+    if (_s.app.renderer())
+        _contact_shadows = std::make_unique<ContactShadows>(_s.app.render_world());
     _shards = make_child<ShardSystem>(_s.app.render_world(), _physics.get(), _s.app.rng());
     g.set(Slot::shards, _shards);
 }

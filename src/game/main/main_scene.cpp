@@ -57,6 +57,7 @@
 #include "game/props/prop_dump.h"
 #include "game/props/prop_env.h"
 #include "game/props/yard_truck.h"
+#include "game/systems/contact_shadows.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/fx_draw.h"
 #include "game/systems/paint_system.h"
@@ -435,6 +436,13 @@ void Main::frame_update(double dt) {
     if (_player && _player->interior != _interior) set_interior(_player->interior);
     if (_fx) _fx->update(dt);
     if (_fx_draw) _fx_draw->sync();
+    if (_contact_shadows) {
+        std::vector<ShadowCaster> casters;
+        for (const PropRef& r : _s.game.live_props())
+            if (const Prop* p = r.as<Prop>())
+                if (auto c = ContactShadows::of(*p)) casters.push_back(*c);
+        _contact_shadows->sync(casters);
+    }
     if (_drive_test) _drive_test->frame(dt), copy_view();
     if (cam) _s.audio.set_listener(*cam);
 }

@@ -32,6 +32,7 @@ class FireSystem;
 class Fixture;
 class FX;
 class FxDraw;
+class ContactShadows;
 class GameManager;
 class GfxTuner;
 class TouchUI;
@@ -160,7 +161,8 @@ private:
     double _dusk = 0.0;      // 0 day .. 1 dusk
     double _interior = 0.0;  // the player's last indoor factor
     FX* _fx = nullptr;
-    std::unique_ptr<FxDraw> _fx_draw;  // only with a renderer
+    std::unique_ptr<FxDraw> _fx_draw;                  // only with a renderer
+    std::unique_ptr<ContactShadows> _contact_shadows;  // only with a renderer
     ShardSystem* _shards = nullptr;
     FireSystem* _fire = nullptr;
     PaintSystem* _paint = nullptr;
