@@ -131,6 +131,8 @@ TEST_F(GameUiFixture, the_portrait_is_one_view_while_its_host_lives_then_a_new_o
     engine::ui::TextureRegion second = theme.portrait(*b, world);
     EXPECT_NE(second.texture, first.texture);
     EXPECT_EQ(b->child_count(), 1u);
+    // The view goes before the world it draws in.
+    tree.root()->detach_child(b).reset();
 }
 
 TEST(UIThemePortrait, without_the_model_it_is_only_light_and_no_error) {
@@ -138,8 +140,8 @@ TEST(UIThemePortrait, without_the_model_it_is_only_light_and_no_error) {
     engine::ui::UiSystem ui;
     engine::Rng rng(1);
     UITheme theme(ui, empty.path(), nullptr, rng);
+    engine::render::RenderWorld world;  // outlives the tree, whose portrait view draws in it
     engine::SceneTree tree;
-    engine::render::RenderWorld world;
     auto* host = tree.root()->make_child<engine::Node3D>("Host");
     EXPECT_TRUE(theme.portrait(*host, world).is_valid());
 }
