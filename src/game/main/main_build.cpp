@@ -275,15 +275,39 @@ void Main::_build_yard() {
     });
     _truck_tools->build(*_truck, *_loader, *_physics);
     _truck_tools->register_commands();
-    _town =
-        make_child<TownSim>(g, _s.town_map, _s.app.files(), _s.app.rng().seed() ^ 0x70e1a5eedull,
-                            [defs = &_s.defs, files = &_s.app.files()](const std::string& id) {
-                                return ItemDefs::get_def(*defs, *files, id);
-                            });
+    _town = make_child<TownSim>(
+        g, _s.town_map, _s.app.files(), _s.app.rng().seed() ^ 0x70e1a5eedull,
+        [defs = &_s.defs, files = &_s.app.files()](const std::string& id) {
+            return ItemDefs::get_def(*defs, *files, id);
+        },
+        _town_services());
     g.set(Slot::town, _town);
     _town->attach(_s.app);
     _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
     g.set(Slot::menu, _menu);
+}
+
+TownServices Main::_town_services() {
+    // The town's reach beyond the hub: the gateway, sounds, bodies in the scene's space,
+    // bubbles on the HUD and the fire's size for its scares.
+    TownServices t;
+    t.net = &_s.net;
+    t.audio = &_s.audio;
+    t.space = _space.get();
+    t.mobile = _s.settings.is_mobile_mode();
+    t.profanity = _s.i18n.profanity();
+    t.hide_me = _s.net.dedicated();
+    engine::WeakRef<HUD> hud(_hud);
+    t.bubble = [hud](const std::string& text, TownServices::Anchor at, double dur,
+                     const std::string& key) {
+        if (HUD* h = hud.get()) h->bubble(text, std::move(at), dur, key);
+    };
+    Game* g = &_s.game;
+    t.fire_total = [g] {
+        const FireSystem* f = g->get<FireSystem>(Slot::fire);
+        return f ? f->total() : 0.0;
+    };
+    return t;
 }
 
 void Main::_build_view() {

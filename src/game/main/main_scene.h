@@ -46,6 +46,7 @@ class ShardSystem;
 class PropBridge;
 class SpaceBodies;
 class TownSim;
+struct TownServices;
 class WaterSystem;
 class WorldLoader;
 class YardTruck;
@@ -124,6 +125,7 @@ private:
     void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
     void _step_physics(double h);
+    TownServices _town_services();
     void _add_dump_sections();
 
     Services& _s;
