@@ -269,8 +269,9 @@ TEST(TownDog, PetAndBlowsCarryItsIndex) {
     game::TownDog& d = *f.sim.dog();
     EXPECT_EQ(d.n, 8);
     EXPECT_TRUE(d.interact("use"));  // reaches the core at once: the dog wags
+    const json dump = f.sim.dump();
     bool dog = false;
-    for (const json& ev : f.sim.dump()["events"]) dog = dog || ev["n"] == 8;
+    for (const json& ev : dump["events"]) dog = dog || ev["n"] == 8;
     EXPECT_TRUE(dog);
     EXPECT_FALSE(d.interact("alt"));
     EXPECT_EQ(d.get_prompt()[0].t, "🐕");
