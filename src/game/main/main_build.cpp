@@ -264,7 +264,7 @@ void Main::_build_yard() {
     Game& g = _s.game;
     // The client; the yard truck with the procedural truck model on the world's truck
     // colliders; the town and the menus.
-    _customer = make_child<Customer>(g);
+    _customer = make_child<Customer>(g, _customer_services());
     _truck = make_child<YardTruck>(*_prop_env);
     g.set(Slot::truck, _truck);
     _truck_tools = make_child<MainTruck>(_s, [this] {
@@ -283,8 +283,30 @@ void Main::_build_yard() {
         _town_services());
     g.set(Slot::town, _town);
     _town->attach(_s.app);
+    engine::WeakRef<Customer> cust(_customer);
+    _s.app.dump().add_section(
+        "customer",
+        [cust] {
+            const Customer* c = cust.get();
+            return c ? c->dump() : engine::json::object();
+        },
+        this);
     _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
     g.set(Slot::menu, _menu);
+}
+
+CustomerServices Main::_customer_services() {
+    CustomerServices c;
+    c.space = _space.get();
+    c.net = &_s.net;
+    c.audio = &_s.audio;
+    c.i18n = &_s.i18n;
+    engine::WeakRef<HUD> hud(_hud);
+    c.bubble = [hud](const std::string& text, CustomerServices::Anchor at, double dur,
+                     const std::string& key) {
+        if (HUD* h = hud.get()) h->bubble(text, std::move(at), dur, key);
+    };
+    return c;
 }
 
 TownServices Main::_town_services() {

@@ -47,6 +47,7 @@ class PropBridge;
 class SpaceBodies;
 class TownSim;
 struct TownServices;
+struct CustomerServices;
 class WaterSystem;
 class WorldLoader;
 class YardTruck;
@@ -126,6 +127,7 @@ private:
     void _on_input(const engine::InputEvent& ev);
     void _step_physics(double h);
     TownServices _town_services();
+    CustomerServices _customer_services();
     void _add_dump_sections();
 
     Services& _s;

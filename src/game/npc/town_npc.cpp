@@ -58,7 +58,7 @@ void ClipLog::set_locomotion(const std::string& clip, double speed_scale) {
     upper_only = false;
 }
 
-TownNpc::TownNpc(TownSim& town, int n_, const RosterEntry& def, std::unique_ptr<TownRig> rig,
+TownNpc::TownNpc(TownSim& town, int n_, const RosterEntry& def, std::unique_ptr<NpcRig> rig,
                  PhysicsSpace* space, double walk_speed, double run_speed, double lod_start)
     : engine::Node3D("Town_" + def.type),
       type(def.type),
@@ -78,7 +78,7 @@ TownNpc::TownNpc(TownSim& town, int n_, const RosterEntry& def, std::unique_ptr<
 
 TownNpc::~TownNpc() = default;
 
-void TownNpc::set_rig(std::unique_ptr<TownRig> rig) {
+void TownNpc::set_rig(std::unique_ptr<NpcRig> rig) {
     if (rig) _rig = std::move(rig);
 }
 

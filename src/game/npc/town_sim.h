@@ -30,7 +30,7 @@ class PhysicsSpace;
 class TownMap;
 class TownNpc;
 class TownDog;
-class TownRig;
+class NpcRig;
 
 // What the town reaches beyond the hub; every member may be left empty, and then that one
 // effect is skipped (no bubbles, silence, no fire scare, views without bodies).
@@ -40,7 +40,7 @@ struct TownServices {
         std::function<void(const std::string& text, Anchor at, double dur, const std::string& key)>;
     // Makes the rig of a resident's model ("assets/characters/town_%s.glb" with its key)
     // under the view; null: the view gets a rig without a model.
-    using RigFactory = std::function<std::unique_ptr<TownRig>(
+    using RigFactory = std::function<std::unique_ptr<NpcRig>(
         engine::Node3D& view, const std::string& model, float scale)>;
 
     Net* net = nullptr;

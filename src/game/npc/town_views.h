@@ -13,6 +13,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/scene/node3d.h"
 #include "game/core/interact.h"
+#include "game/npc/npc_rig.h"
 #include "game/npc/town_input.h"
 #include "game/npc/town_records.h"
 
@@ -21,42 +22,6 @@ namespace game {
 class TownSim;
 class PhysicsSpace;
 class WorldBody;
-
-// What a view needs of its character's animation. The character animator stands behind it;
-// a view without a model gets `ClipLog`, which only remembers what it was asked to play.
-class TownRig {
-public:
-    virtual ~TownRig() = default;
-    virtual bool has_clip(const std::string& clip) const = 0;
-    // A one-shot over the whole body or the upper body alone; held: it stays on its last
-    // frame until released.
-    virtual void trigger(const std::string& clip, bool whole_body, double speed, bool hold) = 0;
-    virtual void release_held() = 0;
-    virtual void set_locomotion(const std::string& clip, double speed_scale) = 0;
-    virtual bool has_skeleton() const { return false; }
-    // The clip last asked for ("" before any) and its speed scale.
-    virtual const std::string& clip() const = 0;
-    virtual double clip_speed() const = 0;
-};
-
-// A rig without a model: every clip of `clips` exists; nothing is shown.
-class ClipLog : public TownRig {
-public:
-    explicit ClipLog(std::vector<std::string> clips = {});
-    bool has_clip(const std::string& clip) const override;
-    void trigger(const std::string& clip, bool whole_body, double speed, bool hold) override;
-    void release_held() override { held = false; }
-    void set_locomotion(const std::string& clip, double speed_scale) override;
-    const std::string& clip() const override { return _clip; }
-    double clip_speed() const override { return _speed; }
-    bool held = false;
-    bool upper_only = false;
-
-private:
-    std::vector<std::string> _clips;
-    std::string _clip;
-    double _speed = 1.0;
-};
 
 // The collision capsule (on the "npc" group) and the interaction hitbox of a view, both
 // carrying "owner_obj"; without a physics space there are neither, and the calls do nothing.
@@ -87,7 +52,7 @@ public:
     static constexpr int RAG_CAP = 6, RAG_CAP_MOBILE = 2;
 
     // `rig` may be null (a `ClipLog` is made); `space` may be null (no bodies).
-    TownNpc(TownSim& town, int n, const RosterEntry& def, std::unique_ptr<TownRig> rig,
+    TownNpc(TownSim& town, int n, const RosterEntry& def, std::unique_ptr<NpcRig> rig,
             PhysicsSpace* space, double walk_speed, double run_speed, double lod_start);
     ~TownNpc() override;
 
@@ -135,9 +100,9 @@ public:
         double walk = 0.8, run = 1.9;
     } sp;
     const std::string& st() const { return _st; }
-    void set_rig(std::unique_ptr<TownRig> rig);
-    TownRig& rig() { return *_rig; }
-    const TownRig& rig() const { return *_rig; }
+    void set_rig(std::unique_ptr<NpcRig> rig);
+    NpcRig& rig() { return *_rig; }
+    const NpcRig& rig() const { return *_rig; }
     engine::json dump() const;
 
 private:
@@ -147,7 +112,7 @@ private:
     void _tilt(const ResidentRecord& r, double dt);
 
     TownSim& _town;
-    std::unique_ptr<TownRig> _rig;
+    std::unique_ptr<NpcRig> _rig;
     std::unique_ptr<TownBodies> _bodies;
     std::string _st;
     double _yaw = 0.0;
