@@ -50,3 +50,41 @@ TEST(TownScenario, town_input_acts_as_the_player) {
     EXPECT_DOUBLE_EQ(js::num(js::obj(muzhik, "angerBy"), "me"), 17.5);
     EXPECT_DOUBLE_EQ(js::num(muzhik, "hp"), 113.0);
 }
+
+TEST(TownScenario, three_punches_on_babka_cost_a_fine_on_the_days_report) {
+    test_support::GameRun run("town_babka_fine");
+    json script = json::array({{{"t", 1.0}, {"cmd", "teleport"}, {"pos", {-3.0, 0.5, -14.5}}}});
+    for (int i = 0; i < 3; ++i)
+        script.push_back({{"t", 2.0 + 0.7 * i},
+                          {"cmd", "town_input"},
+                          {"m", {{"k", "hit"}, {"n", 4}, {"kind", "fist"}, {"dir", {0, -1}}}}});
+    script.push_back({{"t", 4.2}, {"cmd", "dump"}, {"file", "fined.json"}});
+    script.push_back({{"t", 4.5}, {"cmd", "end_day"}});
+    auto last = run.play(script, 6.0);
+    ASSERT_TRUE(last);
+    const json fined = run.at("fined.json");
+    EXPECT_EQ(js::integer(js::obj(fined, "stats"), "fines"), 300);
+    EXPECT_EQ(js::integer(js::obj(fined, "stats"), "hooligan"), 1);
+    bool toast = false;
+    for (const json& t : js::arr(js::obj(js::obj(fined, "ui"), "hud"), "toasts"))
+        toast = toast || t.get<std::string>().find("300") != std::string::npos;
+    EXPECT_TRUE(toast);
+    bool line = false;
+    for (const json& l : js::arr(js::obj(*last, "report"), "lines"))
+        if (js::str(l, "text").rfind("Штрафы во дворе", 0) == 0)
+            line = js::num(l, "value") == -300.0;
+    EXPECT_TRUE(line);
+}
+
+TEST(TownScenario, the_called_client_walks_the_flat) {
+    test_support::GameRun run("town_call_client");
+    json script = json::array({{{"t", 1.0}, {"cmd", "call_client"}},
+                               {{"t", 15.0}, {"cmd", "dump"}, {"file", "walk.json"}}});
+    ASSERT_TRUE(run.play(script, 16.0));
+    const json doc = run.at("walk.json");
+    const json& c = js::obj(doc, "customer");
+    EXPECT_TRUE(js::boolean(c, "visible"));
+    EXPECT_EQ(js::str(c, "st"), "inspect");
+    EXPECT_GE(js::integer(c, "stops"), 2);
+    EXPECT_FALSE(js::boolean(c, "ragdoll"));
+}

@@ -3,6 +3,7 @@
 
 #include "engine/core/math.h"
 #include "game/core/game.h"
+#include "game/npc/ragdoll.h"
 #include "game/npc/town_core.h"
 #include "game/npc/town_sim.h"
 #include "game/npc/town_views.h"
@@ -15,6 +16,18 @@ namespace {
 std::optional<glm::dvec2> planar(const glm::vec3& d) {
     if (glm::length(glm::vec2(d.x, d.z)) <= 0.01f) return std::nullopt;
     return glm::dvec2(d.x, d.z);
+}
+
+glm::vec3 vec_of(const engine::json& j) {
+    if (!j.is_array() || j.size() < 3 || !j[0].is_number() || !j[1].is_number() ||
+        !j[2].is_number())
+        return glm::vec3(0.0f);
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+std::optional<glm::vec3> opt_vec_of(const engine::json& j) {
+    if (!j.is_array() || j.size() < 3 || !j[0].is_number()) return std::nullopt;
+    return vec_of(j);
 }
 
 double approach(double from, double to, double rate, double dt) {
@@ -65,6 +78,7 @@ TownNpc::TownNpc(TownSim& town, int n_, const RosterEntry& def, std::unique_ptr<
       n(n_),
       _town(town),
       _rig(rig ? std::move(rig) : std::make_unique<ClipLog>()),
+      _space(space),
       _lod_t(lod_start) {
     scale_k = def.scale;
     sp = {walk_speed, run_speed};
@@ -83,6 +97,7 @@ void TownNpc::set_rig(std::unique_ptr<NpcRig> rig) {
 }
 
 glm::vec3 TownNpc::head_pos() const {
+    if (rag_on && _ragdoll) return _ragdoll->head_pos() + glm::vec3(0, 0.3f, 0);
     const bool low = _st == "down" || _st == "fall" || _st == "dead";
     return position() + glm::vec3(0, low ? 0.6f : 1.95f * scale_k, 0);
 }
@@ -171,7 +186,7 @@ double TownNpc::rag_imp(double j) {
 }
 
 bool TownNpc::rag_allowed(const glm::vec3& at) const {
-    if (!_rig->has_skeleton() || scale_k < 0.95f) return false;
+    if (!_rig->has_skeleton() || !_space || scale_k < 0.95f) return false;
     const Player* p = _town.game().get<Player>(Slot::player);
     if (!p) return false;
     const bool mobile = _town.services().mobile;
@@ -191,28 +206,89 @@ void TownNpc::on_fall(const engine::json& ev) {
         return;
     }
     _release_held();
+    const engine::json& rag = engine::js::get(ev, "rag");
+    if (rag.is_boolean() && rag.get<bool>()) {
+        const glm::vec3 d = vec_of(engine::js::get(ev, "dir3"));
+        _rag_start({glm::vec3(d.x, 0, d.z) * 1.2f, d, rag_imp(engine::js::num(ev, "J", 40.0)),
+                    opt_vec_of(engine::js::get(ev, "p")), engine::js::num(ev, "spin", 0.0)});
+    }
     const bool head = engine::js::str(ev, "zone") == "head";
     const double speed = engine::js::num(ev, "tier", 0) >= 2 && head ? 1.6 : 1.0;
-    // The physical body comes with the ragdoll; until then (or without one) the clip falls.
-    _rig->trigger("fall", true, speed, true);
-    held_clip = "fall";
+    // Until the ragdoll starts (or without one) the clip falls.
+    if (!rag_on || _rag_busy) {
+        _rig->trigger("fall", true, speed, true);
+        held_clip = "fall";
+    }
     cur = "fall";
 }
 
 void TownNpc::on_launch(const engine::json& ev) {
     _release_held();
     spin_v = engine::js::num(ev, "spin", 0.0);
-    _rig->trigger(_rig->has_clip("flying") ? "flying" : "fall", true, 1.0, true);
-    held_clip = "flying";
+    _rag_start({vec_of(engine::js::get(ev, "v")), vec_of(engine::js::get(ev, "dir3")),
+                rag_imp(engine::js::num(ev, "J", 60.0)), opt_vec_of(engine::js::get(ev, "p")),
+                spin_v});
+    if (!rag_on) {
+        _rig->trigger(_rig->has_clip("flying") ? "flying" : "fall", true, 1.0, true);
+        held_clip = "flying";
+    }
     cur = "flying";
 }
 
-void TownNpc::rag_push(const engine::json&) {
-    // Only a ragdoll takes pushes.
+void TownNpc::rag_push(const engine::json& ev) {
+    if (!rag_on || !_ragdoll) return;
+    if (engine::js::str(ev, "by") == _town.my_id()) return;  // this peer's own blow pushed it
+    const auto dir = opt_vec_of(engine::js::get(ev, "dir3"));
+    const auto p = opt_vec_of(engine::js::get(ev, "p"));
+    if (dir && p) _ragdoll->push(*dir, float(rag_imp(engine::js::num(ev, "imp", 10.0)) * 0.6), *p);
+}
+
+void TownNpc::_rag_start(const RagStart& s) {
+    if (rag_on || _rag_busy || !rag_allowed(position())) return;
+    if (!_ragdoll) {
+        // Built now and started one physics step later; the fall clip shows meanwhile.
+        _ragdoll = std::make_unique<Ragdoll>(*_rig->skeleton(), *_space, 75.0f, this);
+        _ragdoll->set_collide(false);
+        _rag_busy = s;
+        return;
+    }
+    _rag_begin(s);
+}
+
+void TownNpc::_rag_begin(const RagStart& s) {
+    _release_held();
+    _ragdoll->set_collide(true);
+    const glm::vec3 dir = glm::length(s.dir) < 0.01f ? glm::vec3(0, 0, 1) : s.dir;
+    _ragdoll->activate(s.vel, Ragdoll::Hit{dir, float(s.imp),
+                                           s.point.value_or(position() + glm::vec3(0, 1.1f, 0))});
+    if (std::abs(s.spin) > 0.1) {
+        const glm::vec3 up(0, 1, 0);
+        const glm::vec3 fwd(std::sin(float(_yaw)), 0, std::cos(float(_yaw)));
+        _ragdoll->add_spin(up * float(s.spin * 1.2) + glm::cross(fwd, up) * float(s.spin * 0.4));
+    }
+    rag_on = true;
+    rag_t = 0.0;
+    _bodies->set_body_layer(false);
+}
+
+void TownNpc::_rag_stop() {
+    if (!rag_on || !_ragdoll) return;
+    const glm::vec3 pelvis = _ragdoll->pelvis_pos();
+    glm::vec3 hd = _ragdoll->head_pos() - pelvis;
+    hd.y = 0.0f;
+    const bool up = _ragdoll->face_up();
+    _ragdoll->deactivate();
+    _ragdoll->set_collide(false);
+    rag_on = false;
+    set_position({pelvis.x, position().y, pelvis.z});
+    if (glm::length(hd) > 0.1f) {
+        hd = glm::normalize(hd);
+        _yaw = up ? std::atan2(-hd.x, -hd.z) : std::atan2(hd.x, hd.z);
+    }
 }
 
 void TownNpc::on_getup() {
-    rag_on = false;
+    _rag_stop();
     _release_held();
     _rig->trigger(_town.coin() ? "getUpBack" : "getUpFront", true, 1.0, false);
     cur = "getUp";
@@ -232,13 +308,17 @@ void TownNpc::on_die() {
 }
 
 void TownNpc::on_grab() {
-    rag_on = false;
+    _rag_stop();
     _release_held();
     cur = "";
 }
 
 void TownNpc::vanish() {
     gone = true;
+    if (rag_on && _ragdoll) {
+        _ragdoll->deactivate();
+        _ragdoll->set_collide(false);
+    }
     rag_on = false;
     _vanish_t = 0.0;
 }
@@ -298,6 +378,25 @@ void TownNpc::sync(const ResidentRecord& r, double dt) {
     _st = r.mode;
     _dead = !r.alive;
     _lod(dt);
+    if (_rag_busy) {
+        // The first ragdoll has had its physics step.
+        const RagStart s = *_rag_busy;
+        _rag_busy.reset();
+        if (!rag_on && r.mode != "getup" && r.mode != "carried") _rag_begin(s);
+    }
+    if (rag_on && _ragdoll) {
+        _ragdoll->update(dt);
+        _ragdoll->pose_skeleton();
+        rag_t += dt;
+        const glm::vec3 pel = _ragdoll->pelvis_pos();
+        _bodies->place_hitbox({pel.x, std::min(pel.y - 0.3f, position().y + 1.0f), pel.z});
+        const std::string& m = r.mode;
+        if (m == "fall" || m == "down" || m == "flying" || m == "dead") return;
+        if (rag_t < 0.8 && m != "getup" && m != "carried") return;
+        _rag_stop();
+    } else if (_ragdoll) {
+        _ragdoll->update(dt);  // the bodies follow the animation
+    }
     _tilt(r, dt);
     // Position and yaw.
     const glm::vec3 want(r.pos3());

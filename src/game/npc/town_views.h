@@ -21,6 +21,7 @@ namespace game {
 
 class TownSim;
 class PhysicsSpace;
+class Ragdoll;
 class WorldBody;
 
 // The collision capsule (on the "npc" group) and the interaction hitbox of a view, both
@@ -105,7 +106,18 @@ public:
     const NpcRig& rig() const { return *_rig; }
     engine::json dump() const;
 
+    Ragdoll* ragdoll() { return _ragdoll.get(); }
+
 private:
+    struct RagStart {
+        glm::vec3 vel, dir;
+        double imp;
+        std::optional<glm::vec3> point;
+        double spin;
+    };
+    void _rag_start(const RagStart& s);
+    void _rag_begin(const RagStart& s);
+    void _rag_stop();
     void _send(TownInput m);
     void _release_held();
     void _lod(double dt);
@@ -114,6 +126,9 @@ private:
     TownSim& _town;
     std::unique_ptr<NpcRig> _rig;
     std::unique_ptr<TownBodies> _bodies;
+    PhysicsSpace* _space = nullptr;
+    std::unique_ptr<Ragdoll> _ragdoll;
+    std::optional<RagStart> _rag_busy;  // a first ragdoll waits one physics step
     std::string _st;
     double _yaw = 0.0;
     bool _synced = false;

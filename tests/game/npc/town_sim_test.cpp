@@ -115,7 +115,7 @@ TEST(TownSim, FinesShowOnlyOnTheFinedPlayersPeer) {
     EXPECT_EQ(f.game.stats.get("hooligan"), 2);
     EXPECT_EQ(fined, 2);
     EXPECT_EQ(f.sim.ui("fineMe", {{"name", "Баба Валя"}, {"fine", 300.0}}),
-              "Баба Валя вызвал участкового: штраф 300 ₽");
+              "Баба Валя: вызов участкового — штраф 300 ₽");
     EXPECT_EQ(f.sim.ui("noSuchKey"), "noSuchKey");
 }
 
