@@ -55,8 +55,9 @@ Customer::Customer(Game& game, CustomerServices services)
     b.motion = ep::Motion::kinematic;
     b.transform.position = {0.0f, -50.0f, 0.0f};
     b.shapes.push_back(ep::ShapeDesc::capsule(RAD, HALF));
-    b.layer = Phys::NPC;
-    b.mask = Phys::WORLD | Phys::PLAYER | Phys::PROP | Phys::HELD;
+    const CollisionGroup npc = *Phys::group("npc");
+    b.layer = npc.layer;
+    b.mask = npc.mask;
     _body = w.add_body(b);
     w.set_shape_enabled(_body, 0, false);
     _svc.space->register_body(_body, collider(*this, "body", false));

@@ -32,8 +32,9 @@ TownBodies::TownBodies(engine::Node3D& owner, PhysicsSpace* space, float radius,
         b.motion = ep::Motion::kinematic;
         b.transform.position = at + glm::vec3(0, center, 0);
         b.shapes.push_back(ep::ShapeDesc::capsule(radius, std::max(0.0f, height * 0.5f - radius)));
-        b.layer = Phys::NPC;
-        b.mask = Phys::WORLD | Phys::PLAYER | Phys::PROP | Phys::HELD;
+        const CollisionGroup npc = *Phys::group("npc");
+        b.layer = npc.layer;
+        b.mask = npc.mask;
         _body = w.add_body(b);
         space->register_body(_body, marker(owner, "body", false));
     }
