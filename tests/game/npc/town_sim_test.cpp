@@ -6,6 +6,7 @@
 
 #include "engine/io/files.h"
 #include "game/core/game.h"
+#include "game/net/net.h"
 #include "game/npc/town_map.h"
 #include "game/npc/town_views.h"
 
@@ -275,4 +276,44 @@ TEST(TownDog, PetAndBlowsCarryItsIndex) {
     EXPECT_TRUE(dog);
     EXPECT_FALSE(d.interact("alt"));
     EXPECT_EQ(d.get_prompt()[0].t, "🐕");
+}
+
+namespace {
+
+// A connected client, peer 3: what the town sends the host is kept.
+struct ClientNet : game::Net {
+    using game::Net::Net;
+    bool client() const override { return true; }
+    bool mp() const override { return true; }
+    int my_id() const override { return 3; }
+    void town_input(const json& m) override { sent.push_back(m); }
+    std::vector<json> sent;
+};
+
+}  // namespace
+
+TEST(TownSim, AClientNeverStepsItsCoreAndSendsToTheHost) {
+    game::Game game{nullptr, nullptr};
+    game::TownMap map = empty_yard();
+    engine::Files files{VALMORA_GAME_DIR, std::filesystem::temp_directory_path()};
+    ClientNet net(game);
+    game::TownServices svc;
+    svc.net = &net;
+    game::TownSim sim{game, map, files, 3, {}, svc};
+    for (int i = 0; i < 120; ++i) sim.update(1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(sim.core().t(), 0.0);
+    EXPECT_EQ(sim.my_id(), "p3");
+    // The host's records move the views.
+    sim.core().npcs()[0].x += 10.0;
+    sim.update(1.0 / 60.0);
+    EXPECT_NEAR(sim.npcs()[0]->position().x, sim.core().npcs()[0].x, 1e-4);
+    // Its own carried resident, by its own id.
+    sim.core().npcs()[2].carrier = "p3";
+    sim.update(1.0 / 60.0);
+    EXPECT_EQ(sim.carrying(), 2);
+    EXPECT_TRUE(sim.intercept("use"));
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0]["k"], "drop");
+    EXPECT_EQ(net.sent[0]["n"], 2);
+    EXPECT_TRUE(sim.core().events().empty());
 }
