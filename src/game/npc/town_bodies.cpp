@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/physics_world.h"
@@ -58,6 +60,12 @@ TownBodies::~TownBodies() {
 
 void TownBodies::place(const glm::vec3& feet, float yaw) {
     if (!_space) return;
+    // A resident standing or sitting still leaves its bodies be: every move costs the
+    // broadphase an update.
+    if (_placed && glm::distance(feet, _feet) < 1e-4f && std::abs(yaw - _yaw) < 1e-4f) return;
+    _placed = true;
+    _feet = feet;
+    _yaw = yaw;
     const glm::quat q = glm::angleAxis(yaw, glm::vec3(0, 1, 0));
     if (_body != ep::BodyId::none)
         _space->world().set_kinematic_target(_body, {feet + glm::vec3(0, _center, 0), q});
@@ -65,6 +73,7 @@ void TownBodies::place(const glm::vec3& feet, float yaw) {
 }
 
 void TownBodies::place_hitbox(const glm::vec3& at) {
+    _placed = false;
     if (_space) _space->world().set_transform(_hit, {at, glm::quat(1, 0, 0, 0)});
 }
 

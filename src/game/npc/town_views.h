@@ -44,6 +44,9 @@ private:
     engine::physics::BodyId _body = engine::physics::BodyId::none;
     engine::physics::BodyId _hit = engine::physics::BodyId::none;
     float _center, _hit_center;
+    bool _placed = false;
+    glm::vec3 _feet{0.0f};
+    float _yaw = 0.0f;
 };
 
 // One resident ("Town_" + type). Reads its record every fixed step through `sync`.
