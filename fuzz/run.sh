@@ -22,6 +22,7 @@ seeds() {
     text_table_fuzz) find "$game/data/i18n" -name '*.json' ;;
     world_data_fuzz) echo "$game/data/fixtures.json" "$game/data/colliders.json" ;;
     item_defs_fuzz) echo "$game/data/item_defs.json" ;;
+    prologue_data_fuzz) echo "$game/data/prologue_data.json" ;;
     manifest_fuzz) echo "$game/assets/audio/manifest.json" ;;
     input_script_fuzz) find "$here/../tests/scenario/scripts" -name '*.json' ;;
     sound_fuzz) find "$game/assets/audio/ogg" -name '*.ogg' -size -8k ;;

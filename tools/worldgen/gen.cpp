@@ -49,6 +49,8 @@ std::string Gen::col_box(const vec3& c, const vec3& half, const quat& q,
                          const vec3& kin_t, const quat& kin_q) {
     Collider col;
     char buf[32];
+    while (_taken.count(_handle)) ++_handle;
+    _taken.insert(_handle);
     std::snprintf(buf, sizeof buf, "%d_0", _handle++);
     col.handle = buf;
     col.owner_id = owner_id;

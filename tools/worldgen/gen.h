@@ -4,6 +4,7 @@
 // list and the yard's obstacles. Every coordinate comes from the game's layout `L`.
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ public:
     std::string col_box(const vec3& c, const vec3& half, const quat& q = QID,
                         const std::string& owner_id = {}, const std::string& kin_body = {},
                         const vec3& kin_t = vec3(0), const quat& kin_q = QID);
+    // Makes the next col_box take handles from `first` on; returns the counter it replaced,
+    // so a fixed block of handles can be given and the counter resumed after it (col_box
+    // then steps over the numbers the block took).
+    int handles_from(int first) {
+        const int was = _handle;
+        _handle = first;
+        return was;
+    }
+    // Keeps a handle number from col_box (a block's unused end).
+    void reserve_handle(int n) { _taken.insert(n); }
     void wall(MeshAcc& a, const WallSpec& w);
     // An interaction area on a mesh node, in its own coordinates.
     void hit(const std::string& mesh_name, const vec3& mn, const vec3& mx, const std::string& owner,
@@ -108,6 +119,7 @@ public:
 private:
     std::map<int, MeshAcc> _accs;
     int _handle = 100;
+    std::set<int> _taken;  // handle numbers given so far
 };
 
 // Node and body references in the forms of the fixtures data.
@@ -129,8 +141,13 @@ void build_yard(Gen& g);
 void build_building(Gen& g);
 void build_flat(Gen& g);
 void build_elevator(Gen& g);
+// The lawn's greenery, last (its trunks add colliders and obstacles after all the others): its
+// data, model, masks and textures go straight under the game folder; false when one failed.
+bool build_vegetation(Gen& g, const std::string& out_dir);
 
 // Output files under the game folder; false when one could not be written.
 bool write_outputs(Gen& g, const std::string& out_dir);
+// The prologue's world scene and data file, built on their own.
+bool write_prologue(const std::string& out_dir);
 
 }  // namespace worldgen

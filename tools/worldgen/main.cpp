@@ -22,8 +22,10 @@ int main(int argc, char** argv) {
     worldgen::build_building(g);
     worldgen::build_elevator(g);
     worldgen::build_flat(g);
+    if (!worldgen::build_vegetation(g, *out)) return 1;
     g.finish();
     if (!worldgen::write_outputs(g, *out)) return 1;
+    if (!worldgen::write_prologue(*out)) return 1;
     const double secs =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     log_info("worldgen", "world: %zu nodes, %zu meshes, %zu colliders, %zu fixtures in %.2f s",

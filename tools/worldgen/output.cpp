@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <set>
 
 #include "engine/assets/gltf_writer.h"
 #include "engine/core/log.h"
@@ -44,7 +45,14 @@ bool write_outputs(Gen& g, const std::string& out_dir) {
         return false;
 
     json list = json::array();
-    for (const Collider& c : g.colliders) list.push_back(collider_json(c));
+    std::set<std::string> handles;
+    for (const Collider& c : g.colliders) {
+        if (!handles.insert(c.handle).second) {
+            log_error("worldgen", "collider handle %s given twice", c.handle.c_str());
+            return false;
+        }
+        list.push_back(collider_json(c));
+    }
     json fixtures = {{"fixtures", g.fixtures}, {"worldKeys", g.world_keys},
                      {"lamps", g.lamps},       {"hiddenMeshes", g.hidden},
                      {"hits", g.hits},         {"order", {{"color", "mint"}, {"wrong", "pink"}}}};

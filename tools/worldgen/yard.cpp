@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "fixtures.h"
 #include "gen.h"
+#include "ground_plan.h"
 #include "plan.h"
 
 namespace worldgen {
@@ -30,23 +31,18 @@ void ground(Gen& g, MeshAcc& a) {
         a.box(vec3((x0 + x1) / 2, h / 2, (z0 + z1) / 2), vec3(x1 - x0, h, z1 - z0), mat);
     };
     // Sidewalk along the building, the path to the entrance, and the lawns with their curbs.
-    patch(L::BLD.x0 - 1.0f, L::BLD.x1 + 1.0f, L::BLD.z1, L::BLD.z1 + 2.6f, "path", 0.006f);
-    struct Lawn {
-        float x0, x1, z0, z1;
-    };
-    const Lawn lawns[] = {
-        {-30.5f, -7.0f, -6.0f, 19.5f}, {6.5f, 30.5f, 1.0f, 19.5f}, {-30.5f, -17.0f, -14.5f, -8.0f}};
-    for (const Lawn& l : lawns) {
-        patch(l.x0, l.x1, l.z0, l.z1, "lawn", 0.012f);
-        const float c = 0.12f, ch = 0.1f;
+    patch(L::BLD.x0 - 1.0f, L::BLD.x1 + 1.0f, L::BLD.z1, L::BLD.z1 + groundplan::SIDEWALK_W, "path",
+          groundplan::SIDEWALK_TOP);
+    for (const groundplan::Patch& l : groundplan::LAWNS) {
+        patch(l.x0, l.x1, l.z0, l.z1, "lawn", groundplan::LAWN_TOP);
+        const float c = groundplan::CURB_W, ch = groundplan::CURB_TOP;
         for (float z : {l.z0 - c / 2, l.z1 + c / 2})
             patch(l.x0 - c, l.x1 + c, z - c / 2, z + c / 2, "kerb", ch);
         for (float x : {l.x0 - c / 2, l.x1 + c / 2})
             patch(x - c / 2, x + c / 2, l.z0, l.z1, "kerb", ch);
     }
-    // Paths across the west lawn to the playground and the benches.
-    patch(-12.9f, -11.1f, -6.0f, 19.5f, "path", 0.016f);
-    patch(-30.5f, -7.0f, 10.4f, 11.8f, "path", 0.016f);
+    for (const groundplan::Patch& p : groundplan::PATHS)
+        patch(p.x0, p.x1, p.z0, p.z1, "path", groundplan::PATH_TOP);
     // Parking marks.
     for (int i = 0; i < 6; ++i)
         patch(6.0f + 2.6f * i, 6.1f + 2.6f * i, -12.0f, -7.0f, "white", 0.004f);
@@ -145,8 +141,13 @@ void backdrop(Gen& g, MeshAcc& a) {
     }
 }
 
+// The drivable truck of the prologue carries these same shapes in its bed, and finds them by
+// their handles: a block of nine of their own, of which the last is kept free.
+constexpr int TRUCK_HANDLE0 = 349, TRUCK_HANDLES = 9;
+
 void truck_colliders(Gen& g) {
     const float cx = L::TRUCK.x;
+    const int resume = g.handles_from(TRUCK_HANDLE0);
     // Bed floor, side walls, front wall and roof of the cargo box; chassis and cab below and ahead.
     g.col_box(vec3(cx, (T_BOT + T_FY) / 2, (T_RZ + T_FZ) / 2),
               vec3(T_HW, (T_FY - T_BOT) / 2, (T_FZ - T_RZ) / 2));
@@ -167,6 +168,8 @@ void truck_colliders(Gen& g) {
     const quat q = glm::angleAxis(-ang, vec3(1, 0, 0));
     const vec3 mid(cx, T_FY / 2, T_RZ - RAMP_LEN / 2);
     g.col_box(mid - q * vec3(0, th / 2, 0), vec3(0.75f, th / 2, len / 2), q);
+    for (int h = TRUCK_HANDLE0; h < TRUCK_HANDLE0 + TRUCK_HANDLES; ++h) g.reserve_handle(h);
+    g.handles_from(resume);
     g.obstacle(cx - T_HW, T_RZ, cx + T_HW, CAB_Z1, T_TOP);
 }
 

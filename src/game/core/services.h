@@ -14,6 +14,7 @@ namespace game {
 
 class Audio;
 class Game;
+class Gfx;
 class I18n;
 class Inp;
 class Net;
@@ -24,6 +25,7 @@ class TexStore;
 class TruckStore;
 class TownMap;
 class UITheme;
+class PrologueStore;
 
 // The game's global services: made once per program (per GameApp) before the main scene and
 // alive for the whole run, surviving every reload of the scene. Handed by reference to what
@@ -46,6 +48,9 @@ struct Services {
     engine::ui::UiSystem& ui;
     UITheme& theme;
     engine::Signal<const engine::InputEvent&>& game_input;
+    // The prologue's data file, read once per run.
+    PrologueStore& prologue;
+    Gfx& gfx;  // the graphics quality of the device
 };
 
 }  // namespace game

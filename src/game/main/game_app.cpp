@@ -1,5 +1,7 @@
 #include "game/main/game_app.h"
 
+#include <unistd.h>
+
 #include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,14 +16,17 @@
 #include "engine/render/window.h"
 #include "game/audio/audio.h"
 #include "game/core/game.h"
+#include "game/core/gfx.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/item_defs.h"
 #include "game/core/mats.h"
 #include "game/core/settings.h"
 #include "game/core/tex.h"
+#include "game/main/characters_scene.h"
 #include "game/net/net.h"
 #include "game/npc/town_map.h"
+#include "game/prologue/prologue_data.h"
 #include "game/ui/ui_theme.h"
 #include "game/world/truck_store.h"
 
@@ -48,6 +53,7 @@ GameApp::~GameApp() {
     _net.reset();
     _game.reset();
     _i18n.reset();
+    _gfx.reset();
     _settings.reset();
 }
 
@@ -57,7 +63,17 @@ bool GameApp::init() {
     if (auto scene = _app.args().value("scene")) {
         if (*scene == "rendertest") return _make_render_test();
         if (*scene == "props") return _make_props_scene();
-        log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
+        if (*scene == "characters") {
+            // The people of the game on their own, for looking at them; the services serve
+            // their item definitions and the portrait.
+            _test_scene = true;
+            _make_services();
+            _app.tree().root()->make_child<CharactersScene>(*_services);
+            return true;
+        }
+        // "drivetest": the game, with the drive's bench in the main scene.
+        if (*scene != "drivetest")
+            log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
     }
     if (!_check_required_files()) {
         _app.quit(1);
@@ -110,16 +126,36 @@ void GameApp::reload_main() {
     _reload_pending = true;
 }
 
-void GameApp::_make_services() {
+DeviceFacts GameApp::_device_facts() {
+    // Headless runs have no adapter ("none") and take the screen from --size; a window
+    // reports its display's mode.
     DeviceFacts device;
-    if (auto* w = _app.window()) device.gpu = w->renderer_name();
     device.cores = int(std::thread::hardware_concurrency());
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page > 0) device.ram_gib = double(pages) * double(page) / 1073741824.0;
     device.screen_w = _app.screen_size().x;
     device.screen_h = _app.screen_size().y;
+    if (auto* w = _app.window()) {
+        device.gpu = w->renderer_name();
+        if (auto mode = w->display_mode()) {
+            device.screen_w = mode->width;
+            device.screen_h = mode->height;
+            device.refresh_hz = mode->refresh_hz;
+        }
+    }
+    return device;
+}
 
+void GameApp::_make_services() {
     // Settings first (the device pick may write the file); the texts take its profanity
     // switch; the hub, the gateway and the input state need nothing else at start.
-    _settings = std::make_unique<Settings>(_app.files(), device);
+    _settings = std::make_unique<Settings>(_app.files(), _device_facts());
+    if (auto level = _app.args().value("quality")) {
+        // For this run only: the file keeps its level.
+        if (!_settings->set_run_level(*level))
+            log_warn("game", "unknown --quality '%s': the stored level stays", level->c_str());
+    }
+    _gfx = std::make_unique<Gfx>(*_settings);
     _i18n = std::make_unique<I18n>(_app.files(), _settings->flag("profanity", true), _app.rng());
     _game = std::make_unique<Game>(&_app.tree(), _i18n.get());
     _net = std::make_unique<Net>(*_game);
@@ -149,6 +185,7 @@ void GameApp::_make_services() {
     _tex = std::make_unique<TexStore>();
     _truck = std::make_unique<TruckStore>();
     _town_map = std::make_unique<TownMap>();
+    _prologue = std::make_unique<PrologueStore>();
 
     // The interface takes input first; what it leaves goes to the game's input state and
     // to the main scene's global keys.
@@ -156,6 +193,7 @@ void GameApp::_make_services() {
     ui_config.icon_dir = _app.files().game_path("assets/ui/icons");
     _ui = std::make_unique<engine::ui::UiSystem>(ui_config);
     _ui->set_viewport_size(_app.screen_size());
+    if (_settings->is_mobile_mode()) _ui->set_fixed_scale(float(_app.screen_size().y) / 720.0f);
     _theme = std::make_unique<UITheme>(*_ui, _app.files().game_dir(), audio, _app.rng());
     _ui->set_default_theme(_theme->get_theme());
     Inp* inp = _inp.get();
@@ -167,6 +205,10 @@ void GameApp::_make_services() {
     });
     _app.render.connect(ui, [this, ui](double dt) {
         if (auto* w = _app.window()) ui->set_viewport_size(w->size());
+        // In mobile mode the interface is 720 units high, its width following the screen.
+        ui->set_fixed_scale(_settings->is_mobile_mode()
+                                ? std::max(1.0f, float(ui->viewport_size().y)) / 720.0f
+                                : 0.0f);
         ui->update(dt);
         engine::render::DrawList2D& list = _app.ui_draw_list();
         list.clear();
@@ -174,7 +216,8 @@ void GameApp::_make_services() {
     });
 
     _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio, *_defs,
-                                 *_mats, *_tex, *_truck, *_town_map, *_ui, *_theme, _game_input});
+                                 *_mats, *_tex, *_truck, *_town_map, *_ui, *_theme, _game_input,
+                                 *_prologue, *_gfx});
 }
 
 void GameApp::_add_dump_sections() {

@@ -15,11 +15,14 @@ class TexStore;
 class TruckStore;
 class TownMap;
 class UITheme;
+class PrologueStore;
 class Game;
+class Gfx;
 class I18n;
 class Inp;
 class Net;
 class Settings;
+struct DeviceFacts;
 
 // The game program: the engine App with the game's global services on top.
 // main() makes one; tests may make several.
@@ -50,6 +53,7 @@ public:
 
 private:
     void _make_services();
+    DeviceFacts _device_facts();
     bool _check_required_files();
     void _make_main();
     bool _make_render_test();
@@ -59,6 +63,7 @@ private:
     engine::App _app;
     // In order of dependence; destroyed in reverse.
     std::unique_ptr<Settings> _settings;
+    std::unique_ptr<Gfx> _gfx;
     std::unique_ptr<I18n> _i18n;
     std::unique_ptr<Game> _game;
     std::unique_ptr<Net> _net;
@@ -72,6 +77,7 @@ private:
     std::unique_ptr<engine::ui::UiSystem> _ui;
     std::unique_ptr<UITheme> _theme;
     engine::Signal<const engine::InputEvent&> _game_input;
+    std::unique_ptr<PrologueStore> _prologue;
     std::unique_ptr<Services> _services;
     engine::WeakRef<Main> _main;
     bool _reload_pending = false;

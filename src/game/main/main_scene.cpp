@@ -47,6 +47,7 @@
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
+#include "game/prologue/drive_test.h"
 #include "game/props/item_commands.h"
 #include "game/props/item_hooks.h"
 #include "game/props/item_looks.h"
@@ -110,13 +111,25 @@ void Main::_second_half() {
     ready_done = true;
     // The player's own camera never draws his head and backpack (render layer 2).
     if (_player && _player->camera()) _player->camera()->cull_mask &= ~2u;
+    _build_gfx();
     g.state = GameState::menu;
     _menu_cam_start();
     if (_s.net.active()) {
         log_info("main", "no lobby yet: showing the main menu");
     }
     _menu->show_main();
+    _make_drive_test();
     if (_s.app.args().has("autostart")) start_game(false);
+}
+
+// The drive's test bench, on the command line's --scene=drivetest.
+void Main::_make_drive_test() {
+    if (_s.app.args().value("scene").value_or("") != "drivetest") return;
+    _drive_test = make_child<DriveTest>(_s, *_physics, _loader, _player);
+    _drive_test->register_commands();
+    DriveTest* d = _drive_test;
+    _s.app.dump().add_section(
+        "drive", [d] { return d->dump(); }, d);
 }
 
 void Main::_spawn_props() {
@@ -377,6 +390,7 @@ void Main::fixed_update(double h) {
         if (f != _elevator && !f->disabled) f->update(h);
     _carpets->update(h);
     mark("fixtures");
+    if (_drive_test) _drive_test->step(h), mark("prologue");
     if (_player) _player->fixed_update(h), mark("player");
     _shards->update(h);
     mark("shards");
@@ -402,18 +416,22 @@ void Main::frame_update(double dt) {
     double alpha = _s.app.interpolation_fraction();
     if (_player) _player->frame_update(dt, alpha);
     PlayerCamera* cam = _player ? _player->camera() : nullptr;
-    if (cam && _view_cam) {
+    auto copy_view = [&] {
+        if (!cam || !_view_cam) return;
         _view_cam->set_global_transform(cam->global_transform());
         _view_cam->set_fov(cam->fov_deg);
         _view_cam->set_near(cam->near_m);
         _view_cam->set_far(cam->far_m);
         _view_cam->set_cull_mask(cam->cull_mask);
-    }
+    };
+    // The drive's cameras move the player's camera after the effects: the view follows them.
+    if (!_drive_test) copy_view();
     if (cam) _lamps->update(dt, cam->global_position());
     // Indoors the daylight's ambient gives way to the rooms' own, lower one.
     if (_player && _player->interior != _interior) set_interior(_player->interior);
     if (_fx) _fx->update(dt);
     if (_fx_draw) _fx_draw->sync();
+    if (_drive_test) _drive_test->frame(dt), copy_view();
     if (cam) _s.audio.set_listener(*cam);
 }
 
@@ -459,7 +477,15 @@ void Main::_add_dump_sections() {
     dump.add_section(
         "props", [g] { return props_dump(*g); }, this);
     dump.add_section(
-        "player", [g] { return Player::state_section(*g); }, this);
+        "player",
+        [g] {
+            engine::json j = Player::state_section(*g);
+            // The footstep surface under the player's feet.
+            if (const Player* p = g->get<Player>(Slot::player); p && j.is_object())
+                j["surface"] = p->surface();
+            return j;
+        },
+        this);
     dump.add_section(
         "shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
     dump.add_section(

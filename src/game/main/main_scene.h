@@ -33,12 +33,16 @@ class Fixture;
 class FX;
 class FxDraw;
 class GameManager;
+class GfxTuner;
+class TouchUI;
+struct GfxTargets;
 class HUD;
 class Interact;
 class Inventory;
 class LampPool;
 class MainDayWorld;
 class MainHudSource;
+class MainLawn;
 class PaintSystem;
 class PhysicsSpace;
 class Player;
@@ -52,6 +56,7 @@ class WaterSystem;
 class WorldLoader;
 class YardTruck;
 class MainTruck;
+class DriveTest;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -109,6 +114,7 @@ private:
     void _build_prop_env();
     void _build_sims();
     void _build_player();
+    void _build_touch();  // the touch controls, only in mobile mode
     void _set_hand_models();
     void _build_day();
     void _build_yard();
@@ -116,12 +122,16 @@ private:
     void _connect();
     void _register_commands();
     bool _load_world();
+    void _build_lawn();
     void _build_fixtures(const engine::json& fixtures);
     void _resolve_world_keys(const engine::json& keys);
     void _wire_buttons();
     void _hide_late_fixtures();
     void _second_half();
+    void _build_gfx();  // the frame-rate tuner, its commands and dump; applies the graphics
+    GfxTargets _gfx_targets();
     void _spawn_props();
+    void _make_drive_test();
     void _menu_cam_start();
     void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
@@ -147,6 +157,7 @@ private:
 
     // The systems: children of this node, or owned here (null until made).
     WorldLoader* _loader = nullptr;
+    MainLawn* _lawn = nullptr;
     LampPool* _lamps = nullptr;
     double _dusk = 0.0;      // 0 day .. 1 dusk
     double _interior = 0.0;  // the player's last indoor factor
@@ -165,6 +176,7 @@ private:
     GameManager* _day = nullptr;
     Customer* _customer = nullptr;
     YardTruck* _truck = nullptr;
+    DriveTest* _drive_test = nullptr;  // --scene=drivetest only
     MainTruck* _truck_tools = nullptr;
     TownSim* _town = nullptr;
     Menu* _menu = nullptr;
@@ -173,6 +185,9 @@ private:
     engine::render::Camera3D* _menu_cam = nullptr;
     engine::render::Camera3D* _view_cam = nullptr;  // follows the player's camera
     engine::assets::ModelRenderSync* _sync = nullptr;
+    std::unique_ptr<MenuGfx> _menu_gfx;  // the settings screen's view of the graphics
+    GfxTuner* _tuner = nullptr;
+    TouchUI* _touch = nullptr;  // only in mobile mode
 };
 
 }  // namespace game

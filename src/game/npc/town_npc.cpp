@@ -510,6 +510,11 @@ void TownDog::sync(const DogRecord& d, double dt) {
     cur = a;
     set_position(at);
     set_rotation_euler({0.0f, float(_yaw), 0.0f});
+    if (engine::Node3D* m = _model.get()) {
+        m->set_position({0.0f, gait.x, 0.0f});
+        m->set_rotation_euler({gait.y, 0.0f, gait.z});
+        m->set_scale(glm::vec3(gait.w));
+    }
     _bodies->place(at, float(_yaw));
 }
 

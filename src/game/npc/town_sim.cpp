@@ -106,6 +106,7 @@ void TownSim::_build_views(const engine::Files& files) {
     }
     const DogRecord& d = _core->dog();
     _dog = make_child<TownDog>(*this, d.n, _svc.space);
+    if (_svc.dog_model) _dog->set_model(_svc.dog_model(*_dog));
     _dog->set_position({float(d.x), 0.0f, float(d.z)});
     _views.push_back(_dog);
 }

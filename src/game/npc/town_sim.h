@@ -49,6 +49,8 @@ struct TownServices {
     Bubble bubble;
     std::function<double()> fire_total;
     RigFactory rig;
+    // Loads the dog's model ("assets/characters/dog.glb") under its view; null: none.
+    std::function<engine::Node3D*(engine::Node3D& view)> dog_model;
     bool mobile = false;
     bool profanity = true;
     bool hide_me = false;  // a dedicated server: its own player stays out of the yard

@@ -158,6 +158,7 @@ public:
     void on_kick(double power, const glm::vec3& dir, const glm::vec3& point) override;
     void vanish() { set_visible(false); }
     void sync(const DogRecord& d, double dt);
+    void set_model(engine::Node3D* model) { _model = engine::WeakRef<engine::Node3D>(model); }
     engine::json dump() const;
 
     const std::string type = "dog";
@@ -170,6 +171,7 @@ public:
 private:
     TownSim& _town;
     std::unique_ptr<TownBodies> _bodies;
+    engine::WeakRef<engine::Node3D> _model;
     double _yaw = 0.0;
     bool _synced = false;
 };

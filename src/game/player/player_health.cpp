@@ -48,7 +48,7 @@ void Player::respawn() {
     fatigue = 30.0f;
     god_t = float(GOD_T);
     drunk = 0.0f;
-    if (_body_hooks) _body_hooks->anim_reset();
+    if (PlayerBody* b = _hooks()) b->anim_reset();
     teleport({L::RESPAWN.x, L::RESPAWN.y + 0.05f, L::RESPAWN.z}, L::RESPAWN.yaw);
     pitch = 0.0f;
     if (PlayerHud* hud = _hud()) hud->hide_death();

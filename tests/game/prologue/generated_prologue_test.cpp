@@ -1,0 +1,113 @@
+// The generated prologue content: its data file keeps the road's rules and holds what the
+// drive needs; its world scene loads, stands on the road and keeps the ground below -4 m to
+// the river under the bridge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/assets/gltf_loader.h"
+#include "engine/io/files.h"
+#include "engine/io/json.h"
+#include "game/prologue/prologue_data.h"
+#include "game/prologue/road.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class GeneratedPrologue : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(fs::path(VALMORA_GAME_DIR) / game::PrologueStore::PATH))
+            GTEST_SKIP() << "no generated prologue data in " << VALMORA_GAME_DIR;
+        engine::Files files(VALMORA_GAME_DIR, fs::temp_directory_path());
+        data = game::read_prologue_data(files);
+    }
+    game::PrologueData data;
+    game::Road road = game::Road::from_layout();
+};
+
+TEST_F(GeneratedPrologue, data_keeps_the_road_rules) {
+    EXPECT_FALSE(data.road);  // the game builds the road from the layout
+    std::vector<std::string> errs = game::validate_prologue_data(data, road);
+    for (const std::string& e : errs) ADD_FAILURE() << e;
+    std::set<std::string> kinds;
+    int dead = 0;
+    for (const auto& st : data.stations) {
+        kinds.insert(st.kind);
+        for (const auto& p : st.pumps) dead += p.working ? 0 : 1;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"abandoned", "shop", "toilet"}));
+    EXPECT_EQ(dead, 1);
+    EXPECT_FALSE(data.parked.empty());
+    EXPECT_FALSE(data.hazards.empty());
+    EXPECT_EQ(data.tl.size(), 2u);
+    ASSERT_TRUE(data.repair_closed);
+    // The closure lies around "repair" and its cones stand on the lane line of lane 1.
+    const float repair = road.S.at("repair");
+    EXPECT_LT(data.repair_closed->s0, repair);
+    EXPECT_GT(data.repair_closed->s1, repair);
+    for (const glm::vec3& c : data.cones) {
+        game::RoadProjection p = road.project({c.x, c.z});
+        EXPECT_GT(p.lat, 3.0f);
+        EXPECT_LT(p.lat, 7.0f);
+    }
+    // Nothing solid stands on the paved road outside the factory.
+    for (const auto& o : data.obstacles) {
+        glm::vec2 c =
+            o.is_aabb() ? glm::vec2((o.x0 + o.x1) / 2, (o.z0 + o.z1) / 2) : glm::vec2(o.x, o.z);
+        game::RoadProjection p = road.project(c);
+        if (p.s > 20.0f && o.is_circle()) {
+            EXPECT_GT(std::abs(p.lat), 8.6f + o.r) << c.x << "," << c.y;
+        }
+    }
+}
+
+TEST_F(GeneratedPrologue, world_scene_holds_only_meshes_and_its_river) {
+    auto asset = engine::assets::load_model(fs::path(VALMORA_GAME_DIR) /
+                                            "assets/world/prologue_world.baked.glb");
+    ASSERT_TRUE(asset);
+    ASSERT_FALSE(asset->meshes.empty());
+    const float bridge = road.S.at("bridge");
+    size_t low = 0;
+    for (const auto& mesh : asset->meshes)
+        for (const auto& surf : mesh->surfaces)
+            for (const glm::vec3& v : surf.positions) {
+                if (v.y >= -4.0f) continue;
+                ++low;
+                // Under the bridge, or well away from every other stretch of the road.
+                game::RoadProjection p = road.project({v.x, v.z});
+                if (std::abs(p.s - bridge) > 40.0f) {
+                    ASSERT_GT(p.d, 20.0f) << v.x << "," << v.y << "," << v.z;
+                }
+            }
+    EXPECT_GT(low, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The drivable truck finds the yard truck's colliders by a block of nine handles from 349_0,
+// bed floor first; the block's unused last number belongs to nothing else.
+TEST(GeneratedTruckColliders, truck_colliders_hold_their_block_of_handles) {
+    auto doc = engine::load_json_file(fs::path(VALMORA_GAME_DIR) / "data/colliders.json");
+    if (!doc) GTEST_SKIP() << "no generated colliders in " << VALMORA_GAME_DIR;
+    std::map<std::string, engine::json> by;
+    for (const engine::json& c : engine::js::arr(*doc, "list"))
+        by[engine::js::str(c, "handle")] = c;
+    for (int h = 349; h <= 356; ++h) ASSERT_TRUE(by.count(std::to_string(h) + "_0")) << h;
+    EXPECT_FALSE(by.count("357_0"));
+    const engine::json& floor = by["349_0"];
+    EXPECT_NEAR(floor["t"][1].get<double>() + floor["h"][1].get<double>(), 0.95,
+                1e-3);  // the floor
+    for (int h = 349; h <= 356; ++h) {
+        const engine::json& c = by[std::to_string(h) + "_0"];
+        EXPECT_LT(std::abs(c["t"][0].get<double>()), 1.3) << h;  // on the yard truck's line
+        EXPECT_LT(c["t"][2].get<double>(), -4.0) << h;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The prologue's world: the factory with its halls and a fence gated where the road leaves,
+// the road with kerbs, markings and guard rails (open at the forecourts and lay-bys), the
+// bridge deck at road height over a river, the overpass, the countryside and the town's edge,
+// which stops at the yard's slab. Meshes only: the game makes triangle shapes from them, and
+// the stations, cars, hazards and lights are built by the game from the prologue's data.
+#include <cmath>
+#include <filesystem>
+
+#include "engine/assets/gltf_writer.h"
+#include "engine/core/log.h"
+#include "game/prologue/prologue_data.h"
+#include "gen.h"
+#include "prologue_plan.h"
+
+namespace worldgen {
+
+game::PrologueData prologue_data();
+
+namespace {
+
+using game::Road;
+
+// A group of plain meshes: the prologue's long strips need no cells for baked light.
+MeshAcc& coarse(Gen& g, const char* name) {
+    MeshAcc& a = g.acc(g.group(name));
+    a.set_fine(false);
+    return a;
+}
+
+vec3 at3(const Road& road, float s, float lat, float y) {
+    glm::vec2 p = road.lane_pos(s, lat);
+    return {p.x, y, p.y};
+}
+
+// A strip along the road from s0 to s1 between two offsets, at height y, facing up; cut into
+// pieces of about `step` metres so it follows the bends.
+void strip(MeshAcc& a, const Road& road, float s0, float s1, float lat0, float lat1, float y,
+           const std::string& mat, float step = 4.0f) {
+    const int n = std::max(1, int((s1 - s0) / step));
+    for (int i = 0; i < n; ++i) {
+        const float sa = s0 + (s1 - s0) * float(i) / float(n);
+        const float sb = s0 + (s1 - s0) * float(i + 1) / float(n);
+        const vec3 p0 = at3(road, sa, lat0, y), p1 = at3(road, sa, lat1, y);
+        const vec3 q0 = at3(road, sb, lat0, y), q1 = at3(road, sb, lat1, y);
+        // Two triangles as a quad from p0 across to p1 and along to q0; the far corner q1
+        // is near p1 + (q0 - p0) on the gentle bends of this road.
+        const vec3 u = p1 - p0, v = q0 - p0;
+        if (glm::dot(glm::cross(u, v), vec3(0, 1, 0)) >= 0)
+            a.quad(p0, u, v, mat);
+        else
+            a.quad(p0, v, u, mat);
+        (void)q1;
+    }
+}
+
+bool in_bridge(const Road& road, float s) {
+    return std::abs(s - road.S.at("bridge")) < pro::BRIDGE_HALF;
+}
+
+void road_surface(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_road");
+    const float half = L::ROAD.half, rail = L::ROAD.rail_d;
+    const float bridge = road.S.at("bridge");
+    const auto open = pro::openings(road);
+    strip(a, road, 0.0f, road.total, -half, half, 0.0f, "asphalt", 2.0f);
+    for (float side : {-1.0f, 1.0f}) {
+        // Kerbs, and the verge out to just beyond the rails.
+        strip(a, road, 0.0f, road.total, side > 0 ? half : -half - pro::KERB,
+              side > 0 ? half + pro::KERB : -half, 0.12f, "kerb", 2.0f);
+        strip(a, road, 0.0f, bridge - pro::BRIDGE_HALF, side > 0 ? half + pro::KERB : -rail - 1.0f,
+              side > 0 ? rail + 1.0f : -half - pro::KERB, 0.01f, "path");
+        strip(a, road, bridge + pro::BRIDGE_HALF, road.total,
+              side > 0 ? half + pro::KERB : -rail - 1.0f,
+              side > 0 ? rail + 1.0f : -half - pro::KERB, 0.01f, "path");
+    }
+    // Markings: the double centre line and dashes between the lanes of each direction.
+    for (float lat : {-0.12f, 0.12f})
+        strip(a, road, 4.0f, road.total - 4.0f, lat - 0.06f, lat + 0.06f, 0.015f, "white");
+    for (float s = 4.0f; s < road.total - 6.0f; s += 9.0f)
+        for (float lat : {-L::ROAD.lane_w, L::ROAD.lane_w})
+            strip(a, road, s, s + 3.0f, lat - 0.06f, lat + 0.06f, 0.015f, "white", 3.0f);
+    for (float lat : {-(half - 0.5f), half - 0.5f})
+        strip(a, road, 4.0f, road.total - 4.0f, lat - 0.07f, lat + 0.07f, 0.015f, "white");
+    // Guard rails on posts, open at the forecourts and lay-bys.
+    MeshAcc& r = coarse(g, "pro_rails");
+    for (int side : {-1, 1})
+        for (float s = 2.0f; s < road.total - 2.0f; s += 4.0f) {
+            if (pro::rail_open(open, s + 2.0f, side)) continue;
+            const float lat = float(side) * rail;
+            r.beam(at3(road, s, lat, 0.0f), at3(road, s, lat, 0.8f), 0.1f, "steel");
+            r.beam(at3(road, s, lat, 0.62f), at3(road, s + 4.0f, lat, 0.62f), 0.08f, "rail");
+            r.beam(at3(road, s, lat, 0.42f), at3(road, s + 4.0f, lat, 0.42f), 0.08f, "rail");
+        }
+    // Forecourts and lay-bys: paved beyond the rail line.
+    for (const pro::Opening& o : open) {
+        const float sd = float(o.side);
+        strip(a, road, o.s0, o.s1, sd > 0 ? half + pro::KERB : -30.0f,
+              sd > 0 ? 30.0f : -half - pro::KERB, 0.02f, "asphalt");
+    }
+}
+
+void bridge_and_river(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_bridge");
+    const float b = road.S.at("bridge"), half = L::ROAD.half;
+    const float s0 = b - pro::BRIDGE_HALF, s1 = b + pro::BRIDGE_HALF;
+    // The deck at road height, its underside and edge beams, railings and two piers.
+    strip(a, road, s0, s1, -half - 1.2f, -half, 0.12f, "concreteDark");
+    strip(a, road, s0, s1, half, half + 1.2f, 0.12f, "concreteDark");
+    for (float s = s0; s < s1; s += 2.0f)
+        for (float side : {-1.0f, 1.0f}) {
+            const vec3 c = at3(road, s + 1.0f, 0.0f, -0.6f);
+            (void)c;
+            a.beam(at3(road, s, side * (half + 1.2f), -0.9f),
+                   at3(road, s + 2.0f, side * (half + 1.2f), -0.9f), 0.9f, "concreteDark");
+            a.beam(at3(road, s, side * (half + 1.0f), 0.12f),
+                   at3(road, s, side * (half + 1.0f), 1.1f), 0.08f, "steel");
+            a.beam(at3(road, s, side * (half + 1.0f), 1.05f),
+                   at3(road, s + 2.0f, side * (half + 1.0f), 1.05f), 0.07f, "rail");
+        }
+    for (float s = s0; s < s1; s += 2.0f)
+        a.beam(at3(road, s, 0.0f, -0.35f), at3(road, s + 2.0f, 0.0f, -0.35f), 0.6f, "concreteDark");
+    strip(a, road, s0, s1, -half - 1.2f, half + 1.2f, -0.7f, "concreteDark");
+    for (float ds : {-pro::RIVER_HALF * 0.45f, pro::RIVER_HALF * 0.45f})
+        for (float lat : {-5.0f, 5.0f})
+            a.cylinder(at3(road, b + ds, lat, pro::RIVER_BED), 0.9f, 0.8f, -pro::RIVER_BED - 0.7f,
+                       12, "concreteDark");
+    // The river runs across the road: water and bed in a channel, banks sloping up to the
+    // ground at both ends of the deck, out to the countryside's edge.
+    MeshAcc& w = coarse(g, "pro_river");
+    const float reach = 130.0f;
+    strip(w, road, b - pro::RIVER_HALF, b + pro::RIVER_HALF, -reach, reach, pro::RIVER_Y, "water",
+          4.0f);
+    strip(w, road, b - pro::RIVER_HALF, b + pro::RIVER_HALF, -reach, reach, pro::RIVER_BED, "soil",
+          4.0f);
+    for (int end : {-1, 1}) {
+        const float sa = end < 0 ? s0 : b + pro::RIVER_HALF,
+                    sb = end < 0 ? b - pro::RIVER_HALF : s1;
+        for (float lat = -reach; lat < reach; lat += 8.0f) {
+            const float y_road_side = 0.0f, y_water_side = pro::RIVER_BED;
+            const vec3 p0 = at3(road, sa, lat, end < 0 ? y_road_side : y_water_side);
+            const vec3 p1 = at3(road, sb, lat, end < 0 ? y_water_side : y_road_side);
+            const vec3 u = p1 - p0, v = at3(road, sa, lat + 8.0f, p0.y) - p0;
+            if (glm::dot(glm::cross(u, v), vec3(0, 1, 0)) >= 0)
+                w.quad(p0, u, v, "lawn");
+            else
+                w.quad(p0, v, u, "lawn");
+        }
+    }
+}
+
+void overpass(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_overpass");
+    const float s = road.S.at("overpass"), h = L::ROAD.bridge_h, w = pro::OVERPASS_W / 2;
+    const float reach = L::ROAD.rail_d + 8.0f;
+    // Deck: underside at the clearance, 1.2 m thick, with parapets; pillars outside the rails.
+    for (float y : {h, h + 1.2f})
+        strip(a, road, s - w, s + w, -reach, reach, y, "concreteDark", 2.0f);
+    for (float side : {-1.0f, 1.0f}) {
+        a.beam(at3(road, s - w, 0.0f, h + 0.6f) + vec3(0), at3(road, s - w, side * reach, h + 0.6f),
+               1.2f, "concreteDark");
+        a.beam(at3(road, s + w, 0.0f, h + 0.6f), at3(road, s + w, side * reach, h + 0.6f), 1.2f,
+               "concreteDark");
+        a.cylinder(at3(road, s, side * (L::ROAD.rail_d + 1.6f), 0.0f), 0.9f, 0.9f, h, 14,
+                   "concreteDark");
+        // Ramps down to the countryside on both sides.
+        a.beam(at3(road, s, side * reach, h + 0.6f), at3(road, s, side * (reach + 60.0f), 0.0f),
+               8.0f, "concreteDark");
+    }
+}
+
+void countryside(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_country");
+    const float b = road.S.at("bridge");
+    const float in = L::ROAD.rail_d + 1.0f, out = 170.0f;
+    // The fields on both sides, cut where the river's banks are.
+    for (float side : {-1.0f, 1.0f}) {
+        strip(a, road, 0.0f, b - pro::BRIDGE_HALF, side > 0 ? in : -out, side > 0 ? out : -in,
+              -0.02f, "lawn", 6.0f);
+        strip(a, road, b + pro::BRIDGE_HALF, road.total, side > 0 ? in : -out, side > 0 ? out : -in,
+              -0.02f, "lawn", 6.0f);
+    }
+    // A line of trees' stand-ins (dark boxes of hedge) well off the road.
+    for (float s = 20.0f; s < road.total - 120.0f; s += 37.0f) {
+        if (in_bridge(road, s)) continue;
+        for (float side : {-1.0f, 1.0f})
+            a.box(at3(road, s, side * 46.0f, 1.6f), vec3(5.0f, 3.2f, 5.0f), "leaf");
+    }
+}
+
+void factory(Gen& g) {
+    MeshAcc& a = coarse(g, "pro_factory");
+    const auto& F = L::FACTORY;
+    const float cx = (F.x0 + F.x1) / 2, cz = (F.z0 + F.z1) / 2;
+    a.box(vec3(cx, 0.0f, cz), vec3(F.x1 - F.x0, 0.04f, F.z1 - F.z0), "slab");
+    for (const pro::Block& h : pro::factory_halls()) {
+        g.solid6(a, vec3((h.x0 + h.x1) / 2, h.h / 2, (h.z0 + h.z1) / 2),
+                 vec3(h.x1 - h.x0, h.h, h.z1 - h.z0),
+                 {"panelBlockB", "panelBlockB", "", "roof", "panelBlockB", "panelBlockB"}, false);
+        // A row of high windows and a roller door on the side facing the yard's lane.
+        for (float x = h.x0 + 3.0f; x < h.x1 - 2.0f; x += 4.0f)
+            for (float z : {h.z0 - 0.02f, h.z1 + 0.02f})
+                a.box(vec3(x, h.h - 2.5f, z), vec3(2.4f, 1.2f, 0.04f), "windowDark");
+    }
+    // The fence on posts, with the gate where the road leaves (the south side, at its x).
+    const float gx = L::ROAD_PTS[0].x, gate = 9.0f, fh = 2.2f;
+    auto fence = [&](vec3 p0, vec3 p1) {
+        const float len = glm::length(p1 - p0);
+        const int posts = std::max(2, int(len / 3.0f) + 1);
+        for (int i = 0; i < posts; ++i) {
+            const vec3 p = p0 + (p1 - p0) * (float(i) / float(posts - 1));
+            a.beam(p, p + vec3(0, fh, 0), 0.08f, "fence");
+        }
+        for (float y : {0.3f, fh - 0.1f})
+            a.beam(p0 + vec3(0, y, 0), p1 + vec3(0, y, 0), 0.05f, "fence");
+        a.box((p0 + p1) * 0.5f + vec3(0, fh / 2, 0),
+              vec3(std::max(0.02f, std::abs(p1.x - p0.x)), fh - 0.3f,
+                   std::max(0.02f, std::abs(p1.z - p0.z))),
+              "fence");
+    };
+    fence(vec3(F.x0, 0, F.z1), vec3(F.x1, 0, F.z1));
+    fence(vec3(F.x0, 0, F.z0), vec3(F.x0, 0, F.z1));
+    fence(vec3(F.x1, 0, F.z0), vec3(F.x1, 0, F.z1));
+    fence(vec3(F.x0, 0, F.z0), vec3(gx - gate, 0, F.z0));
+    fence(vec3(gx + gate, 0, F.z0), vec3(F.x1, 0, F.z0));
+    for (float x : {gx - gate, gx + gate})
+        a.box(vec3(x, 1.5f, F.z0), vec3(0.5f, 3.0f, 0.5f), "brick");
+    // The ground around the factory.
+    a.box(vec3(cx, -0.03f, cz), vec3(F.x1 - F.x0 + 200.0f, 0.02f, F.z1 - F.z0 + 120.0f), "lawn");
+}
+
+void town_edge(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_town");
+    int k = 0;
+    for (const pro::Block& b : pro::town_blocks(road)) {
+        const std::string m = k % 2 ? "panelBlock" : "panelBlockB";
+        g.solid6(a, vec3((b.x0 + b.x1) / 2, b.h / 2, (b.z0 + b.z1) / 2),
+                 vec3(b.x1 - b.x0, b.h, b.z1 - b.z0), {m, m, "", "roof", m, m}, false);
+        for (float y = 1.5f; y < b.h - 1.0f; y += 3.0f)
+            for (float x = b.x0 + 2.0f; x < b.x1 - 1.0f; x += 3.0f, ++k)
+                for (float z : {b.z0 - 0.02f, b.z1 + 0.02f})
+                    a.box(vec3(x, y, z), vec3(1.4f, 1.4f, 0.03f),
+                          k % 5 == 0 ? "windowLit" : "windowDark");
+    }
+}
+
+}  // namespace
+
+bool write_prologue(const std::string& out_dir) {
+    namespace fs = std::filesystem;
+    const Road road = Road::from_layout();
+    Gen g;
+    g.asset.name = "prologue_world.baked";
+    g.asset.nodes[size_t(g.root)].name = "prologue_world";
+    factory(g);
+    road_surface(g, road);
+    bridge_and_river(g, road);
+    overpass(g, road);
+    countryside(g, road);
+    town_edge(g, road);
+    g.finish();
+    const fs::path out(out_dir);
+    std::error_code ec;
+    fs::create_directories(out / "data", ec);
+    fs::create_directories(out / "assets" / "world", ec);
+    if (!engine::assets::write_glb(g.asset, out / "assets" / "world" / "prologue_world.baked.glb"))
+        return false;
+    const fs::path data = out / "data" / "prologue_data.json";
+    if (!engine::save_json_file(data, prologue_data().to_json(), 1)) {
+        log_error("worldgen", "cannot write %s", data.string().c_str());
+        return false;
+    }
+    log_info("worldgen", "prologue world: %zu nodes, %zu meshes", g.asset.nodes.size(),
+             g.asset.meshes.size());
+    return true;
+}
+
+}  // namespace worldgen
