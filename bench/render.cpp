@@ -6,6 +6,7 @@
 // preset, with its textures and without them ("flat"), to see what the textures cost.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -143,6 +145,15 @@ void build_yard(RenderWorld& w, const char* preset) {
                                float(gr.uniform()) * 6.28f, float(gr.uniform())});
 }
 
+// CPU time of every thread of the process, the rasteriser's included: on a loaded machine it
+// moves less than the wall time does.
+double process_cpu_ms() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void run(benchmark::State& state, RenderWorld& w) {
     Gl& g = gl();
     if (!g.renderer) {
@@ -151,12 +162,119 @@ void run(benchmark::State& state, RenderWorld& w) {
     }
     g.renderer->render_frame(w);
     glFinish();
+    double cpu0 = process_cpu_ms();
     for (auto _ : state) {
         g.renderer->render_frame(w);
         glFinish();
     }
+    state.counters["cpu_ms"] = (process_cpu_ms() - cpu0) / double(state.iterations());
     state.counters["draws"] = g.renderer->stats().draw_calls;
     state.counters["tris"] = g.renderer->stats().triangles;
+}
+
+// The yardstick: the same 400 cubes and ground drawn by a bare GL loop straight into the back
+// buffer (one program with a sun and ambient term, one buffer, one draw, no post passes).
+void BM_bare_gl_400_cubes(benchmark::State& state) {
+    Gl& g = gl();
+    if (!g.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const char* vs = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_color;
+uniform mat4 u_vp;
+out vec3 v_normal;
+out vec3 v_color;
+void main() {
+    v_normal = a_normal;
+    v_color = a_color;
+    gl_Position = u_vp * vec4(a_pos, 1.0);
+})";
+    const char* fs = R"(#version 330 core
+in vec3 v_normal;
+in vec3 v_color;
+out vec4 o_color;
+uniform vec3 u_sun;
+void main() {
+    float l = max(dot(normalize(v_normal), u_sun), 0.0) * 1.3 + 0.4;
+    o_color = vec4(pow(clamp(v_color * l, 0.0, 1.0), vec3(1.0 / 2.2)), 1.0);
+})";
+    auto stage = [](GLenum type, const char* src) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    GLuint prog = glCreateProgram();
+    GLuint v = stage(GL_VERTEX_SHADER, vs), f = stage(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(prog, v);
+    glAttachShader(prog, f);
+    glLinkProgram(prog);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    std::vector<float> data;  // position, normal, colour
+    auto quad = [&](glm::vec3 o, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+        glm::vec3 n = glm::normalize(glm::cross(a, b));
+        for (glm::vec3 p : {o, o + a, o + a + b, o, o + a + b, o + b})
+            data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, c.r, c.g, c.b});
+    };
+    engine::Rng rng(5);
+    for (int i = 0; i < 400; ++i) {
+        glm::vec3 c(float(rng.range(0.2, 0.9)), float(rng.range(0.2, 0.9)),
+                    float(rng.range(0.2, 0.9)));
+        rng.range(0.3, 1.0);
+        glm::vec3 m = glm::vec3(float(i % 20) - 9.5f, 0.4f, -float(i / 20) - 2.0f) - 0.4f;
+        const float e = 0.8f;
+        quad(m, {0, e, 0}, {e, 0, 0}, c);                       // -z
+        quad(m + glm::vec3(0, 0, e), {e, 0, 0}, {0, e, 0}, c);  // +z
+        quad(m, {0, 0, e}, {0, e, 0}, c);                       // -x
+        quad(m + glm::vec3(e, 0, 0), {0, e, 0}, {0, 0, e}, c);  // +x
+        quad(m, {e, 0, 0}, {0, 0, e}, c);                       // -y
+        quad(m + glm::vec3(0, e, 0), {0, 0, e}, {e, 0, 0}, c);  // +y
+    }
+    quad({-30, 0, -30}, {0, 0, 60}, {60, 0, 0}, glm::vec3(0.8f));
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    for (GLuint a = 0; a < 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float),
+                              reinterpret_cast<void*>(size_t(a) * 3 * sizeof(float)));
+    }
+    glm::mat4 vp = glm::perspective(glm::radians(70.0f), 1280.0f / 720.0f, 0.05f, 4000.0f) *
+                   glm::lookAt(glm::vec3(0, 6, 8), glm::vec3(0, 0, -10), glm::vec3(0, 1, 0));
+    glm::vec3 sun = glm::normalize(glm::vec3(0.3f, 0.75f, 0.6f));
+    auto frame = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, 1280, 720);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glClearColor(0.5f, 0.6f, 0.7f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glUseProgram(prog);
+        glUniformMatrix4fv(glGetUniformLocation(prog, "u_vp"), 1, GL_FALSE, &vp[0][0]);
+        glUniform3f(glGetUniformLocation(prog, "u_sun"), sun.x, sun.y, sun.z);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(data.size() / 9));
+        glFinish();
+    };
+    frame();
+    double cpu0 = process_cpu_ms();
+    for (auto _ : state) frame();
+    state.counters["cpu_ms"] = (process_cpu_ms() - cpu0) / double(state.iterations());
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(prog);
 }
 
 void BM_plain_400_cubes(benchmark::State& state) {
@@ -305,6 +423,7 @@ BENCHMARK_CAPTURE(BM_world, hall_medium_flat, "hall", "medium", true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_world, hall_high, "hall", "high", false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_world, hall_ultra, "hall", "ultra", false)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_bare_gl_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_plain_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_low)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_high)->Unit(benchmark::kMillisecond)->MinTime(2.0);

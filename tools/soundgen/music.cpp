@@ -162,6 +162,7 @@ Mono dist(Rng& rng, double m) {
     dsp::drive(out, 7.0);
     dsp::filter(out, dsp::Biquad::peak(900, 0.8, 5));
     dsp::lowpass2(out, 3800);
+    dsp::fade_out(out, 0.08);  // a note held to the sample's end dies away, not cut
     return out;
 }
 
@@ -284,27 +285,50 @@ struct InstrumentKeys {
     std::vector<int> keys;
     bool looped;
     double rms_db;  // loops are levelled by RMS, struck notes by peak
+    int reach;      // semitones the tracks raise the top key by (the others: at most 6)
 };
 
 const InstrumentKeys INSTRUMENTS[] = {
-    {"inst/piano_", piano, {36, 48, 60, 72, 84}, false, 0},
-    {"inst/epiano_", epiano, {48, 60, 72}, false, 0},
-    {"inst/pad_", pad, {48, 60, 72}, true, -16},
-    {"inst/strings_", strings, {48, 60, 72}, true, -16},
-    {"inst/accordion_", accordion, {60, 72}, true, -15},
-    {"inst/brass_", brass, {60, 72}, false, 0},
-    {"inst/bass_", bass, {36, 48}, false, 0},
-    {"inst/guitar_", guitar, {48, 60}, false, 0},
-    {"inst/dist_", dist, {40, 52}, false, 0},
+    {"inst/piano_", piano, {36, 48, 60, 72, 84}, false, 0, 6},
+    {"inst/epiano_", epiano, {48, 60, 72}, false, 0, 16},
+    {"inst/pad_", pad, {48, 60, 72}, true, -16, 6},
+    {"inst/strings_", strings, {48, 60, 72}, true, -16, 6},
+    {"inst/accordion_", accordion, {60, 72}, true, -15, 9},
+    {"inst/brass_", brass, {60, 72}, false, 0, 12},
+    {"inst/bass_", bass, {36, 48}, false, 0, 6},
+    {"inst/guitar_", guitar, {48, 60}, false, 0, 6},
+    {"inst/dist_", dist, {40, 52}, false, 0, 6},
 };
+
+// The game mixes at 48 kHz: a sample played `semitones` up must hold nothing above
+// 24 kHz / rate, or it folds back as inharmonic tones. Two steep low-passes a little under
+// that; a loop is filtered as three copies and the middle kept, so it still joins.
+constexpr double MIX_RATE = 48000;
+
+Mono band_limited(const Mono& m, int semitones, bool looped) {
+    const double hz = 0.85 * MIX_RATE / 2 / std::pow(2.0, std::max(0, semitones) / 12.0);
+    if (hz >= dsp::RATE * 0.45) return m;
+    if (!looped) {
+        Mono out = m;
+        dsp::lowpass2(out, hz), dsp::lowpass2(out, hz);
+        return out;
+    }
+    Mono three;
+    for (int k = 0; k < 3; ++k) three.insert(three.end(), m.begin(), m.end());
+    dsp::lowpass2(three, hz), dsp::lowpass2(three, hz);
+    return Mono(three.begin() + long(m.size()), three.begin() + long(2 * m.size()));
+}
 
 }  // namespace
 
 void add_music(SoundTable& t) {
     for (const InstrumentKeys& ik : INSTRUMENTS) {
         for (int key : ik.keys) {
+            const int up = key == ik.keys.back() ? std::max(6, ik.reach) : 6;
             SoundDef& d = t.add(ik.prefix + std::to_string(key),
-                                [fn = ik.fn, key](Rng& r, int) { return Sound(fn(r, key)); });
+                                [fn = ik.fn, key, up, loop = ik.looped](Rng& r, int) {
+                                    return Sound(band_limited(fn(r, key), up, loop));
+                                });
             d.in("music").peak_level(-3);
             if (ik.looped) d.looped().rms_level(ik.rms_db);
         }

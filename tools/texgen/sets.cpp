@@ -95,7 +95,7 @@ void stains(Drawn& d, int count, float amp, uint32_t seed) {
 }
 
 void panel(Drawn& d, uint32_t seed) {
-    speckle(d, 0.12f, 0.05f, 0.25f, seed);
+    speckle(d, 0.18f, 0.05f, 0.25f, seed);
     const int N = d.albedo.w;
     // Rain streaks run down from the joint above, most of them short.
     for (int k = 0; k < 18; ++k) {
@@ -107,7 +107,7 @@ void panel(Drawn& d, uint32_t seed) {
             for (int x = x0; x < x0 + wdt; ++x)
                 d.albedo.at(x, y) *= 1.0f - amp * (1.0f - float(y) / float(len));
     }
-    stains(d, 5, 0.08f, seed + 9);
+    stains(d, 8, 0.12f, seed + 9);
     // Sealed joints between the panels, at the picture's edges.
     for (int i = 0; i < N; ++i)
         for (int t = -1; t <= 1; ++t) {
@@ -136,22 +136,32 @@ void cracks(Drawn& d, int count, uint32_t seed) {
 }
 
 void asphalt(Drawn& d, uint32_t seed) {
-    speckle(d, 0.25f, 0.2f, 0.35f, seed, 8);
+    // Eight metres a repeat (see the table), so the cracks and patches a player sees across
+    // the yard do not come back every few steps; the grain keeps its size in centimetres.
+    speckle(d, 0.25f, 0.2f, 0.35f, seed, 16);
     const int N = d.albedo.w;
-    // Patches of newer, darker tar with a raised rim.
-    for (int k = 0; k < 3; ++k) {
+    // Patches of newer, darker tar with a raised rim, half a metre to two metres.
+    for (int k = 0; k < 6; ++k) {
         const int x0 = int(rand01(uint32_t(k), 20, seed) * float(N)),
                   y0 = int(rand01(uint32_t(k), 21, seed) * float(N));
-        const int w = N / 8 + int(rand01(uint32_t(k), 22, seed) * float(N / 4)),
-                  h = N / 8 + int(rand01(uint32_t(k), 23, seed) * float(N / 5));
+        const int w = N / 16 + int(rand01(uint32_t(k), 22, seed) * float(N / 6)),
+                  h = N / 16 + int(rand01(uint32_t(k), 23, seed) * float(N / 8));
+        const float tone = 0.76f + 0.1f * rand01(uint32_t(k), 24, seed);
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x) {
                 const bool rim = x == x0 || y == y0 || x == x0 + w - 1 || y == y0 + h - 1;
-                d.albedo.at(x, y) *= rim ? 0.7f : 0.82f;
+                d.albedo.at(x, y) *= rim ? 0.7f : tone;
                 d.height.at(x, y) += rim ? 0.5f : 0.2f;
             }
     }
-    cracks(d, 7, seed + 30);
+    // Wide, faint wear where the surface has greyed: tone that changes over metres.
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            const float u = float(x) / float(N), v = float(y) / float(N);
+            d.albedo.at(x, y) *= 0.9f + 0.2f * fbm(u, v, 3, 2, seed + 40);
+        }
+    cracks(d, 22, seed + 30);
+    stains(d, 5, 0.12f, seed + 50);
 }
 
 void kerb(Drawn& d, uint32_t seed) {
@@ -214,6 +224,7 @@ void wood(Drawn& d, uint32_t seed) {
 int set_size(const std::string& name) {
     if (name == "parquet") return 256;
     if (name == "kerb" || name == "paving") return 64;
+    if (name == "asphalt") return 192;  // 8 m at about the others' 4 cm a pixel
     return 128;
 }
 

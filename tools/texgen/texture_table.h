@@ -22,7 +22,7 @@ constexpr TextureSet SETS[] = {
     {"tiles_kitchen", 0.4f, true, true}, {"parquet", 1.0f, true, true},
     {"linoleum", 1.0f, true, false},     {"plaster", 1.5f, true, false},
     {"panel", 3.0f, true, false},        {"concrete", 2.0f, true, false},
-    {"terrazzo", 1.0f, true, false},     {"asphalt", 4.0f, true, false},
+    {"terrazzo", 1.0f, true, false},     {"asphalt", 8.0f, true, false},
     {"kerb", 1.0f, true, false},         {"paving", 1.0f, true, false},
     {"leather", 0.5f, true, false},      {"wood", 1.0f, true, false},
 };

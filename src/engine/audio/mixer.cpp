@@ -15,6 +15,27 @@ namespace {
 constexpr int BLOCK = 256;  // frames mixed at a time; levels ramp across a block
 constexpr float SQRT2 = std::numbers::sqrt2_v<float>;
 constexpr float INV_I16 = 1.0f / 32768.0f;
+
+// Playback positions are fixed point, 32 bits of frame and 32 of fraction, so that a voice
+// advanced without mixing can jump a whole block at once and land on exactly the position
+// that per-sample steps reach: integer sums do not round.
+constexpr int FRAC_BITS = 32;
+constexpr uint64_t FRAC_ONE = uint64_t(1) << FRAC_BITS;
+constexpr float INV_FRAC = 1.0f / float(FRAC_ONE);
+
+uint64_t to_fixed(double frames) {
+    return uint64_t(std::max(0.0, frames) * double(FRAC_ONE));
+}
+
+// Frames of the source per output frame, in fixed point; never 0, so a voice always moves.
+uint64_t fixed_step(int source_rate, int out_rate, float rate) {
+    double step = double(source_rate) / double(out_rate) * double(rate);
+    return std::max<uint64_t>(1, uint64_t(std::llround(step * double(FRAC_ONE))));
+}
+
+float fraction(uint64_t pos) {
+    return float(uint32_t(pos)) * INV_FRAC;
+}
 }  // namespace
 
 struct Mixer::Voice {
@@ -27,7 +48,7 @@ struct Mixer::Voice {
     bool stopping = false;
     float rate = 1;
     bool loop = false;
-    double pos = 0;  // frames into the clip
+    uint64_t pos = 0;  // frames into the clip, fixed point (FRAC_BITS)
     bool positional = false;
     glm::vec3 position{0.0f};
     float ref = 1, max_distance = 0, max_gain = 2, panning = 1;
@@ -36,7 +57,7 @@ struct Mixer::Voice {
     bool gains_ready = false;
     float gl = 0, gr = 0;  // gains applied at the end of the last block
     float s_prev[2] = {}, s_cur[2] = {};
-    double s_frac = 0;
+    uint64_t s_frac = 0;  // fraction between s_prev and s_cur, fixed point (FRAC_BITS)
 };
 
 struct Mixer::Bus {
@@ -244,7 +265,7 @@ VoiceId Mixer::play(std::shared_ptr<const Clip> clip, const PlayParams& params) 
         start = std::fmod(start, len);
     else if (start >= len)
         start = len - 1;
-    v.pos = start;
+    v.pos = to_fixed(start);
     v.clip = std::move(clip);
     return _add_voice(std::move(v));
 }
@@ -346,7 +367,7 @@ VoiceInfo Mixer::_info(const Voice& v) const {
     i.max_distance = v.max_distance;
     i.started = v.started;
     i.stopping = v.stopping;
-    i.position_sec = v.clip ? v.pos / v.clip->sample_rate() : 0.0;
+    i.position_sec = v.clip ? double(v.pos) / double(FRAC_ONE) / v.clip->sample_rate() : 0.0;
     return i;
 }
 
@@ -529,12 +550,13 @@ void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, fl
         const Clip& c = *v.clip;
         const int16_t* d = c.data();
         const size_t len = c.frames();
-        const double step = double(c.sample_rate()) / double(_rate) * double(v.rate);
+        const uint64_t end = uint64_t(len) << FRAC_BITS;
+        const uint64_t step = fixed_step(c.sample_rate(), _rate, v.rate);
         const bool st = c.channels() == 2;
-        double pos = v.pos;
+        uint64_t pos = v.pos;
         for (int i = 0; i < count; ++i) {
-            auto i0 = size_t(pos);
-            float fr = float(pos - double(i0));
+            auto i0 = size_t(pos >> FRAC_BITS);
+            float fr = fraction(pos);
             size_t i1 = i0 + 1;
             if (i1 >= len) i1 = v.loop ? 0 : i0;
             float l, r;
@@ -551,9 +573,9 @@ void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, fl
             dst[2 * i] += l * gl;
             dst[2 * i + 1] += r * gr;
             pos += step;
-            if (pos >= double(len)) {
+            if (pos >= end) {
                 if (v.loop) {
-                    pos = std::fmod(pos, double(len));
+                    pos %= end;
                 } else {
                     v.alive = false;
                     break;
@@ -563,18 +585,19 @@ void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, fl
         v.pos = pos;
     } else if (v.stream) {
         Stream& s = *v.stream;
-        const double step = double(s.sample_rate()) / double(_rate) * double(v.rate);
+        const uint64_t step = fixed_step(s.sample_rate(), _rate, v.rate);
         for (int i = 0; i < count; ++i) {
-            float l = v.s_prev[0] + (v.s_cur[0] - v.s_prev[0]) * float(v.s_frac);
-            float r = v.s_prev[1] + (v.s_cur[1] - v.s_prev[1]) * float(v.s_frac);
+            const float fr = fraction(v.s_frac);
+            float l = v.s_prev[0] + (v.s_cur[0] - v.s_prev[0]) * fr;
+            float r = v.s_prev[1] + (v.s_cur[1] - v.s_prev[1]) * fr;
             if (mono_out) l = r = 0.5f * (l + r);
             gl += dgl;
             gr += dgr;
             dst[2 * i] += l * gl;
             dst[2 * i + 1] += r * gr;
             v.s_frac += step;
-            while (v.s_frac >= 1.0) {
-                v.s_frac -= 1.0;
+            while (v.s_frac >= FRAC_ONE) {
+                v.s_frac -= FRAC_ONE;
                 v.s_prev[0] = v.s_cur[0];
                 v.s_prev[1] = v.s_cur[1];
                 if (!s.pop(v.s_cur[0], v.s_cur[1])) v.s_cur[0] = v.s_cur[1] = 0.0f;
@@ -584,37 +607,31 @@ void Mixer::_mix_samples(Voice& v, int offset, int count, float gl, float gr, fl
 }
 
 void Mixer::_skip_voice(Voice& v, int count) {
-    // The same position steps as mixing takes, so a voice heard later resumes exactly where
-    // it would have been; only the sample reads and sums are left out.
+    // Lands where count mixed samples would have left the voice, in one step: fixed-point
+    // sums are exact, so (pos + count·step) mod end is the per-sample path's position, and a
+    // one-shot ends on the step that first reaches the end, as it does when mixed.
     if (v.clip) {
-        const Clip& c = *v.clip;
-        const size_t len = c.frames();
-        const double step = double(c.sample_rate()) / double(_rate) * double(v.rate);
-        double pos = v.pos;
-        for (int i = 0; i < count; ++i) {
-            pos += step;
-            if (pos >= double(len)) {
-                if (v.loop) {
-                    pos = std::fmod(pos, double(len));
-                } else {
-                    v.alive = false;
-                    break;
-                }
-            }
+        const uint64_t end = uint64_t(v.clip->frames()) << FRAC_BITS;
+        const uint64_t step = fixed_step(v.clip->sample_rate(), _rate, v.rate);
+        const uint64_t total = v.pos + uint64_t(count) * step;
+        if (total < end) {
+            v.pos = total;
+        } else if (v.loop) {
+            v.pos = total % end;
+        } else {
+            v.pos += (end - v.pos + step - 1) / step * step;
+            v.alive = false;
         }
-        v.pos = pos;
     } else if (v.stream) {
         // A generated stream must still be drawn: its generator's state moves on.
         Stream& s = *v.stream;
-        const double step = double(s.sample_rate()) / double(_rate) * double(v.rate);
-        for (int i = 0; i < count; ++i) {
-            v.s_frac += step;
-            while (v.s_frac >= 1.0) {
-                v.s_frac -= 1.0;
-                v.s_prev[0] = v.s_cur[0];
-                v.s_prev[1] = v.s_cur[1];
-                if (!s.pop(v.s_cur[0], v.s_cur[1])) v.s_cur[0] = v.s_cur[1] = 0.0f;
-            }
+        const uint64_t total =
+            v.s_frac + uint64_t(count) * fixed_step(s.sample_rate(), _rate, v.rate);
+        v.s_frac = total & (FRAC_ONE - 1);
+        for (uint64_t k = total >> FRAC_BITS; k > 0; --k) {
+            v.s_prev[0] = v.s_cur[0];
+            v.s_prev[1] = v.s_cur[1];
+            if (!s.pop(v.s_cur[0], v.s_cur[1])) v.s_cur[0] = v.s_cur[1] = 0.0f;
         }
     }
 }

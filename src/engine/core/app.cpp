@@ -1,5 +1,7 @@
 #include "engine/core/app.h"
 
+#include <thread>
+
 #include <SDL2/SDL.h>
 
 #include <cmath>
@@ -257,6 +259,18 @@ bool App::run_frame() {
 
     if (is_simulated_clock()) {
         _accumulator = FIXED_DT;
+        if (_paced) {
+            // Wait for this step's wall time; a run that fell behind by more than a second
+            // starts its count again rather than rushing.
+            auto due =
+                _pace_origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(double(_steps) * FIXED_DT));
+            auto now = std::chrono::steady_clock::now();
+            if (now - due > std::chrono::seconds(1))
+                _pace_origin += now - due;
+            else
+                std::this_thread::sleep_until(due);
+        }
     } else {
         _accumulator += dt;
     }
@@ -318,6 +332,14 @@ void App::_render_frame(double dt) {
         _screenshots.clear();
     }
     _window->swap();
+}
+
+void App::set_paced(bool on) {
+    if (on == _paced) return;
+    _paced = on;
+    _pace_origin = std::chrono::steady_clock::now() -
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(double(_steps) * FIXED_DT));
 }
 
 int App::run() {

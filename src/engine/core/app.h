@@ -117,11 +117,18 @@ public:
     bool vsync() const { return _vsync; }
     void set_mouse_captured(bool captured);
     bool is_mouse_captured() const;
+    // On the simulated clock (headless, offscreen), runs the fixed steps at the wall clock's
+    // pace while on: a network peer must not race its partners. Off by default.
+    void set_paced(bool on);
+    bool is_paced() const { return _paced; }
 
 private:
     void _dispatch_command(const std::string& cmd, const json& record);
     void _render_frame(double dt);
     bool _open_window();
+
+    bool _paced = false;
+    std::chrono::steady_clock::time_point _pace_origin;  // the wall time of step 0 when paced
 
     Args _args;
     AppInfo _info;

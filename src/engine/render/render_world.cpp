@@ -65,6 +65,7 @@ QualitySettings QualitySettings::preset(const std::string& name) {
         q.msaa = 0;
         q.fxaa = true;
         q.lod_bias = 3.0f;
+        q.simple_shading = true;
     } else if (name == "high") {
         q.shadow_atlas_size = 2048;
         q.ssao = true;

@@ -227,6 +227,9 @@ struct QualitySettings {
     bool glow = true;  // and Environment::glow
     bool fog = true;   // and Environment::fog
     float lod_bias = 1.0f;
+    // A cheaper light model: no normal maps, a simpler specular lobe and the ambient light in
+    // place of the sky in reflections. On at "low".
+    bool simple_shading = false;
 
     // "low", "medium", "high", "ultra" (desktop); an unknown name gives "medium".
     static QualitySettings preset(const std::string& name);

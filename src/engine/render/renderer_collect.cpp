@@ -60,7 +60,7 @@ void Renderer::Impl::push_items(std::vector<DrawItem>& out, const MeshRef& mesh,
                                 const MaterialRef& over,
                                 const std::vector<MaterialRef>* per_surface, const glm::mat4& model,
                                 const Aabb& box, float dist, bool cast, bool in_view,
-                                GLuint inst_vbo, int instances) {
+                                GLuint inst_vbo, int instances, const Frustum* surface_cull) {
     for (size_t i = 0; i < gm->surfaces.size() && i < mesh->surfaces.size(); ++i) {
         if (!gm->surfaces[i].vao) continue;
         DrawItem it;
@@ -70,12 +70,24 @@ void Renderer::Impl::push_items(std::vector<DrawItem>& out, const MeshRef& mesh,
         if (!it.mat->shader.empty() && it.kind == Kind::standard && it.mat->shader != "standard")
             log_once("kind:" + it.mat->shader,
                      "unknown shader '" + it.mat->shader + "': drawn as a plain material");
+        // A mesh of many surfaces (a floor's walls, a whole room) culls and gathers its lights
+        // per surface: a light at one end then shades only the surfaces it reaches. Not for
+        // kinds whose vertex stage moves the vertices.
+        Aabb cull_box = box;
+        bool seen = in_view;
+        if (surface_cull && !it.surf->box.empty() && it.kind != Kind::particles &&
+            it.kind != Kind::grass) {
+            cull_box = transform_aabb(it.surf->box, model);
+            seen = in_view && surface_cull->box(cull_box);
+            if (!seen && !cast) continue;
+        }
         it.model = model;
         it.box = box;
+        it.cull_box = cull_box;
         it.dist = dist;
         it.cast_shadow =
             cast && it.mat->cast_shadow && it.mat->transparency != Transparency::alpha_blend;
-        it.in_view = in_view;
+        it.in_view = seen;
         it.inst_vbo = inst_vbo;
         it.instances = instances;
         out.push_back(it);
@@ -151,8 +163,10 @@ void Renderer::Impl::collect(const RenderWorld& world, const ViewSetup& v, const
             return;
         }
         if (in_view) ++stats.objects_drawn;
+        // Meshes the shaders do not displace: their surfaces' own boxes hold.
+        bool own_boxes = d.custom_aabb.empty() && mesh->custom_aabb.empty();
         push_items(c.items, mesh, gm, d.material, &d.surface_materials, d.transform, box, dist,
-                   d.cast_shadow, in_view, 0, 0);
+                   d.cast_shadow, in_view, 0, 0, own_boxes ? &fr : nullptr);
     });
     world.for_each_multimesh([&](MultiMeshId id, const RenderWorld::MultiMeshData& mm) {
         int n = mm.visible_count < 0 ? mm.count : std::min(mm.visible_count, mm.count);
@@ -253,15 +267,42 @@ void Renderer::Impl::collect_lights(const RenderWorld& world, const ViewSetup& v
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(LightBlock), &lb);
 }
 
-void Renderer::Impl::assign_lights(std::vector<DrawItem>& items) {
+void Renderer::Impl::assign_lights(std::vector<DrawItem>& items, const ViewSetup& v) {
+    for (DrawItem& it : items) it.nlights = 0;
+    if (light_spheres.empty()) return;
+    // What the view can show of a box is inside the bounds of the view frustum, cut at the
+    // depth the farthest light reaches (nothing beyond it is lit): a wall that runs on behind
+    // the camera does not take the lights back there.
+    glm::vec3 cam(v.cam.transform[3]);
+    float reach = 0.0f;
+    for (const glm::vec4& s : light_spheres)
+        reach = std::max(reach, glm::length(glm::vec3(s) - cam) + s.w);
+    glm::mat4 inv_proj = glm::inverse(v.proj);
+    Aabb seen;
+    for (int z = -1; z <= 1; z += 2)
+        for (int y = -1; y <= 1; y += 2)
+            for (int x = -1; x <= 1; x += 2) {
+                glm::vec4 p = inv_proj * glm::vec4(float(x), float(y), float(z), 1.0f);
+                glm::vec3 q = glm::vec3(p) / p.w;
+                if (z > 0 && -q.z > reach) {
+                    if (v.cam.orthographic)
+                        q.z = -reach;
+                    else
+                        q *= reach / -q.z;
+                }
+                seen.expand(glm::vec3(v.cam.transform * glm::vec4(q, 1.0f)));
+            }
     std::vector<std::pair<float, int>> near;
     for (DrawItem& it : items) {
-        it.nlights = 0;
         if (!it.in_view || it.mat->unshaded) continue;
+        Aabb box;
+        box.min = glm::max(it.cull_box.min, seen.min);
+        box.max = glm::min(it.cull_box.max, seen.max);
+        if (box.empty() || box.min.y > box.max.y || box.min.z > box.max.z) continue;
         near.clear();
         for (int i = 0; i < int(light_spheres.size()); ++i) {
             const glm::vec4& s = light_spheres[size_t(i)];
-            float d2 = box_distance_sq(it.box, glm::vec3(s));
+            float d2 = box_distance_sq(box, glm::vec3(s));
             if (d2 < s.w * s.w) near.push_back({d2, i});
         }
         if (int(near.size()) > MAX_OBJECT_LIGHTS) {
@@ -272,11 +313,30 @@ void Renderer::Impl::assign_lights(std::vector<DrawItem>& items) {
     }
 }
 
-void Renderer::Impl::prepare_items(std::vector<DrawItem>& items) {
+void Renderer::Impl::prepare_items(std::vector<DrawItem>& items, int view_features, bool lit) {
     for (DrawItem& it : items) {
-        bool scissor = it.mat->transparency == Transparency::alpha_scissor;
-        it.prog = scene_program(it.kind, false, scissor);
-        it.depth_prog = scene_program(it.kind, true, scissor);
+        const MaterialDesc& m = *it.mat;
+        bool scissor = m.transparency == Transparency::alpha_scissor;
+        int f = 0;
+        if (m.albedo_texture || it.kind == Kind::text3d) f |= FEAT_ALBEDO_TEX;
+        if (m.albedo_texture && m.albedo_texture->srgb) f |= FEAT_ALBEDO_SRGB;
+        // Without a scissor the depth-only stage needs nothing of the material.
+        it.depth_prog = scene_program(it.kind, true, scissor, scissor ? f : 0);
+        it.probe = nullptr;
+        if (!lit || !it.in_view) continue;
+        if (m.unshaded) {
+            f |= FEAT_UNSHADED;
+        } else {
+            if (m.normal_texture && !(view_features & FEAT_SIMPLE)) f |= FEAT_NORMAL_TEX;
+            if (m.orm_texture) f |= FEAT_ORM_TEX;
+            if (m.receive_shadow) f |= view_features & (FEAT_SUN_SHADOW | FEAT_SOFT_SHADOW);
+            f |= view_features & (FEAT_SSAO | FEAT_SIMPLE);
+            if ((view_features & FEAT_PROBE) && (m.metallic > 0.05f || m.roughness < 0.5f))
+                it.probe = probe_for(it.box);
+            if (it.probe) f |= FEAT_PROBE;
+        }
+        f |= view_features & FEAT_FOG;
+        it.prog = scene_program(it.kind, false, scissor, f);
     }
 }
 

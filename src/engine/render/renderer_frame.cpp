@@ -149,47 +149,24 @@ void Renderer::Impl::render_world_view(RenderWorld& world, const CameraDesc* cam
     bool upscale = size != out_size;
     bool use_fxaa = q.fxaa && v.msaa == 0;
     bool fsr = upscale && q.upscaler == Upscaler::fsr;
-    // tonemap -> [fxaa] -> [upscale] -> back buffer
-    if (!use_fxaa && !upscale) {
-        run_tonemap(world, main_hdr.color, bloom_tex, 0, out_size);
+    // Two passes at most: the tone map with FXAA, then the upscale with its sharpening.
+    if (!upscale) {
+        run_tonemap(world, main_hdr.color, bloom_tex, 0, out_size, use_fxaa);
         return;
     }
     ensure_target(ldr_a, size, 0, false, GL_RGBA8);
-    run_tonemap(world, main_hdr.color, bloom_tex, ldr_a.fbo, size);
-    GLuint ldr = ldr_a.color;
-    if (use_fxaa) {
-        GLuint dst = upscale ? (ensure_target(ldr_b, size, 0, false, GL_RGBA8), ldr_b.fbo) : 0;
-        pass_to(dst, size);
-        glUseProgram(fxaa.id);
-        bind_src(ldr_a.color);
-        glUniform1i(fxaa.loc("u_src"), 0);
-        glUniform4f(fxaa.loc("u_params"), 1.0f / float(size.x), 1.0f / float(size.y), 0, 0);
-        draw_fullscreen();
-        if (!upscale) return;
-        ldr = ldr_b.color;
-    }
+    run_tonemap(world, main_hdr.color, bloom_tex, ldr_a.fbo, size, use_fxaa);
+    pass_to(0, out_size);
+    Program& p = fsr ? easu : blit;
+    glUseProgram(p.id);
+    bind_src(ldr_a.color);
+    glUniform1i(p.loc("u_src"), 0);
     if (fsr) {
-        ensure_target(up, out_size, 0, false, GL_RGBA8);
-        pass_to(up.fbo, out_size);
-        glUseProgram(easu.id);
-        bind_src(ldr);
-        glUniform1i(easu.loc("u_src"), 0);
-        glUniform4f(easu.loc("u_params"), float(size.x), float(size.y), float(out_size.x),
+        glUniform4f(p.loc("u_params"), float(size.x), float(size.y), float(out_size.x),
                     float(out_size.y));
-        draw_fullscreen();
-        pass_to(0, out_size);
-        glUseProgram(rcas.id);
-        bind_src(up.color);
-        glUniform1i(rcas.loc("u_src"), 0);
-        glUniform4f(rcas.loc("u_params"), std::exp2(-std::max(q.fsr_sharpness, 0.0f)), 0, 0, 0);
-        draw_fullscreen();
-    } else {
-        pass_to(0, out_size);
-        glUseProgram(blit.id);
-        bind_src(ldr);
-        glUniform1i(blit.loc("u_src"), 0);
-        draw_fullscreen();
+        glUniform4f(p.loc("u_sharp"), std::exp2(-std::max(q.fsr_sharpness, 0.0f)), 0, 0, 0);
     }
+    draw_fullscreen();
 }
 
 bool Renderer::Impl::render_offscreen(RenderWorld& world, CameraId camera,

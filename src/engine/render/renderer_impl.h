@@ -29,6 +29,24 @@ using namespace glsl;
 
 enum class Kind { standard, grass, puddle, particles, text3d, vegetation };
 
+// Paths compiled into a scene program. A software rasteriser (llvmpipe) runs both sides of
+// every branch of a shader, so what a draw does not need is left out of its program rather
+// than skipped at run time. The material gives the textures and the light model, the view
+// the shadows, fog, occlusion, reflection probes and the cheaper shading of the low levels.
+enum Feature : int {
+    FEAT_ALBEDO_TEX = 1,
+    FEAT_ALBEDO_SRGB = 2,
+    FEAT_NORMAL_TEX = 4,
+    FEAT_ORM_TEX = 8,
+    FEAT_UNSHADED = 16,
+    FEAT_SUN_SHADOW = 32,
+    FEAT_SOFT_SHADOW = 64,
+    FEAT_FOG = 128,
+    FEAT_SSAO = 256,
+    FEAT_PROBE = 512,
+    FEAT_SIMPLE = 1024,
+};
+
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locs;
@@ -45,6 +63,7 @@ struct GpuSurface {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
     bool indexed = false;
+    Aabb box;  // of its own vertices
 };
 struct GpuMesh {
     std::weak_ptr<MeshData> ref;
@@ -138,6 +157,14 @@ struct Frustum {
     }
 };
 
+struct ProbeGpu {
+    GLuint cube = 0, fbo = 0, depth = 0;
+    int res = 0;
+    bool captured = false;
+    ReflectionProbeDesc desc;
+    uint64_t used = 0;
+};
+
 struct DrawItem {
     const GpuSurface* surf = nullptr;
     const MaterialDesc* mat = nullptr;
@@ -145,23 +172,16 @@ struct DrawItem {
     Program* depth_prog = nullptr;
     Kind kind = Kind::standard;
     glm::mat4 model{1.0f};
-    Aabb box;
+    Aabb box;       // of the whole mesh: its distance and reflection probe
+    Aabb cull_box;  // of this surface when known, else `box`: views, shadows and lights
     float dist = 0.0f;
     GLuint inst_vbo = 0;
     int instances = 0;  // 0: not instanced
     bool cast_shadow = true;
     bool in_view = true;
-    int probe = -1;
+    const ProbeGpu* probe = nullptr;  // the reflection probe it reads, if any
     uint8_t nlights = 0;
     int lights[MAX_OBJECT_LIGHTS];
-};
-
-struct ProbeGpu {
-    GLuint cube = 0, fbo = 0, depth = 0;
-    int res = 0;
-    bool captured = false;
-    ReflectionProbeDesc desc;
-    uint64_t used = 0;
 };
 
 struct ViewSetup {
@@ -189,10 +209,10 @@ struct Renderer::Impl {
     double time = 0.0;
     uint64_t frame = 0;
 
-    std::map<std::tuple<int, bool, bool>, gpu::Program>
-        scene_programs;  // (kind, depth only, alpha scissor)
+    std::map<std::tuple<int, bool, bool, int>, gpu::Program>
+        scene_programs;  // (kind, depth only, alpha scissor, features)
     std::set<std::string> logged;
-    gpu::Program sky, tonemap, bloom_down, bloom_up, ssao, blur, fxaa, easu, rcas, blit;
+    gpu::Program sky, tonemap, tonemap_fxaa, bloom_down, bloom_up, ssao, blur, easu, blit;
     gpu::Program ui_default;
     std::map<std::string, gpu::Program> ui_programs;
 
@@ -208,7 +228,7 @@ struct Renderer::Impl {
     std::unordered_map<uint64_t, gpu::ProbeGpu> probes;
     std::unordered_map<uint64_t, gpu::Target> viewport_targets;
 
-    gpu::Target main_hdr, prepass, ao_raw, ao_blur, ldr_a, ldr_b, up;
+    gpu::Target main_hdr, prepass, ao_raw, ao_blur, ldr_a;
     std::vector<gpu::Target> bloom;
     GLuint shadow_tex = 0, shadow_fbo = 0;
     int shadow_size = 0;
@@ -220,10 +240,12 @@ struct Renderer::Impl {
 
     // --- programs
     // Alpha scissor is its own variant: a shader that may discard turns off early depth tests.
-    gpu::Program* scene_program(gpu::Kind kind, bool depth, bool scissor = false);
-    gpu::Program* fallback(gpu::Kind kind, bool depth, bool scissor);
+    // `features`: the gpu::Feature bits compiled in.
+    gpu::Program* scene_program(gpu::Kind kind, bool depth, bool scissor = false, int features = 0);
+    gpu::Program* fallback(gpu::Kind kind, bool depth, bool scissor, int features);
     void init_scene_samplers(gpu::Program& p);
-    bool post_program(gpu::Program& p, const char* name, const char* fs, bool common = false);
+    bool post_program(gpu::Program& p, const char* name, const char* fs, bool common = false,
+                      const char* defines = "");
     bool ui_program(gpu::Program& p, const std::string& name, const std::string& body);
     void log_once(const std::string& key, const std::string& msg);
 
@@ -253,7 +275,7 @@ struct Renderer::Impl {
     void push_items(std::vector<gpu::DrawItem>& out, const MeshRef& mesh, gpu::GpuMesh* gm,
                     const MaterialRef& over, const std::vector<MaterialRef>* per_surface,
                     const glm::mat4& model, const Aabb& box, float dist, bool cast, bool in_view,
-                    GLuint inst_vbo, int instances);
+                    GLuint inst_vbo, int instances, const gpu::Frustum* surface_cull = nullptr);
 
     std::vector<float> cull_scratch;
 
@@ -269,7 +291,9 @@ struct Renderer::Impl {
 
     void collect_lights(const RenderWorld& world, const gpu::ViewSetup& v, const LightDesc*& sun);
 
-    void assign_lights(std::vector<gpu::DrawItem>& items);
+    // Up to MAX_OBJECT_LIGHTS lights for each item in view: those that reach the part of its
+    // box inside the view.
+    void assign_lights(std::vector<gpu::DrawItem>& items, const gpu::ViewSetup& v);
 
     // --- shadows
     void render_shadows(const RenderWorld& world, const gpu::ViewSetup& v, const LightDesc& sun,
@@ -291,7 +315,9 @@ struct Renderer::Impl {
     void fill_frame_block(const RenderWorld& world, const gpu::ViewSetup& v, const LightDesc* sun,
                           bool interior);
 
-    void prepare_items(std::vector<gpu::DrawItem>& items);
+    // Picks each item's programs (and its probe): the depth-only one always, the lit one with
+    // `lit` for the items in view, with the view's features (gpu::Feature bits) it uses.
+    void prepare_items(std::vector<gpu::DrawItem>& items, int view_features, bool lit);
 
     // Draws the world for view `v` into `fbo` (sized v.size), HDR; SSAO must have run before.
     void draw_scene(const RenderWorld& world, const gpu::ViewSetup& v, GLuint fbo, bool interior);
@@ -305,8 +331,9 @@ struct Renderer::Impl {
 
     GLuint run_bloom(const RenderWorld& world, GLuint hdr, glm::ivec2 size);
 
+    // The tone map into `dst_fbo`; with `fxaa` the anti-aliasing runs in the same pass.
     void run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex, GLuint dst_fbo,
-                     glm::ivec2 dst_size);
+                     glm::ivec2 dst_size, bool fxaa = false);
 
     gpu::ViewSetup make_view(const RenderWorld& world, const CameraDesc& cam, glm::ivec2 size);
 

@@ -107,20 +107,23 @@ GLuint Renderer::Impl::run_bloom(const RenderWorld& world, GLuint hdr, glm::ivec
 }
 
 void Renderer::Impl::run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex,
-                                 GLuint dst_fbo, glm::ivec2 dst_size) {
+                                 GLuint dst_fbo, glm::ivec2 dst_size, bool fxaa) {
     const Environment& env = world.environment();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     pass_to(dst_fbo, dst_size);
-    glUseProgram(tonemap.id);
+    Program& p = fxaa ? tonemap_fxaa : tonemap;
+    glUseProgram(p.id);
     bind_src(hdr, 0);
     bind_src(bloom_tex ? bloom_tex : tex_black, 1);
-    glUniform1i(tonemap.loc("u_hdr"), 0);
-    glUniform1i(tonemap.loc("u_bloom"), 1);
+    glUniform1i(p.loc("u_hdr"), 0);
+    glUniform1i(p.loc("u_bloom"), 1);
     int mode = env.tonemap == ToneMapper::aces ? 2 : env.tonemap == ToneMapper::reinhard ? 1 : 0;
-    glUniform4f(tonemap.loc("u_params"), env.exposure, float(mode),
+    glUniform4f(p.loc("u_params"), env.exposure, float(mode),
                 bloom_tex ? env.glow_intensity * 0.6f : 0.0f, std::max(env.white, 0.01f));
+    if (fxaa)
+        glUniform4f(p.loc("u_texel"), 1.0f / float(dst_size.x), 1.0f / float(dst_size.y), 0, 0);
     draw_fullscreen();
     glActiveTexture(GL_TEXTURE0);
 }

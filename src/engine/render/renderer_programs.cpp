@@ -87,6 +87,26 @@ const char* kind_define(Kind k) {
     }
 }
 
+std::string feature_defines(int features) {
+    static const std::pair<int, const char*> NAMES[] = {
+        {FEAT_ALBEDO_TEX, "HAS_ALBEDO_TEX"},
+        {FEAT_ALBEDO_SRGB, "ALBEDO_SRGB"},
+        {FEAT_NORMAL_TEX, "HAS_NORMAL_TEX"},
+        {FEAT_ORM_TEX, "HAS_ORM_TEX"},
+        {FEAT_UNSHADED, "UNSHADED"},
+        {FEAT_SUN_SHADOW, "SUN_SHADOW"},
+        {FEAT_SOFT_SHADOW, "SOFT_SHADOW"},
+        {FEAT_FOG, "FOG"},
+        {FEAT_SSAO, "SSAO"},
+        {FEAT_PROBE, "PROBE"},
+        {FEAT_SIMPLE, "SIMPLE_SHADING"},
+    };
+    std::string out;
+    for (const auto& [bit, name] : NAMES)
+        if (features & bit) out += std::string("#define ") + name + "\n";
+    return out;
+}
+
 }  // namespace
 
 namespace gpu {
@@ -102,14 +122,14 @@ std::vector<glm::vec4> light_spheres;  // xyz, range for this view
 
 // --- programs
 // Alpha scissor is its own variant: a shader that may discard turns off early depth tests.
-Program* Renderer::Impl::scene_program(Kind kind, bool depth, bool scissor) {
-    auto key = std::make_tuple(int(kind), depth, scissor);
+Program* Renderer::Impl::scene_program(Kind kind, bool depth, bool scissor, int features) {
+    auto key = std::make_tuple(int(kind), depth, scissor, features);
     auto it = scene_programs.find(key);
     if (it != scene_programs.end())
-        return it->second.id ? &it->second : fallback(kind, depth, scissor);
+        return it->second.id ? &it->second : fallback(kind, depth, scissor, features);
     std::string log;
     std::string defs = std::string(kind_define(kind)) + (depth ? "#define DEPTH_ONLY\n" : "") +
-                       (scissor ? "#define ALPHA_SCISSOR\n" : "");
+                       (scissor ? "#define ALPHA_SCISSOR\n" : "") + feature_defines(features);
     Program p;
     p.id = build_program("scene", defs, SCENE_VS, SCENE_FS, true, log);
     if (!p.id)
@@ -117,13 +137,13 @@ Program* Renderer::Impl::scene_program(Kind kind, bool depth, bool scissor) {
     else
         init_scene_samplers(p);
     Program& stored = scene_programs[key] = std::move(p);
-    return stored.id ? &stored : fallback(kind, depth, scissor);
+    return stored.id ? &stored : fallback(kind, depth, scissor, features);
 }
 
-Program* Renderer::Impl::fallback(Kind kind, bool depth, bool scissor) {
+Program* Renderer::Impl::fallback(Kind kind, bool depth, bool scissor, int features) {
     if (kind == Kind::standard)
-        return scissor ? scene_program(Kind::standard, depth, false) : nullptr;
-    return scene_program(Kind::standard, depth, scissor);
+        return scissor ? scene_program(Kind::standard, depth, false, features) : nullptr;
+    return scene_program(Kind::standard, depth, scissor, features);
 }
 
 void Renderer::Impl::init_scene_samplers(Program& p) {
@@ -141,9 +161,10 @@ void Renderer::Impl::init_scene_samplers(Program& p) {
     }
 }
 
-bool Renderer::Impl::post_program(Program& p, const char* name, const char* fs, bool common) {
+bool Renderer::Impl::post_program(Program& p, const char* name, const char* fs, bool common,
+                                  const char* defines) {
     std::string log;
-    p.id = build_program(name, "", FULLSCREEN_VS, fs, common, log);
+    p.id = build_program(name, defines, FULLSCREEN_VS, fs, common, log);
     if (!p.id) log_error("render", "shader failed: %s", log.c_str());
     return p.id != 0;
 }
@@ -167,13 +188,14 @@ void Renderer::Impl::log_once(const std::string& key, const std::string& msg) {
 }
 
 bool Renderer::Impl::init() {
-    bool ok =
-        post_program(sky, "sky", SKY_FS, true) && post_program(tonemap, "tonemap", TONEMAP_FS) &&
-        post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
-        post_program(bloom_up, "bloom_up", BLOOM_UP_FS) && post_program(ssao, "ssao", SSAO_FS) &&
-        post_program(blur, "blur", BLUR_FS) && post_program(fxaa, "fxaa", FXAA_FS) &&
-        post_program(easu, "easu", EASU_FS) && post_program(rcas, "rcas", RCAS_FS) &&
-        post_program(blit, "blit", BLIT_FS) && ui_program(ui_default, "default", UI_FS_DEFAULT);
+    bool ok = post_program(sky, "sky", SKY_FS, true) &&
+              post_program(tonemap, "tonemap", TONEMAP_FS) &&
+              post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
+              post_program(bloom_up, "bloom_up", BLOOM_UP_FS) &&
+              post_program(ssao, "ssao", SSAO_FS) && post_program(blur, "blur", BLUR_FS) &&
+              post_program(tonemap_fxaa, "tonemap_fxaa", TONEMAP_FS, false, "#define FXAA\n") &&
+              post_program(easu, "easu", EASU_FS) && post_program(blit, "blit", BLIT_FS) &&
+              ui_program(ui_default, "default", UI_FS_DEFAULT);
     if (!ok || !scene_program(Kind::standard, false) || !scene_program(Kind::standard, true))
         return false;
     glGenBuffers(1, &frame_ubo);
@@ -241,7 +263,7 @@ bool Renderer::Impl::init() {
 void Renderer::Impl::release_all() {
     for (auto& [k, p] : scene_programs)
         if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&sky, &tonemap, &bloom_down, &bloom_up, &ssao, &blur, &fxaa, &easu, &rcas,
+    for (Program* p : {&sky, &tonemap, &tonemap_fxaa, &bloom_down, &bloom_up, &ssao, &blur, &easu,
                        &blit, &ui_default})
         if (p->id) glDeleteProgram(p->id);
     for (auto& [k, p] : ui_programs)
@@ -258,7 +280,7 @@ void Renderer::Impl::release_all() {
         if (pg.fbo) glDeleteFramebuffers(1, &pg.fbo);
     }
     for (auto& [k, t] : viewport_targets) t.release();
-    for (Target* t : {&main_hdr, &prepass, &ao_raw, &ao_blur, &ldr_a, &ldr_b, &up}) t->release();
+    for (Target* t : {&main_hdr, &prepass, &ao_raw, &ao_blur, &ldr_a}) t->release();
     for (Target& t : bloom) t.release();
     if (shadow_tex) glDeleteTextures(1, &shadow_tex);
     if (shadow_fbo) glDeleteFramebuffers(1, &shadow_fbo);

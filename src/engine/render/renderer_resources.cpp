@@ -83,6 +83,7 @@ GpuSurface Renderer::Impl::upload_surface(const MeshSurface& s) {
     GpuSurface gs;
     size_t n = s.positions.size();
     if (n == 0) return gs;
+    for (const glm::vec3& p : s.positions) gs.box.expand(p);
     glGenVertexArrays(1, &gs.vao);
     glBindVertexArray(gs.vao);
     glGenBuffers(1, &gs.vbo);

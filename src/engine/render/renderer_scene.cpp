@@ -170,15 +170,22 @@ void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
                                 bool interior) {
     const Environment& env = world.environment();
     glm::vec3 cam_pos(v.cam.transform[3]);
+    const QualitySettings& q = world.quality();
     Collected c;
     collect(world, v, cam_pos, c);
-    prepare_items(c.items);
     const LightDesc* sun = nullptr;
     collect_lights(world, v, sun);
-    assign_lights(c.items);
+    bool shadows = sun && sun->shadows && v.shadows && q.shadows;
+    int features = 0;
+    if (shadows) features |= FEAT_SUN_SHADOW | (q.soft_shadows ? FEAT_SOFT_SHADOW : 0);
+    if (env.fog && q.fog && v.fog && env.fog_density > 0.0f) features |= FEAT_FOG;
+    if (v.ssao) features |= FEAT_SSAO;
+    if (v.probes) features |= FEAT_PROBE;
+    if (q.simple_shading) features |= FEAT_SIMPLE;
+    prepare_items(c.items, features, true);
+    assign_lights(c.items, v);
     fb.shadow_params = glm::vec4(0.0f);
-    if (sun && sun->shadows && v.shadows && world.quality().shadows)
-        render_shadows(world, v, *sun, c.items);
+    if (shadows) render_shadows(world, v, *sun, c.items);
     fill_frame_block(world, v, sun, interior);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -237,10 +244,7 @@ void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
                 cur_mat = it->mat;
                 bind_material(*cur, *it->mat, it->kind, false);
             }
-            const ProbeGpu* pg =
-                v.probes && (it->mat->metallic > 0.05f || it->mat->roughness < 0.5f)
-                    ? probe_for(it->box)
-                    : nullptr;
+            const ProbeGpu* pg = it->probe;
             if (!probe_set || pg != cur_probe) {
                 cur_probe = pg;
                 probe_set = true;
@@ -291,7 +295,7 @@ void Renderer::Impl::draw_depth_prepass(const RenderWorld& world, const ViewSetu
     stats.objects_drawn = drawn;
     stats.objects_culled = culled;
     stats.instances_drawn = inst;
-    prepare_items(c.items);
+    prepare_items(c.items, 0, false);
     fill_frame_block(world, v, nullptr, false);
     glBindFramebuffer(GL_FRAMEBUFFER, prepass.fbo);
     glViewport(0, 0, v.size.x, v.size.y);

@@ -101,7 +101,7 @@ void Renderer::Impl::render_shadows(const RenderWorld& world, const ViewSetup& v
         Program* cur = nullptr;
         const MaterialDesc* cur_mat = nullptr;
         for (const DrawItem& it : items) {
-            if (!it.cast_shadow || !lf.box(it.box)) continue;
+            if (!it.cast_shadow || !lf.box(it.cull_box)) continue;
             Program* p = it.depth_prog;
             if (!p) continue;
             if (p != cur) {

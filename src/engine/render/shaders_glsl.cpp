@@ -311,7 +311,7 @@ float shadow_tap(vec2 uv, float z) { return texture(u_shadow_atlas, vec3(uv, z))
 
 float sun_shadow(vec3 wp, vec3 n, float depth) {
     int count = int(u_shadow_params.x);
-    if (count == 0 || (u_flags & 256) == 0) return 1.0;
+    if (count == 0) return 1.0;
     int c = 0;
     for (int i = 0; i < 3; ++i)
         if (i < count - 1 && depth > u_shadow_splits[i]) c = i + 1;
@@ -323,16 +323,15 @@ float sun_shadow(vec3 wp, vec3 n, float depth) {
     vec4 r = u_shadow_rect[c];
     vec2 uv = r.xy + s.xy * r.zw;
     float z = s.z - u_shadow_params.y;
-    float sh;
-    if (u_shadow_params.z > 0.5) {
-        vec2 o = 1.0 / vec2(textureSize(u_shadow_atlas, 0));
-        sh = 0.0;
-        for (int y = -1; y <= 1; ++y)
-            for (int x = -1; x <= 1; ++x) sh += shadow_tap(clamp(uv + vec2(x, y) * o, r.xy, r.xy + r.zw), z);
-        sh /= 9.0;
-    } else {
-        sh = shadow_tap(uv, z);
-    }
+#ifdef SOFT_SHADOW
+    vec2 o = 1.0 / vec2(textureSize(u_shadow_atlas, 0));
+    float sh = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) sh += shadow_tap(clamp(uv + vec2(x, y) * o, r.xy, r.xy + r.zw), z);
+    sh /= 9.0;
+#else
+    float sh = shadow_tap(uv, z);
+#endif
     float fade = clamp((depth - u_shadow_params.w) / max(u_shadow_splits[count - 1] - u_shadow_params.w, 0.001), 0.0, 1.0);
     return mix(sh, 1.0, fade);
 }
@@ -355,16 +354,31 @@ void add_light(vec3 L, vec3 radiance, float spec_k, vec3 N, vec3 V, vec3 dcol, v
     if (nol <= 0.0) return;
     vec3 H = normalize(L + V);
     float noh = max(dot(N, H), 0.0);
+    diff += dcol * radiance * nol;
+#ifdef SIMPLE_SHADING
+    // The same lobe with the visibility term of a smooth surface (1/4) and no Fresnel rise.
+    spec += d_ggx(noh, a) * 0.25 * f0 * PI * nol * radiance * spec_k * 2.0;
+#else
     float nov = max(dot(N, V), 1e-4);
     float voh = max(dot(V, H), 0.0);
     vec3 F = f0 + (1.0 - f0) * pow(1.0 - voh, 5.0);
-    diff += dcol * radiance * nol;
     spec += d_ggx(noh, a) * v_smith(nov, nol, a) * F * PI * nol * radiance * spec_k * 2.0;
+#endif
 }
 
 vec3 env_reflection(vec3 wp, vec3 R, float rough) {
-    vec3 sky = mix(sky_color(R), ambient_light(R), rough * rough) * u_misc.y;
-    if (u_probe_pos.w < 0.5) return sky;
+#ifndef PROBE
+#ifdef SIMPLE_SHADING
+    // The sky's gradient with its curve as an exponential and no arc cosine: close enough in
+    // a reflection.
+    float e = R.y * 0.6366;
+    vec3 sky = e >= 0.0 ? mix(u_sky_horizon.rgb, u_sky_top.rgb, 1.0 - exp(-e / max(u_sky_top.w, 0.001)))
+                        : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, 1.0 - exp(e * 50.0));
+    return mix(sky * u_sky_horizon.w, ambient_light(R), rough * rough) * u_misc.y;
+#else
+    return mix(sky_color(R), ambient_light(R), rough * rough) * u_misc.y;
+#endif
+#else
     vec3 dir = R;
     if (u_probe_min.w > 0.5) {
         vec3 a = (u_probe_max.xyz - wp) / R;
@@ -374,6 +388,7 @@ vec3 env_reflection(vec3 wp, vec3 R, float rough) {
         dir = wp + R * t - u_probe_pos.xyz;
     }
     return textureLod(u_probe, dir, rough * 6.0).rgb * u_probe_max.w;
+#endif
 }
 
 void main() {
@@ -392,31 +407,41 @@ void main() {
     vec2 pc = (v_uv - 0.5) * 2.0;
     pc.y = -pc.y;  // -1 at the bottom, 1 at the top
     float pd;
+    vec3 pcol = v_color.rgb;
     if (u_tongue.x > 0.5) {
-        // A flame's tongue: a round belly low down that narrows to a tip, not a disc.
+        // A flame's tongue: a round belly low down that narrows to a tip, not a disc. Its
+        // belly is the dot's colour and its tip burns redder, so each tongue shows the
+        // ramp from core to tip.
         float h = clamp((pc.y + 1.0) * 0.5, 0.0, 1.0);
         float width = mix(1.0, 0.16, pow(h, 0.9));
         vec2 q = vec2(pc.x / width, pc.y < -0.35 ? (pc.y + 0.35) / 0.65 : (pc.y + 0.35) / 1.35);
         pd = dot(q, q);
+        pcol *= mix(vec3(1.0), vec3(1.0, 0.42, 0.2), smoothstep(0.3, 0.95, h));
     } else {
         pd = dot(pc, pc);
     }
     if (pd > 1.0) discard;
-    albedo = vec4(v_color.rgb, v_color.a * (1.0 - pd) * (1.0 - pd));
+    albedo = vec4(pcol, v_color.a * (1.0 - pd) * (1.0 - pd));
 #elif defined(KIND_GRASS)
     albedo = vec4(v_color.rgb, 1.0);
-    if (u_shape.w > 0.5 && (u_flags & 1) != 0) {
+#ifdef HAS_ALBEDO_TEX
+    if (u_shape.w > 0.5) {
         vec4 ct = texture(u_tex_albedo, v_uv);
-        if ((u_flags & 2) != 0) ct.rgb = decode_srgb(ct.rgb);
+#ifdef ALBEDO_SRGB
+        ct.rgb = decode_srgb(ct.rgb);
+#endif
         albedo *= ct;
         if (albedo.a < 0.5) discard;
     }
+#endif
 #else
-    if ((u_flags & 1) != 0) {
-        vec4 t = texture(u_tex_albedo, v_uv);
-        if ((u_flags & 2) != 0) t.rgb = decode_srgb(t.rgb);
-        albedo *= t;
-    }
+#ifdef HAS_ALBEDO_TEX
+    vec4 t = texture(u_tex_albedo, v_uv);
+#ifdef ALBEDO_SRGB
+    t.rgb = decode_srgb(t.rgb);
+#endif
+    albedo *= t;
+#endif
     if ((u_flags & 16) != 0) albedo *= v_color;
 #endif
 #ifdef ALPHA_SCISSOR
@@ -428,7 +453,8 @@ void main() {
 #else
     vec3 N = normalize(v_normal);
     if (!gl_FrontFacing) N = -N;
-    if ((u_flags & 4) != 0) {
+#ifdef HAS_NORMAL_TEX
+    {
         vec3 T = v_tangent.xyz - N * dot(N, v_tangent.xyz);
         vec3 Bt;
         if (dot(T, T) > 0.01) {
@@ -449,13 +475,14 @@ void main() {
         vec3 tn = texture(u_tex_normal, v_uv).xyz * 2.0 - 1.0;
         N = normalize(T * tn.x + Bt * tn.y + N * tn.z);
     }
+#endif
     float rough = u_pbr.x, metal = u_pbr.y, occl = 1.0;
-    if ((u_flags & 8) != 0) {
-        vec3 orm = texture(u_tex_orm, v_uv).rgb;
-        occl = orm.r;
-        rough *= orm.g;
-        metal *= orm.b;
-    }
+#ifdef HAS_ORM_TEX
+    vec3 orm = texture(u_tex_orm, v_uv).rgb;
+    occl = orm.r;
+    rough *= orm.g;
+    metal *= orm.b;
+#endif
     float spec_level = u_pbr.w;
 #ifdef KIND_PUDDLE
     spec_level = u_specular.x > 0.0 ? u_specular.x : spec_level;
@@ -483,23 +510,30 @@ void main() {
     emission = albedo.rgb * v_extra.x;
 #endif
     vec3 V = normalize(u_cam_pos.xyz - v_world);
-    if ((u_flags & 32) != 0) {
-        color = albedo.rgb + emission;
-    } else {
+#ifdef UNSHADED
+    color = albedo.rgb + emission;
+#else
+    {
         float a = max(rough * rough, 0.002);
         vec3 f0 = mix(vec3(0.16 * spec_level * spec_level), albedo.rgb, metal);
         vec3 dcol = albedo.rgb * (1.0 - metal);
         vec3 diff = vec3(0.0), spec = vec3(0.0);
         if (u_sun_dir.w > 0.5) {
+#ifdef SUN_SHADOW
             float sh = sun_shadow(v_world, N, v_depth);
+#else
+            float sh = 1.0;
+#endif
             add_light(u_sun_dir.xyz, u_sun_color.rgb * sh, u_sun_color.w, N, V, dcol, f0, a, diff, spec);
         }
         for (int i = 0; i < u_nlights; ++i) {
             int li = u_lights[i];
             vec4 pr = l_pos_range[li];
             vec3 Lv = pr.xyz - v_world;
-            float d = length(Lv);
-            if (d >= pr.w) continue;
+            float d2 = dot(Lv, Lv);
+            // Out of reach, or behind the surface: nothing to add.
+            if (d2 >= pr.w * pr.w || dot(Lv, N) <= 0.0) continue;
+            float d = sqrt(d2);
             vec3 L = Lv / max(d, 1e-4);
             float nd = d / pr.w;
             nd *= nd;
@@ -520,7 +554,9 @@ void main() {
             add_light(L, l_color[li].rgb * att, l_color[li].w, N, V, dcol, f0, a, diff, spec);
         }
         float ao = occl;
-        if (u_misc.x > 0.5 && (u_flags & 128) == 0) ao *= texture(u_ao, gl_FragCoord.xy * u_screen.zw).r;
+#ifdef SSAO
+        if ((u_flags & 128) == 0) ao *= texture(u_ao, gl_FragCoord.xy * u_screen.zw).r;
+#endif
         vec3 amb = ambient_light(N);
         diff += dcol * amb * ao;
         float nov = max(dot(N, V), 1e-4);
@@ -533,9 +569,13 @@ void main() {
             color = diff + spec + emission;
         }
     }
-    if ((u_flags & 128) != 0 && (u_flags & 32) != 0) color *= albedo.a;
+#endif
+#ifdef UNSHADED
+    if ((u_flags & 128) != 0) color *= albedo.a;
+#endif
     float alpha = (u_flags & 128) != 0 ? albedo.a : 1.0;
-    if (u_fog.w > 0.0) {
+#ifdef FOG
+    {
         float dist = length(v_world - u_cam_pos.xyz);
         float f = 1.0 - exp(-u_fog.w * dist);
         vec3 fc = u_fog.rgb;
@@ -544,6 +584,7 @@ void main() {
         if ((u_flags & 512) != 0) color *= 1.0 - f;
         else color = mix(color, fc * ((u_flags & 128) != 0 ? alpha : 1.0), f);
     }
+#endif
     if ((u_flags & 512) != 0) {
         o_color = vec4(color * alpha, 0.0);
     } else {
@@ -581,12 +622,16 @@ void main() {
 }
 )";
 
+// The tone map; with FXAA defined the anti-aliasing runs in the same pass, on taps of the
+// HDR picture: the edge test reads the tone-mapped luminance of each tap, and pixels on an
+// edge tone-map the taps they blend.
 const char* TONEMAP_FS = R"(
 in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D u_hdr;
 uniform sampler2D u_bloom;
 uniform vec4 u_params;  // exposure, mode (0 linear, 1 reinhard, 2 aces), bloom intensity, white
+uniform vec4 u_texel;   // FXAA: 1/w, 1/h of the source
 vec3 aces(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
 }
@@ -594,18 +639,59 @@ vec3 encode_srgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
-void main() {
-    vec4 h = texture(u_hdr, v_uv);
-    vec3 c = h.rgb;
-    if (u_params.z > 0.0) c += texture(u_bloom, v_uv).rgb * u_params.z;
+vec3 tone(vec3 c) {
     c *= u_params.x;
     int mode = int(u_params.y + 0.5);
     if (mode == 2) c = aces(c);
     else if (mode == 1) c = c * (1.0 + c / (u_params.w * u_params.w)) / (1.0 + c);
+    return c;
+}
+#ifdef FXAA
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// The tone curve on the luminance alone, a square root for the sRGB step: near enough to
+// find the edges.
+float edge_luma(vec3 hdr) {
+    float l = luma(hdr) * u_params.x;
+    int mode = int(u_params.y + 0.5);
+    if (mode == 2) l = (l * (2.51 * l + 0.03)) / (l * (2.43 * l + 0.59) + 0.14);
+    else if (mode == 1) l = l * (1.0 + l / (u_params.w * u_params.w)) / (1.0 + l);
+    return sqrt(clamp(l, 0.0, 1.0));
+}
+vec3 toned(vec2 uv, vec3 glow) { return tone(texture(u_hdr, uv).rgb + glow); }
+#endif
+void main() {
+    vec4 h = texture(u_hdr, v_uv);
+    vec3 glow = u_params.z > 0.0 ? texture(u_bloom, v_uv).rgb * u_params.z : vec3(0.0);
+    vec3 c = tone(h.rgb + glow);
     float alpha = clamp(h.a, 0.0, 1.0);
     // Premultiplied in the HDR target; straight alpha out for transparent viewports.
     if (alpha > 0.0 && alpha < 1.0) c /= alpha;
-    o_color = vec4(encode_srgb(c), alpha);
+    vec3 o = encode_srgb(c);
+#ifdef FXAA
+    vec2 t = u_texel.xy;
+    float lnw = edge_luma(texture(u_hdr, v_uv + vec2(-1.0, -1.0) * t).rgb);
+    float lne = edge_luma(texture(u_hdr, v_uv + vec2(1.0, -1.0) * t).rgb);
+    float lsw = edge_luma(texture(u_hdr, v_uv + vec2(-1.0, 1.0) * t).rgb);
+    float lse = edge_luma(texture(u_hdr, v_uv + vec2(1.0, 1.0) * t).rgb);
+    float lm = edge_luma(h.rgb);
+    float lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (lmax - lmin >= max(0.0312, lmax * 0.125)) {
+        vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+        float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+        float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+        dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
+        // The taps are blended tone-mapped (the glow is smooth: the pixel's own serves) and
+        // sRGB-encoded once.
+        vec3 a = 0.5 * (toned(v_uv + dir * (1.0 / 3.0 - 0.5), glow) + toned(v_uv + dir * (2.0 / 3.0 - 0.5), glow));
+        vec3 b = a * 0.5 + 0.25 * (toned(v_uv - dir * 0.5, glow) + toned(v_uv + dir * 0.5, glow));
+        a = encode_srgb(a);
+        b = encode_srgb(b);
+        float lb = luma(b);
+        o = (lb < lmin || lb > lmax) ? a : b;
+    }
+#endif
+    o_color = vec4(o, alpha);
 }
 )";
 
@@ -718,40 +804,15 @@ void main() {
 }
 )";
 
-const char* FXAA_FS = R"(
-in vec2 v_uv;
-out vec4 o_color;
-uniform sampler2D u_src;
-uniform vec4 u_params;  // texel x, y
-float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
-void main() {
-    vec2 t = u_params.xy;
-    vec4 cm = texture(u_src, v_uv);
-    vec3 nw = texture(u_src, v_uv + vec2(-1.0, -1.0) * t).rgb;
-    vec3 ne = texture(u_src, v_uv + vec2(1.0, -1.0) * t).rgb;
-    vec3 sw = texture(u_src, v_uv + vec2(-1.0, 1.0) * t).rgb;
-    vec3 se = texture(u_src, v_uv + vec2(1.0, 1.0) * t).rgb;
-    float lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se), lm = luma(cm.rgb);
-    float lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
-    float lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
-    if (lmax - lmin < max(0.0312, lmax * 0.125)) { o_color = cm; return; }
-    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-    float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
-    vec3 a = 0.5 * (texture(u_src, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(u_src, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(u_src, v_uv - dir * 0.5).rgb + texture(u_src, v_uv + dir * 0.5).rgb);
-    float lb = luma(b);
-    o_color = vec4((lb < lmin || lb > lmax) ? a : b, cm.a);
-}
-)";
-
 // Edge-adaptive spatial upsampling: a 12-tap Lanczos-like filter whose kernel is stretched
-// along the local edge direction, then clamped to the 2x2 neighbourhood.
+// along the local edge direction, then clamped to the 2x2 neighbourhood. The contrast-adaptive
+// sharpening runs in the same pass: its lobe, limited so it never rings, is taken over the
+// four neighbours of the source texel nearest the output pixel, which the filter has read.
 const char* EASU_FS = R"(
 out vec4 o_color;
 uniform sampler2D u_src;
 uniform vec4 u_params;  // input w, h; output w, h
+uniform vec4 u_sharp;   // x: sharpness (2^-stops), 0: none
 vec3 tap_c(ivec2 p) {
     ivec2 s = textureSize(u_src, 0);
     return texelFetch(u_src, clamp(p, ivec2(0), s - 1), 0).rgb;
@@ -829,31 +890,22 @@ void main() {
     easu_tap(ac, aw, vec2(0, 2) - pp, dir, len2, lob, clp, n);
     easu_tap(ac, aw, vec2(1, 2) - pp, dir, len2, lob, clp, o);
     vec3 mn = min(min(f, g), min(j, k)), mx = max(max(f, g), max(j, k));
-    o_color = vec4(clamp(ac / max(aw, 1e-5), mn, mx), 1.0);
-}
-)";
-
-// Contrast-adaptive sharpening of the upscaled picture, limited so it never rings.
-const char* RCAS_FS = R"(
-out vec4 o_color;
-uniform sampler2D u_src;
-uniform vec4 u_params;  // x: sharpness (2^-stops)
-void main() {
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 s = textureSize(u_src, 0) - 1;
-    vec3 b = texelFetch(u_src, clamp(p + ivec2(0, 1), ivec2(0), s), 0).rgb;
-    vec3 d = texelFetch(u_src, clamp(p + ivec2(-1, 0), ivec2(0), s), 0).rgb;
-    vec3 e = texelFetch(u_src, p, 0).rgb;
-    vec3 f = texelFetch(u_src, clamp(p + ivec2(1, 0), ivec2(0), s), 0).rgb;
-    vec3 h = texelFetch(u_src, clamp(p + ivec2(0, -1), ivec2(0), s), 0).rgb;
-    vec3 mn4 = min(min(b, d), min(f, h));
-    vec3 mx4 = max(max(b, d), max(f, h));
-    vec3 hit_min = mn4 / (4.0 * mx4 + 1e-5);
-    vec3 hit_max = (1.0 - mx4) / (4.0 * mn4 - 4.0 - 1e-5);
-    vec3 lobe3 = max(-hit_min, hit_max);
-    float lobe = max(-0.1875, min(max(lobe3.r, max(lobe3.g, lobe3.b)), 0.0)) * u_params.x;
-    vec3 c = (lobe * (b + d + f + h) + e) / (4.0 * lobe + 1.0);
-    o_color = vec4(clamp(c, 0.0, 1.0), 1.0);
+    vec3 col = clamp(ac / max(aw, 1e-5), mn, mx);
+    if (u_sharp.x > 0.0) {
+        bool rx = pp.x >= 0.5, ry = pp.y >= 0.5;
+        vec3 nb = ry ? (rx ? g : f) : (rx ? c : b);
+        vec3 nd = ry ? (rx ? j : i) : (rx ? f : e);
+        vec3 nf = ry ? (rx ? l : k) : (rx ? h : g);
+        vec3 nh = ry ? (rx ? o : n) : (rx ? k : j);
+        vec3 mn4 = min(min(nb, nd), min(nf, nh));
+        vec3 mx4 = max(max(nb, nd), max(nf, nh));
+        vec3 hit_min = mn4 / (4.0 * mx4 + 1e-5);
+        vec3 hit_max = (1.0 - mx4) / (4.0 * mn4 - 4.0 - 1e-5);
+        vec3 lobe3 = max(-hit_min, hit_max);
+        float lobe = max(-0.1875, min(max(lobe3.r, max(lobe3.g, lobe3.b)), 0.0)) * u_sharp.x;
+        col = clamp((lobe * (nb + nd + nf + nh) + col) / (4.0 * lobe + 1.0), 0.0, 1.0);
+    }
+    o_color = vec4(col, 1.0);
 }
 )";
 

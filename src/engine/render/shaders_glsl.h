@@ -36,14 +36,12 @@ extern const char* SCENE_VS;  // meshes, instances, grass, particles
 extern const char* SCENE_FS;  // lighting, custom kinds, depth-only
 extern const char* FULLSCREEN_VS;
 extern const char* SKY_FS;
-extern const char* TONEMAP_FS;
+extern const char* TONEMAP_FS;  // FXAA defined: with the anti-aliasing
 extern const char* BLOOM_DOWN_FS;
 extern const char* BLOOM_UP_FS;
 extern const char* SSAO_FS;
 extern const char* BLUR_FS;
-extern const char* FXAA_FS;
-extern const char* EASU_FS;
-extern const char* RCAS_FS;
+extern const char* EASU_FS;  // with the sharpening
 extern const char* BLIT_FS;
 extern const char* UI_VS;
 extern const char* UI_FS_HEAD;  // a 2D shader body defines vec4 shade(vec4 color, vec2 uv)

@@ -32,10 +32,12 @@
 
 namespace game {
 
-GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}) {
+GameApp::GameApp(engine::Args args, NetFactory make_net)
+    : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}), _make_net(std::move(make_net)) {
     // Read by the main scene ("autostart", "noprologue") and the network service.
-    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name",
-                             "room-manager", "scene", "quality"})
+    for (const char* name :
+         {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager", "scene",
+          "quality", "public-server", "net-drop", "realtime"})
         _app.args().register_name(name);
 }
 
@@ -158,7 +160,8 @@ void GameApp::_make_services() {
     _gfx = std::make_unique<Gfx>(*_settings);
     _i18n = std::make_unique<I18n>(_app.files(), _settings->flag("profanity", true), _app.rng());
     _game = std::make_unique<Game>(&_app.tree(), _i18n.get());
-    _net = std::make_unique<Net>(*_game);
+    _net = _make_net ? _make_net(_app, *_game, *_settings) : nullptr;
+    if (!_net) _net = std::make_unique<Net>(*_game);
     _inp = std::make_unique<Inp>(*_settings);
     _inp->attach(_app, false);
 

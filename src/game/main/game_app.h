@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "engine/core/app.h"
@@ -30,7 +31,10 @@ class Main;
 
 class GameApp : public SceneHost {
 public:
-    explicit GameApp(engine::Args args);
+    // Makes the network gateway; none: the offline gateway. The program passes the session.
+    using NetFactory = std::function<std::unique_ptr<Net>(engine::App&, Game&, Settings&)>;
+
+    explicit GameApp(engine::Args args, NetFactory make_net = nullptr);
     ~GameApp();
 
     // Builds the services and the first scene; false on a fatal start-up error.
@@ -61,6 +65,7 @@ private:
     void _add_dump_sections();
 
     engine::App _app;
+    NetFactory _make_net;
     // In order of dependence; destroyed in reverse.
     std::unique_ptr<Settings> _settings;
     std::unique_ptr<Gfx> _gfx;

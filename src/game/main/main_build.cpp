@@ -1,5 +1,6 @@
 // The start-up of the main scene: the world and every system, built in a fixed order.
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -61,6 +62,7 @@
 #include "game/props/prop_dump.h"
 #include "game/props/prop_env.h"
 #include "game/props/yard_truck.h"
+#include "game/systems/contact_shadows.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/fx_draw.h"
 #include "game/systems/paint_system.h"
@@ -137,6 +139,8 @@ void Main::_attach_hub() {
     g.set_space(this, _space.get());
     _s.net.reset_world();
     _s.inp.typing = false;
+    _session_scene = std::make_unique<MainSessionScene>(*this, _s);
+    _s.net.attach_scene(_session_scene.get());
 }
 
 void Main::_build_effects() {
@@ -153,6 +157,8 @@ void Main::_build_effects() {
     _fx = make_child<FX>(&_s.settings, _s.app.rng());
     g.set(Slot::fx, _fx);
     if (_s.app.renderer()) _fx_draw = std::make_unique<FxDraw>(_s.app.render_world(), *_fx);
+    if (_s.app.renderer())
+        _contact_shadows = std::make_unique<ContactShadows>(_s.app.render_world());
     _shards = make_child<ShardSystem>(_s.app.render_world(), _physics.get(), _s.app.rng());
     g.set(Slot::shards, _shards);
 }
@@ -294,7 +300,7 @@ void Main::_build_yard() {
         },
         this);
     _menu_gfx = std::make_unique<MenuGfx>(_s.settings, _s.gfx);
-    Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this};
+    Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this, _s.net.menu_net()};
     menu_deps.gfx = _menu_gfx.get();
     _menu = make_child<Menu>(_s.ui, _s.theme, menu_deps);
     g.set(Slot::menu, _menu);

@@ -1,4 +1,5 @@
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -56,6 +57,7 @@
 #include "game/props/prop_dump.h"
 #include "game/props/prop_env.h"
 #include "game/props/yard_truck.h"
+#include "game/systems/contact_shadows.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/fx_draw.h"
 #include "game/systems/paint_system.h"
@@ -98,6 +100,7 @@ Main::~Main() {
 }
 
 void Main::exit_tree() {
+    _s.net.attach_scene(nullptr);
     // Fixtures are plain objects listed in the hub: take them out before they go.
     for (Fixture* f : _fix_list)
         if (_s.game.fixture(f->id) == f) _s.game.remove_fixture(f->id);
@@ -114,8 +117,10 @@ void Main::_second_half() {
     _build_gfx();
     g.state = GameState::menu;
     _menu_cam_start();
+    // A session open (after a reload inside it, or a dedicated server) waits in its lobby.
     if (_s.net.active()) {
-        log_info("main", "no lobby yet: showing the main menu");
+        _session_scene->show_lobby();
+        return;
     }
     _menu->show_main();
     _make_drive_test();
@@ -431,6 +436,13 @@ void Main::frame_update(double dt) {
     if (_player && _player->interior != _interior) set_interior(_player->interior);
     if (_fx) _fx->update(dt);
     if (_fx_draw) _fx_draw->sync();
+    if (_contact_shadows) {
+        std::vector<ShadowCaster> casters;
+        for (const PropRef& r : _s.game.live_props())
+            if (const Prop* p = r.as<Prop>())
+                if (auto c = ContactShadows::of(*p)) casters.push_back(*c);
+        _contact_shadows->sync(casters);
+    }
     if (_drive_test) _drive_test->frame(dt), copy_view();
     if (cam) _s.audio.set_listener(*cam);
 }

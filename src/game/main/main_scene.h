@@ -32,6 +32,7 @@ class FireSystem;
 class Fixture;
 class FX;
 class FxDraw;
+class ContactShadows;
 class GameManager;
 class GfxTuner;
 class TouchUI;
@@ -57,6 +58,7 @@ class WorldLoader;
 class YardTruck;
 class MainTruck;
 class DriveTest;
+class MainSessionScene;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -142,6 +144,7 @@ private:
 
     Services& _s;
     SceneHost& _host;
+    std::unique_ptr<MainSessionScene> _session_scene;  // what a network session asks of us
     std::unique_ptr<engine::physics::PhysicsWorld> _physics;
     std::unique_ptr<PhysicsSpace> _space;
     std::unique_ptr<SpaceBodies> _bodies;
@@ -162,7 +165,8 @@ private:
     double _dusk = 0.0;      // 0 day .. 1 dusk
     double _interior = 0.0;  // the player's last indoor factor
     FX* _fx = nullptr;
-    std::unique_ptr<FxDraw> _fx_draw;  // only with a renderer
+    std::unique_ptr<FxDraw> _fx_draw;                  // only with a renderer
+    std::unique_ptr<ContactShadows> _contact_shadows;  // only with a renderer
     ShardSystem* _shards = nullptr;
     FireSystem* _fire = nullptr;
     PaintSystem* _paint = nullptr;

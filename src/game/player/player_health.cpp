@@ -13,7 +13,8 @@ namespace game {
 void Player::hurt(float amount, const std::string& reason, bool fire) {
     // Dropped without any effect: a replayed action, the dead, the freshly respawned, the
     // end of the day.
-    if (_env.net.replaying || dead || god_t > 0.0f || _env.game.state == GameState::ending) return;
+    if (_env.net.replaying() || dead || god_t > 0.0f || _env.game.state == GameState::ending)
+        return;
     if (!(amount == amount)) return;  // NaN
     health -= amount;
     last_hurt = _now();

@@ -15,8 +15,8 @@ namespace {
 
 // Flames and sparks glow: their colour is drawn brighter than the palette's, a young dot
 // more so, so that a fire's fresh yellow tongues make a hot core while the older ones above
-// turn orange and red. The gains stay small: past about twice its colour a yellow dot comes
-// out of the tone curve white, and the whole ramp with it.
+// turn orange and red. The gain is how bright a dot looks; its hue stays the palette's
+// (see glow).
 constexpr float GLOW_GAIN = 1.05f;
 constexpr float CORE_GAIN = 0.6f;
 // A dying flame's last dot is a spark carried up out of the fire: its glow is held against
@@ -24,7 +24,7 @@ constexpr float CORE_GAIN = 0.6f;
 constexpr float TAIL_GAIN = 1.0f;
 constexpr float EMBER_GAIN = 2.0f;
 constexpr uint32_t EMBER_EVERY = 3;
-constexpr float GAIN_MAX = 2.4f;
+constexpr float GAIN_MAX = 1.6f;  // past this the brightest channel barely brightens
 // Flames are drawn as tongues this much taller than wide; the rest stay round dots.
 constexpr float TONGUE_TALL = 1.6f;
 // Each glowing dot flickers between these shares of its brightness, this often per second.
@@ -81,15 +81,35 @@ engine::render::MultiMeshId make_batch(engine::render::RenderWorld& render, bool
     return id;
 }
 
-// The drawn colour of a glowing dot: its own hue and opacity, brightened, flickering, and
-// held bright toward the end of its life.
+// The frame's tone curve (ACES at exposure 1) and its inverse, per channel.
+float tone(float x) {
+    x = std::max(x, 0.0f);
+    return std::clamp((x * (2.51f * x + 0.03f)) / (x * (2.43f * x + 0.59f) + 0.14f), 0.0f, 1.0f);
+}
+
+float untone(float y) {
+    y = std::clamp(y, 0.0f, 0.98f);
+    const float a = 2.51f - 2.43f * y, b = 0.03f - 0.59f * y, c = -0.14f * y;
+    return (-b + std::sqrt(b * b - 4.0f * a * c)) / (2.0f * a);
+}
+
+// The drawn colour of a glowing dot: brightened, flickering and held bright toward the end
+// of its life, yet seen in its own hue. The tone curve bends bright colours toward white (a
+// yellow drawn at twice its colour comes out cream), so the gain sets only how bright the
+// dot looks, and each channel is drawn at what the curve turns into that brightness times
+// the palette's hue: a hot yellow core stays yellow and a dying tongue red.
 glm::vec4 glow(const glm::vec4& c, float t, uint32_t seed, double clock) {
     float gain = GLOW_GAIN * flicker(seed, clock);
     float young = (1.0f - t) * (1.0f - t) * (1.0f - t);
     gain *= 1.0f + CORE_GAIN * young;
     float tail = t * t;
     gain *= 1.0f + tail * ((seed >> 8) % EMBER_EVERY == 0 ? EMBER_GAIN : TAIL_GAIN);
-    return {glm::vec3(c) * std::min(gain, GAIN_MAX), c.a};
+    const float top = std::max({c.r, c.g, c.b});
+    if (top <= 1e-6f) return c;
+    const float seen = tone(top * std::min(gain, GAIN_MAX));  // the brightest channel, seen
+    glm::vec3 out;
+    for (int k = 0; k < 3; ++k) out[k] = untone(seen * c[k] / top);
+    return {out, c.a};
 }
 
 int upload(engine::render::RenderWorld& render, engine::render::MultiMeshId id, const PSystem& ps,

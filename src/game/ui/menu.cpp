@@ -260,6 +260,24 @@ void Menu::show_controls(std::function<void()> back) {
         "back");
 }
 
+void Menu::show_status(const std::string& title, const std::string& status,
+                       std::function<void()> back) {
+    _clear();
+    visible = true;
+    if (_host) _host->show_mouse();
+    _label(title, 36);
+    if (!status.empty()) _label(status, 16)->font_color = UITheme::INK_SOFT;
+    _button(
+        _t("menu.back"),
+        [this, back = std::move(back)] {
+            if (back)
+                back();
+            else
+                show_main();
+        },
+        "back");
+}
+
 MenuGfx::MenuGfx(Settings& settings)
     : _settings(settings), _own(std::make_unique<Gfx>(settings)), _gfx(_own.get()) {}
 

@@ -129,6 +129,10 @@ public:
     void show_controls(std::function<void()> back);
     void show_settings(std::function<void()> back);
     void show_ending(const ReceiptReport& report);
+    // A network screen until its own exists: the title, the status line and a back button
+    // (`back`, or the main screen when none).
+    void show_status(const std::string& title, const std::string& status,
+                     std::function<void()> back = nullptr);
     void hide_all();
     // `visible` (of the layer): a menu screen is up.
 

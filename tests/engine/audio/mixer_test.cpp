@@ -216,6 +216,48 @@ TEST(Mixer, unheard_voices_resume_where_mixed_ones_would_be) {
     EXPECT_EQ(render(heard, 0.02), render(unheard, 0.02));
 }
 
+TEST(Mixer, skipped_voices_land_exactly_where_rendered_ones_do) {
+    // A silent (unheard) voice jumps a block at a time; a rendered one steps per sample.
+    // Both must hold the same position after any number of frames, across loop wraps and
+    // at a one-shot's end, at rates that do not divide the output rate. Frame counts are
+    // odd so voices end and wrap inside blocks.
+    struct Case {
+        double clip_sec;
+        int clip_rate;
+        float rate;
+        bool loop;
+        double start_sec;
+    };
+    const Case cases[] = {
+        {0.037, 44100, 1.37f, true, 0.0},   // many wraps, odd step
+        {0.5, 22050, 0.73f, true, 0.41},    // starts near the end, wraps once
+        {0.002, 48000, 16.0f, true, 0.0},   // a step longer than the clip: wraps every sample
+        {0.3, 44100, 1.4142f, false, 0.0},  // a one-shot pitched up, ends mid-block
+        {0.25, 32000, 0.5f, false, 0.1},    // pitched down, still playing at the end
+        {0.01, 44100, 2.0f, false, 0.0},    // ends inside the first block
+    };
+    const int frames[] = {1, 255, 257, 4801, 12345, 30011};
+    for (const Case& c : cases) {
+        for (int n : frames) {
+            SCOPED_TRACE(testing::Message()
+                         << c.clip_sec << " s at " << c.clip_rate << ", rate " << c.rate
+                         << (c.loop ? " looped" : "") << ", " << n << " frames");
+            Mixer heard, unheard;
+            auto clip = tone_clip(c.clip_sec, c.clip_rate);
+            PlayParams p{.rate = c.rate, .loop = c.loop, .start_sec = c.start_sec};
+            VoiceId a = heard.play(clip, p), b = unheard.play(clip, p);
+            std::vector<float> out(size_t(2 * n));
+            heard.render(out);
+            unheard.update((double(n) + 0.5) / RATE);  // the half frame carries to later
+            ASSERT_EQ(heard.now(), unheard.now());
+            ASSERT_EQ(heard.is_playing(a), unheard.is_playing(b));
+            if (heard.is_playing(a)) {
+                EXPECT_EQ(heard.voice_info(a)->position_sec, unheard.voice_info(b)->position_sec);
+            }
+        }
+    }
+}
+
 TEST(Mixer, device_opens_or_falls_back_without_failing) {
     Mixer m;
     bool opened = m.open_device();  // the dummy driver in tests

@@ -93,6 +93,8 @@ TEST(RenderWorld, quality_presets_follow_the_tiers) {
     EXPECT_FALSE(low.shadows);
     EXPECT_TRUE(low.fxaa);
     EXPECT_EQ(low.msaa, 0);
+    EXPECT_TRUE(low.simple_shading);
+    EXPECT_FALSE(high.simple_shading);
     EXPECT_TRUE(high.ssao);
     EXPECT_EQ(high.msaa, 2);
     EXPECT_EQ(QualitySettings::preset("nonsense").shadow_atlas_size,

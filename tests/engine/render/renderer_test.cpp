@@ -300,6 +300,24 @@ TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
     EXPECT_LT(centre(frame(s.world)).r, 10);
 }
 
+TEST_F(RendererTest, a_surface_out_of_view_is_not_drawn_though_its_mesh_is) {
+    BoxScene s;
+    MeshRef two = make_mesh(make_box({1, 1, 1}));
+    two->surfaces.push_back(make_box({1, 1, 1}, {0, 0, 20}));  // behind the camera
+    MeshInstanceDesc d = *s.world.mesh(s.box);
+    d.mesh = two;
+    d.cast_shadow = false;
+    s.world.update_mesh(s.box, d);
+    EXPECT_GT(centre(frame(s.world)).r, 200);
+    EXPECT_EQ(renderer->stats().objects_drawn, 1);
+    EXPECT_EQ(renderer->stats().draw_calls, 1);
+    // A mesh of its own custom box keeps its surfaces together.
+    d.custom_aabb = two->compute_aabb();
+    s.world.update_mesh(s.box, d);
+    frame(s.world);
+    EXPECT_EQ(renderer->stats().draw_calls, 2);
+}
+
 TEST_F(RendererTest, custom_2d_shaders_take_their_params_and_bad_ones_fall_back) {
     ASSERT_TRUE(renderer->register_shader_2d(
         "tint", "vec4 shade(vec4 c, vec2 uv) { return vec4(u_params[0].rgb, 1.0); }"));

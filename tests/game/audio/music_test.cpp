@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "audio_fixture.h"
 #include "engine/audio/mixer.h"
@@ -12,6 +13,7 @@
 #include "game/audio/audio.h"
 #include "game/audio/music.h"
 #include "game/audio/tracks.h"
+#include "spectrum.h"
 
 using audio_test::AudioFixture;
 using audio_test::entry;
@@ -38,6 +40,52 @@ int count_prefix(const AudioFixture& f, const std::string& prefix) {
     for (auto& v : f.mixer.voices())
         if (v.clip && v.clip->name().rfind(audio_test::file_of(prefix), 0) == 0 && !v.stopping) ++n;
     return n;
+}
+
+// Clicks: a sample whose second difference stands far out of its own 10 ms neighbourhood
+// and is loud enough to hear. Struck notes and drum hits start steeply but their noise
+// fills the neighbourhood; a cut or a jump does not.
+int count_clicks(const std::vector<float>& x) {
+    constexpr size_t HALF = 240;
+    std::vector<double> d2(x.size(), 0.0), sq(x.size() + 1, 0.0);
+    for (size_t i = 1; i + 1 < x.size(); ++i) d2[i] = double(x[i + 1]) - 2.0 * x[i] + x[i - 1];
+    for (size_t i = 0; i < x.size(); ++i) sq[i + 1] = sq[i] + d2[i] * d2[i];
+    int clicks = 0;
+    for (size_t i = HALF; i + HALF < x.size(); ++i) {
+        const double a = std::fabs(d2[i]);
+        if (a < 0.02) continue;
+        const double around = (sq[i + HALF] - sq[i - HALF] - a * a) / double(2 * HALF - 1);
+        if (a > 12.0 * std::sqrt(around)) {
+            ++clicks;
+            i += HALF;  // one click, not each of its samples
+        }
+    }
+    return clicks;
+}
+
+// Beats per minute heard: the autocorrelation of the level's rises at 100 frames a second,
+// searched between 50 and 200 beats, the sixteenths folded onto the beat.
+double heard_bpm(const std::vector<float>& x, double rate) {
+    const auto hop = size_t(rate / 100);
+    std::vector<double> env;
+    for (size_t at = 0; at + hop <= x.size(); at += hop) {
+        double s = 0;
+        for (size_t i = at; i < at + hop; ++i) s += double(x[i]) * x[i];
+        env.push_back(std::sqrt(s / double(hop)));
+    }
+    std::vector<double> rise(env.size(), 0.0);
+    for (size_t i = 1; i < env.size(); ++i) rise[i] = std::max(0.0, env[i] - env[i - 1]);
+    double best = 0, best_bpm = 0;
+    for (double bpm = 50; bpm <= 200; bpm += 0.25) {
+        double c = 0;
+        for (int mult : {1, 2, 4}) {  // a beat, half and a bar
+            const double lag = 60.0 / bpm * 100.0 * mult;
+            const auto l = size_t(std::lround(lag));
+            for (size_t i = l; i < rise.size(); ++i) c += rise[i] * rise[i - l];
+        }
+        if (c > best) best = c, best_bpm = bpm;
+    }
+    return best_bpm;
 }
 
 }  // namespace
@@ -195,6 +243,14 @@ TEST(Music, every_track_rendered_is_audible_and_never_clips) {
     engine::Files files(VALMORA_GAME_DIR, std::filesystem::temp_directory_path() / "valmora_music");
     if (!files.game_file_exists("assets/audio/ogg/inst/piano_60.ogg"))
         GTEST_SKIP() << "no generated instruments in " << VALMORA_GAME_DIR;
+    {  // the click counter hears a jump in a quiet tone, and nothing in the tone itself
+        std::vector<float> tone(48000);
+        for (size_t i = 0; i < tone.size(); ++i)
+            tone[i] = 0.3f * float(std::sin(2 * std::numbers::pi * 440.0 * double(i) / 48000.0));
+        EXPECT_EQ(count_clicks(tone), 0);
+        tone[24000] += 0.2f;
+        EXPECT_EQ(count_clicks(tone), 1);
+    }
     for (const auto& [name, def] : game::tracks()) {
         SCOPED_TRACE(name);
         engine::Rng rng(3);
@@ -203,12 +259,13 @@ TEST(Music, every_track_rendered_is_audible_and_never_clips) {
         audio.music().start(name);
         const double seconds = 32 * 16 * 60.0 / def.bpm / 4;
         const int block = 1024;
-        std::vector<float> buf(size_t(block) * 2);
+        std::vector<float> buf(size_t(block) * 2), mono;
         double sum = 0, peak = 0;
         long n = 0;
         while (audio.now() < seconds) {
             audio.update(0.0);  // with no device the mixer advances only through render
             mixer.render(buf);
+            for (size_t i = 0; i < buf.size(); i += 2) mono.push_back(0.5f * (buf[i] + buf[i + 1]));
             for (float x : buf) {
                 sum += double(x) * x;
                 peak = std::max(peak, double(std::fabs(x)));
@@ -218,8 +275,28 @@ TEST(Music, every_track_rendered_is_audible_and_never_clips) {
         const double rms_db = 10 * std::log10(std::max(1e-12, sum / double(n)));
         EXPECT_GT(rms_db, -36.0);
         EXPECT_LT(peak, 1.0);
-        std::printf("%-8s %5.0f bpm  %5.1f s  rms %6.1f dB  peak %.3f\n", name.c_str(), def.bpm,
-                    seconds, rms_db, peak);
+        const int clicks = count_clicks(mono);
+        EXPECT_EQ(clicks, 0);
+        // With drums, the beat heard is the track's tempo, or its half or double ("intro"
+        // is held chords and a slow tune, with no beat to hear).
+        const double bpm = heard_bpm(mono, mixer.sample_rate());
+        const double ratio = bpm / def.bpm;
+        double off = 1e9;
+        for (double m : {0.5, 1.0, 2.0}) off = std::min(off, std::fabs(ratio / m - 1.0));
+        const bool drums = std::any_of(def.parts.begin(), def.parts.end(),
+                                       [](const game::TrackPart& p) { return p.type == "drums"; });
+        if (drums) {
+            EXPECT_LT(off, 0.03) << "heard " << bpm << " bpm";
+        }
+        const auto p = audio_test::power_spectrum(mono, 4);
+        const double rate = mixer.sample_rate();
+        std::printf(
+            "%-8s %5.0f bpm (heard %5.1f)  %5.1f s  rms %6.1f dB  peak %.3f  clicks %d  "
+            "lows %5.1f  mids %5.1f  highs %5.1f dB\n",
+            name.c_str(), def.bpm, bpm, seconds, rms_db, peak, clicks,
+            audio_test::share_between_db(p, rate, 0, 250),
+            audio_test::share_between_db(p, rate, 250, 4000),
+            audio_test::share_between_db(p, rate, 4000, rate / 2));
     }
 }
 

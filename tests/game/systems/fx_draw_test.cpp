@@ -64,7 +64,12 @@ struct Batches {
     }
 };
 
-// Flames glow: drawn brighter than their palette colour with its hue and its opacity, each
+// The frame's tone curve, ACES at exposure 1: what a drawn channel is seen as.
+float tone(float x) {
+    return std::clamp((x * (2.51f * x + 0.03f)) / (x * (2.43f * x + 0.59f) + 0.14f), 0.0f, 1.0f);
+}
+
+// Flames glow: seen brighter than their palette colour, in its hue, with its opacity, each
 // flickering on its own, and still glowing as they die away; smoke is drawn as it is, under
 // the flames.
 TEST(FxDraw, flames_glow_and_flicker_over_the_smoke_drawn_as_it_is) {
@@ -86,8 +91,9 @@ TEST(FxDraw, flames_glow_and_flicker_over_the_smoke_drawn_as_it_is) {
     for (int i = 0; i < 8; ++i) {
         glm::vec4 want = pool.colors()[size_t(i)], got = b.color("fx_additive", i);
         EXPECT_FLOAT_EQ(got.a, want.a);
-        EXPECT_GT(got.r, want.r) << "brighter than its colour";
-        EXPECT_NEAR(got.g / got.r, want.g / want.r, 1e-4f) << "of the same hue";
+        EXPECT_GT(tone(got.r), tone(want.r)) << "brighter than its colour";
+        EXPECT_NEAR(tone(got.g) / tone(got.r), want.g / want.r, 2e-3f) << "seen in its hue";
+        EXPECT_NEAR(tone(got.b) / tone(got.r), want.b / want.r, 2e-3f) << "seen in its hue";
     }
     EXPECT_EQ(b.color("fx_blended", 0), fx.blended().colors()[0]);
 
@@ -113,14 +119,17 @@ TEST(FxDraw, flames_glow_and_flicker_over_the_smoke_drawn_as_it_is) {
     EXPECT_EQ(b.find("fx_additive")->desc.material->uniforms.at("tongue").x, 1.0f);
     EXPECT_EQ(b.find("fx_blended")->desc.material->uniforms.at("tongue").x, 0.0f);
 
-    // Near its end a flame's dot is faint but still glows: an ember. No dot is drawn so
-    // bright that the tone curve would turn its yellow white.
+    // Near its end a flame's dot is faint but still glows: an ember, seen red. No dot is
+    // seen paler than its colour: the tone curve does not turn a yellow cream.
     while (pool.count() > 0 && pool.phases()[0] < 0.85f) fx.update(0.01);
     ASSERT_GT(pool.count(), 0u);
     draw.sync(0.01);
     EXPECT_GT(b.color("fx_additive", 0).r, pool.colors()[0].r * 1.1f);
-    for (int i = 0; i < int(pool.count()); ++i)
-        EXPECT_LE(b.color("fx_additive", i).r, pool.colors()[size_t(i)].r * 2.41f);
+    for (int i = 0; i < int(pool.count()); ++i) {
+        glm::vec4 want = pool.colors()[size_t(i)], got = b.color("fx_additive", i);
+        EXPECT_LE(got.r, want.r * 1.61f);
+        EXPECT_NEAR(tone(got.g) / tone(got.r), want.g / want.r, 2e-3f);
+    }
 }
 
 }  // namespace
