@@ -83,8 +83,10 @@ TEST(LawnScenario, a_run_across_the_west_lawn_leaves_a_trail_that_clears_and_lea
     EXPECT_FALSE(js::get(leaves, "whirlwind").is_null());
     EXPECT_GT(js::integer(leaves, "whirl"), 10);
 
+    // The player's trail has cleared; the residents walking the lawns keep pressing their own.
     const json cleared = js::obj(run.at("cleared.json"), "lawn");
-    EXPECT_EQ(js::integer(js::obj(cleared, "trample"), "active"), 0);
+    EXPECT_LT(js::integer(js::obj(cleared, "trample"), "active"), js::integer(trail, "active"));
+    EXPECT_LT(js::num(js::obj(cleared, "trample"), "largest"), js::num(trail, "largest"));
     const json fallen = js::obj(cleared, "leaves");
     EXPECT_GT(js::integer(fallen, "fall") + js::integer(fallen, "land"), 20);
 }

@@ -101,6 +101,19 @@ bool GameApp::_check_required_files() {
             ok = false;
         }
     }
+    // The residents' texts: names, templates and their lines.
+    {
+        const char* rel = "data/i18n/npc_town.json";
+        std::string why;
+        auto j = engine::load_json_file(_app.files().game_path(rel), &why);
+        if (!j || !j->is_object()) {
+            log_error("game", "required game file '%s' %s (game folder: %s)", rel,
+                      !j ? (why == "cannot read" ? "is missing" : "is not valid JSON")
+                         : "is not a JSON object",
+                      _app.files().game_dir().c_str());
+            ok = false;
+        }
+    }
     return ok;
 }
 

@@ -42,6 +42,7 @@
 #include "game/main/main_lawn.h"
 #include "game/main/main_truck.h"
 #include "game/net/net.h"
+#include "game/npc/char_rig.h"
 #include "game/npc/customer.h"
 #include "game/npc/town_sim.h"
 #include "game/objects/carpet_cloth.h"
@@ -271,7 +272,7 @@ void Main::_build_yard() {
     Game& g = _s.game;
     // The client; the yard truck with the procedural truck model on the world's truck
     // colliders; the town and the menus.
-    _customer = make_child<Customer>(g);
+    _customer = make_child<Customer>(g, _customer_services());
     _truck = make_child<YardTruck>(*_prop_env);
     g.set(Slot::truck, _truck);
     _truck_tools = make_child<MainTruck>(_s, [this] {
@@ -282,18 +283,82 @@ void Main::_build_yard() {
     });
     _truck_tools->build(*_truck, *_loader, *_physics);
     _truck_tools->register_commands();
-    _town =
-        make_child<TownSim>(g, _s.town_map, _s.app.files(), _s.app.rng().seed() ^ 0x70e1a5eedull,
-                            [defs = &_s.defs, files = &_s.app.files()](const std::string& id) {
-                                return ItemDefs::get_def(*defs, *files, id);
-                            });
+    _town = make_child<TownSim>(
+        g, _s.town_map, _s.app.files(), _s.app.rng().seed() ^ 0x70e1a5eedull,
+        [defs = &_s.defs, files = &_s.app.files()](const std::string& id) {
+            return ItemDefs::get_def(*defs, *files, id);
+        },
+        _town_services());
     g.set(Slot::town, _town);
     _town->attach(_s.app);
+    engine::WeakRef<Customer> cust(_customer);
+    _s.app.dump().add_section(
+        "customer",
+        [cust] {
+            const Customer* c = cust.get();
+            return c ? c->dump() : engine::json::object();
+        },
+        this);
     _menu_gfx = std::make_unique<MenuGfx>(_s.settings, _s.gfx);
     Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this, _s.net.menu_net()};
     menu_deps.gfx = _menu_gfx.get();
     _menu = make_child<Menu>(_s.ui, _s.theme, menu_deps);
     g.set(Slot::menu, _menu);
+}
+
+CustomerServices Main::_customer_services() {
+    CustomerServices c;
+    c.space = _space.get();
+    c.net = &_s.net;
+    c.audio = &_s.audio;
+    c.i18n = &_s.i18n;
+    Game* game = &_s.game;
+    const engine::Files* files = &_s.app.files();
+    c.rig = [game, files](engine::Node3D& at) -> std::unique_ptr<NpcRig> {
+        return std::make_unique<CharRig>(at, *files, "assets/characters/biz.glb", 1.0f,
+                                         [game] { return game->time; });
+    };
+    engine::WeakRef<HUD> hud(_hud);
+    c.bubble = [hud](const std::string& text, CustomerServices::Anchor at, double dur,
+                     const std::string& key) {
+        if (HUD* h = hud.get()) h->bubble(text, std::move(at), dur, key);
+    };
+    return c;
+}
+
+TownServices Main::_town_services() {
+    // The town's reach beyond the hub: the gateway, sounds, bodies in the scene's space,
+    // bubbles on the HUD and the fire's size for its scares.
+    TownServices t;
+    t.net = &_s.net;
+    t.audio = &_s.audio;
+    t.space = _space.get();
+    t.mobile = _s.settings.is_mobile_mode();
+    t.profanity = _s.i18n.profanity();
+    t.hide_me = _s.net.dedicated();
+    engine::WeakRef<HUD> hud(_hud);
+    t.bubble = [hud](const std::string& text, TownServices::Anchor at, double dur,
+                     const std::string& key) {
+        if (HUD* h = hud.get()) h->bubble(text, std::move(at), dur, key);
+    };
+    Game* g = &_s.game;
+    const engine::Files* files = &_s.app.files();
+    t.rig = [g, files](engine::Node3D& view, const std::string& model,
+                       float scale) -> std::unique_ptr<NpcRig> {
+        char rel[96];
+        std::snprintf(rel, sizeof rel, "assets/characters/town_%s.glb", model.c_str());
+        return std::make_unique<CharRig>(view, *files, rel, scale, [g] { return g->time; });
+    };
+    t.dog_model = [files](engine::Node3D& view) -> engine::Node3D* {
+        auto model =
+            engine::assets::load_model_scene(files->game_path("assets/characters/dog.glb"));
+        return static_cast<engine::Node3D*>(view.add_child(std::move(model)));
+    };
+    t.fire_total = [g] {
+        const FireSystem* f = g->get<FireSystem>(Slot::fire);
+        return f ? f->total() : 0.0;
+    };
+    return t;
 }
 
 void Main::_build_view() {

@@ -51,6 +51,8 @@ class ShardSystem;
 class PropBridge;
 class SpaceBodies;
 class TownSim;
+struct TownServices;
+struct CustomerServices;
 class WaterSystem;
 class WorldLoader;
 class YardTruck;
@@ -136,6 +138,8 @@ private:
     void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
     void _step_physics(double h);
+    TownServices _town_services();
+    CustomerServices _customer_services();
     void _add_dump_sections();
 
     Services& _s;

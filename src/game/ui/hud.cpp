@@ -573,7 +573,13 @@ void HUD::bubble(const std::string& text, std::function<std::optional<glm::vec3>
     auto f = _theme.ui().fonts().default_font();
     l->set_custom_minimum_size(
         {std::min(f ? text_width(f, text, 15, _theme.ui().content_scale()) + 2 : 260.f, 260.f), 0});
-    _bubbles.push_back({engine::WeakRef<Control>(panel), std::move(pos), dur, 0, 0, key});
+    _bubbles.push_back({engine::WeakRef<Control>(panel), std::move(pos), dur, 0, 0, key, text});
+}
+
+engine::json HUD::bubble_list() const {
+    engine::json out = engine::json::array();
+    for (const Bubble& b : _bubbles) out.push_back({{"key", b.key}, {"text", b.text}});
+    return out;
 }
 
 void HUD::_update_bubbles(double dt) {

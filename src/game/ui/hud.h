@@ -120,6 +120,8 @@ public:
     size_t toast_count() const;
     std::vector<std::string> toast_texts() const;
     size_t bubble_count() const { return _bubbles.size(); }
+    // The bubbles on screen as {"key", "text"}, oldest first.
+    engine::json bubble_list() const;
     double red_level() const { return _red; }
     double fire_level() const { return _fire; }
     double hint_alpha() const;
@@ -148,6 +150,7 @@ private:
         std::function<std::optional<glm::vec3>()> pos;
         double dur = 2.6, t = 0, alpha = 0;
         std::string key;
+        std::string text;
     };
 
     void _build();

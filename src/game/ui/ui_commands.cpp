@@ -35,7 +35,8 @@ void register_ui_commands(engine::App& app, Game& game) {
                         {"subtitle", line ? line->text : std::string()},
                         {"clock", hud->clock_text()},
                         {"caption", hud->caption_text()},
-                        {"prompts", hud->prompt_texts()}};
+                        {"prompts", hud->prompt_texts()},
+                        {"bubbles", hud->bubble_list()}};
         }
         if (auto* menu = game.get<Menu>(Slot::menu))
             j["menu"] = {{"visible", menu->visible},
@@ -53,6 +54,13 @@ void register_ui_commands(engine::App& app, Game& game) {
             ending.clear();
         }
         day->finish(day->evaluate(ending));
+        return true;
+    });
+    // {"cmd": "call_client"}: the done button's second press.
+    app.register_command("call_client", [&game](const engine::json&) {
+        auto* day = game.get<GameManager>(Slot::game);
+        if (!day || !day->started() || day->ended()) return false;
+        day->start_customer(false);
         return true;
     });
     app.register_command("pocket", [&game](const engine::json& r) {
