@@ -48,6 +48,7 @@
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
+#include "game/prologue/prologue.h"
 #include "game/props/item_commands.h"
 #include "game/props/item_hooks.h"
 #include "game/props/item_looks.h"
@@ -465,6 +466,38 @@ void Main::_hide_late_fixtures() {
                 node->set_visible(false);
         _loader->remove_hits(id);
     }
+}
+
+// The game's start, steps 3 and 4: the prologue when it is wanted (the room's run setting in
+// a network game, else the setting) and not refused on the command line, nor on the drive's
+// bench. It hands over to the day itself when it ends.
+bool Main::_make_prologue(bool mp) {
+    const bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true)
+                           : _s.settings.flag("prologue", true);
+    if (!wanted || _s.app.args().has("noprologue") || _drive_test || _prologue) return false;
+    PrologueHost host;
+    host.load_yard_cargo = [this](bool only_cargo) {
+        if (_truck) _truck->load_cargo(only_cargo);
+    };
+    host.begin_day = [this] {
+        if (_day) _day->begin(true);
+    };
+    host.set_shadow_distance = [this](float metres) {
+        if (!_sun) return;
+        render::LightDesc d = _sun->desc();
+        d.shadow_distance = metres;
+        _sun->set_desc(d);
+    };
+    // The graphics settings' shadow reach; the graphics tiers will answer it per tier.
+    host.graphics_shadow_distance = [] { return render::LightDesc{}.shadow_distance; };
+    _prologue = make_child<Prologue>(_s, *_physics, *_prop_env, _player, std::move(host));
+    _s.game.set(Slot::prologue, _prologue);
+    _prologue->register_commands();
+    Prologue* p = _prologue;
+    _s.app.dump().add_section(
+        "prologue", [p] { return p->dump(); }, p);
+    _prologue->begin();
+    return true;
 }
 
 }  // namespace game

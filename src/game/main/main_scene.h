@@ -51,6 +51,7 @@ class WorldLoader;
 class YardTruck;
 class MainTruck;
 class DriveTest;
+class Prologue;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -122,6 +123,7 @@ private:
     void _second_half();
     void _spawn_props();
     void _make_drive_test();
+    bool _make_prologue(bool mp);  // the game's start, steps 3 and 4: false when none
     void _menu_cam_start();
     void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
@@ -164,6 +166,7 @@ private:
     Customer* _customer = nullptr;
     YardTruck* _truck = nullptr;
     DriveTest* _drive_test = nullptr;  // --scene=drivetest only
+    Prologue* _prologue = nullptr;     // from the game's start, when wanted
     MainTruck* _truck_tools = nullptr;
     TownSim* _town = nullptr;
     Menu* _menu = nullptr;
