@@ -77,6 +77,7 @@ json Prologue::dump() const {
               {"done", done},
               {"t", t},
               {"progress", progress},
+              {"road_total", _road.total},
               {"s_now", s_now},
               {"lat_now", lat_now},
               {"checkpoint", {{"s", cp_s}, {"name", cp_name}}},

@@ -35,7 +35,8 @@ void register_ui_commands(engine::App& app, Game& game) {
                         {"subtitle", line ? line->text : std::string()},
                         {"clock", hud->clock_text()},
                         {"caption", hud->caption_text()},
-                        {"prompts", hud->prompt_texts()}};
+                        {"prompts", hud->prompt_texts()},
+                        {"drive_status", hud->drive_status_text()}};
         }
         if (auto* menu = game.get<Menu>(Slot::menu))
             j["menu"] = {{"visible", menu->visible},

@@ -1,0 +1,155 @@
+// The prologue in the real game: the flight, the loading at the factory, the drive and the
+// hand-over to the day, and the full skip from the load phase.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/io/json.h"
+#include "game/core/layout.h"
+#include "game/props/yard_truck.h"
+#include "support/game_run.h"
+
+namespace {
+
+namespace js = engine::js;
+using engine::json;
+using test_support::GameRun;
+constexpr double PI = 3.14159265358979;
+
+// Every factory prop straight into the drivable truck's bed, where it will land in the yard
+// truck's rows: the bed rows as the yard truck has them, the ground rows along the aisle.
+json load_all(double t) {
+    json out = json::array();
+    const auto& F = game::L::FACTORY.truck;
+    auto put = [&](const char* id, float x, float h, float z, float yaw) {
+        // The yard truck's row in the drivable truck's frame (its bed 7.8 m ahead), turned
+        // with the truck (it faces -z at the factory).
+        const double lx = x, ly = 0.95 + h + 0.02, lz = z + 7.8;
+        out.push_back({{"t", t},
+                       {"cmd", "prop_move"},
+                       {"def", id},
+                       {"pos", {F.x - lx, ly, F.z - lz}},
+                       {"yaw_deg", (yaw + PI) * 180 / PI}});
+        t += 0.05;
+    };
+    for (const auto& r : game::YardTruck::CARGO) put(r.id, r.x, r.height, r.z, r.yaw);
+    float z = -11.2f;
+    for (const auto& r : game::YardTruck::GROUND) {
+        put(r.id, 0.1f, std::min(r.height, 0.45f), z, 0.0f);
+        z += 0.6f;
+    }
+    return out;
+}
+
+json key(double t, const char* code, bool down) {
+    return {{"t", t}, {"key", code}, {"down", down}};
+}
+
+json by_def(const json& state, const std::string& def) {
+    for (const json& p : js::arr(state, "props"))
+        if (js::str(p, "def") == def) return p;
+    return json();
+}
+
+TEST(PrologueScenario, untouched_the_flight_then_the_load_with_fifteen_cargo_props) {
+    GameRun run("prologue_intro");
+    json script = {{{"t", 10}, {"cmd", "dump"}, {"file", "intro.json"}},
+                   {{"t", 18.7}, {"cmd", "dump"}, {"file", "leaving.json"}},
+                   {{"t", 19.3}, {"cmd", "dump"}, {"file", "load.json"}}};
+    auto last = run.play_prologue(script, 19.5);
+    ASSERT_TRUE(last);
+    const json intro = run.at("intro.json"), leaving = run.at("leaving.json"),
+               load = run.at("load.json");
+    EXPECT_EQ(js::str(intro, "state"), "cutscene");
+    EXPECT_EQ(js::str(js::obj(intro, "prologue"), "phase"), "intro");
+    EXPECT_EQ(js::str(js::obj(js::obj(intro, "prologue"), "intro"), "caption"),
+              "prologue.intro.l2");
+    EXPECT_EQ(js::str(js::obj(leaving, "prologue"), "phase"), "intro");
+    EXPECT_EQ(js::str(load, "state"), "playing");
+    const json& p = js::obj(load, "prologue");
+    EXPECT_EQ(js::str(p, "phase"), "load");
+    EXPECT_EQ(js::integer(p, "cargo_n"), 15);
+    EXPECT_EQ(js::integer(p, "cargo_live"), 15);
+}
+
+TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_cargo_in_the_bed) {
+    GameRun run("prologue_drive");
+    json script = load_all(19.5);
+    const auto& D = game::L::FACTORY.truck;
+    // The driver's door: 1.9 m ahead and 1.5 m to the left of the truck (facing -z).
+    script.push_back({{"t", 21.5}, {"cmd", "dump"}, {"file", "loaded.json"}});
+    script.push_back({{"t", 22}, {"cmd", "teleport"}, {"pos", {D.x - 1.5, 0.05, D.z - 1.9}}});
+    script.push_back(key(22.5, "KeyE", true));
+    script.push_back(key(22.6, "KeyE", false));
+    script.push_back({{"t", 23.5}, {"cmd", "dump"}, {"file", "drive.json"}});
+    script.push_back({{"t", 24}, {"cmd", "truck_steer"}, {"lat", 1.75}});
+    script.push_back(key(24, "KeyW", true));
+    script.push_back({{"t", 30}, {"cmd", "dump"}, {"file", "moving.json"}});
+    script.push_back({{"t", 31}, {"cmd", "truck_place"}, {"s", 1800}, {"lat", 1.75}, {"v", 14}});
+    script.push_back(key(31.2, "KeyW", false));
+    script.push_back({{"t", 46}, {"cmd", "dump"}, {"file", "day.json"}});
+    script.push_back({{"t", 47}, {"cmd", "end_day"}, {"ending", "good"}});
+    auto last = run.play_prologue(script, 49);
+    ASSERT_TRUE(last);
+
+    const json loaded = js::obj(run.at("loaded.json"), "prologue");
+    EXPECT_EQ(js::integer(loaded, "loaded_n"), 15);
+    ASSERT_FALSE(js::arr(loaded, "events").empty());
+    EXPECT_EQ(js::arr(loaded, "events").back(), "prologue.load.readyHint");
+    const json drive = js::obj(run.at("drive.json"), "prologue");
+    EXPECT_EQ(js::str(drive, "phase"), "drive");
+    EXPECT_EQ(js::arr(drive, "riding").size(), 15u);
+    EXPECT_EQ(js::integer(drive, "left_behind"), 0);
+    const json moving = js::obj(run.at("moving.json"), "prologue");
+    EXPECT_GT(js::num(moving, "s_now"), 5.0);
+    EXPECT_GT(js::num(moving, "lat_now"), 0.0);
+    EXPECT_FALSE(
+        js::str(js::obj(js::obj(run.at("moving.json"), "ui"), "hud"), "drive_status").empty());
+
+    const json day = run.at("day.json");
+    const json& p = js::obj(day, "prologue");
+    EXPECT_EQ(js::str(p, "phase"), "done");
+    EXPECT_FALSE(js::boolean(p, "active", true));
+    const json& result = js::obj(p, "result");
+    EXPECT_EQ(js::integer(result, "delivered"), 15);
+    EXPECT_EQ(js::integer(result, "total"), 15);
+    const json& pos = js::get(js::obj(day, "player"), "position");
+    ASSERT_TRUE(pos.is_array());
+    EXPECT_NEAR(pos[0].get<double>(), game::L::SPAWN.x, 0.3);
+    EXPECT_NEAR(pos[2].get<double>(), game::L::SPAWN.z, 0.3);
+    // The sofa rode at the far end of the bed: it lies there in the yard truck too.
+    const json sofa = by_def(day, "sofa");
+    ASSERT_TRUE(sofa.is_object());
+    EXPECT_NEAR(sofa["pos"][2].get<double>(), -8.1, 0.4);
+    EXPECT_GT(sofa["pos"][1].get<double>(), game::L::TRUCK.floor_y);
+    EXPECT_FALSE(js::arr(day, "tasks").empty());
+
+    // The day's report carries the prologue's lines: the delivery and the call.
+    const json& report = js::obj(*last, "report");
+    const std::string text = report.dump();
+    EXPECT_NE(text.find("Доставка вещей: 15 из 15"), std::string::npos) << text;
+    EXPECT_NE(text.find("Ответили на звонок клиента"), std::string::npos) << text;
+}
+
+TEST(PrologueScenario, f9_held_in_the_load_hands_over_no_result_and_the_ten_bed_items_only) {
+    GameRun run("prologue_skip");
+    json script = {key(20, "F9", true),
+                   key(21, "F9", false),
+                   {{"t", 23}, {"cmd", "dump"}, {"file", "day.json"}}};
+    ASSERT_TRUE(run.play_prologue(script, 23.5));
+    const json day = run.at("day.json");
+    const json& p = js::obj(day, "prologue");
+    EXPECT_EQ(js::str(p, "phase"), "done");
+    EXPECT_TRUE(js::get(p, "result").is_null());
+    EXPECT_TRUE(js::arr(p, "eval_lines").empty());
+    int yard = 0;
+    for (const json& prop : js::arr(day, "props")) {
+        const std::string def = js::str(prop, "def");
+        for (const auto& r : game::YardTruck::CARGO) yard += def == r.id;
+        for (const auto& r : game::YardTruck::GROUND) EXPECT_NE(def, r.id);
+    }
+    EXPECT_EQ(yard, 10);
+}
+
+}  // namespace
