@@ -2,6 +2,7 @@
 // hand-over to the day, and the full skip from the load phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -85,6 +86,10 @@ TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_car
     script.push_back({{"t", 23.5}, {"cmd", "dump"}, {"file", "drive.json"}});
     script.push_back({{"t", 24}, {"cmd", "truck_steer"}, {"lat", 1.75}});
     script.push_back(key(24, "KeyW", true));
+    script.push_back({{"t", 24}, {"cmd", "prologue_set"}, {"call_at", 1}});
+    script.push_back({{"t", 26}, {"cmd", "dump"}, {"file", "ring.json"}});
+    script.push_back(key(27, "KeyE", true));
+    script.push_back(key(27.1, "KeyE", false));
     script.push_back({{"t", 30}, {"cmd", "dump"}, {"file", "moving.json"}});
     script.push_back({{"t", 31}, {"cmd", "truck_place"}, {"s", 1800}, {"lat", 1.75}, {"v", 14}});
     script.push_back(key(31.2, "KeyW", false));
@@ -101,7 +106,9 @@ TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_car
     EXPECT_EQ(js::str(drive, "phase"), "drive");
     EXPECT_EQ(js::arr(drive, "riding").size(), 15u);
     EXPECT_EQ(js::integer(drive, "left_behind"), 0);
+    EXPECT_EQ(js::str(js::obj(js::obj(run.at("ring.json"), "prologue"), "call"), "state"), "ring");
     const json moving = js::obj(run.at("moving.json"), "prologue");
+    EXPECT_EQ(js::str(js::obj(moving, "call"), "state"), "talk");
     EXPECT_GT(js::num(moving, "s_now"), 5.0);
     EXPECT_GT(js::num(moving, "lat_now"), 0.0);
     EXPECT_FALSE(
@@ -114,6 +121,7 @@ TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_car
     const json& result = js::obj(p, "result");
     EXPECT_EQ(js::integer(result, "delivered"), 15);
     EXPECT_EQ(js::integer(result, "total"), 15);
+    EXPECT_TRUE(js::boolean(result, "answered"));
     const json& pos = js::get(js::obj(day, "player"), "position");
     ASSERT_TRUE(pos.is_array());
     EXPECT_NEAR(pos[0].get<double>(), game::L::SPAWN.x, 0.3);
@@ -130,6 +138,9 @@ TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_car
     const std::string text = report.dump();
     EXPECT_NE(text.find("Доставка вещей: 15 из 15"), std::string::npos) << text;
     EXPECT_NE(text.find("Ответили на звонок клиента"), std::string::npos) << text;
+    const json& eval = js::arr(js::obj(day, "prologue"), "eval_lines");
+    ASSERT_EQ(eval.size(), 2u);
+    EXPECT_EQ(eval[1]["gain"], 300);
 }
 
 TEST(PrologueScenario, f9_held_in_the_load_hands_over_no_result_and_the_ten_bed_items_only) {
@@ -150,6 +161,49 @@ TEST(PrologueScenario, f9_held_in_the_load_hands_over_no_result_and_the_ten_bed_
         for (const auto& r : game::YardTruck::GROUND) EXPECT_NE(def, r.id);
     }
     EXPECT_EQ(yard, 10);
+}
+
+// The driver's door refuses an empty bed, warns once about what is left outside, then goes;
+// the passenger's side points the other way.
+TEST(PrologueScenario, the_cab_door_refuses_an_empty_bed_warns_of_two_left_out_then_drives) {
+    GameRun run("prologue_use");
+    const auto& D = game::L::FACTORY.truck;
+    const json door = {D.x - 1.5, 0.05, D.z - 1.9}, other = {D.x + 1.5, 0.05, D.z - 1.9};
+    json script = json::array();
+    auto use = [&](double t) {
+        script.push_back(key(t, "KeyE", true));
+        script.push_back(key(t + 0.1, "KeyE", false));
+    };
+    script.push_back({{"t", 19.2}, {"cmd", "teleport"}, {"pos", door}});
+    use(19.5);
+    script.push_back({{"t", 20}, {"cmd", "teleport"}, {"pos", other}});
+    script.push_back({{"t", 20.1}, {"cmd", "look"}, {"at", {D.x + 30, 1.0, D.z - 1.9}}});
+    use(20.4);
+    script.push_back({{"t", 20.8}, {"cmd", "dump"}, {"file", "refused.json"}});
+    for (json e : load_all(21)) {
+        const std::string def = js::str(e, "def");
+        if (def != "vase" && def != "flower") script.push_back(e);
+    }
+    script.push_back({{"t", 22.5}, {"cmd", "teleport"}, {"pos", door}});
+    use(23);
+    script.push_back({{"t", 23.5}, {"cmd", "dump"}, {"file", "warned.json"}});
+    use(25);
+    script.push_back({{"t", 26}, {"cmd", "dump"}, {"file", "drive.json"}});
+    ASSERT_TRUE(run.play_prologue(script, 26.5));
+
+    const json refused = js::obj(run.at("refused.json"), "prologue");
+    EXPECT_EQ(js::str(refused, "phase"), "load");
+    const json& ev = js::arr(refused, "events");
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.load.empty"), ev.end()) << ev.dump();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.load.otherSide"), ev.end()) << ev.dump();
+    const json warned = js::obj(run.at("warned.json"), "prologue");
+    EXPECT_EQ(js::str(warned, "phase"), "load");
+    EXPECT_EQ(js::integer(warned, "loaded_n"), 13);
+    EXPECT_EQ(js::arr(warned, "events").back(), "prologue.load.notAll");
+    const json drive = js::obj(run.at("drive.json"), "prologue");
+    EXPECT_EQ(js::str(drive, "phase"), "drive");
+    EXPECT_EQ(js::integer(drive, "left_behind"), 2);
+    EXPECT_EQ(js::arr(drive, "riding").size(), 13u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/audio.h"
+#include "game/audio/music.h"
 #include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
@@ -76,6 +77,7 @@ void Prologue::begin() {
         const auto& P = L::FACTORY.spawn;
         _player->teleport({P.x, 0.05f, P.z}, P.yaw);
     }
+    _radio = _s.audio.music().radio();
     engine::WeakRef<Prologue> self(this);
     _intro.setup(
         _road,
@@ -224,6 +226,9 @@ void Prologue::frame(double dt) {
     if (!active) return;
     _real += dt;
     _latch.frame(_s.inp);
+    for (const char* k :
+         {"KeyR", "KeyT", "BracketLeft", "BracketRight", "KeyE", "KeyQ", "Backspace"})
+        if (_s.inp.was_pressed(k)) _latch.add(k);
     fade += std::clamp(fade_target - fade, -2.0 * dt, 2.0 * dt);
     PlayerCamera* cam = _player ? _player->camera() : nullptr;
     if (!cam) return;
@@ -377,6 +382,8 @@ void Prologue::_start_drive() {
     _sys->begin();
     money = BUDGET;
     declines = 0;
+    drive_t = 0;
+    _set_station(0, true);
 }
 
 void Prologue::_drive_step(double h) {
@@ -444,6 +451,9 @@ void Prologue::_drive_step(double h) {
         _river_fired = true;
         _on_crash("river");
     }
+    drive_t += h;
+    _radio_step(h);
+    _phone(h);
     _skip_hold = inp.is_down("F9") ? _skip_hold + h : 0.0;
     if (progress > 0.985f || _skip_hold > SKIP_SECS) arrive();
 }
@@ -481,7 +491,8 @@ void Prologue::_hand_over() {
     _intro.dispose();
     active = false;
     phase = "done";
-    if (_sys) _sys->end();
+    if (_radio) _radio->set_station("");
+    if (_sys) _sys->air_clear(), _sys->end();
     const glm::mat4 yard =
         glm::translate(glm::mat4(1.0f), glm::vec3(L::TRUCK.x, 0.03f, -DriveTruck::MODEL_Z));
     int delivered = 0;
@@ -514,9 +525,9 @@ void Prologue::_hand_over() {
     r.spent = spent;
     r.delivered = delivered;
     r.total = std::max(1, int(cargo.size()));
-    r.answered = call_state == "talk" || call_state == "over";
-    r.missed_call = call_state == "missed" || call_state == "ring";
-    r.ignored_out = call_state == "gaveup";
+    r.answered = call.state == "talk" || call.state == "over";
+    r.missed_call = call.state == "missed" || call.state == "ring";
+    r.ignored_out = call.state == "gaveup";
     r.declines = declines;
     r.crashes = _truck ? int(_truck->m.crashes.size()) : 0;
     r.money = money;
@@ -552,6 +563,9 @@ std::vector<PromptEntry> Prologue::hook_prompts() {
             return {{"E", _s.i18n.ts(doors->is_open() ? "prologue.foot.closeCargo"
                                                       : "prologue.foot.openCargo")}};
     }
+    if (phase == "drive" && call.state == "ring")
+        return {{"E", _s.i18n.ts("prologue.call.btnAnswer")},
+                {"Q", _s.i18n.ts("prologue.call.btnDecline")}};
     return {};
 }
 

@@ -9,6 +9,7 @@
 // Its phases: "none", "intro", "load", "drive", "arrive", "done". `update` runs in the main
 // scene's fixed step while active, `frame` in the rendered frame after the player's.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,7 @@ namespace game {
 struct Services;
 struct PropEnv;
 class DriveTruck;
+class Radio;
 class Player;
 class Prop;
 class TruckSoundSink;
@@ -97,14 +99,25 @@ public:
     std::vector<FineRecord> fines;
     std::optional<PrologueResult> result;
     bool skipped_full = false;
-    std::string call_state = "none";  // the phone call's ("ring", "talk", "over", ...)
+    // The phone call of the drive: "none", "ring", "recall", "talk", "over", "missed",
+    // "gaveup"; its clock is the drive's time.
+    struct PhoneCall {
+        std::string state = "none";
+        double t = 0;
+        int line = -1;
+        double at = -1;  // the drive time of the next ring; drawn at the first step
+        std::vector<std::pair<bool, std::string>> lines;  // (the caller's, text)
+    } call;
+    double drive_t = 0;  // seconds since the drive began
+    // The radio: the station playing (-1 off), the last one on, the ticker's state.
+    int station_i = -1;
     std::vector<engine::WeakRef<Prop>> cargo;
     std::string light_state = "green";  // the traffic light's, while traffic runs
     std::optional<float> steer_lat;     // "truck_steer": follow that offset instead of A/D
     std::vector<std::string> events;    // the last message keys shown, for the dump
     double fade = 0, fade_target = 0;
     // The drive extras' state that scripts set ahead of them.
-    double canister = 0, sleep = 0, call_at = -1;
+    double canister = 0, sleep = 0;
     int cigs = 0;  // the full-screen black, 0 clear .. 1 black
 
     DriveTruck* truck() const { return _truck; }
@@ -140,6 +153,13 @@ private:
     bool _rail_open(float s, float lat) const;
     std::string _light_state() const;
     float _steer_to(float lat) const;
+    void _set_station(int i, bool silent);
+    void _radio_step(double dt);
+    void _ring(bool recall);
+    void _phone(double dt);
+    std::string _next_line(const std::string& key);
+    void _radio_volume(double v);
+    std::string _station_name(int i) const;
     double _topple_target = 0, _topple_from = 0, _topple_t = 0, _topple_dur = 0;
 
     Services& _s;
@@ -165,6 +185,11 @@ private:
     };
     std::vector<Opening> _openings;
     int _total_spawned = 0;
+    std::unique_ptr<Radio> _radio;  // null without music
+    int _st_last = 0, _air_tok = 0;
+    bool _air_busy = false;
+    double _news_t = 0;
+    std::map<std::string, std::vector<int>> _bag;
 };
 
 }  // namespace game

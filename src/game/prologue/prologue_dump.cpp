@@ -30,7 +30,7 @@ float wrap(float a) {
 std::string Prologue::hud_text() const {
     if (!active || phase != "drive" || !_truck) return {};
     const DriveModel& m = _truck->m;
-    const std::string radio = "📻 —";
+    const std::string radio = station_i >= 0 ? "📻 " + _station_name(station_i) : std::string("📻 —");
     char a[512];
     std::snprintf(a, sizeof a, "%d %s  ⚙ %s   %s: %.1f км   ⛽ %d%%   ⛟ %d%%   📦 %d   %s   %s: %s",
                   int(m.kmh()), _s.i18n.ts("prologue.dash.kmh").c_str(), m.gear_name().c_str(),
@@ -97,7 +97,17 @@ json Prologue::dump() const {
               {"eval_lines", eval_lines()},
               {"events", events},
               {"intro", _intro.dump()},
-              {"call", {{"state", call_state}}},
+              {"call",
+               {{"state", call.state},
+                {"t", call.t},
+                {"line", call.line},
+                {"at", call.at},
+                {"lines", call.lines.size()}}},
+              {"radio",
+               {{"station", station_i},
+                {"text", _sys ? _sys->radio_text : ""},
+                {"has_radio", _radio != nullptr}}},
+              {"drive_t", drive_t},
               {"traffic", {{"light", light_state}, {"cars", json::array()}}}};
     if (_truck) {
         const DriveState& st = _truck->m.st;
@@ -135,7 +145,7 @@ bool Prologue::set_from(const json& r) {
     take("canister", 0, 1000, [&](double v) { canister = v; });
     take("cigs", 0, 100, [&](double v) { cigs = int(std::lround(v)); });
     take("sleep", 0, 1, [&](double v) { sleep = v; });
-    take("call_at", 0, 3600, [&](double v) { call_at = v; });
+    take("call_at", 0, 3600, [&](double v) { call.at = v; });
     return ok;
 }
 
