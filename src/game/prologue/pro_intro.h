@@ -59,6 +59,7 @@ public:
 
     bool running() const { return _running; }
     bool done() const { return _done; }
+    bool leaving() const { return _leaving; }
     double t() const { return _t; }
     double hold() const { return _hold; }
     const std::string& caption() const { return _caption; }  // the key shown, "" for none

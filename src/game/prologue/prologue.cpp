@@ -22,6 +22,7 @@
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
 #include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_overlay.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
 #include "game/prologue/truck_overlay.h"
@@ -57,6 +58,10 @@ Prologue::~Prologue() {
 
 void Prologue::enter_tree() {
     if (_road.pts.empty()) _road = Road::build(_s.prologue.data(_s.app.files()));
+    if (!_fade_layer) {
+        _fade_layer = make_child<ProFadeLayer>(_s.ui, [this] { return fade; });
+        make_child<ProIntroLayer>(_s.ui, _intro, _s.i18n);
+    }
 }
 
 void Prologue::begin() {
@@ -194,6 +199,8 @@ void Prologue::_start_intro() {
     _s.game.state = GameState::cutscene;
     if (_player) _player->cinematic_hide = true;
     _intro.start();
+    fade = 1.0;  // from black, clearing over the flight's first second
+    fade_target = 0.0;
 }
 
 void Prologue::_start_load() {
@@ -202,6 +209,7 @@ void Prologue::_start_load() {
     t = 0;
     _s.game.state = GameState::playing;
     if (_player) _player->cinematic_hide = false;
+    fade_target = 0.0;
     _say("prologue.load.title");
     _hint("prologue.load.hint", 12.0);
     _s.app.set_mouse_captured(true);
@@ -215,6 +223,7 @@ void Prologue::update(double h) {
         const double real_dt = _real_prev < 0 ? 0.0 : _real - _real_prev;
         _real_prev = _real;
         _intro.update(h, real_dt, _s.inp.is_down("Space"));
+        if (_intro.leaving() && !_intro.done()) fade_target = 1.0;
     } else if (phase == "load") {
         _load_step(h);
     } else if (phase == "drive" && !_s.net.client()) {
@@ -484,7 +493,11 @@ void Prologue::arrive(bool notify_net) {
     if (notify_net && _s.net.client()) return;
     done = true;
     phase = "arrive";
-    _s.game.after(this, 0.8, [this] { _hand_over(); });
+    fade_target = 1.0;
+    _s.game.after(this, 0.8, [this] {
+        _hand_over();
+        fade_target = 0.0;
+    });
 }
 
 void Prologue::_hand_over() {

@@ -186,6 +186,7 @@ private:
     std::vector<Opening> _openings;
     int _total_spawned = 0;
     std::unique_ptr<Radio> _radio;  // null without music
+    engine::Node* _fade_layer = nullptr;
     int _st_last = 0, _air_tok = 0;
     bool _air_busy = false;
     double _news_t = 0;
