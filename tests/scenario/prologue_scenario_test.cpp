@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "game/core/layout.h"
 #include "game/props/yard_truck.h"
@@ -205,5 +209,66 @@ TEST(PrologueScenario, the_cab_door_refuses_an_empty_bed_warns_of_two_left_out_t
     EXPECT_EQ(js::integer(drive, "left_behind"), 2);
     EXPECT_EQ(js::arr(drive, "riding").size(), 13u);
 }
+
+// A game folder without the prologue's world, or with a factory entry of no item: the game
+// names the culprit and goes on (without the prologue, or without that entry).
+struct BadPrologue {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> spoil;
+    const char* says;
+    const char* phase;  // at 3 s
+    int cargo;
+};
+
+class PrologueBadInput : public ::testing::TestWithParam<BadPrologue> {};
+
+TEST_P(PrologueBadInput, names_the_culprit_and_plays_on) {
+    namespace fs = std::filesystem;
+    const BadPrologue& c = GetParam();
+    const fs::path dir = test_support::temp_dir(std::string("prologue_bad_") + c.name);
+    const fs::path game = dir / "game";
+    fs::copy(VALMORA_GAME_DIR, game, fs::copy_options::recursive);
+    c.spoil(game);
+    const fs::path dump = dir / "last.json", log = dir / "log.txt";
+    const std::string cmd =
+        std::string(VALMORA_BIN) +
+        " --headless --autostart --seed=1 --quit-after=3 --data-dir=" + game.string() +
+        " --user-dir=" + (dir / "user").string() + " --dump-state=" + dump.string() + " 2>" +
+        log.string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << c.name;
+    const std::string text = engine::read_text_file(log).value_or("");
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    auto state = engine::load_json_file(dump);
+    ASSERT_TRUE(state);
+    const json& p = js::obj(*state, "prologue");
+    EXPECT_EQ(js::str(p, "phase"), c.phase);
+    EXPECT_EQ(js::integer(p, "cargo_n"), c.cargo);
+    if (std::string(c.phase) == "done") {
+        EXPECT_TRUE(js::get(p, "result").is_null());
+        EXPECT_FALSE(js::arr(*state, "tasks").empty());  // the day began
+    }
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+const BadPrologue BAD[] = {
+    {"no_world",
+     [](const std::filesystem::path& g) {
+         std::filesystem::remove(g / "assets/world/prologue_world.baked.glb");
+     },
+     "no prologue world", "done", 0},
+    {"cargo_of_no_item",
+     [](const std::filesystem::path& g) {
+         const auto file = g / "data/spawned_props.json";
+         json list = engine::load_json_file(file).value_or(json::array());
+         list.push_back({{"id", "no_such_thing"},
+                         {"pos", {{"x", 530.0}, {"y", 0.3}, {"z", 1900.0}}},
+                         {"q", {{"x", 0}, {"y", 0}, {"z", 0}, {"w", 1}}}});
+         ASSERT_TRUE(engine::save_json_file(file, list));
+     },
+     "Нет предмета no_such_thing", "intro", 15},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrologueBadInput, ::testing::ValuesIn(BAD),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -183,10 +183,7 @@ void Prologue::_spawn_cargo() {
                               js::numf(q, "y", 0.0f), js::numf(q, "z", 0.0f));
         const std::string id = js::str(rec, "id");
         Prop* prop = Prop::spawn(_props, id, p, opts);
-        if (!prop) {
-            _s.game.toast(_s.i18n.ts("prologue.load.noItem", {{"id", id}}), "warn");
-            continue;
-        }
+        if (!prop) continue;  // the spawn has named it
         prop->safe_until = _s.game.time + 3.0;
         cargo.emplace_back(prop);
     }
