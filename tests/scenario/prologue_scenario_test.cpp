@@ -210,6 +210,31 @@ TEST(PrologueScenario, the_cab_door_refuses_an_empty_bed_warns_of_two_left_out_t
     EXPECT_EQ(js::arr(drive, "riding").size(), 13u);
 }
 
+// Off the bridge into the river: every riding prop is thrown out, one crash, and the truck is
+// back on the road at the checkpoint with health 60.
+TEST(PrologueScenario, a_fall_into_the_river_loses_the_cargo_and_respawns_once_at_the_checkpoint) {
+    GameRun run("prologue_river");
+    const auto& D = game::L::FACTORY.truck;
+    json script = load_all(19.5);
+    script.push_back({{"t", 22}, {"cmd", "teleport"}, {"pos", {D.x - 1.5, 0.05, D.z - 1.9}}});
+    script.push_back(key(22.5, "KeyE", true));
+    script.push_back(key(22.6, "KeyE", false));
+    script.push_back({{"t", 25}, {"cmd", "truck_place"}, {"s", 930}, {"lat", 22}, {"v", 5}});
+    script.push_back({{"t", 29}, {"cmd", "dump"}, {"file", "after.json"}});
+    ASSERT_TRUE(run.play_prologue(script, 29.5));
+    const json p = js::obj(run.at("after.json"), "prologue");
+    EXPECT_EQ(js::integer(p, "lost"), 15);
+    EXPECT_TRUE(js::arr(p, "riding").empty());
+    const json& truck = js::obj(p, "truck");
+    EXPECT_EQ(js::arr(truck, "crashes"), json::array({"river"}));
+    EXPECT_DOUBLE_EQ(js::num(truck, "hp"), 60.0);
+    EXPECT_GT(js::get(truck, "pos")[1].get<double>(), -1.0);
+    EXPECT_NEAR(js::num(p, "lat_now"), 1.75, 0.5);
+    EXPECT_EQ(js::str(js::obj(p, "checkpoint"), "name"), "bridge");
+    const json& ev = js::arr(p, "events");
+    EXPECT_EQ(std::count(ev.begin(), ev.end(), "prologue.drive.respawn"), 1);
+}
+
 // A game folder without the prologue's world, or with a factory entry of no item: the game
 // names the culprit and goes on (without the prologue, or without that entry).
 struct BadPrologue {
