@@ -2,6 +2,7 @@
 # One entry point for players and developers.
 #   ./run.sh            set up, build (Release) and start the game
 #   ./run.sh test       set up, build and run every test
+#   ./run.sh rooms      set up, build and start the room directory (valmora-rooms)
 # Extra arguments after the mode are passed to the game (./run.sh -- --autostart).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -36,7 +37,7 @@ build() {
 
 mode=run
 case "${1:-}" in
-  run|test) mode=$1; shift ;;
+  run|test|rooms) mode=$1; shift ;;
 esac
 [ "${1:-}" = "--" ] && shift
 
@@ -60,8 +61,13 @@ case "$mode" in
       echo "No display: ran an offscreen demo. Screenshot: $(pwd)/out/screenshot.png"
     fi
     ;;
+  rooms)
+    setup
+    build build
+    exec ./build/valmora-rooms "$@"
+    ;;
   *)
-    echo "usage: ./run.sh [run|test] [-- game arguments]" >&2
+    echo "usage: ./run.sh [run|test|rooms] [-- arguments]" >&2
     exit 2
     ;;
 esac

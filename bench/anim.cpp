@@ -11,6 +11,11 @@
 #include "engine/assets/model_instance.h"
 #include "engine/assets/model_node.h"
 #include "engine/assets/test_character.h"
+#include "engine/io/files.h"
+#include "engine/scene/scene_tree.h"
+#include "game/core/item_defs.h"
+#include "game/player/char_animator.h"
+#include "game/player/hobo_body.h"
 
 using namespace engine;
 
@@ -83,8 +88,78 @@ void BM_pose_and_cpu_skin_12_characters(benchmark::State& state) {
     state.counters["verts_per_char"] = double(verts / CHARACTERS);
 }
 
+// The game's own people: the mover's body (animator, emotes, kick and backpack), the client
+// and the eight residents (two of them on a shared model) on their animators, walking with
+// one-shots now and then; per frame the animators, modifiers, poses and CPU skinning.
+struct People {
+    SceneTree tree;
+    Files files{VALMORA_GAME_DIR, "/tmp"};
+    game::ItemDefsStore defs;
+    double now = 0.0;
+    game::PlayerLike owner;
+    game::HoboBody* mover = nullptr;
+    std::vector<std::unique_ptr<game::CharAnimator>> anims;
+    std::vector<assets::ModelNode*> meshes;
+
+    People() {
+        game::ItemDefs::load_defs(defs, files);
+        auto clock = [this] { return now; };
+        auto b = std::make_unique<game::HoboBody>(game::BodyEnv{files, &defs, clock},
+                                                  [this] { return owner; });
+        mover = static_cast<game::HoboBody*>(tree.root()->add_child(std::move(b)));
+        const char* models[] = {"biz",          "town_ded",    "town_mama",
+                                "town_dvornik", "town_pacan",  "town_babka",
+                                "town_muzhik",  "town_muzhik", "town_pacan"};
+        for (const char* m : models) {
+            auto n = assets::load_model_scene(
+                files.game_path(std::string("assets/characters/") + m + ".glb"));
+            Node3D* r = static_cast<Node3D*>(tree.root()->add_child(std::move(n)));
+            anims.push_back(std::make_unique<game::CharAnimator>(r, clock));
+        }
+        collect(*tree.root());
+        owner.hspeed = 3.1f;
+    }
+    void collect(Node& n) {
+        if (auto* m = dynamic_cast<assets::ModelNode*>(&n); m && m->is_skinned())
+            meshes.push_back(m);
+        for (const auto& c : n.children()) collect(*c);
+    }
+    void frame(int f) {
+        now += DT;
+        if (f % 90 == 0) mover->trigger("punch");
+        if (f % 240 == 60) mover->emote("wave");
+        if (f % 150 == 30) mover->trigger("kick");
+        mover->update_body(DT);
+        for (size_t i = 0; i < anims.size(); ++i) {
+            if ((f + int(i) * 23) % 200 == 0) anims[i]->trigger("hit", i % 2 == 0);
+            anims[i]->set_loco(i % 3 == 0 ? "idle" : "walk", 1.0f);
+        }
+        tree.frame(DT);
+    }
+};
+
+void BM_people_animate_pose_and_skin(benchmark::State& state) {
+    People p;
+    std::vector<glm::vec3> pos, nrm;
+    int f = 0;
+    size_t verts = 0;
+    for (assets::ModelNode* m : p.meshes)
+        for (const auto& s : m->mesh()->surfaces) verts += s.positions.size();
+    for (auto _ : state) {
+        p.frame(f++);
+        for (assets::ModelNode* m : p.meshes)
+            for (const auto& s : m->mesh()->surfaces) {
+                anim::skin_surface(s, m->joint_matrices(), m->blend_shape_weights(), pos, &nrm);
+                benchmark::DoNotOptimize(pos.data());
+            }
+    }
+    state.counters["people"] = double(1 + p.anims.size());
+    state.counters["verts"] = double(verts);
+}
+
 }  // namespace
 
+BENCHMARK(BM_people_animate_pose_and_skin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_pose_12_characters)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_pose_and_cpu_skin_12_characters)
     ->Arg(1)

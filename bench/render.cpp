@@ -25,8 +25,11 @@
 #include "engine/render/renderer.h"
 #include "engine/render/test_scene.h"
 #include "engine/render/window.h"
+#include "game/core/game.h"
 #include "game/core/mats.h"
+#include "game/core/settings.h"
 #include "game/world/physics_space.h"
+#include "game/world/vegetation.h"
 #include "game/world/world_loader.h"
 #include "game/world/yard_fix.h"
 
@@ -263,6 +266,31 @@ void BM_world(benchmark::State& state, const char* view, const char* preset, boo
     run(state, w);
 }
 
+// The yard's frame with the lawn at a quality preset: its grass, trees, plants and leaves.
+void BM_yard_lawn(benchmark::State& state, const char* preset) {
+    RenderWorld w;
+    const glm::vec3 eye(1.8f, 1.7f, -14.2f), at(-8.0f, 1.0f, 8.0f);
+    if (!build_world(w, preset, false, eye, at)) {
+        state.SkipWithError("no generated world in the game folder");
+        return;
+    }
+    const std::filesystem::path user =
+        std::filesystem::temp_directory_path() / "valmora_bench_yard_lawn";
+    engine::Files files(VALMORA_GAME_DIR, user);
+    game::Settings settings(files, game::DeviceFacts{});
+    settings.set_value("quality", preset);
+    game::Game hub(nullptr, nullptr);
+    game::Vegetation lawn(game::VegetationEnv{hub, settings, files, &w});
+    if (!lawn.build()) {
+        state.SkipWithError("no generated lawn in the game folder");
+        return;
+    }
+    lawn.step(1.0 / 60.0, eye, glm::normalize(at - eye));
+    run(state, w);
+    std::error_code ec;
+    std::filesystem::remove_all(user, ec);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_world, yard_low, "yard", "low", false)->Unit(benchmark::kMillisecond);
@@ -280,4 +308,8 @@ BENCHMARK_CAPTURE(BM_world, hall_ultra, "hall", "ultra", false)->Unit(benchmark:
 BENCHMARK(BM_plain_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_low)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_high)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_yard_lawn, low, "low")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_yard_lawn, medium, "medium")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_yard_lawn, high, "high")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_yard_lawn, ultra, "ultra")->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -48,10 +48,10 @@ private:
                 e["file"] = (dir / e["file"].get<std::string>()).string();
         const std::filesystem::path s = dir / "script.json", last = dir / "last.json";
         if (!engine::save_json_file(s, script)) return std::nullopt;
-        const int rc = run_game(mode + " --autostart" + (prologue ? "" : " --noprologue") +
-                                " --seed=1 --quit-after=" + std::to_string(seconds) +
-                                " --input-script=" + s.string() + " --dump-state=" + last.string() +
-                                " --user-dir=" + (dir / "user").string());
+        const int rc = run_game(
+            mode + pinned_level(mode) + " --autostart" + (prologue ? "" : " --noprologue") +
+            " --seed=1 --quit-after=" + std::to_string(seconds) + " --input-script=" + s.string() +
+            " --dump-state=" + last.string() + " --user-dir=" + (dir / "user").string());
         if (rc != 0) return std::nullopt;
         return engine::load_json_file(last);
     }
@@ -69,6 +69,13 @@ public:
             return play(engine::js::arr(*doc, "input"), seconds, mode);
         }
         return play(*doc, seconds > 0.0 ? seconds : 5.0, mode);
+    }
+
+    // Drawn runs keep the level their reference pictures were taken at, whatever adapter the
+    // machine has (a software renderer would pick "low"); a mode that names one keeps its own.
+    static std::string pinned_level(const std::string& mode) {
+        const bool drawn = mode.find("--offscreen") != std::string::npos;
+        return drawn && mode.find("--quality") == std::string::npos ? " --quality=medium" : "";
     }
 
     std::filesystem::path file(const std::string& name) const { return dir / name; }

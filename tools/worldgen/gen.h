@@ -141,6 +141,9 @@ void build_yard(Gen& g);
 void build_building(Gen& g);
 void build_flat(Gen& g);
 void build_elevator(Gen& g);
+// The lawn's greenery, last (its trunks add colliders and obstacles after all the others): its
+// data, model, masks and textures go straight under the game folder; false when one failed.
+bool build_vegetation(Gen& g, const std::string& out_dir);
 
 // Output files under the game folder; false when one could not be written.
 bool write_outputs(Gen& g, const std::string& out_dir);

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     worldgen::build_building(g);
     worldgen::build_elevator(g);
     worldgen::build_flat(g);
+    if (!worldgen::build_vegetation(g, *out)) return 1;
     g.finish();
     if (!worldgen::write_outputs(g, *out)) return 1;
     if (!worldgen::write_prologue(*out)) return 1;

@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "fixtures.h"
 #include "gen.h"
+#include "ground_plan.h"
 #include "plan.h"
 
 namespace worldgen {
@@ -30,23 +31,18 @@ void ground(Gen& g, MeshAcc& a) {
         a.box(vec3((x0 + x1) / 2, h / 2, (z0 + z1) / 2), vec3(x1 - x0, h, z1 - z0), mat);
     };
     // Sidewalk along the building, the path to the entrance, and the lawns with their curbs.
-    patch(L::BLD.x0 - 1.0f, L::BLD.x1 + 1.0f, L::BLD.z1, L::BLD.z1 + 2.6f, "path", 0.006f);
-    struct Lawn {
-        float x0, x1, z0, z1;
-    };
-    const Lawn lawns[] = {
-        {-30.5f, -7.0f, -6.0f, 19.5f}, {6.5f, 30.5f, 1.0f, 19.5f}, {-30.5f, -17.0f, -14.5f, -8.0f}};
-    for (const Lawn& l : lawns) {
-        patch(l.x0, l.x1, l.z0, l.z1, "lawn", 0.012f);
-        const float c = 0.12f, ch = 0.1f;
+    patch(L::BLD.x0 - 1.0f, L::BLD.x1 + 1.0f, L::BLD.z1, L::BLD.z1 + groundplan::SIDEWALK_W, "path",
+          groundplan::SIDEWALK_TOP);
+    for (const groundplan::Patch& l : groundplan::LAWNS) {
+        patch(l.x0, l.x1, l.z0, l.z1, "lawn", groundplan::LAWN_TOP);
+        const float c = groundplan::CURB_W, ch = groundplan::CURB_TOP;
         for (float z : {l.z0 - c / 2, l.z1 + c / 2})
             patch(l.x0 - c, l.x1 + c, z - c / 2, z + c / 2, "kerb", ch);
         for (float x : {l.x0 - c / 2, l.x1 + c / 2})
             patch(x - c / 2, x + c / 2, l.z0, l.z1, "kerb", ch);
     }
-    // Paths across the west lawn to the playground and the benches.
-    patch(-12.9f, -11.1f, -6.0f, 19.5f, "path", 0.016f);
-    patch(-30.5f, -7.0f, 10.4f, 11.8f, "path", 0.016f);
+    for (const groundplan::Patch& p : groundplan::PATHS)
+        patch(p.x0, p.x1, p.z0, p.z1, "path", groundplan::PATH_TOP);
     // Parking marks.
     for (int i = 0; i < 6; ++i)
         patch(6.0f + 2.6f * i, 6.1f + 2.6f * i, -12.0f, -7.0f, "white", 0.004f);

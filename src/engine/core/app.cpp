@@ -1,10 +1,13 @@
 #include "engine/core/app.h"
 
+#include <thread>
+
 #include <SDL2/SDL.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
@@ -241,11 +244,14 @@ bool App::run_frame() {
                 _dispatch_command(e.cmd, e.record);
                 continue;
             }
-            // A scripted pointer keeps its place between entries, like a real one.
-            if (e.has_position)
-                _pointer = e.event.position;
-            else
-                e.event.position = _pointer;
+            // A scripted pointer keeps its place between entries, like a real one; a finger
+            // has a place of its own.
+            if (e.event.type != InputEvent::Type::touch) {
+                if (e.has_position)
+                    _pointer = e.event.position;
+                else
+                    e.event.position = _pointer;
+            }
             input_event.emit(e.event);
         }
     }
@@ -253,6 +259,18 @@ bool App::run_frame() {
 
     if (is_simulated_clock()) {
         _accumulator = FIXED_DT;
+        if (_paced) {
+            // Wait for this step's wall time; a run that fell behind by more than a second
+            // starts its count again rather than rushing.
+            auto due =
+                _pace_origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                   std::chrono::duration<double>(double(_steps) * FIXED_DT));
+            auto now = std::chrono::steady_clock::now();
+            if (now - due > std::chrono::seconds(1))
+                _pace_origin += now - due;
+            else
+                std::this_thread::sleep_until(due);
+        }
     } else {
         _accumulator += dt;
     }
@@ -273,7 +291,18 @@ bool App::run_frame() {
     _tree->frame(dt);
     ++_frames;
     if (_window) _render_frame(dt);
+    if (_frame_cap > 0 && !is_simulated_clock()) {
+        // The cap counts from this frame's start, so the frame's own work is inside it.
+        auto due = _last_time + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                    std::chrono::duration<double>(1.0 / _frame_cap));
+        if (std::chrono::steady_clock::now() < due) std::this_thread::sleep_until(due);
+    }
     return !_quitting;
+}
+
+void App::set_vsync(bool on) {
+    _vsync = on;
+    if (_window) _window->set_vsync(on);
 }
 
 void App::_render_frame(double dt) {
@@ -303,6 +332,14 @@ void App::_render_frame(double dt) {
         _screenshots.clear();
     }
     _window->swap();
+}
+
+void App::set_paced(bool on) {
+    if (on == _paced) return;
+    _paced = on;
+    _pace_origin = std::chrono::steady_clock::now() -
+                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                       std::chrono::duration<double>(double(_steps) * FIXED_DT));
 }
 
 int App::run() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -108,13 +109,26 @@ public:
     void register_command(const std::string& name, CommandFn fn);
     // Captures the final image of the current frame into a PNG. Refused without GL.
     bool request_screenshot(const std::string& path);
+    // Frames per second the window loop waits down to (0: no cap; the simulated clock never
+    // waits), and vertical sync of the window.
+    void set_frame_cap(int fps) { _frame_cap = std::max(0, fps); }
+    int frame_cap() const { return _frame_cap; }
+    void set_vsync(bool on);
+    bool vsync() const { return _vsync; }
     void set_mouse_captured(bool captured);
     bool is_mouse_captured() const;
+    // On the simulated clock (headless, offscreen), runs the fixed steps at the wall clock's
+    // pace while on: a network peer must not race its partners. Off by default.
+    void set_paced(bool on);
+    bool is_paced() const { return _paced; }
 
 private:
     void _dispatch_command(const std::string& cmd, const json& record);
     void _render_frame(double dt);
     bool _open_window();
+
+    bool _paced = false;
+    std::chrono::steady_clock::time_point _pace_origin;  // the wall time of step 0 when paced
 
     Args _args;
     AppInfo _info;
@@ -142,6 +156,8 @@ private:
     int _exit_code = 0;
     glm::ivec2 _size{1280, 720};
     uint64_t _quit_after_steps = 0;  // 0: never
+    int _frame_cap = 0;
+    bool _vsync = true;
     uint64_t _steps = 0;
     uint64_t _frames = 0;
     double _alpha = 0;

@@ -85,6 +85,37 @@ InputScript InputScript::from_json(const json& array) {
                 log_warn("script", "entry %zu: wheel out of range, skipped", i);
                 continue;
             }
+        } else if (js::has(r, "touch")) {
+            // {"touch": id, "pos": [x, y], "phase": "down"|"move"|"up"}, window pixels.
+            const json& id = js::get(r, "touch");
+            const json& pos = js::arr(r, "pos");
+            const std::string phase = js::str(r, "phase");
+            const bool numeric =
+                id.is_number() && pos.size() >= 2 && pos[0].is_number() && pos[1].is_number();
+            const double fid = numeric ? id.get<double>() : -1.0;
+            glm::vec2 p = numeric
+                              ? glm::vec2(float(pos[0].get<double>()), float(pos[1].get<double>()))
+                              : glm::vec2(0.0f);
+            if (!numeric || !std::isfinite(fid) || fid < 0 || fid > 1e6 ||
+                !finite_within(p, MAX_PIXELS)) {
+                log_warn("script", "entry %zu: touch needs a numeric id and position, skipped", i);
+                continue;
+            }
+            e.event.type = InputEvent::Type::touch;
+            if (phase == "down")
+                e.event.phase = InputEvent::TouchPhase::down;
+            else if (phase == "move")
+                e.event.phase = InputEvent::TouchPhase::move;
+            else if (phase == "up")
+                e.event.phase = InputEvent::TouchPhase::up;
+            else {
+                log_warn("script", "entry %zu: touch phase '%s' is not down, move or up, skipped",
+                         i, phase.c_str());
+                continue;
+            }
+            e.event.finger = int(fid);
+            e.event.down = e.event.phase != InputEvent::TouchPhase::up;
+            e.event.position = p;
         } else if (js::has(r, "text")) {
             e.event.type = InputEvent::Type::text;
             e.event.text = js::str(r, "text");
@@ -92,9 +123,12 @@ InputScript InputScript::from_json(const json& array) {
             log_warn("script", "entry %zu: nothing to do, skipped", i);
             continue;
         }
-        // Pointer events may say where the pointer is, in window pixels ("at": [x, y]).
+        // Pointer events may say where the pointer is, in window pixels ("at": [x, y]); a
+        // touch has its own position.
         const json& at = js::arr(r, "at");
-        if (at.size() >= 2) {
+        if (e.event.type == InputEvent::Type::touch) {
+            e.has_position = true;
+        } else if (at.size() >= 2) {
             glm::vec2 pos{float(js::as_num(at[0])), float(js::as_num(at[1]))};
             if (finite_within(pos, MAX_PIXELS)) {
                 e.event.position = pos;

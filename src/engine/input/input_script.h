@@ -12,6 +12,8 @@ namespace engine {
 //   {"t": 1.5, "key": "KeyW", "down": true}, {"t": 2, "mouse_move": [dx, dy]},
 //   {"t": 2, "button": "left", "down": true}, {"t": 2, "wheel": 1}, {"t": 2, "text": "abc"},
 //   pointer entries may add "at": [x, y] (window pixels; else the pointer stays where it was),
+//   {"t": 2, "touch": 0, "pos": [x, y], "phase": "down"} (a finger in window pixels; "move"
+//   and "up" follow it),
 //   {"t": 3, "cmd": "teleport", ...} (any command: passed on with its record).
 // Times are seconds of the engine clock. Entries keep their file order for equal times.
 class InputScript {

@@ -41,6 +41,7 @@ Kind kind_of(const std::string& shader) {
     if (shader == "puddle") return Kind::puddle;
     if (shader == "particles" || shader == "billboard") return Kind::particles;
     if (shader == "text3d") return Kind::text3d;
+    if (shader == "vegetation") return Kind::vegetation;
     return Kind::standard;
 }
 

@@ -27,7 +27,7 @@ namespace gpu {
 
 using namespace glsl;
 
-enum class Kind { standard, grass, puddle, particles, text3d };
+enum class Kind { standard, grass, puddle, particles, text3d, vegetation };
 
 struct Program {
     GLuint id = 0;

@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/vegetation_shader.h"
 
 namespace engine::render {
 
@@ -79,6 +80,8 @@ const char* kind_define(Kind k) {
             return "#define KIND_PARTICLES\n";
         case Kind::text3d:
             return "#define KIND_TEXT3D\n";
+        case Kind::vegetation:
+            return VEGETATION_DEFS;
         default:
             return "";
     }

@@ -243,7 +243,13 @@ void main() {
     grass(wp);
 #else
     // Instance rows: the instance's affine transform, identity when not instanced.
-    vec3 ip = vec3(dot(i_row0, vec4(a_pos, 1.0)), dot(i_row1, vec4(a_pos, 1.0)), dot(i_row2, vec4(a_pos, 1.0)));
+#ifdef KIND_VEGETATION
+    vec3 lp = vegetation_sway(a_pos, a_normal, (u_model * vec4(i_row0.w, i_row1.w, i_row2.w, 1.0)).xyz);
+    v_uv = vegetation_uv(a_uv, i_custom);
+#else
+    vec3 lp = a_pos;
+#endif
+    vec3 ip = vec3(dot(i_row0, vec4(lp, 1.0)), dot(i_row1, vec4(lp, 1.0)), dot(i_row2, vec4(lp, 1.0)));
     wp = (u_model * vec4(ip, 1.0)).xyz;
     mat3 m = mat3(u_model) * transpose(mat3(i_row0.xyz, i_row1.xyz, i_row2.xyz));
     mat3 nm = transpose(inverse(m));

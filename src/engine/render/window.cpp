@@ -93,6 +93,18 @@ std::string Window::renderer_name() const {
     return r ? reinterpret_cast<const char*>(r) : "unknown";
 }
 
+void Window::set_vsync(bool on) {
+    if (!_offscreen) SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+std::optional<Window::DisplayMode> Window::display_mode() const {
+    if (_offscreen) return std::nullopt;
+    int index = SDL_GetWindowDisplayIndex(_window);
+    SDL_DisplayMode mode;
+    if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0) return std::nullopt;
+    return DisplayMode{mode.w, mode.h, double(mode.refresh_rate)};
+}
+
 bool Window::poll(std::vector<InputEvent>& out) {
     bool open = true;
     SDL_Event ev;
@@ -141,6 +153,9 @@ bool Window::poll(std::vector<InputEvent>& out) {
                 ie.type = InputEvent::Type::touch;
                 ie.finger = int(ev.tfinger.fingerId);
                 ie.down = ev.type != SDL_FINGERUP;
+                ie.phase = ev.type == SDL_FINGERDOWN ? InputEvent::TouchPhase::down
+                           : ev.type == SDL_FINGERUP ? InputEvent::TouchPhase::up
+                                                     : InputEvent::TouchPhase::move;
                 glm::ivec2 s = size();
                 ie.position = {ev.tfinger.x * float(s.x), ev.tfinger.y * float(s.y)};
                 ie.motion = {ev.tfinger.dx * float(s.x), ev.tfinger.dy * float(s.y)};

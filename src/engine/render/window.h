@@ -41,6 +41,14 @@ public:
     // The current back buffer (call after drawing, before swap).
     Image read_back_buffer() const;
     std::string renderer_name() const;  // GL_RENDERER
+    // Waits for the display's refresh at each swap (no effect offscreen).
+    void set_vsync(bool on);
+    // The mode of the display the window is on; nullopt offscreen or when it is not known.
+    struct DisplayMode {
+        int width = 0, height = 0;
+        double refresh_hz = 0;  // 0: unknown
+    };
+    std::optional<DisplayMode> display_mode() const;
 
 private:
     Window() = default;

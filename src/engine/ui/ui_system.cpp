@@ -247,10 +247,14 @@ bool UiSystem::handle_input(const InputEvent& ev) {
             ue.delta = ev.motion / _scale;
             return _pointer(ev, ue);
         case InputEvent::Type::touch:
+            // A move or an up of a finger that never went down here is dropped, never taken
+            // for a new touch.
+            if (ev.phase != InputEvent::TouchPhase::down && !_finger_last.count(ev.finger))
+                return false;
             ue.finger = ev.finger;
-            ue.down = ev.down;
-            ue.type = (ev.down && _finger_last.count(ev.finger)) ? UiEvent::Type::touch_drag
-                                                                 : UiEvent::Type::touch;
+            ue.down = ev.phase != InputEvent::TouchPhase::up;
+            ue.type = ev.phase == InputEvent::TouchPhase::move ? UiEvent::Type::touch_drag
+                                                               : UiEvent::Type::touch;
             return _pointer(ev, ue);
         case InputEvent::Type::wheel:
             ue.type = UiEvent::Type::wheel;

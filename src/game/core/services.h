@@ -14,6 +14,7 @@ namespace game {
 
 class Audio;
 class Game;
+class Gfx;
 class I18n;
 class Inp;
 class Net;
@@ -49,6 +50,7 @@ struct Services {
     engine::Signal<const engine::InputEvent&>& game_input;
     // The prologue's data file, read once per run.
     PrologueStore& prologue;
+    Gfx& gfx;  // the graphics quality of the device
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "game/core/gfx.h"
 
 namespace game {
 
@@ -321,7 +322,7 @@ Settings::Settings(const engine::Files& files, DeviceFacts device, AutoPick auto
         if (auto_pick)
             auto_pick(*this, _device);
         else
-            _stand_in_pick(*this, _device);
+            Gfx::pick(*this, _device);
     }
 }
 
@@ -373,20 +374,6 @@ void Settings::_clamp_numbers() {
     }
 }
 
-void Settings::_stand_in_pick(Settings& st, const DeviceFacts& device) {
-    // Until the device detection exists: a middle level, the device keys as reported.
-    st.s["deviceTier"] = "medium";
-    st.s["deviceScale"] = device.mobile_platform ? 0.7 : 1.0;
-    st.s["deviceFps"] = 60;
-    st.s["deviceGpu"] = device.gpu;
-    st.s["autoScale"] = nullptr;
-    st.s["qualityAuto"] = true;
-    st.s["quality"] = "medium";
-    st.s["ssao"] = nullptr;
-    st.s["bloom"] = nullptr;
-    st.save();
-}
-
 const json& Settings::g(const std::string& key) const {
     return engine::js::get(s, key);
 }
@@ -406,6 +393,7 @@ std::string Settings::text(const std::string& key, const std::string& def) const
 void Settings::set_value(const std::string& key, const json& value) {
     s[key] = value;
     if (key == "quality") {
+        _stored_level.reset();
         s["ssao"] = nullptr;
         s["bloom"] = nullptr;
     }
@@ -413,9 +401,26 @@ void Settings::set_value(const std::string& key, const json& value) {
     changed.emit(key);
 }
 
+bool Settings::set_run_level(const std::string& level) {
+    if (!is_level(level)) return false;
+    if (!_stored_level) _stored_level = s["quality"];
+    s["quality"] = level;
+    _run_level = level;
+    return true;
+}
+
+bool Settings::has_run_level() const {
+    // A level written since (the settings screen writes the dictionary directly) is the
+    // player's own: the run's level is over.
+    if (_stored_level && text("quality", "") != _run_level) _stored_level.reset();
+    return _stored_level.has_value();
+}
+
 bool Settings::save() const {
     std::string why;
-    if (_files.write_user_file(PATH, engine::dump_json(s, 2), &why)) {
+    json out = s;
+    if (has_run_level()) out["quality"] = *_stored_level;
+    if (_files.write_user_file(PATH, engine::dump_json(out, 2), &why)) {
         _save_failed = false;
         return true;
     }

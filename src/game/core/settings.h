@@ -43,7 +43,8 @@ struct DeviceFacts {
     bool mobile_platform = false;  // Android, iOS, or a web build on them
     int cores = 0;
     double ram_gib = -1.0;
-    int screen_w = 0, screen_h = 0;
+    int screen_w = 0, screen_h = 0;  // the display's mode, or the window's size without one
+    double refresh_hz = 0;           // 0: unknown
 };
 
 // The player's settings: one dictionary (null means automatic), loaded from and saved whole
@@ -60,8 +61,8 @@ public:
     using AutoPick = std::function<void(Settings&, const DeviceFacts&)>;
 
     // Loads the file and runs the automatic pick when the device needs one (the first run,
-    // or a changed adapter while quality is automatic). A null `auto_pick` uses the built-in
-    // stand-in (quality "medium", the device keys as detected).
+    // or a changed adapter while quality is automatic). A null `auto_pick` runs the device
+    // detection's pick (`Gfx::pick`), which saves the file.
     Settings(const engine::Files& files, DeviceFacts device, AutoPick auto_pick = nullptr);
 
     // A numeric setting's range; `def` replaces a value that is not finite.
@@ -89,6 +90,12 @@ public:
     // works again). The file on disk is replaced whole or not at all.
     bool save() const;
 
+    // Sets the quality level for this run only ("--quality="): the file keeps the stored
+    // level until another level is set (through set_value or written into `s`). False for
+    // an unknown level.
+    bool set_run_level(const std::string& level);
+    bool has_run_level() const;
+
     bool is_mobile_mode() const;
     QualityPreset quality_preset() const;  // a fresh copy each call
     // A graphics setting as in force now: the stored value, else the preset's; "ssao" and
@@ -105,11 +112,12 @@ public:
 private:
     void _load();
     void _clamp_numbers();
-    static void _stand_in_pick(Settings& s, const DeviceFacts& device);
 
     const engine::Files& _files;
     DeviceFacts _device;
     mutable bool _save_failed = false;
+    mutable std::optional<engine::json> _stored_level;  // the file's level under a run's level
+    std::string _run_level;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/main/game_app.h"
 
+#include <unistd.h>
+
 #include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -14,12 +16,14 @@
 #include "engine/render/window.h"
 #include "game/audio/audio.h"
 #include "game/core/game.h"
+#include "game/core/gfx.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/item_defs.h"
 #include "game/core/mats.h"
 #include "game/core/settings.h"
 #include "game/core/tex.h"
+#include "game/main/characters_scene.h"
 #include "game/net/net.h"
 #include "game/npc/town_map.h"
 #include "game/prologue/prologue_data.h"
@@ -28,10 +32,12 @@
 
 namespace game {
 
-GameApp::GameApp(engine::Args args) : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}) {
+GameApp::GameApp(engine::Args args, NetFactory make_net)
+    : _app(std::move(args), engine::AppInfo{"valmora", "VALMORA"}), _make_net(std::move(make_net)) {
     // Read by the main scene ("autostart", "noprologue") and the network service.
-    for (const char* name : {"autostart", "noprologue", "port", "room-id", "room-name",
-                             "room-manager", "scene", "quality"})
+    for (const char* name :
+         {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager", "scene",
+          "quality", "public-server", "net-drop", "realtime"})
         _app.args().register_name(name);
 }
 
@@ -49,6 +55,7 @@ GameApp::~GameApp() {
     _net.reset();
     _game.reset();
     _i18n.reset();
+    _gfx.reset();
     _settings.reset();
 }
 
@@ -58,6 +65,14 @@ bool GameApp::init() {
     if (auto scene = _app.args().value("scene")) {
         if (*scene == "rendertest") return _make_render_test();
         if (*scene == "props") return _make_props_scene();
+        if (*scene == "characters") {
+            // The people of the game on their own, for looking at them; the services serve
+            // their item definitions and the portrait.
+            _test_scene = true;
+            _make_services();
+            _app.tree().root()->make_child<CharactersScene>(*_services);
+            return true;
+        }
         // "drivetest": the game, with the drive's bench in the main scene.
         if (*scene != "drivetest")
             log_warn("game", "unknown --scene '%s'; the game starts", scene->c_str());
@@ -100,19 +115,40 @@ void GameApp::reload_main() {
     _reload_pending = true;
 }
 
-void GameApp::_make_services() {
+DeviceFacts GameApp::_device_facts() {
+    // Headless runs have no adapter ("none") and take the screen from --size; a window
+    // reports its display's mode.
     DeviceFacts device;
-    if (auto* w = _app.window()) device.gpu = w->renderer_name();
     device.cores = int(std::thread::hardware_concurrency());
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && page > 0) device.ram_gib = double(pages) * double(page) / 1073741824.0;
     device.screen_w = _app.screen_size().x;
     device.screen_h = _app.screen_size().y;
+    if (auto* w = _app.window()) {
+        device.gpu = w->renderer_name();
+        if (auto mode = w->display_mode()) {
+            device.screen_w = mode->width;
+            device.screen_h = mode->height;
+            device.refresh_hz = mode->refresh_hz;
+        }
+    }
+    return device;
+}
 
+void GameApp::_make_services() {
     // Settings first (the device pick may write the file); the texts take its profanity
     // switch; the hub, the gateway and the input state need nothing else at start.
-    _settings = std::make_unique<Settings>(_app.files(), device);
+    _settings = std::make_unique<Settings>(_app.files(), _device_facts());
+    if (auto level = _app.args().value("quality")) {
+        // For this run only: the file keeps its level.
+        if (!_settings->set_run_level(*level))
+            log_warn("game", "unknown --quality '%s': the stored level stays", level->c_str());
+    }
+    _gfx = std::make_unique<Gfx>(*_settings);
     _i18n = std::make_unique<I18n>(_app.files(), _settings->flag("profanity", true), _app.rng());
     _game = std::make_unique<Game>(&_app.tree(), _i18n.get());
-    _net = std::make_unique<Net>(*_game);
+    _net = _make_net ? _make_net(_app, *_game, *_settings) : nullptr;
+    if (!_net) _net = std::make_unique<Net>(*_game);
     _inp = std::make_unique<Inp>(*_settings);
     _inp->attach(_app, false);
 
@@ -147,6 +183,7 @@ void GameApp::_make_services() {
     ui_config.icon_dir = _app.files().game_path("assets/ui/icons");
     _ui = std::make_unique<engine::ui::UiSystem>(ui_config);
     _ui->set_viewport_size(_app.screen_size());
+    if (_settings->is_mobile_mode()) _ui->set_fixed_scale(float(_app.screen_size().y) / 720.0f);
     _theme = std::make_unique<UITheme>(*_ui, _app.files().game_dir(), audio, _app.rng());
     _ui->set_default_theme(_theme->get_theme());
     Inp* inp = _inp.get();
@@ -158,6 +195,10 @@ void GameApp::_make_services() {
     });
     _app.render.connect(ui, [this, ui](double dt) {
         if (auto* w = _app.window()) ui->set_viewport_size(w->size());
+        // In mobile mode the interface is 720 units high, its width following the screen.
+        ui->set_fixed_scale(_settings->is_mobile_mode()
+                                ? std::max(1.0f, float(ui->viewport_size().y)) / 720.0f
+                                : 0.0f);
         ui->update(dt);
         engine::render::DrawList2D& list = _app.ui_draw_list();
         list.clear();
@@ -166,7 +207,7 @@ void GameApp::_make_services() {
 
     _services.reset(new Services{_app, *_settings, *_i18n, *_game, *_net, *_inp, *_audio, *_defs,
                                  *_mats, *_tex, *_truck, *_town_map, *_ui, *_theme, _game_input,
-                                 *_prologue});
+                                 *_prologue, *_gfx});
 }
 
 void GameApp::_add_dump_sections() {

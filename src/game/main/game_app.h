@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "engine/core/app.h"
@@ -17,10 +18,12 @@ class TownMap;
 class UITheme;
 class PrologueStore;
 class Game;
+class Gfx;
 class I18n;
 class Inp;
 class Net;
 class Settings;
+struct DeviceFacts;
 
 // The game program: the engine App with the game's global services on top.
 // main() makes one; tests may make several.
@@ -28,7 +31,10 @@ class Main;
 
 class GameApp : public SceneHost {
 public:
-    explicit GameApp(engine::Args args);
+    // Makes the network gateway; none: the offline gateway. The program passes the session.
+    using NetFactory = std::function<std::unique_ptr<Net>(engine::App&, Game&, Settings&)>;
+
+    explicit GameApp(engine::Args args, NetFactory make_net = nullptr);
     ~GameApp();
 
     // Builds the services and the first scene; false on a fatal start-up error.
@@ -51,6 +57,7 @@ public:
 
 private:
     void _make_services();
+    DeviceFacts _device_facts();
     bool _check_required_files();
     void _make_main();
     bool _make_render_test();
@@ -58,8 +65,10 @@ private:
     void _add_dump_sections();
 
     engine::App _app;
+    NetFactory _make_net;
     // In order of dependence; destroyed in reverse.
     std::unique_ptr<Settings> _settings;
+    std::unique_ptr<Gfx> _gfx;
     std::unique_ptr<I18n> _i18n;
     std::unique_ptr<Game> _game;
     std::unique_ptr<Net> _net;

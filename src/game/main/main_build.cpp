@@ -1,5 +1,6 @@
 // The start-up of the main scene: the world and every system, built in a fixed order.
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -23,6 +24,8 @@
 #include "game/core/bounds.h"
 #include "game/core/fx.h"
 #include "game/core/game.h"
+#include "game/core/gfx.h"
+#include "game/core/gfx_tuner.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/interact.h"
@@ -36,6 +39,7 @@
 #include "game/main/main_audio.h"
 #include "game/main/main_day_world.h"
 #include "game/main/main_hud_source.h"
+#include "game/main/main_lawn.h"
 #include "game/main/main_truck.h"
 #include "game/net/net.h"
 #include "game/npc/customer.h"
@@ -44,6 +48,7 @@
 #include "game/objects/elevator.h"
 #include "game/objects/fixtures.h"
 #include "game/objects/sim_fixture.h"
+#include "game/player/hobo_body.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
@@ -65,6 +70,7 @@
 #include "game/systems/sim_env.h"
 #include "game/systems/water_system.h"
 #include "game/ui/hud.h"
+#include "game/ui/touch_ui.h"
 #include "game/ui/ui_commands.h"
 #include "game/world/lamp_pool.h"
 #include "game/world/physics_space.h"
@@ -107,6 +113,7 @@ void Main::enter_tree() {
     _attach_hub();               // 1. the hub's main object and world root
     _build_environment();        // 2. sky, environment and sun
     if (!_load_world()) return;  // 3, 4. the world and its yard corrections
+    _build_lawn();               // 5. the lawn
     _build_effects();            // 6. the picker; 7. the lamp pool; 8. effects and shards
     _build_prop_env();           // 9. the item definitions and the props' environment
     _build_fixtures(_loader->fixtures_data());  // 10. the fixtures
@@ -115,6 +122,7 @@ void Main::enter_tree() {
     // 14. The audio zones, the body sounds, the music command and the audio dump sections.
     MainAudio::attach(_s.app, _s.game, _s.audio);
     _build_player();  // 15. pockets, the player and the HUD
+    _build_touch();   // 16. the touch controls, in mobile mode
     _build_day();     // 17. the day's rules
     _build_yard();    // 18. the client; 19. the yard truck; 20. the town and the menus
     _build_view();    // what is drawn, and the view camera
@@ -130,6 +138,8 @@ void Main::_attach_hub() {
     g.set_space(this, _space.get());
     _s.net.reset_world();
     _s.inp.typing = false;
+    _session_scene = std::make_unique<MainSessionScene>(*this, _s);
+    _s.net.attach_scene(_session_scene.get());
 }
 
 void Main::_build_effects() {
@@ -217,6 +227,7 @@ void Main::_build_player() {
     penv.spawner = _prop_bridge.get();
     penv.place_hook = _prop_bridge.get();
     penv.defs = &_s.defs;
+    penv.files = &_s.app.files();  // the player's third-person body
     _player = make_child<Player>(penv);
     _set_hand_models();
     // The scene steps the player in its own order.
@@ -229,22 +240,15 @@ void Main::_build_player() {
 }
 
 void Main::_set_hand_models() {
-    // The item in the active pocket is shown in the hand: its model, scaled to the size asked.
+    // The item in the active pocket is shown in the hand: its model, scaled to the size asked,
+    // made as the backpack makes its items.
     Viewmodel* vm = _player->viewmodel();
     if (!vm) return;
-    engine::Files* files = &_s.app.files();
-    ItemDefsStore* defs = &_s.defs;
-    vm->set_model_factory(
-        [files, defs](const std::string& id, float size) -> std::unique_ptr<engine::Node3D> {
-            ItemDefRef def = ItemDefs::get_def(*defs, *files, id);
-            if (!def || !engine::is_safe_relative_path(id)) return nullptr;
-            auto model =
-                engine::assets::load_model_scene(files->game_path("assets/props/" + id + ".glb"));
-            glm::vec3 extent = def->size_or(glm::vec3(0.2f));
-            float longest = std::max({extent.x, extent.y, extent.z, 0.01f});
-            model->set_scale(glm::vec3(size / longest));
-            return model;
-        });
+    const engine::Files* files = &_s.app.files();
+    const ItemDefsStore* defs = &_s.defs;
+    vm->set_model_factory([files, defs](const std::string& id, float size) {
+        return HoboBody::item_model(*files, *defs, id, size);
+    });
     vm->set_model_look(&ItemLooks::held_look);
 }
 
@@ -283,7 +287,10 @@ void Main::_build_yard() {
                             });
     g.set(Slot::town, _town);
     _town->attach(_s.app);
-    _menu = make_child<Menu>(_s.ui, _s.theme, Menu::Deps{g, _s.i18n, _s.settings, &_s.audio, this});
+    _menu_gfx = std::make_unique<MenuGfx>(_s.settings, _s.gfx);
+    Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this, _s.net.menu_net()};
+    menu_deps.gfx = _menu_gfx.get();
+    _menu = make_child<Menu>(_s.ui, _s.theme, menu_deps);
     g.set(Slot::menu, _menu);
 }
 
@@ -327,7 +334,6 @@ void Main::_build_environment() {
     env.fog_density = 0.0025f;
     env.fog_color = render::color_from_hex("#cfd9e2");
     w.set_environment(env);
-    w.set_quality(render::QualitySettings::preset(_s.settings.text("quality", "medium")));
 
     _sun = make_child<render::DirectionalLight3D>(w, "Sun");
     _sun->set_color(render::color_from_hex("#fff1dc"));
@@ -335,6 +341,8 @@ void Main::_build_environment() {
     _sun->set_shadows(true);
     // Yaw, then pitch, then roll: -48 degrees about x, 28 about y.
     _sun->set_rotation_euler({glm::radians(-48.0f), glm::radians(28.0f), 0.0f});
+    // The render quality and the sun now; the rest when the tuner applies everything.
+    _s.gfx.apply(_gfx_targets());
 }
 
 bool Main::_load_world() {
@@ -347,6 +355,13 @@ bool Main::_load_world() {
     }
     YardFix::apply(*_loader, _s.mats);
     return true;
+}
+
+void Main::_build_lawn() {
+    // Without its data or masks the lawn stays unbuilt: one log line, and the game runs on.
+    _lawn = make_child<MainLawn>(_s, _sun);
+    _lawn->build();
+    _lawn->attach(_s.app);
 }
 
 void Main::_build_fixtures(const engine::json& fixtures) {
@@ -488,8 +503,13 @@ bool Main::_make_prologue(bool mp) {
         d.shadow_distance = metres;
         _sun->set_desc(d);
     };
-    // The graphics settings' shadow reach; the graphics tiers will answer it per tier.
-    host.graphics_shadow_distance = [] { return render::LightDesc{}.shadow_distance; };
+    host.graphics_shadow_distance = [this] { return float(_s.gfx.shadow_dist()); };
+    host.apply_graphics = [this] {
+        // After the frame in which the prologue let go of the view.
+        _s.game.after(this, 0.0, [this] {
+            if (_tuner) _tuner->apply();
+        });
+    };
     _prologue = make_child<Prologue>(_s, *_physics, *_prop_env, _player, std::move(host));
     _s.game.set(Slot::prologue, _prologue);
     _prologue->register_commands();
@@ -498,6 +518,92 @@ bool Main::_make_prologue(bool mp) {
         "prologue", [p] { return p->dump(); }, p);
     _prologue->begin();
     return true;
+}
+
+void Main::_build_touch() {
+    if (!_s.settings.is_mobile_mode()) return;
+    engine::WeakRef<Player> player(_player);
+    engine::WeakRef<HUD> hud(_hud);
+    TouchUI::Deps d{_s.settings, _s.inp, _s.game};
+    d.has_player = [player] { return player.get() != nullptr; };
+    d.is_driving = [player] { return player.get() && player.get()->driving; };
+    d.kick_charge = [player] { return player.get() ? player.get()->kick_charge() : -1.0f; };
+    d.menu_visible = [this] { return _menu && _menu->visible; };
+    d.inv_open = [hud] { return hud.get() && hud.get()->inv_open(); };
+    d.pause = [this] { pause(true); };
+    d.toggle_inventory = [hud] {
+        if (HUD* h = hud.get()) h->toggle_inventory();
+    };
+    _touch = make_child<TouchUI>(_s.ui, d);
+    TouchUI* touch = _touch;
+    // Every touch of the window, whatever the interface did with it: the controls decide
+    // themselves which ones they take.
+    _s.app.input_event.connect(touch,
+                               [touch](const engine::InputEvent& ev) { touch->handle_touch(ev); });
+    _s.app.dump().add_section(
+        "touch", [touch] { return touch->to_json(); }, touch);
+}
+
+GfxTargets Main::_gfx_targets() {
+    GfxTargets t;
+    t.world = &_s.app.render_world();
+    t.sun = _sun;
+    if (_player && _player->camera()) {
+        engine::WeakRef<PlayerCamera> cam(_player->camera());
+        t.set_camera_far = [cam](float far) {
+            if (PlayerCamera* c = cam.get()) c->far_m = far;
+        };
+    }
+    if (_lamps)
+        t.set_lamp_pool = [lamps = engine::WeakRef<LampPool>(_lamps)](int n) {
+            // A new pool takes every light back: only when the count changes.
+            if (LampPool* l = lamps.get(); l && l->pool_size() != n) l->set_pool(n);
+        };
+    t.app = &_s.app;
+    const Prologue* pro = _s.game.get<Prologue>(Slot::prologue);
+    t.prologue_active = pro && pro->active;
+    return t;
+}
+
+void Main::_build_gfx() {
+    _tuner = make_child<GfxTuner>(
+        GfxTuner::Deps{_s.settings, _s.gfx, _s.game, &_s.ui, [this] { return _gfx_targets(); }});
+    _tuner->apply();
+    engine::WeakRef<GfxTuner> tuner(_tuner);
+    // {"cmd": "frame_time", "ms": 40}: the tuner sees every frame take that long (0: the
+    // App's own frame time).
+    _s.app.register_command("frame_time", [tuner](const engine::json& r) {
+        GfxTuner* t = tuner.get();
+        if (!t) return false;
+        double ms = engine::js::num(r, "ms", 0.0);
+        if (!std::isfinite(ms) || ms < 0 || ms > 10000) {
+            log_warn("gfx", "frame_time: 'ms' must be 0..10000, skipped");
+            return true;
+        }
+        t->set_frame_time_ms(ms);
+        return true;
+    });
+    // {"cmd": "setting", "key": "quality", "value": "low"}: through the settings' set_value.
+    Settings* settings = &_s.settings;
+    _s.app.register_command("setting", [settings](const engine::json& r) {
+        const std::string key = engine::js::str(r, "key");
+        const engine::json& defs = Settings::defaults();
+        auto d = defs.find(key);
+        const engine::json& v = engine::js::get(r, "value");
+        if (key.empty() || !engine::js::has(r, "value")) {
+            log_warn("settings", "setting: needs a \"key\" and a \"value\", skipped");
+            return true;
+        }
+        if (d != defs.end() && !d->is_null() && !v.is_null() &&
+            !(d->is_number() && v.is_number()) && d->type() != v.type()) {
+            log_warn("settings", "setting '%s': wrong type of value, skipped", key.c_str());
+            return true;
+        }
+        settings->set_value(key, v);
+        return true;
+    });
+    _s.app.dump().add_section(
+        "gfx", [tuner] { return tuner.get() ? tuner.get()->to_json() : engine::json(); }, _tuner);
 }
 
 }  // namespace game

@@ -1,4 +1,5 @@
 #include "game/main/main_scene.h"
+#include "game/main/main_session.h"
 
 #include <SDL2/SDL_keycode.h>
 
@@ -99,6 +100,7 @@ Main::~Main() {
 }
 
 void Main::exit_tree() {
+    _s.net.attach_scene(nullptr);
     // Fixtures are plain objects listed in the hub: take them out before they go.
     for (Fixture* f : _fix_list)
         if (_s.game.fixture(f->id) == f) _s.game.remove_fixture(f->id);
@@ -112,10 +114,13 @@ void Main::_second_half() {
     ready_done = true;
     // The player's own camera never draws his head and backpack (render layer 2).
     if (_player && _player->camera()) _player->camera()->cull_mask &= ~2u;
+    _build_gfx();
     g.state = GameState::menu;
     _menu_cam_start();
+    // A session open (after a reload inside it, or a dedicated server) waits in its lobby.
     if (_s.net.active()) {
-        log_info("main", "no lobby yet: showing the main menu");
+        _session_scene->show_lobby();
+        return;
     }
     _menu->show_main();
     _make_drive_test();
@@ -477,7 +482,15 @@ void Main::_add_dump_sections() {
     dump.add_section(
         "props", [g] { return props_dump(*g); }, this);
     dump.add_section(
-        "player", [g] { return Player::state_section(*g); }, this);
+        "player",
+        [g] {
+            engine::json j = Player::state_section(*g);
+            // The footstep surface under the player's feet.
+            if (const Player* p = g->get<Player>(Slot::player); p && j.is_object())
+                j["surface"] = p->surface();
+            return j;
+        },
+        this);
     dump.add_section(
         "shards", [this] { return _shards ? _shards->dump() : engine::json(); }, this);
     dump.add_section(

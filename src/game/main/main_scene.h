@@ -33,12 +33,16 @@ class Fixture;
 class FX;
 class FxDraw;
 class GameManager;
+class GfxTuner;
+class TouchUI;
+struct GfxTargets;
 class HUD;
 class Interact;
 class Inventory;
 class LampPool;
 class MainDayWorld;
 class MainHudSource;
+class MainLawn;
 class PaintSystem;
 class PhysicsSpace;
 class Player;
@@ -52,6 +56,7 @@ class YardTruck;
 class MainTruck;
 class DriveTest;
 class Prologue;
+class MainSessionScene;
 
 // Whoever holds the main scene and can build it again (the program).
 class SceneHost {
@@ -109,6 +114,7 @@ private:
     void _build_prop_env();
     void _build_sims();
     void _build_player();
+    void _build_touch();  // the touch controls, only in mobile mode
     void _set_hand_models();
     void _build_day();
     void _build_yard();
@@ -116,11 +122,14 @@ private:
     void _connect();
     void _register_commands();
     bool _load_world();
+    void _build_lawn();
     void _build_fixtures(const engine::json& fixtures);
     void _resolve_world_keys(const engine::json& keys);
     void _wire_buttons();
     void _hide_late_fixtures();
     void _second_half();
+    void _build_gfx();  // the frame-rate tuner, its commands and dump; applies the graphics
+    GfxTargets _gfx_targets();
     void _spawn_props();
     void _make_drive_test();
     bool _make_prologue(bool mp);  // the game's start, steps 3 and 4: false when none
@@ -132,6 +141,7 @@ private:
 
     Services& _s;
     SceneHost& _host;
+    std::unique_ptr<MainSessionScene> _session_scene;  // what a network session asks of us
     std::unique_ptr<engine::physics::PhysicsWorld> _physics;
     std::unique_ptr<PhysicsSpace> _space;
     std::unique_ptr<SpaceBodies> _bodies;
@@ -147,6 +157,7 @@ private:
 
     // The systems: children of this node, or owned here (null until made).
     WorldLoader* _loader = nullptr;
+    MainLawn* _lawn = nullptr;
     LampPool* _lamps = nullptr;
     double _dusk = 0.0;      // 0 day .. 1 dusk
     double _interior = 0.0;  // the player's last indoor factor
@@ -175,6 +186,9 @@ private:
     engine::render::Camera3D* _menu_cam = nullptr;
     engine::render::Camera3D* _view_cam = nullptr;  // follows the player's camera
     engine::assets::ModelRenderSync* _sync = nullptr;
+    std::unique_ptr<MenuGfx> _menu_gfx;  // the settings screen's view of the graphics
+    GfxTuner* _tuner = nullptr;
+    TouchUI* _touch = nullptr;  // only in mobile mode
 };
 
 }  // namespace game

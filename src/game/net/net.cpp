@@ -8,7 +8,7 @@
 namespace game {
 
 Net::Net(Game& game) : _game(game) {
-    _game.attach_net(this, &replaying);
+    _game.attach_net(this, &_replaying);
 }
 
 Net::~Net() {
@@ -74,10 +74,14 @@ size_t Net::prop_count() const {
 void Net::reset_world() {
     _props.clear();
     _prop_counter = 0;
-    ctx.clear();
-    ctx_owner = 1;
-    ctx_k = 0;
-    replaying = from_net = explicit_spawn = false;
+    _ctx.clear();
+    _ctx_owner = 1;
+    _ctx_k = 0;
+    _replaying = _from_net = _explicit_spawn = false;
+}
+
+std::string Net::next_ctx_prop_id() {
+    return _ctx + "." + std::to_string(_ctx_k++);
 }
 
 long long Net::team_stat(const std::string& key) const {

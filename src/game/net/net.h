@@ -2,6 +2,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -14,6 +15,8 @@
 namespace game {
 
 class Game;
+class MenuNet;
+class SessionScene;
 class SoundSink;
 
 // The network gateway: the one network service of the game, made before the main scene and
@@ -34,6 +37,11 @@ public:
 
     // The audio service, for `sfx` (null: silence). Must outlive the gateway or be detached.
     void attach_audio(SoundSink* audio) { _audio = audio; }
+    // The main scene, for a session's start of play, reloads and screens (null: none). The
+    // scene detaches itself before it goes. Offline nothing uses it.
+    virtual void attach_scene(SessionScene* /*scene*/) {}
+    // The session side the menu drives (hosting, joining, the directory); null offline.
+    virtual MenuNet* menu_net() { return nullptr; }
 
     // State.
     virtual bool active() const { return false; }
@@ -43,12 +51,15 @@ public:
     virtual bool mp() const { return false; }                 // a network game is running
     virtual bool client() const { return false; }             // connected as a client
     virtual const engine::json& run() const { return _run; }  // the room's fixed settings
-    bool replaying = false;       // another peer's change is being re-enacted here
-    bool from_net = false;        // a network message is removing or breaking props
-    bool explicit_spawn = false;  // raised by callers around a spawn; no effect offline
-    std::string ctx;              // the action context in force ("" none)
-    int ctx_owner = 1;
-    int ctx_k = 0;
+    // The flags are raised only by the scopes below, which restore what they found.
+    bool replaying() const { return _replaying; }            // another peer's change is re-enacted
+    bool from_net() const { return _from_net; }              // a message removes or breaks props
+    bool explicit_spawn() const { return _explicit_spawn; }  // the local player spawns directly
+    const std::string& ctx() const { return _ctx; }          // the action context ("" none)
+    int ctx_owner() const { return _ctx_owner; }
+    int ctx_k() const { return _ctx_k; }
+    // The id of the next prop spawned in the context in force ("%s.%d"), counting it.
+    std::string next_ctx_prop_id();
 
     // Routing. `act` calls the target's hook by name (see call_hook) and returns its flag,
     // or nothing; nothing for no target.
@@ -108,13 +119,99 @@ public:
     virtual void open_door(engine::Object* door);  // an Openable; nothing for none
 
 protected:
+    friend class ReplayScope;
+    friend class FromNetScope;
+    friend class ExplicitSpawn;
+    friend class ActionContext;
+
     void _run_owner_op(PropLike& prop, const std::string& op, const std::vector<Var>& args);
 
     Game& _game;
     SoundSink* _audio = nullptr;
+    bool _replaying = false;
+    bool _from_net = false;
+    bool _explicit_spawn = false;
+    std::string _ctx;
+    int _ctx_owner = 1;
+    int _ctx_k = 0;
     engine::json _run = engine::json::object();
     std::map<std::string, PropRef> _props;
     int _prop_counter = 0;
+};
+
+// Raises `replaying` (or sets it to `on`) for its lifetime and restores the value it found,
+// so scopes nest and no early return leaves the flag up.
+class ReplayScope {
+public:
+    explicit ReplayScope(Net& net, bool on = true) : _net(net), _saved(net._replaying) {
+        net._replaying = on;
+    }
+    ~ReplayScope() { _net._replaying = _saved; }
+    ReplayScope(const ReplayScope&) = delete;
+    ReplayScope& operator=(const ReplayScope&) = delete;
+
+private:
+    Net& _net;
+    bool _saved;
+};
+
+// Raises `from_net`: what a network message removes, breaks or lays is not sent back out.
+class FromNetScope {
+public:
+    explicit FromNetScope(Net& net) : _net(net), _saved(net._from_net) { net._from_net = true; }
+    ~FromNetScope() { _net._from_net = _saved; }
+    FromNetScope(const FromNetScope&) = delete;
+    FromNetScope& operator=(const FromNetScope&) = delete;
+
+private:
+    Net& _net;
+    bool _saved;
+};
+
+// Raised around a spawn the local player makes directly (an item from the pockets, a bulb
+// that does not fit, a find from the bin, the rolled-up carpet).
+class ExplicitSpawn {
+public:
+    explicit ExplicitSpawn(Net& net) : _net(net), _saved(net._explicit_spawn) {
+        net._explicit_spawn = true;
+    }
+    ~ExplicitSpawn() { _net._explicit_spawn = _saved; }
+    ExplicitSpawn(const ExplicitSpawn&) = delete;
+    ExplicitSpawn& operator=(const ExplicitSpawn&) = delete;
+
+private:
+    Net& _net;
+    bool _saved;
+};
+
+// One action of one peer: the props spawned inside take the ids "<name>.0", "<name>.1", ...
+// and `owner` as their owner; a replay of another peer's action also raises `replaying`.
+// Saves the context fields and `replaying` and restores them at the end (contexts nest).
+class ActionContext {
+public:
+    ActionContext(Net& net, std::string name, int owner, bool replay)
+        : _net(net),
+          _name(std::exchange(net._ctx, std::move(name))),
+          _owner(std::exchange(net._ctx_owner, owner)),
+          _k(std::exchange(net._ctx_k, 0)),
+          _replaying(net._replaying) {
+        if (replay) net._replaying = true;
+    }
+    ~ActionContext() {
+        _net._ctx = std::move(_name);
+        _net._ctx_owner = _owner;
+        _net._ctx_k = _k;
+        _net._replaying = _replaying;
+    }
+    ActionContext(const ActionContext&) = delete;
+    ActionContext& operator=(const ActionContext&) = delete;
+
+private:
+    Net& _net;
+    std::string _name;
+    int _owner;
+    int _k;
+    bool _replaying;
 };
 
 }  // namespace game

@@ -37,7 +37,6 @@ public:
     std::vector<PromptEntry> prompts() const { return {}; }
     bool intercept(const std::string& /*kind*/) { return false; }
     const std::vector<engine::Node*>& views() const { return _views; }
-
     // One action of the local player, its events drained at once.
     void apply_input(const TownInput& m);
     // A remote peer left: the core forgets "p<peer>".

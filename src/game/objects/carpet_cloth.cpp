@@ -130,9 +130,11 @@ bool CarpetCloth::interact(const std::string& kind) {
     PropPlayer* pl = _penv.find_player();
     if (pl && pl->held()) return false;
     Net& net = _penv.net;
-    net.explicit_spawn = true;
-    Prop* prop = Prop::spawn(_penv, ITEM_ID, _center + glm::vec3(0.0f, 0.3f, 0.0f), {.yaw = yaw});
-    net.explicit_spawn = false;
+    Prop* prop = nullptr;
+    {
+        ExplicitSpawn spawn(net);
+        prop = Prop::spawn(_penv, ITEM_ID, _center + glm::vec3(0.0f, 0.3f, 0.0f), {.yaw = yaw});
+    }
     if (!prop) return false;
     net.bcast_carpet_roll();
     if (charred) {

@@ -58,10 +58,8 @@ bool CeilingLamp::interact(const std::string& kind) {
         if (!inv || !inv->add(make_item(BULB_ITEM))) {
             // No room in the pockets: the bulb drops under the lamp.
             if (_env.props) {
-                Net& net = _env.props->net;
-                net.explicit_spawn = true;
+                ExplicitSpawn spawn(_env.props->net);
                 Prop::spawn(*_env.props, BULB_ITEM, _at() + glm::vec3(0.0f, -0.3f, 0.0f));
-                net.explicit_spawn = false;
             }
         }
         snd("squeak", {{"pos", U::to_json(_at())}});

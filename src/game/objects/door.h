@@ -77,6 +77,7 @@ public:
 
     float angle = 0.0f, target = 0.0f, hp = 1.0f;
     bool broken = false;
+    std::string net_ctx;     // the network action it broke in, so a later peer names its leaf alike
     double last_hit = -1.0;  // game time of the last counted contact force
     engine::Node3D* pivot = nullptr;
     engine::Node* leaf = nullptr;

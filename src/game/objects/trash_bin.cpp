@@ -77,10 +77,11 @@ void TrashBin::finish_rummage() {
     const char* item = JUNK[size_t(rng.range_int(0, int(JUNK.size()) - 1))];
     PropSpawnOpts opts;
     opts.velocity = glm::vec3(U::rand(rng, -0.5, 0.5), 2.0f, U::rand(rng, -0.5, 0.5));
-    Net& net = _env.props->net;
-    net.explicit_spawn = true;
-    Prop* prop = Prop::spawn(*_env.props, item, at, opts);
-    net.explicit_spawn = false;
+    Prop* prop = nullptr;
+    {
+        ExplicitSpawn spawn(_env.props->net);
+        prop = Prop::spawn(*_env.props, item, at, opts);
+    }
     if (!prop) return;  // the spawner logged it
     g->toast(t("notify.found", {{"item", prop->display_name()}}));
     g->emit_event("trash:found", Var(std::string(item)));

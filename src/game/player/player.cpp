@@ -21,6 +21,7 @@
 #include "game/core/sinks.h"
 #include "game/core/u.h"
 #include "game/net/net.h"
+#include "game/player/hobo_body.h"
 #include "game/player/inventory.h"
 #include "game/player/player_camera.h"
 #include "game/player/player_services.h"
@@ -57,6 +58,7 @@ void Player::enter_tree() {
         _cb = std::make_unique<engine::physics::CharacterBody>(_env.physics, d);
     }
     if (!_cam.get()) _make_camera();
+    if (!_body.get() && _env.files) _make_body();
     _env.game.set(Slot::player, this);
     if (!_registered) {
         _registered = true;
@@ -69,7 +71,7 @@ void Player::enter_tree() {
             inv->changed.connect(this, [this]() {
                 refresh_viewmodel();
                 if (Inventory* i = _inventory())
-                    if (_body_hooks) _body_hooks->refresh_backpack(i->slot_list());
+                    if (PlayerBody* b = _hooks()) b->refresh_backpack(i->slot_list());
                 if (PlayerHud* hud = _hud()) hud->render_inventory();
             });
         teleport({L::SPAWN.x, L::SPAWN.y, L::SPAWN.z}, L::SPAWN.yaw);
@@ -104,7 +106,55 @@ void Player::_sfx(const std::string& name, engine::json opts) {
 }
 
 void Player::_body_trigger(const std::string& action) {
-    if (_body_hooks) _body_hooks->trigger(action);
+    if (PlayerBody* b = _hooks()) b->trigger(action);
+}
+
+PlayerBody* Player::_hooks() const {
+    return _own_body ? static_cast<PlayerBody*>(_body.get()) : _body_hooks;
+}
+
+HoboBody* Player::body() const {
+    return _body.get();
+}
+
+PlayerLike Player::like() const {
+    PlayerLike o;
+    o.feet_vis = feet_vis;
+    o.yaw = yaw;
+    o.hspeed = hspeed;
+    o.vel = vel;
+    o.grounded = grounded;
+    o.crouching = crouching;
+    o.running = running;
+    o.dead = dead;
+    o.drink_t = drink_t;
+    o.hurt_t = hurt_t;
+    o.fatigue = fatigue;
+    o.cinematic_hide = cinematic_hide;
+    return o;
+}
+
+void Player::_make_body() {
+    Game& g = _env.game;
+    BodyEnv benv{*_env.files, _env.defs, [&g] { return g.time; }};
+    engine::WeakRef<Player> self(this);
+    auto body = std::make_unique<HoboBody>(benv, [self]() {
+        Player* p = self.get();
+        return p ? p->like() : PlayerLike{};
+    });
+    _body = engine::WeakRef<HoboBody>(body.get());
+    _own_body = true;
+    _body_hooks = nullptr;
+    _pending_body = std::move(body);
+    // The body joins the player's parent beside the camera once the set-up has finished.
+    call_deferred([this]() {
+        if (!_pending_body) return;
+        if (engine::Node* parent = this->parent()) {
+            HoboBody* b = parent->add_child(std::move(_pending_body));
+            b->place(feet_vis, yaw);
+            if (Inventory* inv = _inventory()) b->refresh_backpack(inv->slot_list());
+        }
+    });
 }
 
 void Player::_emit(const std::string& name, const Var& data) {
@@ -218,7 +268,7 @@ void Player::frame_update(double dt, double alpha) {
     _mouse_dx = _mouse_dy = 0.0f;
     if (driving) {
         target.reset();
-        if (_body_hooks) _body_hooks->update_body(dt);
+        if (PlayerBody* b = _hooks()) b->update_body(dt);
         if (Viewmodel* vm = _vm.get()) vm->update_vm(dt, *this, 0.0f, 0.0f, _env.rng);
         return;
     }
@@ -258,7 +308,7 @@ void Player::frame_update(double dt, double alpha) {
         kick_hold = rmb_hold = -1.0f;
     }
     if (!placed) _update_camera(dt, alpha);
-    if (_body_hooks) _body_hooks->update_body(dt);
+    if (PlayerBody* b = _hooks()) b->update_body(dt);
     if (Viewmodel* vm = _vm.get()) {
         // Room before the eye for the hand: a wall close ahead lowers it out of the way.
         float room = 1.0f;
@@ -286,7 +336,7 @@ void Player::teleport(const glm::vec3& p, std::optional<float> new_yaw) {
     pos = prev_pos = feet_vis = p;
     if (_cb) _cb->set_position(p);
     set_position(p);
-    if (_body_hooks) _body_hooks->place(p, yaw);
+    if (PlayerBody* b = _hooks()) b->place(p, yaw);
     vel = glm::vec3(0.0f);
     max_fall = 0.0f;
     peak_y = p.y;
@@ -345,7 +395,8 @@ engine::json Player::dump_state() {
             {"held", held() ? engine::json(held_id) : engine::json()},
             {"slots", slots},
             {"active_slot", active},
-            {"prompts", pr}};
+            {"prompts", pr},
+            {"body", _body.get() ? _body.get()->dump() : engine::json()}};
 }
 
 engine::json Player::state_section(const Game& game) {
@@ -354,6 +405,18 @@ engine::json Player::state_section(const Game& game) {
 }
 
 void Player::register_commands(engine::App& app, Game& game) {
+    // Shows an emote on the player's body: {"id": "wave"}; an unknown id is logged, skipped.
+    app.register_command("emote", [&game](const engine::json& r) {
+        Player* p = game.get<Player>(Slot::player);
+        if (!p) return false;
+        std::string id = engine::js::str(r, "id");
+        if (!Emotes::has(id)) {
+            log_warn("player", "emote: no emote '%s'", id.c_str());
+            return true;
+        }
+        if (HoboBody* b = p->body()) b->emote(id);
+        return true;
+    });
     app.register_command("teleport", [&game](const engine::json& r) {
         Player* p = game.get<Player>(Slot::player);
         if (!p) return false;

@@ -20,6 +20,7 @@
 
 namespace engine {
 class App;
+class Files;
 class Rng;
 namespace physics {
 class CharacterBody;
@@ -30,6 +31,7 @@ class PhysicsWorld;
 namespace game {
 
 class Game;
+class HoboBody;
 class Inp;
 class ItemDefsStore;
 class Interact;
@@ -43,6 +45,7 @@ class SoundHandle;
 class SoundSink;
 class Viewmodel;
 struct ItemDef;
+struct PlayerLike;
 
 // What the player reaches. The references must outlive the player; null pointers switch
 // their effect off (no sound, no interpolation, nothing spawned from the pockets).
@@ -64,6 +67,8 @@ struct PlayerEnv {
     // The loaded item definitions: what a pocket item is (a tool, a drink, its size in the
     // hand). Null, or an item without a definition: a plain item that is only thrown.
     const ItemDefsStore* defs = nullptr;
+    // The game folder the third-person body loads its model from. Null: no body is made.
+    const engine::Files* files = nullptr;
 };
 
 // The `hold` of the left button while it runs.
@@ -153,7 +158,14 @@ public:
     static void register_commands(engine::App& app, Game& game);
 
     // Set-up of the pieces the lead binds.
-    void set_body(PlayerBody* body) { _body_hooks = body; }
+    void set_body(PlayerBody* body) {
+        _body_hooks = body;
+        _own_body = false;
+    }
+    // The body the player made for itself (null without files, or once it is freed).
+    HoboBody* body() const;
+    // What the body reads of the player this frame.
+    PlayerLike like() const;
     PlayerCamera* camera() const;
     Viewmodel* viewmodel() const;
     engine::physics::BodyId body_id() const;
@@ -241,6 +253,7 @@ private:
 
     // Camera (player_camera.cpp).
     void _make_camera();
+    void _make_body();
     void _update_camera(double dt, double alpha);
     void _breath();
 
@@ -300,6 +313,10 @@ private:
     ObjRef _held_obj;
     CarryProp* _held = nullptr;  // valid only while `_held_obj` lives
     PlayerBody* _body_hooks = nullptr;
+    engine::WeakRef<HoboBody> _body;
+    std::unique_ptr<HoboBody> _pending_body;  // until it joins the parent
+    bool _own_body = false;                   // the hooks are `_body`, checked at each use
+    PlayerBody* _hooks() const;
     float _mouse_dx = 0.0f, _mouse_dy = 0.0f;
     std::optional<float> _view_feet_y;  // the feet height the view follows on stairs
     bool _registered = false;

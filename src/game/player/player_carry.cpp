@@ -284,10 +284,8 @@ Player::DropPoint Player::_drop_point(float dist) {
 
 CarryProp* Player::_spawn_item(const ItemRecordRef& item, const glm::vec3& at) {
     if (!item || !_env.spawner) return nullptr;
-    _env.net.explicit_spawn = true;
-    CarryProp* p = _env.spawner->spawn_from_item(*item, at, yaw);
-    _env.net.explicit_spawn = false;
-    return p;
+    ExplicitSpawn spawn(_env.net);
+    return _env.spawner->spawn_from_item(*item, at, yaw);
 }
 
 void Player::_drop() {

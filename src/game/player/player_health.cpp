@@ -13,7 +13,8 @@ namespace game {
 void Player::hurt(float amount, const std::string& reason, bool fire) {
     // Dropped without any effect: a replayed action, the dead, the freshly respawned, the
     // end of the day.
-    if (_env.net.replaying || dead || god_t > 0.0f || _env.game.state == GameState::ending) return;
+    if (_env.net.replaying() || dead || god_t > 0.0f || _env.game.state == GameState::ending)
+        return;
     if (!(amount == amount)) return;  // NaN
     health -= amount;
     last_hurt = _now();
@@ -48,7 +49,7 @@ void Player::respawn() {
     fatigue = 30.0f;
     god_t = float(GOD_T);
     drunk = 0.0f;
-    if (_body_hooks) _body_hooks->anim_reset();
+    if (PlayerBody* b = _hooks()) b->anim_reset();
     teleport({L::RESPAWN.x, L::RESPAWN.y + 0.05f, L::RESPAWN.z}, L::RESPAWN.yaw);
     pitch = 0.0f;
     if (PlayerHud* hud = _hud()) hud->hide_death();

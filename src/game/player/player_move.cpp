@@ -127,7 +127,7 @@ void Player::_move(double h) {
     pos = np + glm::vec3(0.0f, lift, 0.0f);
     if (lift != 0.0f) _cb->set_position(pos);
     set_position(pos);
-    if (_body_hooks) _body_hooks->place(pos, yaw);
+    if (PlayerBody* b = _hooks()) b->place(pos, yaw);
 
     if (!grounded) {
         max_fall = std::max(max_fall, -vel.y);

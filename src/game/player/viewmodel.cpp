@@ -13,6 +13,7 @@
 #include "engine/render/mesh_builder.h"
 
 #include "engine/core/random.h"
+#include "game/core/mats.h"
 #include "game/core/u.h"
 #include "game/player/player.h"
 
@@ -98,11 +99,19 @@ void no_shadows(engine::Node& node) {
     for (const auto& c : node.children()) no_shadows(*c);
 }
 
-engine::render::MaterialRef material(const char* name, const glm::vec3& srgb, float rough) {
+// The hand's own copy of a library row: the colour and roughness of the people's materials
+// ("skin", "coat"), drawn after the world and casting no shadow.
+engine::render::MaterialRef material(const char* name, const char* row, float darken = 1.0f) {
     auto m = std::make_shared<engine::render::MaterialDesc>();
     m->name = name;
-    m->albedo = glm::vec4(glm::pow(srgb, glm::vec3(2.2f)), 1.0f);
-    m->roughness = rough;
+    m->albedo = glm::vec4(0.6f, 0.6f, 0.6f, 1.0f);
+    m->roughness = 0.8f;
+    for (const Mats::FlatRow& r : Mats::FLAT)
+        if (std::string_view(r.name) == row) {
+            m->albedo = Mats::parse_color(r.color).value_or(m->albedo);
+            m->roughness = r.roughness;
+        }
+    m->albedo = glm::vec4(glm::vec3(m->albedo) * darken, 1.0f);
     m->cast_shadow = false;
     m->render_priority = 10;
     return m;
@@ -163,12 +172,13 @@ engine::render::MeshRef build_hand() {
     mesh->name = "viewmodel_hand";
     MeshSurface skin, sleeve, cuff;
     build_hand_surfaces(skin, sleeve, cuff);
-    skin.material_name = "vm_skin";
-    skin.material = material("vm_skin", {0.80f, 0.58f, 0.45f}, 0.62f);
-    sleeve.material_name = "vm_sleeve";
-    sleeve.material = material("vm_sleeve", {0.33f, 0.30f, 0.22f}, 0.95f);
-    cuff.material_name = "vm_cuff";
-    cuff.material = material("vm_cuff", {0.24f, 0.21f, 0.16f}, 0.95f);
+    // The mover's own skin and coat, as his body wears them; the cuff a worn darker edge.
+    skin.material_name = "skin";
+    skin.material = material("skin", "skin");
+    sleeve.material_name = "coat";
+    sleeve.material = material("coat", "coat");
+    cuff.material_name = "coat";
+    cuff.material = material("coat", "coat", 0.7f);
     mesh->surfaces.push_back(std::move(skin));
     mesh->surfaces.push_back(std::move(sleeve));
     mesh->surfaces.push_back(std::move(cuff));

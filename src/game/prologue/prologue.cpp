@@ -555,6 +555,7 @@ void Prologue::_hand_over() {
     }
     if (_host.set_shadow_distance && _host.graphics_shadow_distance)
         _host.set_shadow_distance(_host.graphics_shadow_distance());
+    if (_host.apply_graphics) _host.apply_graphics();
     _s.game.state = GameState::playing;
     _say("prologue.arrive.title");
     _toast("prologue.arrive.summary", "good", {{"n", delivered}, {"k", _total_spawned}});

@@ -46,6 +46,7 @@ struct PrologueHost {
     std::function<void()> begin_day;                        // the day's rules, from the prologue
     std::function<void(float metres)> set_shadow_distance;  // the sun's
     std::function<float()> graphics_shadow_distance;        // the graphics settings' value
+    std::function<void()> apply_graphics;                   // once more, after the frame
 };
 
 class Prologue : public engine::Node3D, public ActionHook {

@@ -188,7 +188,7 @@ bool FireSystem::ignite(const glm::vec3& p, double strength) {
     strength = std::min(strength, 1.0);
     // A strength of nothing lights nothing (and must not announce a node that never burns).
     if (strength <= 0.0) return false;
-    if (_env.net && _env.net->client() && !_env.net->from_net) _env.net->fire_ignite(p, strength);
+    if (_env.net && _env.net->client() && !_env.net->from_net()) _env.net->fire_ignite(p, strength);
     FireNode* n = nearest(p);
     if (!n || n->burnt || _wet(n->room) > 0.3) return false;
     if (n->fire <= 0.0) _emit("fire:node", *n);

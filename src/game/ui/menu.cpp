@@ -9,6 +9,7 @@
 #include "engine/ui/draw_area.h"
 #include "engine/ui/label.h"
 #include "game/core/game.h"
+#include "game/core/gfx.h"
 #include "game/core/i18n.h"
 #include "game/core/settings.h"
 #include "game/core/sinks.h"
@@ -259,65 +260,53 @@ void Menu::show_controls(std::function<void()> back) {
         "back");
 }
 
-// The graphics service's stand-in.
+void Menu::show_status(const std::string& title, const std::string& status,
+                       std::function<void()> back) {
+    _clear();
+    visible = true;
+    if (_host) _host->show_mouse();
+    _label(title, 36);
+    if (!status.empty()) _label(status, 16)->font_color = UITheme::INK_SOFT;
+    _button(
+        _t("menu.back"),
+        [this, back = std::move(back)] {
+            if (back)
+                back();
+            else
+                show_main();
+        },
+        "back");
+}
+
+MenuGfx::MenuGfx(Settings& settings)
+    : _settings(settings), _own(std::make_unique<Gfx>(settings)), _gfx(_own.get()) {}
+
+MenuGfx::MenuGfx(Settings& settings, Gfx& gfx) : _settings(settings), _gfx(&gfx) {}
+
+MenuGfx::~MenuGfx() = default;
 
 std::string MenuGfx::tier_ru(const std::string& tier) {
-    if (tier == "low") return "Низко";
-    if (tier == "high") return "Высоко";
-    if (tier == "ultra") return "Ультра";
-    return "Средне";
+    return Gfx::tier_ru(tier);
 }
 
 std::string MenuGfx::device_text() const {
-    const DeviceFacts& d = _settings.device();
-    // Russian counts: 1 ядро, 2-4 ядра, 5-20 ядер (and so on by the last two digits).
-    const int n = d.cores, tens = n % 100, ones = n % 10;
-    const char* cores = (tens >= 11 && tens <= 14) ? "ядер"
-                        : ones == 1                ? "ядро"
-                        : (ones >= 2 && ones <= 4) ? "ядра"
-                                                   : "ядер";
-    std::string out = d.gpu.empty() ? std::string("видеокарта не определена") : d.gpu;
-    char buf[96];
-    if (d.ram_gib > 0) {
-        std::snprintf(buf, sizeof buf, " · %.0f ГБ ОЗУ", d.ram_gib);
-        out += buf;
-    }
-    if (n > 0) {
-        std::snprintf(buf, sizeof buf, " · %d %s", n, cores);
-        out += buf;
-    }
-    if (d.screen_w > 0 && d.screen_h > 0) {
-        std::snprintf(buf, sizeof buf, " · %d×%d", d.screen_w, d.screen_h);
-        out += buf;
-    }
-    return out + " → " + tier_ru(_settings.text("deviceTier", "medium"));
+    return _gfx->device_text();
 }
 
 std::string MenuGfx::auto_pick() {
-    std::string tier = _settings.text("deviceTier", "medium");
-    if (!Settings::is_level(tier)) tier = "medium";
-    auto& s = _settings.s;
-    s["deviceTier"] = tier;
-    s["deviceGpu"] = _settings.device().gpu;
-    s["autoScale"] = nullptr;
-    s["qualityAuto"] = true;
-    s["quality"] = tier;
-    s["ssao"] = nullptr;
-    s["bloom"] = nullptr;
-    _settings.save();
-    return tier;
+    return _gfx->auto_pick().tier;
 }
 
 double MenuGfx::render_scale() const {
-    const engine::json& v = _settings.g("renderScale");
-    if (v.is_number()) return std::clamp(v.get<double>(), 0.5, 1.0);
-    return std::clamp(_settings.quality_preset().scale.value_or(1.0), 0.5, 1.0);
+    return _gfx->render_scale();
 }
 
 int MenuGfx::fps_cap() const {
-    const engine::json& v = _settings.g("fpsCap");
-    if (v.is_number()) return int(v.get<double>());
-    return 0;
+    return _gfx->fps_cap();
+}
+
+double MenuGfx::refresh_rate() const {
+    return _gfx->refresh_rate();
 }
 
 }  // namespace game

@@ -20,6 +20,7 @@ namespace game {
 
 class Card;
 class Game;
+class Gfx;
 class I18n;
 class Settings;
 class SoundSink;
@@ -59,22 +60,27 @@ public:
     virtual std::vector<glm::vec4> colors() const;
 };
 
-// The graphics service as the settings screen uses it. The default works from the settings
-// alone until the graphics tiers exist.
+// The graphics service as the settings screen uses it: answers from `Gfx` (the program's,
+// or one of its own over the settings).
 class MenuGfx {
 public:
-    explicit MenuGfx(Settings& settings) : _settings(settings) {}
-    virtual ~MenuGfx() = default;
+    explicit MenuGfx(Settings& settings);
+    MenuGfx(Settings& settings, Gfx& gfx);
+    virtual ~MenuGfx();
     virtual std::string device_text() const;
     // Runs the device detection: records the device keys, sets automatic quality; returns the tier.
     virtual std::string auto_pick();
     virtual double render_scale() const;  // in force now, 0.5..1
     virtual int fps_cap() const;          // 0: none
-    virtual double refresh_rate() const { return 60; }
+    virtual double refresh_rate() const;
     static std::string tier_ru(const std::string& tier);
 
 protected:
     Settings& _settings;
+
+private:
+    std::unique_ptr<Gfx> _own;
+    Gfx* _gfx;
 };
 
 // The end-of-day report as the receipt reads it; `from_json` takes the report's record
@@ -123,6 +129,10 @@ public:
     void show_controls(std::function<void()> back);
     void show_settings(std::function<void()> back);
     void show_ending(const ReceiptReport& report);
+    // A network screen until its own exists: the title, the status line and a back button
+    // (`back`, or the main screen when none).
+    void show_status(const std::string& title, const std::string& status,
+                     std::function<void()> back = nullptr);
     void hide_all();
     // `visible` (of the layer): a menu screen is up.
 

@@ -11,6 +11,7 @@
 #include "engine/ui/tweens.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/sinks.h"
+#include "game/ui/portrait_view.h"
 
 namespace game {
 
@@ -427,6 +428,21 @@ void Overlay::draw(Canvas& cv) {
     };
     strip({10, 4}, -38);
     strip({W - 10, 4}, 38);
+}
+
+engine::ui::TextureRegion UITheme::portrait(engine::Node& host,
+                                            engine::render::RenderWorld& world) {
+    PortraitView* view = _portrait.get();
+    if (!view) {
+        view = host.make_child<PortraitView>(world, _dir / "assets/characters/hobo.glb");
+        _portrait = engine::WeakRef<PortraitView>(view);
+    }
+    engine::ui::TextureRegion r = engine::ui::TextureRegion::whole(view->texture());
+    r.size = glm::vec2(PortraitView::SIZE);
+    // A drawn picture's first row is its bottom one.
+    r.uv0 = {0.0f, 1.0f};
+    r.uv1 = {1.0f, 0.0f};
+    return r;
 }
 
 }  // namespace game

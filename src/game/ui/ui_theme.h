@@ -12,7 +12,11 @@
 #include "engine/ui/texture_rect.h"
 
 namespace engine {
+class Node;
 class Rng;
+namespace render {
+class RenderWorld;
+}
 namespace ui {
 class Font;
 class UiSystem;
@@ -21,6 +25,7 @@ class UiSystem;
 
 namespace game {
 
+class PortraitView;
 class SoundSink;
 
 // The look of every 2D screen of the game: a desk of kraft paper, notepaper, cork, masking
@@ -68,8 +73,11 @@ public:
     void stamp_in(engine::ui::Control& c);
     std::unique_ptr<engine::ui::TextureRect> icon_rect(const std::string& name, int sz = 20,
                                                        glm::vec4 col = INK);
-    // The player character's picture; empty until character models exist.
-    engine::ui::TextureRegion portrait() const { return {}; }
+    // The player character's portrait, drawn once into an offscreen view of its own. The first
+    // call builds the view under `host` (its picture is drawn by `world`'s renderer at the next
+    // frame); later calls return the same picture while that view lives, after which the next
+    // call builds a new one under the host it is given.
+    engine::ui::TextureRegion portrait(engine::Node& host, engine::render::RenderWorld& world);
 
     // Sets both the colour and font of every state of a button's theme overrides.
     static void set_button_styles(engine::ui::Control& b,
@@ -97,6 +105,7 @@ private:
     std::map<std::string, std::shared_ptr<engine::ui::Font>> _fonts;
     std::map<std::string, bool> _icons;
     std::map<std::string, engine::render::CpuTextureRef> _surfaces;
+    engine::WeakRef<PortraitView> _portrait;
 };
 
 // A paper panel: lays its children out inside its margins and paints a kind of paper behind

@@ -75,3 +75,34 @@ TEST(InputScript, pointer_and_wheel_values_beyond_any_device_are_skipped) {
     EXPECT_FALSE(s.take_due(1)[0].has_position);
     EXPECT_EQ(cap.count("\"at\" out of range"), 1);
 }
+
+TEST(InputScript, touch_entries_carry_their_phase_and_bad_ones_are_skipped) {
+    LogCapture cap;
+    InputScript s = InputScript::from_json(parse_json(R"([
+        {"t": 1, "touch": 2, "pos": [100, 200], "phase": "down"},
+        {"t": 1, "touch": 2, "pos": [110, 190], "phase": "move"},
+        {"t": 1, "touch": 2, "pos": [110, 190], "phase": "up"},
+        {"t": 1, "touch": "2", "pos": [1, 1], "phase": "down"},
+        {"t": 1, "touch": 2, "pos": [1], "phase": "down"},
+        {"t": 1, "touch": 2, "pos": ["a", 1], "phase": "down"},
+        {"t": 1, "touch": -1, "pos": [1, 1], "phase": "down"},
+        {"t": 1, "touch": 2, "pos": [1e300, 1], "phase": "down"},
+        {"t": 1, "touch": 2, "pos": [1, 1], "phase": "tap"},
+        {"t": 1, "touch": 2, "pos": [1, 1]}
+    ])")
+                                               .value());
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(cap.count("numeric id and position"), 5);
+    EXPECT_EQ(cap.count("not down, move or up"), 2);
+    auto due = s.take_due(1);
+    using Phase = InputEvent::TouchPhase;
+    EXPECT_EQ(due[0].event.type, InputEvent::Type::touch);
+    EXPECT_EQ(due[0].event.finger, 2);
+    EXPECT_EQ(due[0].event.position, glm::vec2(100, 200));
+    EXPECT_EQ(due[0].event.phase, Phase::down);
+    EXPECT_EQ(due[1].event.phase, Phase::move);
+    EXPECT_TRUE(due[1].event.down);
+    EXPECT_EQ(due[2].event.phase, Phase::up);
+    EXPECT_FALSE(due[2].event.down);
+    EXPECT_TRUE(due[2].has_position);
+}

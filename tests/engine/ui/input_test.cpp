@@ -167,6 +167,28 @@ TEST_F(Input, touch_drag_on_a_button_in_a_scroll_pane_scrolls_instead_of_pressin
     EXPECT_EQ(pressed, 1);  // a tap still presses
 }
 
+TEST_F(Input, a_move_of_a_finger_that_is_not_down_is_never_a_new_touch) {
+    auto* b = add<Button>("Да");
+    b->set_position({0, 0});
+    b->set_custom_minimum_size({200, 100});
+    int pressed = 0;
+    b->pressed.connect(nullptr, [&] { ++pressed; });
+    engine::InputEvent e;
+    e.type = engine::InputEvent::Type::touch;
+    e.finger = 7;
+    e.position = {50, 50};
+    e.down = true;
+    e.phase = engine::InputEvent::TouchPhase::move;
+    EXPECT_FALSE(ui.handle_input(e));
+    e.phase = engine::InputEvent::TouchPhase::up;
+    e.down = false;
+    EXPECT_FALSE(ui.handle_input(e));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(touch(7, {50, 50}, true));
+    EXPECT_TRUE(touch(7, {50, 50}, false));
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(Input, option_list_opens_a_popup_and_a_choice_closes_it) {
     auto* o = add<OptionList>();
     o->set_position({100, 100});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "engine/input/input_event.h"
 #include "engine/scene/scene_tree.h"
@@ -41,14 +42,22 @@ struct UiFixture : ::testing::Test {
         bool b = mouse_button(p, false);
         return a && b;
     }
+    // A finger down, moved while it stays down, or lifted.
     bool touch(int finger, glm::vec2 p, bool down) {
+        using Phase = engine::InputEvent::TouchPhase;
         engine::InputEvent e;
         e.type = engine::InputEvent::Type::touch;
         e.finger = finger;
         e.position = p;
         e.down = down;
+        e.phase = !down ? Phase::up : fingers.count(finger) ? Phase::move : Phase::down;
+        if (down)
+            fingers.insert(finger);
+        else
+            fingers.erase(finger);
         return ui.handle_input(e);
     }
+    std::set<int> fingers;  // down now
     bool key(const std::string& code, bool down = true) {
         engine::InputEvent e;
         e.type = engine::InputEvent::Type::key;

@@ -155,7 +155,7 @@ TEST_F(GameHub, say_and_toast_print_without_a_hud_and_stay_silent_while_replayin
     testing::internal::CaptureStdout();
     hub.say("Привет");
     hub.toast("Готово", "good");
-    net.replaying = true;
+    game::ReplayScope replay(net);
     hub.say("тихо");
     hub.toast("тихо");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[say] Привет\n[toast] Готово\n");
@@ -167,10 +167,11 @@ TEST_F(GameHub, say_and_toast_go_to_the_hud_while_it_lives) {
     hub.set(Slot::hud, hud.get());
     hub.say("a");
     hub.toast("b", "bad");
-    net.replaying = true;
-    hub.toast("c");
+    {
+        game::ReplayScope replay(net);
+        hub.toast("c");
+    }
     EXPECT_EQ(hud->lines, (std::vector<std::string>{"say::a", "toast:bad:b"}));
-    net.replaying = false;
     hud.reset();  // the member now reads as none: back to the console
     EXPECT_EQ(hub.ref(Slot::hud), nullptr);
     testing::internal::CaptureStdout();

@@ -40,7 +40,7 @@ TEST_F(OfflineGateway, answers_as_a_single_player_game) {
     EXPECT_FALSE(net.is_host());
     EXPECT_EQ(net.my_id(), 1);
     EXPECT_TRUE(net.run().empty());
-    EXPECT_FALSE(net.replaying || net.from_net || net.explicit_spawn);
+    EXPECT_FALSE(net.replaying() || net.from_net() || net.explicit_spawn());
     EXPECT_EQ(net.diff_k("fine"), 1.0);
     EXPECT_EQ(net.day_secs(), 1200.0);
     fakes::FakeProp prop;
@@ -83,12 +83,12 @@ TEST_F(OfflineGateway, props_get_s_ids_in_build_order_until_the_world_resets) {
     EXPECT_EQ(net.prop_by_id("s1"), nullptr);
     props[2].reset();
     EXPECT_EQ(net.prop_by_id("s2"), nullptr);  // a freed prop reads as none
-    net.replaying = true;
-    net.ctx = "a1_1";
-    net.reset_world();
+    {
+        game::ActionContext ctx(net, "a1_1", 1, true);
+        net.reset_world();
+    }
     EXPECT_EQ(net.prop_count(), 0u);
-    EXPECT_FALSE(net.replaying);
-    EXPECT_EQ(net.ctx, "");
+    EXPECT_EQ(net.ctx(), "");
     fakes::FakeProp again;
     net.register_prop(again);
     EXPECT_EQ(again.nid, "s0");
@@ -128,7 +128,45 @@ TEST_F(OfflineGateway, feedback_stays_local) {
     net.bcast_break(nullptr, glm::vec3(0), "punch");
     net.end_all(engine::json::object());
     net.restart_all();
-    net.explicit_spawn = true;
+    game::ExplicitSpawn spawn(net);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetScopes, restore_what_they_found_so_contexts_nest) {
+    game::Game hub{nullptr, nullptr};
+    game::Net net{hub};
+    {
+        game::ActionContext outer(net, "a2_5", 2, false);
+        EXPECT_EQ(net.next_ctx_prop_id(), "a2_5.0");
+        EXPECT_FALSE(net.replaying());
+        {
+            game::ActionContext inner(net, "a3_1", 3, true);
+            EXPECT_TRUE(net.replaying());
+            EXPECT_EQ(net.ctx_owner(), 3);
+            EXPECT_EQ(net.next_ctx_prop_id(), "a3_1.0");
+            game::FromNetScope from(net);
+            game::ReplayScope quiet(net, false);
+            EXPECT_FALSE(net.replaying());
+            EXPECT_TRUE(net.from_net());
+        }
+        EXPECT_FALSE(net.replaying());
+        EXPECT_FALSE(net.from_net());
+        EXPECT_EQ(net.ctx(), "a2_5");
+        EXPECT_EQ(net.ctx_owner(), 2);
+        EXPECT_EQ(net.next_ctx_prop_id(), "a2_5.1") << "the outer counter goes on";
+    }
+    EXPECT_EQ(net.ctx(), "");
+    EXPECT_EQ(net.ctx_owner(), 1);
+    // An early return leaves nothing raised.
+    auto spawn_and_bail = [&net] {
+        game::ExplicitSpawn spawn(net);
+        if (net.explicit_spawn()) return;
+    };
+    spawn_and_bail();
+    EXPECT_FALSE(net.explicit_spawn());
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(PlayerHealth, reasons_toast_once_in_a_while_and_every_hurt_flashes) {
     p.hurt(50);
     EXPECT_NEAR(p.health, 57.9f, 0.01f);
     w.game->state = game::GameState::playing;
-    w.net->replaying = true;
+    game::ReplayScope replay(*w.net);
     p.hurt(50);
     EXPECT_NEAR(p.health, 57.9f, 0.01f);
 }

@@ -1,5 +1,7 @@
 #include "gameui_fixture.h"
 
+#include "engine/render/render_world.h"
+#include "engine/scene/node3d.h"
 #include "engine/ui/button.h"
 #include "engine/ui/containers.h"
 
@@ -101,4 +103,43 @@ TEST_F(GameUiFixture, the_hub_messages_reach_the_hud) {
     game.toast("тост", "bad");
     EXPECT_EQ(hud.current_line()->text, "привет");
     EXPECT_EQ(hud.toast_texts(), std::vector<std::string>{"тост"});
+}
+
+TEST_F(GameUiFixture, the_portrait_is_one_view_while_its_host_lives_then_a_new_one) {
+    engine::render::RenderWorld world;
+    auto* a = tree.root()->make_child<engine::Node3D>("HostA");
+    auto* b = tree.root()->make_child<engine::Node3D>("HostB");
+    engine::ui::TextureRegion first = theme.portrait(*a, world);
+    ASSERT_TRUE(first.is_valid());
+    EXPECT_EQ(first.size, glm::vec2(128.0f));
+    EXPECT_EQ(a->child_count(), 1u);
+    // Drawn once, into a transparent picture: the main world holds one once-viewport.
+    int viewports = 0;
+    world.for_each_viewport([&](engine::render::ViewportId, const engine::render::ViewportDesc& d) {
+        ++viewports;
+        EXPECT_EQ(d.update, engine::render::UpdateMode::once);
+        EXPECT_TRUE(d.transparent_background);
+        EXPECT_EQ(d.size, glm::ivec2(128));
+    });
+    EXPECT_EQ(viewports, 1);
+    EXPECT_EQ(theme.portrait(*b, world).texture, first.texture);
+    EXPECT_EQ(b->child_count(), 0u);
+    tree.root()->detach_child(a).reset();
+    viewports = 0;
+    world.for_each_viewport([&](auto, const auto&) { ++viewports; });
+    EXPECT_EQ(viewports, 0);
+    engine::ui::TextureRegion second = theme.portrait(*b, world);
+    EXPECT_NE(second.texture, first.texture);
+    EXPECT_EQ(b->child_count(), 1u);
+}
+
+TEST(UIThemePortrait, without_the_model_it_is_only_light_and_no_error) {
+    TempDir empty;
+    engine::ui::UiSystem ui;
+    engine::Rng rng(1);
+    UITheme theme(ui, empty.path(), nullptr, rng);
+    engine::SceneTree tree;
+    engine::render::RenderWorld world;
+    auto* host = tree.root()->make_child<engine::Node3D>("Host");
+    EXPECT_TRUE(theme.portrait(*host, world).is_valid());
 }

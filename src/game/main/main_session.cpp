@@ -1,0 +1,60 @@
+#include "game/main/main_session.h"
+
+#include "game/audio/audio.h"
+#include "game/core/game.h"
+#include "game/core/services.h"
+#include "game/main/main_scene.h"
+#include "game/net/net.h"
+#include "game/player/player.h"
+#include "game/ui/menu.h"
+
+namespace game {
+
+void MainSessionScene::start_net_game() {
+    _main.start_game(true);
+}
+
+void MainSessionScene::reload() {
+    _main.restart();
+}
+
+void MainSessionScene::show_mp(const std::string& status) {
+    if (auto* menu = _s.game.get<Menu>(Slot::menu)) menu->show_status("👥 Мультиплеер", status);
+}
+
+void MainSessionScene::show_password() {
+    if (auto* menu = _s.game.get<Menu>(Slot::menu))
+        menu->show_status("🔒 Пароль комнаты", "🔒 В комнате пароль — введите его");
+}
+
+void MainSessionScene::show_lobby() {
+    auto* menu = _s.game.get<Menu>(Slot::menu);
+    if (!menu || _main.started) return;
+    MenuNet* net = _s.net.menu_net();
+    menu->show_status("Лобби", _s.net.is_host() ? "Комната открыта" : "Ждём начала игры", [net] {
+        if (net) net->leave_session();
+    });
+}
+
+void MainSessionScene::toast(const std::string& text, const std::string& kind) {
+    _s.game.toast(text, kind);
+}
+
+void MainSessionScene::play_ui(const std::string& sound) {
+    _s.audio.play(sound, engine::json::object());
+}
+
+std::optional<glm::vec3> MainSessionScene::player_pos() const {
+    if (Player* p = _main.player()) return p->pos;
+    return std::nullopt;
+}
+
+void MainSessionScene::teleport_player(const glm::vec3& pos) {
+    if (Player* p = _main.player()) p->teleport(pos);
+}
+
+void MainSessionScene::move_player(const glm::vec3& offset) {
+    if (Player* p = _main.player(); p && offset != glm::vec3(0.0f)) p->teleport(p->pos + offset);
+}
+
+}  // namespace game

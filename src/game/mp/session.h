@@ -1,0 +1,280 @@
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/random.h"
+#include "engine/net/calls.h"
+#include "engine/net/http_requester.h"
+#include "engine/net/transport.h"
+#include "engine/scene/object.h"
+#include "engine/scene/signal.h"
+#include "game/net/net.h"
+#include "game/net/session_scene.h"
+#include "game/ui/menu.h"
+
+namespace game {
+
+class Door;
+
+// One player of the room as the host keeps it and sends it whole.
+struct PlayerEntry {
+    std::string nick;
+    int idx = 0;  // spawn slot
+    int col = 0;  // colour index 0..7
+    bool ready = false;
+    int ping = 0;  // ms
+    int ord = 0;   // admission order
+    engine::json to_json() const;
+    // False for a record that is not one (a wrong type or a value out of range).
+    static bool from_json(const engine::json& j, PlayerEntry& out);
+};
+
+// What the session is given: the hub, where the profile lives, how a transport is made
+// (UDP for the game, a loopback hub in tests) and the time-outs of the two HTTP requesters.
+struct SessionEnv {
+    Game& game;
+    std::filesystem::path profile_path;  // "mp.json" in the user folder; empty: never written
+    std::function<std::unique_ptr<engine::net::Transport>()> make_transport;
+    std::string public_server = "127.0.0.1";  // the directory's host, [":port"]
+    double dir_timeout_s = 8.0;
+    double heartbeat_timeout_s = 3.0;
+    uint64_t seed = 1;  // nick numbers, random colours
+};
+
+// The network session behind the gateway `Net`: hosting and joining, the handshake and
+// reconnection, the lobby and room settings, the chat and system lines, the room directory,
+// the dedicated server, and the routing of actions while a network game runs. Offline it
+// answers as `Net` does. Every message from a peer is checked before use: a bad one is
+// dropped and logged once per sender and name. The room password and the player token are
+// never logged or dumped.
+class Session : public Net, public MenuNet, public engine::Object {
+public:
+    static constexpr int PORT = 24565;
+    static constexpr int DIR_PORT = 24564;
+    static constexpr int MAX_PLAYERS = 4;
+    static constexpr const char* VERSION = "valmora-korvin-mp-3-rooms-prologue-3.9";
+    static constexpr double GHOST_TTL = 600.0;
+    static constexpr double COUNTDOWN = 5.0;
+    static constexpr double JOIN_WAIT = 10.0;
+    static constexpr size_t CHAT_MAX = 200;
+    static constexpr size_t CHAT_LOG = 40;
+    static constexpr size_t NICK_MAX = 16;
+
+    Session(SessionEnv env);
+    ~Session() override;
+
+    // The scene that plays the session's game; null: none (must outlive it or be detached).
+    void attach_scene(SessionScene* scene) override { _scene = scene; }
+    MenuNet* menu_net() override { return this; }
+
+    // The network step: after the main scene's fixed step, paused or not.
+    void step(double dt);
+
+    // Connection.
+    int host_game(int port = PORT, bool as_dedicated = false);
+    int join_game(const std::string& ip, int port = PORT);
+    void leave(bool reload = true);
+    void set_nick(const std::string& text);
+    void save_cfg() const;
+    bool can_reconnect() const override;
+    void reconnect() override;
+    static std::string kick_text(const std::string& code);
+    // The dedicated server's start from the command line (values already URI-decoded);
+    // returns the exit code to quit with, or 0 to go on.
+    int start_dedicated(int port, const std::string& room_id, const std::string& room_name,
+                        const std::string& room_manager);
+
+    // Lobby.
+    void req(const std::string& action, const engine::json& arg = nullptr);
+    bool is_owner() const override;
+    int max_players() const;
+    std::string nick_of(int peer) const;
+    int owner_id() const { return _owner; }
+    double countdown() const { return _countdown; }
+    const engine::json& cfg() const { return _cfg; }
+    const std::map<int, PlayerEntry>& players() const { return _players; }
+    bool started() const { return _started; }
+    bool in_game() const { return _in_game; }
+    void again() override;
+    static engine::json norm_cfg(const engine::json& record);
+    static int opt_index(const std::string& key, const engine::json& value);
+    static std::string cfg_desc(const engine::json& cfg);
+
+    // Chat.
+    void send_chat(const std::string& text);
+    void system_message(const std::string& text);
+    const std::deque<engine::json>& chat_log() const { return _chat; }
+
+    // Directory.
+    void fetch_rooms();
+    void create_room(const std::string& title);
+    void join_room(const engine::json& room);
+    const engine::json& rooms() const { return _rooms; }
+    const std::string& room_error() const { return _room_error; }
+    // The heartbeat's JSON object, its keys in their order.
+    std::string heartbeat_text() const;
+    // A "--port=" value: an integer from 0 to 65535, else PORT with a warning.
+    static int parse_port(const std::string& text);
+    static std::string uri_decode(const std::string& text);
+
+    // Notifications.
+    engine::Signal<> players_changed, lobby_changed, rooms_changed;
+    engine::Signal<const std::string&> status_changed;
+    engine::Signal<const std::string&, const std::string&, glm::vec4> chat_msg;
+
+    // The gateway.
+    bool active() const override { return _active; }
+    bool is_host() const override { return _is_host; }
+    bool dedicated() const override { return _dedicated; }
+    int my_id() const override { return _my_id; }
+    bool mp() const override { return _active && _in_game; }
+    bool client() const override { return _active && !_is_host; }
+    std::optional<bool> act(Interactable* target, const std::string& method,
+                            const std::vector<Var>& args = {}) override;
+    bool owns(const PropLike* prop) const override;
+    void send_owner(PropLike* prop, const std::string& op,
+                    const std::vector<Var>& args = {}) override;
+    void bcast_unhang(engine::Object* fixture, PropLike* prop) override;
+    void register_prop(PropLike& prop) override;
+    void unregister_prop(PropLike& prop) override;
+    void reset_world() override;
+    double diff_k(const std::string& kind) const override;
+    double day_secs() const override;
+    void restart_all() override;
+    void push_stats() override;
+
+    // The menu.
+    std::string take_last_error() override;
+    std::string last_room_name() const override;
+    void leave_session() override;
+    void show_mp() override;
+    std::vector<glm::vec4> colors() const override;
+
+    // Read by the screens and tests.
+    std::string nick, last_ip = "127.0.0.1", last_error, kick_code, join_pass, current_room_name;
+    int port = PORT;
+    engine::json last_session = engine::json::object();
+    bool hide_full = false, hide_started = false;
+    std::string room_id = "default", room_name = "Общая комната", room_manager;
+    int dir_ping = -1;
+
+    // The state dump's "net", "traffic" and "bad" sections (no password, no token).
+    engine::json dump() const;
+    engine::json traffic_json() const { return _calls->traffic_json(); }
+    engine::json bad_json() const { return _calls->bad_json(); }
+    // Tests: the transport, the profile's token, the drop hook.
+    engine::net::Transport& transport() { return *_transport; }
+    const std::string& token() const { return _token; }
+    void set_net_drop(double p, uint64_t seed) { _transport->set_drop(p, seed); }
+    void load_profile();
+
+private:
+    struct Timer {
+        double due;
+        std::function<void()> fn;
+    };
+
+    // session.cpp
+    void _register_calls();
+    void _after(double sec, std::function<void()> fn);
+    void _poll_transport();
+    bool _send(const std::string& name, const engine::json& args, int to = 0);
+    // router.cpp
+    void _add_router_calls();
+    std::optional<bool> _replay_fixture(Fixture& f, const std::string& method,
+                                        const std::vector<Var>& args);
+    void _mark_door(Fixture& f);
+    engine::json _encode_args(const std::vector<Var>& args) const;
+    std::vector<Var> _decode_args(const engine::json& list) const;
+    bool _rpc_fx(int sender, const engine::json& a);
+    bool _rpc_pop(int sender, const engine::json& a);
+    bool _rpc_cust_hit(int sender, const engine::json& a);
+    // connection.cpp
+    void _add_connection_calls();
+    void _on_connected(int id);
+    void _on_failed();
+    void _on_lost();
+    void _watchdog(double dt);
+    bool _rpc_hello(int sender, const engine::json& a);
+    void _refuse(int peer, const std::string& reason);
+    bool _rpc_kick(int sender, const engine::json& a);
+    bool _rpc_welcome(int sender, const engine::json& a);
+    bool _rpc_restore(int sender, const engine::json& a);
+    void _departure(int peer);
+    void _reset_room();
+    std::string _unique_nick(const std::string& wished, int self) const;
+    // profile.cpp
+    std::string _profile_text() const;
+    // lobby.cpp
+    void _add_lobby_calls();
+    void _players_message();
+    bool _rpc_players(int sender, const engine::json& a);
+    bool _handle_req(int sender, const std::string& action, const engine::json& arg);
+    void _cancel_countdown(bool by_request);
+    void _step_countdown(double dt);
+    void _step_ping(double dt);
+    void _start_all();
+    engine::json _resolve_run();
+    void _begin_play(double host_clock);
+    int _free_colour(int wished) const;
+    void _pick_owner();
+    // chat.cpp
+    void _add_chat_calls();
+    void _chat_line(int sender, const std::string& text);
+    void _show_system(const std::string& text);
+    // directory.cpp
+    void _step_directory(double dt);
+    void _directory_answer(const engine::net::HttpResult& r);
+    std::string _dir_base() const;
+    std::string _public_host() const;
+
+    SessionEnv _env;
+    SessionScene* _scene = nullptr;
+    std::unique_ptr<engine::net::Transport> _transport;
+    std::unique_ptr<engine::net::Calls> _calls;
+    engine::net::HttpRequester _dir_http, _beat_http;
+    engine::Rng _rng;
+
+    bool _active = false, _is_host = false, _dedicated = false, _in_game = false;
+    bool _started = false;
+    int _my_id = 1;
+    double _now = 0.0;  // monotonic seconds of network steps
+    std::vector<Timer> _timers;
+
+    std::string _token;
+    std::string _password;  // the room's (host); never logged, dumped or saved
+    std::map<int, PlayerEntry> _players;
+    std::map<int, std::string> _tokens, _addresses;
+    std::map<int, engine::json> _pdata;           // {"inv", "st"}
+    std::map<std::string, engine::json> _ghosts;  // by token
+    std::map<int, engine::json> _pending_restores;
+    std::vector<std::pair<std::string, std::string>> _bans;  // token, address
+    std::set<int> _admitted;
+    int _join_counter = 0;
+    double _join_wait = -1.0;  // seconds waited for the handshake; -1 none
+
+    int _owner = 1;
+    double _countdown = -1.0;
+    bool _room_locked = false, _listen_host = true;
+    engine::json _cfg;
+    engine::json _shared_bag = engine::json::array();
+    double _ping_acc = 0.0, _beat_acc = 0.0, _stats_acc = 0.0;
+
+    std::deque<engine::json> _chat;
+
+    engine::json _rooms = engine::json::array();
+    std::string _room_error;
+    std::string _dir_action;
+    double _dir_start_ms = 0.0;
+    bool _beat_refused = false;
+
+    int _action_counter = 0;
+};
+
+}  // namespace game
