@@ -195,6 +195,8 @@ void Prologue::_start_intro() {
     t = 0;
     _s.game.state = GameState::cutscene;
     if (_player) _player->cinematic_hide = true;
+    if (PlayerCamera* cam = _player ? _player->camera() : nullptr)
+        _saved_view = {cam->fov_deg, cam->far_m};
     _intro.start();
     fade = 1.0;  // from black, clearing over the flight's first second
     fade_target = 0.0;
@@ -206,6 +208,11 @@ void Prologue::_start_load() {
     t = 0;
     _s.game.state = GameState::playing;
     if (_player) _player->cinematic_hide = false;
+    // The flight's wide view goes back to the player's own.
+    if (PlayerCamera* cam = _player ? _player->camera() : nullptr) {
+        cam->fov_deg = _saved_view ? _saved_view->first : 75.0f;
+        if (_saved_view) cam->far_m = _saved_view->second;
+    }
     fade_target = 0.0;
     _say("prologue.load.title");
     _hint("prologue.load.hint", 12.0);
@@ -332,6 +339,7 @@ bool Prologue::_load_use() {
         TruckDoors* doors = _truck->doors();
         if (doors && !_held() && !_aims() && _plan_dist(me, doors->rear_world_pos()) < REAR_REACH) {
             doors->toggle();
+            if (_s.net.mp()) _s.net.prologue_cargo_doors(doors->is_open());
             return true;
         }
         const float yaw = _truck->m.st.heading;
@@ -357,7 +365,11 @@ bool Prologue::_load_use() {
         _say("prologue.load.notAll", {{"n", outside}});
         return true;
     }
-    _start_drive();
+    // In a network game the host starts the drive on every peer.
+    if (_s.net.mp() && !_s.net.is_host())
+        _s.net.request_prologue_drive();
+    else
+        _start_drive();
     return true;
 }
 
@@ -487,7 +499,10 @@ void Prologue::fine(const std::string& key, int value) {
 
 void Prologue::arrive(bool notify_net) {
     if (done) return;
-    if (notify_net && _s.net.client()) return;
+    if (notify_net && _s.net.mp()) {
+        if (_s.net.client()) return;  // a client arrives on the host's word
+        _s.net.prologue_arrive_all();
+    }
     done = true;
     phase = "arrive";
     fade_target = 1.0;

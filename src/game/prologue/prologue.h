@@ -188,6 +188,8 @@ private:
     int _total_spawned = 0;
     std::unique_ptr<Radio> _radio;  // null without music
     engine::Node* _fade_layer = nullptr;
+    std::optional<std::pair<float, float>>
+        _saved_view;  // the camera's fov and far before the flight
     int _st_last = 0, _air_tok = 0;
     bool _air_busy = false;
     double _news_t = 0;
