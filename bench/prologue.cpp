@@ -1,6 +1,8 @@
 // The drive's costs: loading the prologue's world with its triangle shapes, one drive step of
 // the truck (four ground rays into that world, the obstacle pass over the data file's list),
-// one step of the truck systems, and projecting a point onto the road with and without a hint.
+// one step of the truck systems, projecting a point onto the road with and without a hint, and
+// the whole scripted prologue in the real game (bench/scripts/prologue_drive.json: the loading,
+// the call answered, the road driven to the yard and the day begun).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -8,8 +10,10 @@
 #include "engine/assets/gltf_loader.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
+#include "engine/io/json.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/phys.h"
+#include "game/main/game_app.h"
 #include "game/prologue/drive_model.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
@@ -130,5 +134,38 @@ void BM_Project(benchmark::State& state) {
 BENCHMARK(BM_Project)->Arg(0)->Arg(1);
 
 }  // namespace
+
+namespace {
+
+void BM_ScriptedPrologue(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    auto doc =
+        engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "bench/scripts/prologue_drive.json");
+    const fs::path script = fs::temp_directory_path() / "valmora_bench_prologue.json";
+    if (!doc || !engine::save_json_file(script, engine::js::arr(*doc, "input"))) {
+        state.SkipWithError("no bench/scripts/prologue_drive.json");
+        return;
+    }
+    const std::string quit = std::to_string(engine::js::num(*doc, "quit_after", 140.0));
+    for (auto _ : state) {
+        const fs::path user = fs::temp_directory_path() / "valmora_bench_prologue";
+        std::error_code ec;
+        fs::remove_all(user, ec);
+        game::GameApp app{
+            engine::Args({"--headless", "--autostart", "--seed=1", "--quit-after=" + quit,
+                          "--log-level=error", std::string("--data-dir=") + VALMORA_GAME_DIR,
+                          "--user-dir=" + user.string(), "--input-script=" + script.string()})};
+        if (app.run() != 0) state.SkipWithError("the game failed");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScriptedPrologue)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

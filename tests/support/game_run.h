@@ -31,21 +31,32 @@ public:
     // "--offscreen --size=320x180"); the state at the end, or none when the game failed.
     std::optional<engine::json> play(engine::json script, double seconds,
                                      const std::string& mode = "--headless") {
+        return _play(std::move(script), seconds, mode, false);
+    }
+    // The same with the prologue, as a new game starts with the setting on.
+    std::optional<engine::json> play_prologue(engine::json script, double seconds,
+                                              const std::string& mode = "--headless") {
+        return _play(std::move(script), seconds, mode, true);
+    }
+
+private:
+    std::optional<engine::json> _play(engine::json script, double seconds, const std::string& mode,
+                                      bool prologue) {
         if (!script.is_array()) return std::nullopt;
         for (engine::json& e : script)
             if (e.is_object() && e.contains("file") && e["file"].is_string())
                 e["file"] = (dir / e["file"].get<std::string>()).string();
         const std::filesystem::path s = dir / "script.json", last = dir / "last.json";
         if (!engine::save_json_file(s, script)) return std::nullopt;
-        const int rc =
-            run_game(mode + pinned_level(mode) +
-                     " --autostart --noprologue --seed=1 --quit-after=" + std::to_string(seconds) +
-                     " --input-script=" + s.string() + " --dump-state=" + last.string() +
-                     " --user-dir=" + (dir / "user").string());
+        const int rc = run_game(
+            mode + pinned_level(mode) + " --autostart" + (prologue ? "" : " --noprologue") +
+            " --seed=1 --quit-after=" + std::to_string(seconds) + " --input-script=" + s.string() +
+            " --dump-state=" + last.string() + " --user-dir=" + (dir / "user").string());
         if (rc != 0) return std::nullopt;
         return engine::load_json_file(last);
     }
 
+public:
     // The same with a script of tests/scenario/scripts/: an array of entries, or an object
     // with "input" and "quit_after" (used when no seconds are given).
     std::optional<engine::json> play_file(const std::string& script_name, double seconds = 0.0,

@@ -291,19 +291,20 @@ void spawn_list(Gen& g) {
     prop(g, "apple", vec3(10.3f, Y + 0.83f, -27.1f));
     prop(g, "nailbox", vec3(8.8f, Y + 0.07f, -24.4f));
     for (int i = 0; i < 4; ++i) prop(g, "beer", vec3(8.98f + 0.12f * i, Y + 0.2f, -29.38f));
-    // The prologue's factory cargo, waiting beside its loading place.
+    // The prologue's factory cargo, waiting beside its loading place: exactly the yard truck's
+    // bed and ground rows, which arrive at the yard in their stead. Five rows of three, from
+    // 5 m right of the truck, clear of its doors and of the player's spawn behind them.
     const auto& f = L::FACTORY;
     const char* cargo[] = {"sofa",         "carpet",         "table",
                            "tv",           "box_hall1",      "box_hall2",
                            "box_kitchen1", "books",          "box_ward1",
                            "box_kitchen2", "vase",           "flower",
-                           "lamp",         "painting_bears", "painting_herring",
-                           "box_ward2",    "box_bath"};
-    const float heights[] = {0.44f, 0.17f, 0.26f, 0.37f, 0.24f, 0.2f,  0.22f, 0.14f, 0.27f,
-                             0.24f, 0.25f, 0.44f, 0.78f, 0.34f, 0.29f, 0.25f, 0.2f};
-    for (int i = 0; i < 17; ++i) {
-        const float x = f.truck.x + 4.0f + 1.6f * float(i % 3),
-                    z = f.truck.z - 6.0f + 1.8f * float(i / 3);
+                           "lamp",         "painting_bears", "painting_herring"};
+    const float heights[] = {0.44f, 0.17f, 0.26f, 0.37f, 0.24f, 0.2f,  0.22f, 0.14f,
+                             0.27f, 0.24f, 0.25f, 0.44f, 0.78f, 0.34f, 0.29f};
+    for (int i = 0; i < 15; ++i) {
+        const float x = f.truck.x + 5.0f + 1.6f * float(i % 3),
+                    z = f.truck.z - 8.0f + 1.8f * float(i / 3);
         prop(g, cargo[i], vec3(x, heights[i] + 0.02f, z));
     }
 }

@@ -54,6 +54,7 @@
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
+#include "game/prologue/prologue.h"
 #include "game/props/item_commands.h"
 #include "game/props/item_hooks.h"
 #include "game/props/item_looks.h"
@@ -550,6 +551,43 @@ void Main::_hide_late_fixtures() {
     }
 }
 
+// The game's start, steps 3 and 4: the prologue when it is wanted (the room's run setting in
+// a network game, else the setting) and not refused on the command line, nor on the drive's
+// bench. It hands over to the day itself when it ends.
+bool Main::_make_prologue(bool mp) {
+    const bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true)
+                           : _s.settings.flag("prologue", true);
+    if (!wanted || _s.app.args().has("noprologue") || _drive_test || _prologue) return false;
+    PrologueHost host;
+    host.load_yard_cargo = [this](bool only_cargo) {
+        if (_truck) _truck->load_cargo(only_cargo);
+    };
+    host.begin_day = [this] {
+        if (_day) _day->begin(true);
+    };
+    host.set_shadow_distance = [this](float metres) {
+        if (!_sun) return;
+        render::LightDesc d = _sun->desc();
+        d.shadow_distance = metres;
+        _sun->set_desc(d);
+    };
+    host.graphics_shadow_distance = [this] { return float(_s.gfx.shadow_dist()); };
+    host.apply_graphics = [this] {
+        // After the frame in which the prologue let go of the view.
+        _s.game.after(this, 0.0, [this] {
+            if (_tuner) _tuner->apply();
+        });
+    };
+    _prologue = make_child<Prologue>(_s, *_physics, *_prop_env, _player, std::move(host));
+    _s.game.set(Slot::prologue, _prologue);
+    _prologue->register_commands();
+    Prologue* p = _prologue;
+    _s.app.dump().add_section(
+        "prologue", [p] { return p->dump(); }, p);
+    _prologue->begin();
+    return true;
+}
+
 void Main::_build_touch() {
     if (!_s.settings.is_mobile_mode()) return;
     engine::WeakRef<Player> player(_player);
@@ -590,7 +628,8 @@ GfxTargets Main::_gfx_targets() {
             if (LampPool* l = lamps.get(); l && l->pool_size() != n) l->set_pool(n);
         };
     t.app = &_s.app;
-    t.prologue_active = _s.game.get<engine::Object>(Slot::prologue) != nullptr;
+    const Prologue* pro = _s.game.get<Prologue>(Slot::prologue);
+    t.prologue_active = pro && pro->active;
     return t;
 }
 

@@ -11,6 +11,7 @@
 #include "game/objects/fixtures.h"
 #include "game/objects/hook.h"
 #include "game/objects/tv_mount.h"
+#include "game/prologue/prologue.h"
 #include "game/props/prop.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
@@ -163,6 +164,25 @@ bool MainDayWorld::mobile() const {
 
 void MainDayWorld::end_day(const RoundReport& report) {
     _main.end(report);
+}
+
+bool MainDayWorld::prologue_exists() const {
+    return _s.game.get<Prologue>(Slot::prologue) != nullptr;
+}
+
+bool MainDayWorld::prologue_active() const {
+    const Prologue* p = _s.game.get<Prologue>(Slot::prologue);
+    return p && p->active;
+}
+
+engine::json MainDayWorld::prologue_result() const {
+    const Prologue* p = _s.game.get<Prologue>(Slot::prologue);
+    return p ? p->result_json() : engine::json();
+}
+
+engine::json MainDayWorld::prologue_eval_lines() const {
+    const Prologue* p = _s.game.get<Prologue>(Slot::prologue);
+    return p ? p->eval_lines() : engine::json::array();
 }
 
 }  // namespace game

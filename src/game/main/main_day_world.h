@@ -21,6 +21,10 @@ public:
     std::optional<double> wrong_coverage(const std::string& color) const override;
     std::optional<FireView> fire() const override;
     std::optional<double> water_area() const override;
+    bool prologue_exists() const override;
+    bool prologue_active() const override;
+    engine::json prologue_result() const override;
+    engine::json prologue_eval_lines() const override;
     engine::Object* apt_door() const override;
     bool apt_door_broken() const override;
     std::vector<DoorView> doors() const override;

@@ -10,6 +10,7 @@
 #include "game/game/game_manager.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
+#include "game/prologue/prologue.h"
 
 namespace game {
 
@@ -158,6 +159,21 @@ void MainHudSource::clear_input() {
 
 bool MainHudSource::space_pressed() const {
     return _s.inp.was_pressed("Space");
+}
+
+bool MainHudSource::is_driving() const {
+    const Player* p = _s.game.get<Player>(Slot::player);
+    return p && p->driving;
+}
+
+bool MainHudSource::prologue_active() const {
+    const Prologue* p = _s.game.get<Prologue>(Slot::prologue);
+    return p && p->active;
+}
+
+std::string MainHudSource::prologue_hud_text() const {
+    const Prologue* p = _s.game.get<Prologue>(Slot::prologue);
+    return p ? p->hud_text() : std::string();
 }
 
 }  // namespace game

@@ -18,6 +18,9 @@ public:
     double kick_charge() const override;
     bool has_target() const override;
     bool is_dead() const override;
+    bool is_driving() const override;
+    bool prologue_active() const override;
+    std::string prologue_hud_text() const override;
     std::optional<std::pair<std::string, double>> held() const override;
 
     bool day_started() const override;

@@ -49,6 +49,7 @@
 #include "game/player/player_camera.h"
 #include "game/player/viewmodel.h"
 #include "game/prologue/drive_test.h"
+#include "game/prologue/prologue.h"
 #include "game/props/item_commands.h"
 #include "game/props/item_hooks.h"
 #include "game/props/item_looks.h"
@@ -209,12 +210,10 @@ void Main::start_game(bool mp) {
     started = true;
     g.state = GameState::playing;
     if (_menu) _menu->hide_all();
-    bool wanted = mp ? engine::js::boolean(_s.net.run(), "prologue", true)
-                     : _s.settings.flag("prologue", true);
-    if (wanted && !_s.app.args().has("noprologue"))
-        log_info("main", "the prologue is not built yet: the day begins at once");
-    if (_truck) _truck->load_cargo(false);
-    if (_day) _day->begin(false);
+    if (!_make_prologue(mp)) {
+        if (_truck) _truck->load_cargo(false);
+        if (_day) _day->begin(false);
+    }
     _s.app.set_mouse_captured(true);
     resume_music();
 }
@@ -396,6 +395,7 @@ void Main::fixed_update(double h) {
     _carpets->update(h);
     mark("fixtures");
     if (_drive_test) _drive_test->step(h), mark("prologue");
+    if (_prologue && _prologue->active) _prologue->update(h), mark("prologue");
     if (_player) _player->fixed_update(h), mark("player");
     _shards->update(h);
     mark("shards");
@@ -430,7 +430,7 @@ void Main::frame_update(double dt) {
         _view_cam->set_cull_mask(cam->cull_mask);
     };
     // The drive's cameras move the player's camera after the effects: the view follows them.
-    if (!_drive_test) copy_view();
+    if (!_drive_test && !_prologue) copy_view();
     if (cam) _lamps->update(dt, cam->global_position());
     // Indoors the daylight's ambient gives way to the rooms' own, lower one.
     if (_player && _player->interior != _interior) set_interior(_player->interior);
@@ -444,6 +444,7 @@ void Main::frame_update(double dt) {
         _contact_shadows->sync(casters);
     }
     if (_drive_test) _drive_test->frame(dt), copy_view();
+    if (_prologue) _prologue->frame(dt), copy_view();
     if (cam) _s.audio.set_listener(*cam);
 }
 

@@ -58,6 +58,7 @@ class WorldLoader;
 class YardTruck;
 class MainTruck;
 class DriveTest;
+class Prologue;
 class MainSessionScene;
 
 // Whoever holds the main scene and can build it again (the program).
@@ -134,6 +135,7 @@ private:
     GfxTargets _gfx_targets();
     void _spawn_props();
     void _make_drive_test();
+    bool _make_prologue(bool mp);  // the game's start, steps 3 and 4: false when none
     void _menu_cam_start();
     void _menu_cam_update(double dt);
     void _on_input(const engine::InputEvent& ev);
@@ -181,6 +183,7 @@ private:
     Customer* _customer = nullptr;
     YardTruck* _truck = nullptr;
     DriveTest* _drive_test = nullptr;  // --scene=drivetest only
+    Prologue* _prologue = nullptr;     // from the game's start, when wanted
     MainTruck* _truck_tools = nullptr;
     TownSim* _town = nullptr;
     Menu* _menu = nullptr;

@@ -47,31 +47,6 @@ std::optional<glm::vec3> vec3_of(const json& v) {
     return engine::is_finite(out) ? std::optional(out) : std::nullopt;
 }
 
-// The yard truck's box colliders by handle, from the colliders file.
-DriveTruck::ColliderFn collider_table(const engine::Files& files) {
-    auto list = std::make_shared<std::map<std::string, TruckCollider>>();
-    auto text = files.read_game_file("data/colliders.json");
-    const json root = text ? engine::parse_json(*text).value_or(json()) : json();
-    for (const json& c : js::arr(root, "list")) {
-        if (js::integer(c, "st", 1) != 1) continue;
-        auto h = vec3_of(js::get(c, "h")), t = vec3_of(js::get(c, "t"));
-        const json& q = js::get(c, "q");
-        if (!h || !t) continue;
-        TruckCollider tc;
-        tc.half = *h;
-        tc.xf.position = *t;
-        if (q.is_array() && q.size() == 4)
-            tc.xf.rotation =
-                glm::normalize(glm::quat(float(js::as_num(q[3], 1)), float(js::as_num(q[0])),
-                                         float(js::as_num(q[1])), float(js::as_num(q[2]))));
-        (*list)[js::str(c, "handle")] = tc;
-    }
-    return [list](const std::string& handle) -> std::optional<TruckCollider> {
-        auto it = list->find(handle);
-        return it == list->end() ? std::nullopt : std::optional(it->second);
-    };
-}
-
 float wrap(float a) {
     return std::remainder(a, 2 * PI);
 }
@@ -99,7 +74,7 @@ void DriveTest::enter_tree() {
         RoadProjection p = _road.project({c.pos.x, c.pos.z});
         _openings.push_back({p.s - 16.0f, p.s + 16.0f, p.lat < 0 ? -1.0f : 1.0f});
     }
-    _truck = make_child<DriveTruck>(_s, _physics, collider_table(_s.app.files()));
+    _truck = make_child<DriveTruck>(_s, _physics, truck_collider_table(_s.app.files()));
     _truck->m.obstacles = data.obstacles;
     _hooks();
     _sink = std::make_unique<TruckSoundSink>(

@@ -1,6 +1,12 @@
 #include "game/prologue/prologue_world.h"
 
+#include <map>
+#include <memory>
+
 #include "engine/assets/model_asset.h"
+#include "engine/core/math.h"
+#include "engine/io/files.h"
+#include "engine/io/json.h"
 
 namespace game {
 
@@ -32,6 +38,47 @@ std::vector<engine::physics::ShapeDesc> prologue_world_shapes(
     }
     if (triangles) *triangles = tris;
     return out;
+}
+
+namespace {
+
+namespace js = engine::js;
+using engine::json;
+
+std::optional<glm::vec3> vec3_of(const json& v) {
+    if (!v.is_array() || v.size() != 3) return std::nullopt;
+    glm::vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        if (!v[size_t(i)].is_number()) return std::nullopt;
+        out[i] = float(v[size_t(i)].get<double>());
+    }
+    return engine::is_finite(out) ? std::optional(out) : std::nullopt;
+}
+
+}  // namespace
+
+DriveTruck::ColliderFn truck_collider_table(const engine::Files& files) {
+    auto list = std::make_shared<std::map<std::string, TruckCollider>>();
+    auto text = files.read_game_file("data/colliders.json");
+    const json root = text ? engine::parse_json(*text).value_or(json()) : json();
+    for (const json& c : js::arr(root, "list")) {
+        if (js::integer(c, "st", 1) != 1) continue;
+        auto h = vec3_of(js::get(c, "h")), t = vec3_of(js::get(c, "t"));
+        const json& q = js::get(c, "q");
+        if (!h || !t) continue;
+        TruckCollider tc;
+        tc.half = *h;
+        tc.xf.position = *t;
+        if (q.is_array() && q.size() == 4)
+            tc.xf.rotation =
+                glm::normalize(glm::quat(float(js::as_num(q[3], 1)), float(js::as_num(q[0])),
+                                         float(js::as_num(q[1])), float(js::as_num(q[2]))));
+        (*list)[js::str(c, "handle")] = tc;
+    }
+    return [list](const std::string& handle) -> std::optional<TruckCollider> {
+        auto it = list->find(handle);
+        return it == list->end() ? std::nullopt : std::optional(it->second);
+    };
 }
 
 }  // namespace game

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "engine/physics/physics_types.h"
+#include "game/prologue/drive_truck.h"
 
+namespace engine {
+class Files;
+}
 namespace engine::assets {
 struct ModelAsset;
 }
@@ -14,5 +18,8 @@ namespace game {
 // The shapes of every mesh node with at least one triangle; `triangles` (optional) counts them.
 std::vector<engine::physics::ShapeDesc> prologue_world_shapes(
     const engine::assets::ModelAsset& asset, int* triangles = nullptr);
+
+// The yard truck's box colliders by handle, from "data/colliders.json" (none when missing).
+DriveTruck::ColliderFn truck_collider_table(const engine::Files& files);
 
 }  // namespace game

@@ -129,6 +129,7 @@ public:
     bool death_shown() const;
     std::string clock_text() const;
     std::string caption_text() const;
+    std::string drive_status_text() const;  // the drive's status line, "" when hidden
     std::vector<std::string> prompt_texts() const;
     engine::ui::Control& root() { return *_root; }
 

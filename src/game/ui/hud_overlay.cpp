@@ -560,4 +560,8 @@ bool HUD::death_shown() const {
     return _death->is_visible();
 }
 
+std::string HUD::drive_status_text() const {
+    return _drive_status ? _drive_status->text() : std::string();
+}
+
 }  // namespace game

@@ -36,7 +36,8 @@ void register_ui_commands(engine::App& app, Game& game) {
                         {"clock", hud->clock_text()},
                         {"caption", hud->caption_text()},
                         {"prompts", hud->prompt_texts()},
-                        {"bubbles", hud->bubble_list()}};
+                        {"bubbles", hud->bubble_list()},
+                        {"drive_status", hud->drive_status_text()}};
         }
         if (auto* menu = game.get<Menu>(Slot::menu))
             j["menu"] = {{"visible", menu->visible},

@@ -1,0 +1,653 @@
+#include "game/prologue/prologue.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets/gltf_loader.h"
+#include "engine/assets/model_instance.h"
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
+#include "game/audio/audio.h"
+#include "game/audio/music.h"
+#include "game/core/game.h"
+#include "game/core/i18n.h"
+#include "game/core/inp.h"
+#include "game/core/layout.h"
+#include "game/core/phys.h"
+#include "game/core/services.h"
+#include "game/core/settings.h"
+#include "game/net/net.h"
+#include "game/player/player.h"
+#include "game/player/player_camera.h"
+#include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_overlay.h"
+#include "game/prologue/prologue_data.h"
+#include "game/prologue/prologue_world.h"
+#include "game/prologue/truck_overlay.h"
+#include "game/prologue/truck_sound_sink.h"
+#include "game/prologue/truck_systems.h"
+#include "game/props/prop.h"
+#include "game/props/prop_env.h"
+#include "game/ui/hud.h"
+#include "game/world/truck_doors.h"
+
+namespace game {
+namespace {
+
+namespace js = engine::js;
+namespace phys = engine::physics;
+using engine::json;
+constexpr const char* TAG = "prologue";
+
+}  // namespace
+
+Prologue::Prologue(Services& s, phys::PhysicsWorld& physics, PropEnv& props, Player* player,
+                   PrologueHost host)
+    : engine::Node3D("Prologue"),
+      _s(s),
+      _physics(physics),
+      _props(props),
+      _player(player),
+      _host(std::move(host)) {}
+
+Prologue::~Prologue() {
+    if (_static != phys::BodyId::none) _physics.remove_body(_static);
+}
+
+void Prologue::enter_tree() {
+    if (_road.pts.empty()) _road = Road::build(_s.prologue.data(_s.app.files()));
+    if (!_fade_layer) {
+        _fade_layer = make_child<ProFadeLayer>(_s.ui, [this] { return fade; });
+        make_child<ProIntroLayer>(_s.ui, _intro, _s.i18n);
+    }
+}
+
+void Prologue::begin() {
+    if (active || phase != "none") return;
+    if (_road.pts.empty()) _road = Road::build(_s.prologue.data(_s.app.files()));
+    if (!_load_world()) {
+        log_error(TAG, "no prologue world %s: no prologue, the day begins", WORLD_SCENE);
+        phase = "done";
+        if (_host.load_yard_cargo) _host.load_yard_cargo(false);
+        if (_host.begin_day) _host.begin_day();
+        return;
+    }
+    active = true;
+    _make_truck();
+    _spawn_cargo();
+    if (_host.set_shadow_distance) _host.set_shadow_distance(FACTORY_SHADOW);
+    if (_player) {
+        const auto& P = L::FACTORY.spawn;
+        _player->teleport({P.x, 0.05f, P.z}, P.yaw);
+    }
+    _radio = _s.audio.music().radio();
+    engine::WeakRef<Prologue> self(this);
+    _intro.setup(
+        _road,
+        [self] {
+            if (Prologue* p = self.get()) p->_start_load();
+        },
+        [this](double secs, std::function<void()> fn) { _s.game.after(this, secs, fn); });
+    _start_intro();
+}
+
+bool Prologue::_load_world() {
+    const auto path = _s.app.files().game_path(WORLD_SCENE);
+    auto asset = path.empty() ? nullptr : engine::assets::load_model(path);
+    if (!asset) return false;
+    auto root = engine::assets::instantiate_model(*asset);
+    root->set_name("PrologueWorld");
+    _world = root.get();
+    add_child(std::move(root));
+    phys::BodyDesc d;
+    d.motion = phys::Motion::fixed;
+    d.layer = Phys::WORLD;
+    d.settings.friction = 0.85f;
+    d.shapes = prologue_world_shapes(*asset);
+    // A thin prop (a painting) tunnels through the yard's single ground triangles: the factory
+    // floor gets a solid slab under them as well.
+    const auto& F = L::FACTORY;
+    phys::Transform slab;
+    slab.position = {(F.x0 + F.x1) / 2, -0.5f, (F.z0 + F.z1) / 2};
+    d.shapes.push_back(phys::ShapeDesc::box({(F.x1 - F.x0) / 2, 0.5f, (F.z1 - F.z0) / 2}, slab));
+    _static = _physics.add_body(d);
+    return true;
+}
+
+void Prologue::_make_truck() {
+    const PrologueData& data = _s.prologue.data(_s.app.files());
+    // Rails open where the truck may leave the road: the stations' forecourts and lay-bys.
+    for (const StationRecord& st : data.stations) {
+        RoadProjection p = _road.project({st.F.o.x, st.F.o.z});
+        _openings.push_back({p.s - 30.0f, p.s + 30.0f, p.lat < 0 ? -1.0f : 1.0f});
+    }
+    for (const ParkedCarRecord& c : data.parked) {
+        RoadProjection p = _road.project({c.pos.x, c.pos.z});
+        _openings.push_back({p.s - 16.0f, p.s + 16.0f, p.lat < 0 ? -1.0f : 1.0f});
+    }
+    _truck = make_child<DriveTruck>(_s, _physics, truck_collider_table(_s.app.files()));
+    _truck->set_name("DriveTruck");
+    DriveModel& m = _truck->m;
+    m.obstacles = data.obstacles;
+    m.offroad = [this](float x, float z) {
+        if (in_factory(x, z)) return _offroad = false;
+        RoadProjection p = _road.project({x, z}, s_now);
+        return _offroad = std::abs(p.lat) > L::ROAD.half;
+    };
+    m.rail = [this](float x, float z) -> std::optional<RailContact> {
+        if (in_factory(x, z)) return std::nullopt;
+        RoadProjection p = _road.project({x, z}, s_now);
+        const float over = std::abs(p.lat) - (L::ROAD.rail_d - DriveModel::HALF_W);
+        if (over <= 0 || std::abs(p.lat) > L::ROAD.rail_d + 2.0f || _rail_open(p.s, p.lat))
+            return std::nullopt;
+        const RoadSample a = _road.at(p.s);
+        return RailContact{-a.right * (p.lat < 0 ? -1.0f : 1.0f), over};
+    };
+    m.ground = [this](const glm::vec3& from, float len) { return _ground(from, len); };
+    m.on_crash = [this](const std::string& kind) { _on_crash(kind); };
+    m.on_jolt = [this](float vv) { _truck->jolt(vv, _s.app.rng()); };
+    _sink = std::make_unique<TruckSoundSink>(
+        _s.audio, [this](const std::string& key, const std::string& who) {
+            if (HUD* hud = _s.game.get<HUD>(Slot::hud))
+                hud->say(_s.i18n.ts(key), _s.i18n.ts(who));
+            else
+                _s.game.say(_s.i18n.ts(key));
+        });
+    _sys = std::make_unique<TruckSystems>(m, *_sink, _s.app.rng());
+    _truck->set_systems(_sys.get());
+    make_child<TruckOverlay>(_s.ui, *_sys);
+    const auto& F = L::FACTORY.truck;
+    _truck->place({F.x, F.z}, F.yaw);
+    m.st.active = false;
+}
+
+void Prologue::_spawn_cargo() {
+    std::string why;
+    auto list = engine::load_json_file(_s.app.files().game_path(SPAWN_LIST), &why);
+    if (!list || !list->is_array()) {
+        log_warn(TAG, "%s: %s, no factory cargo", SPAWN_LIST, list ? "not a list" : why.c_str());
+        return;
+    }
+    for (const json& rec : *list) {
+        if (!rec.is_object()) continue;
+        const json& pos = js::obj(rec, "pos");
+        const glm::vec3 p(js::numf(pos, "x", 0.0f), js::numf(pos, "y", 0.0f) + 0.02f,
+                          js::numf(pos, "z", 0.0f));
+        if (!engine::is_finite(p) || p.x < 300.0f) continue;  // below 300: the yard's
+        const json& q = js::obj(rec, "q");
+        PropSpawnOpts opts;
+        opts.state = js::obj(rec, "state");
+        opts.quat = glm::quat(js::numf(q, "w", 1.0f), js::numf(q, "x", 0.0f),
+                              js::numf(q, "y", 0.0f), js::numf(q, "z", 0.0f));
+        const std::string id = js::str(rec, "id");
+        Prop* prop = Prop::spawn(_props, id, p, opts);
+        if (!prop) continue;  // the spawn has named it
+        prop->safe_until = _s.game.time + 3.0;
+        cargo.emplace_back(prop);
+    }
+    _total_spawned = int(cargo.size());
+}
+
+void Prologue::_start_intro() {
+    phase = "intro";
+    t = 0;
+    _s.game.state = GameState::cutscene;
+    if (_player) _player->cinematic_hide = true;
+    if (PlayerCamera* cam = _player ? _player->camera() : nullptr)
+        _saved_view = {cam->fov_deg, cam->far_m};
+    _intro.start();
+    fade = 1.0;  // from black, clearing over the flight's first second
+    fade_target = 0.0;
+}
+
+void Prologue::_start_load() {
+    if (phase != "intro" && phase != "none") return;
+    phase = "load";
+    t = 0;
+    _s.game.state = GameState::playing;
+    if (_player) _player->cinematic_hide = false;
+    // The flight's wide view goes back to the player's own.
+    if (PlayerCamera* cam = _player ? _player->camera() : nullptr) {
+        cam->fov_deg = _saved_view ? _saved_view->first : 75.0f;
+        if (_saved_view) cam->far_m = _saved_view->second;
+    }
+    fade_target = 0.0;
+    _say("prologue.load.title");
+    _hint("prologue.load.hint", 12.0);
+    _s.app.set_mouse_captured(true);
+}
+
+void Prologue::update(double h) {
+    if (!active) return;
+    t += h;
+    _latch.step();
+    if (phase == "intro") {
+        const double real_dt = _real_prev < 0 ? 0.0 : _real - _real_prev;
+        _real_prev = _real;
+        _intro.update(h, real_dt, _s.inp.is_down("Space"));
+        if (_intro.leaving() && !_intro.done()) fade_target = 1.0;
+    } else if (phase == "load") {
+        _load_step(h);
+    } else if (phase == "drive" && !_s.net.client()) {
+        _drive_step(h);
+    }
+}
+
+void Prologue::frame(double dt) {
+    if (!active) return;
+    _real += dt;
+    _latch.frame(_s.inp);
+    for (const char* k :
+         {"KeyR", "KeyT", "BracketLeft", "BracketRight", "KeyE", "KeyQ", "Backspace"})
+        if (_s.inp.was_pressed(k)) _latch.add(k);
+    fade += std::clamp(fade_target - fade, -2.0 * dt, 2.0 * dt);
+    PlayerCamera* cam = _player ? _player->camera() : nullptr;
+    if (!cam) return;
+    if (phase == "intro") {
+        if (auto view = _intro.camera()) {
+            cam->fov_deg = 55.0f;
+            cam->far_m = 2200.0f;
+            if (glm::length(view->first - view->second) > 0.01f)
+                cam->set_global_transform(
+                    glm::inverse(glm::lookAt(view->first, view->second, {0, 1, 0})));
+        }
+    } else if (phase == "drive" && _truck && _truck->m.st.active) {
+        LookInput look;
+        look.dx = _s.inp.mouse.dx;
+        look.dy = _s.inp.mouse.dy;
+        look.middle = _s.inp.mouse_down(1);
+        look.playing = _s.game.state == GameState::playing;
+        look.sensitivity = float(_s.settings.number("sensitivity", 1.0));
+        look.invert_y = _s.settings.flag("invertY", false);
+        _truck->update_camera(dt, look, *cam, _s.app.rng());
+    }
+}
+
+glm::vec3 Prologue::cab_door() const {
+    if (!_truck) return glm::vec3(0.0f);
+    const float yaw = _truck->m.st.heading;
+    const glm::vec2 p = _truck->m.st.pos;
+    return glm::vec3(p.x, _truck->m.st.y, p.y) + 1.9f * glm::vec3(std::sin(yaw), 0, std::cos(yaw)) +
+           1.5f * glm::vec3(std::cos(yaw), 0, -std::sin(yaw));
+}
+
+bool Prologue::in_factory(float x, float z) const {
+    const auto& F = L::FACTORY;
+    return x > F.x0 && x < F.x1 && z > F.z0 && z < F.z1;
+}
+
+Prop* Prologue::_held() const {
+    return _player ? dynamic_cast<Prop*>(_player->held()) : nullptr;
+}
+
+bool Prologue::_aims() const {
+    return _player && _player->target.has_value();
+}
+
+float Prologue::_plan_dist(const glm::vec3& a, const glm::vec3& b) const {
+    return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+}
+
+int Prologue::count_loaded() const {
+    if (!_truck) return 0;
+    const Prop* held = _held();
+    int n = 0;
+    for (const auto& ref : cargo)
+        if (Prop* p = ref.get(); p && !p->removed && p != held && _truck->in_bed(p->pos())) ++n;
+    return n;
+}
+
+int Prologue::live_cargo() const {
+    int n = 0;
+    for (const auto& ref : cargo)
+        if (Prop* p = ref.get(); p && !p->destroyed()) ++n;
+    return n;
+}
+
+void Prologue::_load_step(double h) {
+    _skip_hold = _s.inp.is_down("F9") ? _skip_hold + h : 0.0;
+    if (_skip_hold > SKIP_SECS && !done) {
+        if (_s.net.client()) return;
+        skipped_full = true;
+        arrive();
+        return;
+    }
+    const int n = count_loaded();
+    if (n != loaded_n) {
+        if (n > loaded_n && _truck) {
+            SoundOptions o;
+            o.pos = _truck->global_position();
+            o.vol = 0.4;
+            _s.audio.play("thud", o);
+        }
+        loaded_n = n;
+        const int live = live_cargo();
+        if (live > 0 && loaded_n >= live) {
+            _toast("prologue.load.ready", "good");
+            _hint("prologue.load.readyHint", 10.0);
+        }
+    }
+}
+
+bool Prologue::_load_use() {
+    if (!_player || !_truck) return false;
+    const glm::vec3 me = _player->global_position();
+    const bool at_door = _plan_dist(me, cab_door()) <= DOOR_REACH;
+    if (!at_door) {
+        TruckDoors* doors = _truck->doors();
+        if (doors && !_held() && !_aims() && _plan_dist(me, doors->rear_world_pos()) < REAR_REACH) {
+            doors->toggle();
+            if (_s.net.mp()) _s.net.prologue_cargo_doors(doors->is_open());
+            return true;
+        }
+        const float yaw = _truck->m.st.heading;
+        const glm::vec3 centre = glm::vec3(_truck->m.st.pos.x, 0, _truck->m.st.pos.y) +
+                                 1.9f * glm::vec3(std::sin(yaw), 0, std::cos(yaw));
+        if (!_aims() && !_held() && _plan_dist(me, centre) <= OTHER_SIDE) {
+            _toast("prologue.load.otherSide", "warn");
+            return true;
+        }
+        return false;
+    }
+    if (_held()) {
+        _toast("prologue.load.handsFull", "warn");
+        return true;
+    }
+    if (loaded_n == 0) {
+        _toast("prologue.load.empty", "warn");
+        return true;
+    }
+    const int outside = live_cargo() - loaded_n;
+    if (outside > 0 && _s.game.time > confirm_t) {
+        confirm_t = _s.game.time + CONFIRM_SECS;
+        _say("prologue.load.notAll", {{"n", outside}});
+        return true;
+    }
+    // In a network game the host starts the drive on every peer.
+    if (_s.net.mp() && !_s.net.is_host())
+        _s.net.request_prologue_drive();
+    else
+        _start_drive();
+    return true;
+}
+
+void Prologue::_start_drive() {
+    phase = "drive";
+    t = 0;
+    std::vector<Prop*> in;
+    for (const auto& ref : cargo)
+        if (Prop* p = ref.get(); p && !p->removed && _truck->in_bed(p->pos())) in.push_back(p);
+    _truck->lock_cargo(in);
+    left_behind = std::max(0, live_cargo() - int(_truck->riding().size()));
+    if (_player) {
+        _player->release_held(false);
+        _player->driving = true;
+        _player->cinematic_hide = true;
+    }
+    _truck->m.st.active = true;
+    if (TruckDoors* d = _truck->doors()) d->set_loading(false, true);
+    SoundOptions o;
+    o.pos = _truck->global_position();
+    _s.audio.play("doorSlam", o);
+    _hint("prologue.drive.hint", 14.0);
+    _say("prologue.drive.title");
+    const RoadProjection p = _road.project(_truck->m.st.pos);
+    cp_s = p.s;
+    cp_name = "factory";
+    s_now = p.s;
+    _sys->begin();
+    money = BUDGET;
+    declines = 0;
+    drive_t = 0;
+    _set_station(0, true);
+}
+
+void Prologue::_drive_step(double h) {
+    DriveTruck& tr = *_truck;
+    DriveState& st = tr.m.st;
+    const Inp& inp = _s.inp;
+    auto held = [&](const char* a, const char* b) { return inp.is_down(a) || inp.is_down(b); };
+    DriveControls c;
+    c.throttle = held("KeyW", "ArrowUp") ? 1.0f : 0.0f;
+    c.brake = held("KeyS", "ArrowDown") ? 1.0f : 0.0f;
+    c.steer =
+        (held("KeyA", "ArrowLeft") ? 1.0f : 0.0f) - (held("KeyD", "ArrowRight") ? 1.0f : 0.0f);
+    if (steer_lat) c.steer = _steer_to(*steer_lat);
+    c.handbrake = inp.is_down("Space");
+    c.camera = _latch.pressed("KeyC");
+    c.horn = _latch.pressed("KeyH");
+    c.wipers = _latch.pressed("KeyV");
+    tr.game_time = _s.game.time;
+    tr.drive_input(h, c);
+    SystemsInput si;
+    si.throttle = c.throttle > 0;
+    si.brake = c.brake > 0;
+    si.space = c.handbrake;
+    si.lights = _latch.pressed("KeyL");
+    si.blink_left = _latch.pressed("KeyZ");
+    si.blink_right = _latch.pressed("KeyX");
+    si.hazard = _latch.pressed("KeyB");
+    si.offroad = _offroad;
+    si.cabin_view = tr.cam_mode == "cabin";
+    _sink->set_truck_pos(tr.global_position());
+    _sys->update(h, si);
+    tr.apply_lamps(_sink->lamp_energy());
+
+    const RoadProjection p = _road.project(st.pos, t > 0.5 ? s_now : -1.0f);
+    s_now = p.s;
+    lat_now = p.lat;
+    progress = _road.total > 0 ? s_now / _road.total : 0.0f;
+    _red_light();
+    if (!bridge_done && progress > L::MARKS.bridge) {
+        bridge_done = true;
+        cp_s = s_now;
+        cp_name = "bridge";
+        _toast("prologue.drive.checkpoint", "good");
+        _s.audio.play("uiClick");
+    }
+    wrong_t -= h;
+    if (lat_now < -0.6f && std::abs(st.v) > 6.0f && !in_factory(st.pos.x, st.pos.y) &&
+        wrong_t <= 0) {
+        wrong_t = 7.0;
+        _toast("prologue.drive.wrongWay", "warn");
+        const auto lines = _s.i18n.t_list("prologue.quip.wrongway");
+        if (HUD* hud = _s.game.get<HUD>(Slot::hud); hud && !lines.empty()) {
+            engine::WeakRef<DriveTruck> w(_truck);
+            hud->bubble(
+                lines[size_t(_s.app.rng().range_int(0, int(lines.size()) - 1))],
+                [w]() -> std::optional<glm::vec3> {
+                    if (DriveTruck* d = w.get())
+                        return d->global_position() + glm::vec3(0, 3.2f, 0);
+                    return std::nullopt;
+                },
+                2.2, "hobo");
+        }
+    }
+    if (st.y < -4.0f && !_river_fired) {
+        _river_fired = true;
+        _on_crash("river");
+    }
+    drive_t += h;
+    _radio_step(h);
+    _phone(h);
+    _skip_hold = inp.is_down("F9") ? _skip_hold + h : 0.0;
+    if (progress > 0.985f || _skip_hold > SKIP_SECS) arrive();
+}
+
+void Prologue::_red_light() {
+    auto it = _road.S.find("lights");
+    if (it != _road.S.end()) {
+        const float stop = it->second - 9.0f;
+        if (_prev_s >= 0 && _prev_s < stop && s_now >= stop && lat_now > 0 &&
+            std::abs(_truck->m.st.v) > 3.0f && _light_state() == "red") {
+            fine("red", 500);
+            _toast("prologue.fine.red", "bad");
+        }
+    }
+    _prev_s = s_now;
+}
+
+std::string Prologue::_light_state() const {
+    return light_state;
+}
+
+void Prologue::fine(const std::string& key, int value) {
+    fines.push_back({key, value});
+}
+
+void Prologue::arrive(bool notify_net) {
+    if (done) return;
+    if (notify_net && _s.net.mp()) {
+        if (_s.net.client()) return;  // a client arrives on the host's word
+        _s.net.prologue_arrive_all();
+    }
+    done = true;
+    phase = "arrive";
+    fade_target = 1.0;
+    _s.game.after(this, 0.8, [this] {
+        _hand_over();
+        fade_target = 0.0;
+    });
+}
+
+void Prologue::_hand_over() {
+    _intro.dispose();
+    active = false;
+    phase = "done";
+    if (_radio) _radio->set_station("");
+    if (_sys) _sys->air_clear(), _sys->end();
+    const glm::mat4 yard =
+        glm::translate(glm::mat4(1.0f), glm::vec3(L::TRUCK.x, 0.03f, -DriveTruck::MODEL_Z));
+    int delivered = 0;
+    std::vector<Prop*> kept;
+    if (_truck) {
+        for (const RidingRecord& rec : _truck->unlock_all()) {
+            Prop* p = rec.p.get();
+            if (!p) continue;
+            _physics.set_collision(p->body(), rec.layer, rec.mask);
+            const glm::mat4 m = yard * rec.local;
+            p->place(glm::vec3(m[3]), glm::quat_cast(glm::mat3(m)));
+            p->set_velocity(glm::vec3(0.0f));
+            _physics.set_angular_velocity(p->body(), glm::vec3(0.0f));
+            p->safe_until = _s.game.time + 3.0;
+            p->set_fixed(false);
+            kept.push_back(p);
+            if (!p->broken && !p->charred) ++delivered;
+        }
+    }
+    for (const auto& ref : cargo)
+        if (Prop* p = ref.get();
+            p && !p->removed && std::find(kept.begin(), kept.end(), p) == kept.end())
+            p->remove();
+    if (skipped_full && _host.load_yard_cargo) _host.load_yard_cargo(true);
+    PrologueResult r;
+    r.lost = lost;
+    r.left_behind = left_behind;
+    r.fines = fines;
+    r.hp = std::clamp(double(_truck ? _truck->m.st.hp : 100.0f), 0.0, 100.0);
+    r.spent = spent;
+    r.delivered = delivered;
+    r.total = std::max(1, int(cargo.size()));
+    r.answered = call.state == "talk" || call.state == "over";
+    r.missed_call = call.state == "missed" || call.state == "ring";
+    r.ignored_out = call.state == "gaveup";
+    r.declines = declines;
+    r.crashes = _truck ? int(_truck->m.crashes.size()) : 0;
+    r.money = money;
+    const double hp = r.hp;
+    const bool dented = hp < 70 || r.crashes > 0;
+    if (!skipped_full) result = r;
+    // The world, the truck and the static body go; the prologue node stays, inactive.
+    if (_world) _world->queue_free(), _world = nullptr;
+    if (_truck) _truck->queue_free(), _truck = nullptr;
+    if (_static != phys::BodyId::none) _physics.remove_body(_static), _static = phys::BodyId::none;
+    if (_player) {
+        _player->driving = false;
+        _player->cinematic_hide = false;
+        _player->teleport({L::SPAWN.x, L::SPAWN.y, L::SPAWN.z}, L::SPAWN.yaw);
+    }
+    if (_host.set_shadow_distance && _host.graphics_shadow_distance)
+        _host.set_shadow_distance(_host.graphics_shadow_distance());
+    if (_host.apply_graphics) _host.apply_graphics();
+    _s.game.state = GameState::playing;
+    _say("prologue.arrive.title");
+    _toast("prologue.arrive.summary", "good", {{"n", delivered}, {"k", _total_spawned}});
+    if (dented && !skipped_full) _toast("prologue.arrive.dented", "warn");
+    if (_host.begin_day) _host.begin_day();
+}
+
+std::vector<PromptEntry> Prologue::hook_prompts() {
+    if (!active || !_player) return {};
+    if (phase == "load") {
+        const glm::vec3 me = _player->global_position();
+        if (_plan_dist(me, cab_door()) <= DOOR_REACH)
+            return {{"E", _s.i18n.ts("prologue.load.drive")}};
+        TruckDoors* doors = _truck ? _truck->doors() : nullptr;
+        if (doors && !_held() && !_aims() && _plan_dist(me, doors->rear_world_pos()) < REAR_REACH)
+            return {{"E", _s.i18n.ts(doors->is_open() ? "prologue.foot.closeCargo"
+                                                      : "prologue.foot.openCargo")}};
+    }
+    if (phase == "drive" && call.state == "ring")
+        return {{"E", _s.i18n.ts("prologue.call.btnAnswer")},
+                {"Q", _s.i18n.ts("prologue.call.btnDecline")}};
+    return {};
+}
+
+bool Prologue::intercept(const std::string& kind) {
+    if (!active || kind != "use") return false;
+    if (phase == "load") return _load_use();
+    return false;
+}
+
+void Prologue::_toast(const std::string& key, const std::string& kind, const json& vars) {
+    const std::string text = _s.i18n.ts(key, vars);
+    if (HUD* hud = _s.game.get<HUD>(Slot::hud))
+        hud->toast(text, kind);
+    else
+        _s.game.toast(text, kind);
+    events.push_back(key);
+}
+
+void Prologue::_say(const std::string& key, const json& vars) {
+    const std::string text = _s.i18n.ts(key, vars);
+    if (HUD* hud = _s.game.get<HUD>(Slot::hud))
+        hud->say(text);
+    else
+        _s.game.say(text);
+    events.push_back(key);
+}
+
+void Prologue::_hint(const std::string& key, double secs) {
+    if (HUD* hud = _s.game.get<HUD>(Slot::hud)) hud->hint(_s.i18n.ts(key), secs);
+    events.push_back(key);
+}
+
+std::optional<float> Prologue::_ground(const glm::vec3& from, float len) const {
+    phys::RayQuery q;
+    q.from = from;
+    q.to = from - glm::vec3(0, len, 0);
+    q.mask = Phys::Q_WORLD;
+    q.exclude = {_truck->bed()};
+    auto hit = _physics.ray_cast(q);
+    if (!hit) return std::nullopt;
+    return hit->point.y;
+}
+
+bool Prologue::_rail_open(float s, float lat) const {
+    if (s < 20.0f || s > _road.total - 5.0f) return true;  // the factory gate and the town
+    for (const Opening& o : _openings)
+        if (s > o.s0 && s < o.s1 && lat * o.side > 0) return true;
+    return false;
+}
+
+json Prologue::eval_lines() const {
+    return result ? prologue_eval_lines(*result, _s.i18n) : json::array();
+}
+
+json Prologue::result_json() const {
+    return result ? result->to_json() : json();
+}
+
+}  // namespace game

@@ -1,0 +1,200 @@
+// The prologue's status line, its dump section and its script commands.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/app.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "game/core/game.h"
+#include "game/core/i18n.h"
+#include "game/core/item_defs.h"
+#include "game/core/services.h"
+#include "game/prologue/drive_truck.h"
+#include "game/prologue/prologue.h"
+#include "game/prologue/truck_systems.h"
+#include "game/props/prop.h"
+
+namespace game {
+namespace {
+
+namespace js = engine::js;
+using engine::json;
+constexpr const char* TAG = "prologue";
+
+float wrap(float a) {
+    return std::remainder(a, 2 * engine::pi<float>);
+}
+
+}  // namespace
+
+std::string Prologue::hud_text() const {
+    if (!active || phase != "drive" || !_truck) return {};
+    const DriveModel& m = _truck->m;
+    const std::string radio = station_i >= 0 ? "📻 " + _station_name(station_i) : std::string("📻 —");
+    char a[512];
+    std::snprintf(a, sizeof a, "%d %s  ⚙ %s   %s: %.1f км   ⛽ %d%%   ⛟ %d%%   📦 %d   %s   %s: %s",
+                  int(m.kmh()), _s.i18n.ts("prologue.dash.kmh").c_str(), m.gear_name().c_str(),
+                  _s.i18n.ts("prologue.drive.left").c_str(),
+                  double((1.0f - progress) * _road.total / 1000.0f),
+                  int(std::lround(_sys ? _sys->fuel * 100.0 : 0.0)), int(std::lround(m.st.hp)),
+                  int(_truck->riding().size()), radio.c_str(),
+                  _s.i18n.ts("prologue.drive.cp").c_str(),
+                  _s.i18n.ts("prologue.cp." + cp_name).c_str());
+    char b[512];
+    std::snprintf(
+        b, sizeof b,
+        "%s · R/T — радио · Z/X — поворотники · B — аварийка · L — фары · V — дворники "
+        "· H — гудок · мышь — осмотреться · F9 — пропустить",
+        _s.i18n
+            .ts(_truck->cam_mode == "cabin" ? "prologue.dash.camCabin" : "prologue.dash.camChase")
+            .c_str());
+    return std::string(a) + "\n" + b;
+}
+
+float Prologue::_steer_to(float lat) const {
+    const DriveState& st = _truck->m.st;
+    const RoadProjection p = _road.project(st.pos, s_now);
+    const float ahead = std::max(8.0f, std::abs(st.v) * 1.2f);
+    const glm::vec2 target = _road.lane_pos(p.s + ahead, lat);
+    const glm::vec2 d = target - st.pos;
+    const float err = wrap(std::atan2(d.x, d.y) - st.heading);
+    const float max_steer = 0.55f / (1.0f + st.v * st.v / 60.0f);
+    return std::clamp(err / max_steer, -1.0f, 1.0f);
+}
+
+json Prologue::dump() const {
+    json bed = json::array(), riding = json::array();
+    for (const auto& ref : cargo)
+        if (Prop* p = ref.get(); p && !p->removed && _truck && _truck->in_bed(p->pos()))
+            bed.push_back(p->def().id);
+    if (_truck)
+        for (const RidingRecord& r : _truck->riding())
+            if (Prop* p = r.p.get()) riding.push_back(p->def().id);
+    json f = json::array();
+    for (const FineRecord& r : fines) f.push_back({{"key", r.key}, {"value", r.value}});
+    json j = {{"phase", phase},
+              {"active", active},
+              {"done", done},
+              {"t", t},
+              {"progress", progress},
+              {"road_total", _road.total},
+              {"s_now", s_now},
+              {"lat_now", lat_now},
+              {"checkpoint", {{"s", cp_s}, {"name", cp_name}}},
+              {"loaded_n", loaded_n},
+              {"cargo_n", cargo.size()},
+              {"cargo_live", live_cargo()},
+              {"cargo_bed", bed},
+              {"riding", riding},
+              {"left_behind", left_behind},
+              {"lost", lost},
+              {"money", money},
+              {"spent", spent},
+              {"fines", f},
+              {"skipped_full", skipped_full},
+              {"fade", fade},
+              {"result", result_json()},
+              {"eval_lines", eval_lines()},
+              {"events", events},
+              {"intro", _intro.dump()},
+              {"call",
+               {{"state", call.state},
+                {"t", call.t},
+                {"line", call.line},
+                {"at", call.at},
+                {"lines", call.lines.size()}}},
+              {"radio",
+               {{"station", station_i},
+                {"text", _sys ? _sys->radio_text : ""},
+                {"has_radio", _radio != nullptr}}},
+              {"drive_t", drive_t},
+              {"traffic", {{"light", light_state}, {"cars", json::array()}}}};
+    if (_truck) {
+        const DriveState& st = _truck->m.st;
+        j["truck"] = {{"pos", {st.pos.x, st.y, st.pos.y}},
+                      {"heading", st.heading},
+                      {"active", st.active},
+                      {"v", st.v},
+                      {"hp", st.hp},
+                      {"topple", st.topple},
+                      {"crashes", _truck->m.crashes},
+                      {"fuel", _sys ? _sys->fuel : 0.0}};
+    }
+    return j;
+}
+
+bool Prologue::set_from(const json& r) {
+    auto num = [&](const char* key, double lo, double hi) -> std::optional<double> {
+        if (!js::has(r, key)) return std::nullopt;
+        const double v = js::num(r, key, std::nan(""));
+        if (!std::isfinite(v) || v < lo || v > hi) {
+            log_warn(TAG, "prologue_set: \"%s\" must be a number in %g..%g", key, lo, hi);
+            return std::nullopt;
+        }
+        return v;
+    };
+    bool ok = true;
+    auto take = [&](const char* key, double lo, double hi, auto&& fn) {
+        if (!js::has(r, key)) return;
+        if (auto v = num(key, lo, hi))
+            fn(*v);
+        else
+            ok = false;
+    };
+    take("money", 0, 1e6, [&](double v) { money = int(std::lround(v)); });
+    take("canister", 0, 1000, [&](double v) { canister = v; });
+    take("cigs", 0, 100, [&](double v) { cigs = int(std::lround(v)); });
+    take("sleep", 0, 1, [&](double v) { sleep = v; });
+    take("call_at", 0, 3600, [&](double v) { call.at = v; });
+    return ok;
+}
+
+bool Prologue::place_truck(const json& r) {
+    if (!_truck) return false;
+    const double v = js::num(r, "v", 0.0), s = js::num(r, "s", 0.0), lat = js::num(r, "lat", 1.75);
+    if (!std::isfinite(v) || std::abs(v) > 40.0 || !std::isfinite(s) || !std::isfinite(lat) ||
+        std::abs(lat) > 30.0) {
+        log_warn(TAG,
+                 "truck_place: \"s\", \"lat\" (within 30 m) and \"v\" (40 m/s) must be numbers");
+        return false;
+    }
+    const glm::vec2 pos = _road.lane_pos(float(s), float(lat));
+    _truck->place(pos, _road.yaw_at(float(s), lat >= 0), float(v));
+    _truck->m.st.y = _road.height(_road.project(pos).s);
+    _truck->m.st.topple = 0;
+    // The rail and off-road hooks search near `s_now`: a whole-road projection puts it here.
+    s_now = _road.project(pos).s;
+    _prev_s = -1;
+    return true;
+}
+
+void Prologue::register_commands() {
+    engine::WeakRef<Prologue> self(this);
+    // {"cmd": "prologue_set", "money": 150, "canister": 12.3, "cigs": 3, "sleep": 0.8,
+    //  "call_at": 5}
+    _s.app.register_command("prologue_set", [self](const json& r) {
+        Prologue* p = self.get();
+        return p && p->set_from(r);
+    });
+    _s.app.register_command("truck_place", [self](const json& r) {
+        Prologue* p = self.get();
+        return p && p->place_truck(r);
+    });
+    _s.app.register_command("truck_steer", [self](const json& r) {
+        Prologue* p = self.get();
+        if (!p) return false;
+        if (js::boolean(r, "off", false)) {
+            p->steer_lat.reset();
+            return true;
+        }
+        const double lat = js::num(r, "lat", 1.75);
+        if (!std::isfinite(lat) || std::abs(lat) > 30.0) {
+            log_warn(TAG, "truck_steer: \"lat\" must be a number within 30 m");
+            return false;
+        }
+        p->steer_lat = float(lat);
+        return true;
+    });
+}
+
+}  // namespace game
