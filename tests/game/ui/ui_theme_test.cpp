@@ -131,6 +131,8 @@ TEST_F(GameUiFixture, the_portrait_is_one_view_while_its_host_lives_then_a_new_o
     engine::ui::TextureRegion second = theme.portrait(*b, world);
     EXPECT_NE(second.texture, first.texture);
     EXPECT_EQ(b->child_count(), 1u);
+    // The second portrait leaves the world before the world goes, ahead of the fixture's tree.
+    tree.root()->detach_child(b).reset();
 }
 
 TEST(UIThemePortrait, without_the_model_it_is_only_light_and_no_error) {
@@ -138,8 +140,9 @@ TEST(UIThemePortrait, without_the_model_it_is_only_light_and_no_error) {
     engine::ui::UiSystem ui;
     engine::Rng rng(1);
     UITheme theme(ui, empty.path(), nullptr, rng);
-    engine::SceneTree tree;
+    // The world outlives the tree: the portrait takes its view out of it when it goes.
     engine::render::RenderWorld world;
+    engine::SceneTree tree;
     auto* host = tree.root()->make_child<engine::Node3D>("Host");
     EXPECT_TRUE(theme.portrait(*host, world).is_valid());
 }
