@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <thread>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,7 +40,7 @@ GameApp::GameApp(engine::Args args, NetFactory make_net)
     // Read by the main scene ("autostart", "noprologue") and the network service.
     for (const char* name :
          {"autostart", "noprologue", "port", "room-id", "room-name", "room-manager", "scene",
-          "quality", "public-server", "net-drop", "realtime"})
+          "quality", "public-server", "net-drop", "realtime", "device"})
         _app.args().register_name(name);
 }
 
@@ -137,6 +140,20 @@ DeviceFacts GameApp::_device_facts() {
     if (pages > 0 && page > 0) device.ram_gib = double(pages) * double(page) / 1073741824.0;
     device.screen_w = _app.screen_size().x;
     device.screen_h = _app.screen_size().y;
+    if (auto given = _app.args().value("device")) {
+        // "--device=CORES,RAM_GIB": the machine as the tests want it seen, so that pictures
+        // of the settings screen do not depend on the machine that takes them.
+        int cores = 0;
+        double ram = 0.0;
+        char tail = 0;
+        if (std::sscanf(given->c_str(), "%d,%lf%c", &cores, &ram, &tail) == 2 && cores > 0 &&
+            cores <= 4096 && std::isfinite(ram) && ram > 0.0 && ram <= 65536.0) {
+            device.cores = cores;
+            device.ram_gib = ram;
+        } else {
+            log_warn("game", "--device wants CORES,RAM_GIB; the machine's own are used");
+        }
+    }
     if (auto* w = _app.window()) {
         device.gpu = w->renderer_name();
         if (auto mode = w->display_mode()) {
