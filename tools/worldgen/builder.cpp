@@ -185,6 +185,19 @@ void MeshAcc::_tri(MeshSurface& s, const vec3& a, const vec3& b, const vec3& c, 
     s.indices.insert(s.indices.end(), {base, base + 1, base + 2});
 }
 
+void MeshAcc::patch(const vec3& a, const vec3& b, const vec3& c, const vec3& d,
+                    const std::string& mat) {
+    MeshSurface& s = _surf(mat);
+    auto uv = [](const vec3& p) { return vec2(p.x, -p.z); };
+    if (glm::cross(c - a, d - b).y >= 0.0f) {
+        _tri(s, a, b, c, uv(a), uv(b), uv(c));
+        _tri(s, a, c, d, uv(a), uv(c), uv(d));
+    } else {
+        _tri(s, a, c, b, uv(a), uv(c), uv(b));
+        _tri(s, a, d, c, uv(a), uv(d), uv(c));
+    }
+}
+
 void MeshAcc::quad(const vec3& o, const vec3& u, const vec3& v, const std::string& mat) {
     MeshSurface& s = _surf(mat);
     float lu = glm::length(u), lv = glm::length(v);

@@ -55,6 +55,9 @@ public:
     void box6(const vec3& c, const vec3& size, const FaceMats& mats, const quat& q = QID);
     // A rectangle o + a*u + b*v for a, b in [0, 1], seen from the side of cross(u, v).
     void quad(const vec3& o, const vec3& u, const vec3& v, const std::string& mat);
+    // A four-cornered patch a-b-c-d (in order round it, not necessarily flat or a rectangle),
+    // as two triangles seen from above, with texture coordinates in metres of x and z.
+    void patch(const vec3& a, const vec3& b, const vec3& c, const vec3& d, const std::string& mat);
     // The same rectangle with texture coordinates 0..1 across it (signs and plates).
     void plate(const vec3& o, const vec3& u, const vec3& v, const std::string& mat);
     // Upright frustum standing on `base`: radius r0 at the bottom, r1 at the top.

@@ -40,16 +40,10 @@ void strip(MeshAcc& a, const Road& road, float s0, float s1, float lat0, float l
     for (int i = 0; i < n; ++i) {
         const float sa = s0 + (s1 - s0) * float(i) / float(n);
         const float sb = s0 + (s1 - s0) * float(i + 1) / float(n);
-        const vec3 p0 = at3(road, sa, lat0, y), p1 = at3(road, sa, lat1, y);
-        const vec3 q0 = at3(road, sb, lat0, y), q1 = at3(road, sb, lat1, y);
-        // Two triangles as a quad from p0 across to p1 and along to q0; the far corner q1
-        // is near p1 + (q0 - p0) on the gentle bends of this road.
-        const vec3 u = p1 - p0, v = q0 - p0;
-        if (glm::dot(glm::cross(u, v), vec3(0, 1, 0)) >= 0)
-            a.quad(p0, u, v, mat);
-        else
-            a.quad(p0, v, u, mat);
-        (void)q1;
+        // The patch's true corners: on a bend the far side of a wide strip is longer than
+        // the near one, and a parallelogram would leave wedges open between neighbours.
+        a.patch(at3(road, sa, lat0, y), at3(road, sa, lat1, y), at3(road, sb, lat1, y),
+                at3(road, sb, lat0, y), mat);
     }
 }
 
