@@ -66,7 +66,8 @@ void stations(PrologueData& d, const Road& road) {
             game::StationPump pump;
             pump.pos = on(road, s, sd * 11.2f);
             pump.spot = on(road, s, sd * (L::ROAD.rail_d - 1.4f));
-            pump.working = !(p.dead_pump && k == 1);
+            // An abandoned station's pumps are as dead as its displays.
+            pump.working = p.kind != std::string("abandoned") && !(p.dead_pump && k == 1);
             st.pumps.push_back(pump);
             d.obstacles.push_back(circle(road.lane_pos(s, sd * 11.2f), 0.7f));
         }

@@ -134,13 +134,15 @@ void ProExtras::_apply_row(const std::string& w) {
     const bool sky = env.background == render::Background::sky;
     float sun = s.sun;
     if (w == "rain") {
-        if (sky) env.sky_top = hex("#4d5560"), env.sky_horizon = env.ground_horizon = hex("#7c848c");
+        if (sky)
+            env.sky_top = hex("#4d5560"), env.sky_horizon = env.ground_horizon = hex("#7c848c");
         env.fog_color = hex("#7a8088");
         env.fog_density = s.fog_density * 1.6f;
         env.ambient_energy = s.ambient_energy * 0.75f;
         sun = s.sun * 0.35f;
     } else if (w == "fog") {
-        if (sky) env.sky_top = hex("#9aa0a4"), env.sky_horizon = env.ground_horizon = hex("#b4b8ba");
+        if (sky)
+            env.sky_top = hex("#9aa0a4"), env.sky_horizon = env.ground_horizon = hex("#b4b8ba");
         env.fog_color = hex("#b4b8ba");
         env.fog_density = std::max(s.fog_density * 3.2f, 0.018f);
         sun = s.sun * 0.5f;
@@ -361,8 +363,9 @@ void ProExtras::_truck_e(double dt, const ExtrasInput& in) {
 std::vector<PromptEntry> ProExtras::prompts() const {
     if (pumping) {
         char b[256];
-        std::snprintf(b, sizeof b, "%s · %d %s · %d ₽", _sink.text("prologue.fuel.stop").c_str(),
-                      pumping->liters, _sink.text("prologue.fuel.l").c_str(), pumping->sum);
+        std::snprintf(b, sizeof b, "%s · %d %s · %d ₽",
+                      _sink.text("prologue.fuel.stop").c_str(), pumping->liters,
+                      _sink.text("prologue.fuel.l").c_str(), pumping->sum);
         return {{"E", b}};
     }
     if (!_still()) return {};

@@ -81,8 +81,8 @@ struct WeatherLook {
 struct ExtrasInput {
     double game_time = 0;
     glm::vec3 camera{0.0f};
-    float drunk = 0;          // 0 .. 1.5
-    bool hands_free = true;   // on foot: no prop held, no active pocket item
+    float drunk = 0;         // 0 .. 1.5
+    bool hands_free = true;  // on foot: no prop held, no active pocket item
     bool g = false, e = false, e_held = false;
 };
 
@@ -160,8 +160,8 @@ public:
     double smoke_t = 0;
     double drive_t = 0;
     double hold_e = 0;
-    float blink = 0;          // the drowsy blink's black, 0..1
-    bool rain_on = false;     // the rain falls (its emitter is shown)
+    float blink = 0;       // the drowsy blink's black, 0..1
+    bool rain_on = false;  // the rain falls (its emitter is shown)
     std::vector<PumpRecord> pumps;
     std::vector<PumpIsland> islands;
     std::optional<PumpFill> pumping;

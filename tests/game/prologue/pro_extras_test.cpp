@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/random.h"
+#include "engine/io/json.h"
 #include "engine/render/render_world.h"
 #include "game/prologue/drive_model.h"
 #include "game/prologue/drive_truck.h"
@@ -88,7 +90,12 @@ struct Rig {
     Sink sink;
     engine::render::Environment env;
     float sun = 1.3f;
-    ProExtras x{truck, sys, screen, host, sink, rng,
+    ProExtras x{truck,
+                sys,
+                screen,
+                host,
+                sink,
+                rng,
                 game::WeatherLook{&env, [this] { return sun; }, [this](float e) { sun = e; }}};
     ExtrasInput in;
 
@@ -407,6 +414,43 @@ TEST(ProExtras, e_in_a_moving_truck_asks_to_get_out_and_the_prompt_is_empty) {
     EXPECT_EQ(r.x.prompts()[0].t, "prologue.foot.exitHint");
     r.truck.st.y = 2;  // on the bridge
     EXPECT_TRUE(r.x.prompts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every text the extras show exists in both tables; the weather's are composed.
+TEST(ExtrasTexts, every_key_exists_in_russian_and_english) {
+    std::vector<std::string> keys = {
+        "prologue.sleep.warn",  "prologue.shop.noCigs",     "prologue.shop.smoke",
+        "prologue.money.none",  "prologue.foot.exitHint",   "prologue.foot.stopFirst",
+        "prologue.foot.bridge", "prologue.who.vendor",      "prologue.who.hobo",
+        "prologue.fuel.dead",   "prologue.fuel.deadPump",   "prologue.fuel.full",
+        "prologue.fuel.start",  "prologue.fuel.stop",       "prologue.fuel.l",
+        "prologue.fuel.pump",   "prologue.fuel.paid",       "prologue.fuel.done",
+        "prologue.fuel.yanked", "prologue.fuel.bringTruck", "prologue.fuel.tow",
+        "prologue.fuel.towDone"};
+    for (const char* w : ProExtras::WEATHERS) keys.push_back(std::string("prologue.weather.") + w);
+    for (const char* lang : {"ru", "en"}) {
+        json table = json::object();
+        for (auto& e :
+             std::filesystem::directory_iterator(std::string(VALMORA_SOURCE_DIR) + "/data/i18n")) {
+            const std::string name = e.path().filename().string();
+            if (name == std::string(lang) + ".json" || name.rfind(std::string(lang) + "_", 0) == 0)
+                table.merge_patch(engine::load_json_file(e.path()).value_or(json::object()));
+        }
+        for (const std::string& key : keys) {
+            const json* v = &table;
+            for (size_t start = 0; v && start <= key.size();) {
+                const size_t dot = std::min(key.find('.', start), key.size());
+                const std::string part = key.substr(start, dot - start);
+                v = v->is_object() && v->contains(part) ? &(*v)[part] : nullptr;
+                start = dot + 1;
+            }
+            EXPECT_TRUE(v && v->is_string()) << lang << ": " << key;
+        }
+    }
 }
 
 }  // namespace
