@@ -86,8 +86,8 @@ public:
     engine::json eval_lines() const;
     engine::json result_json() const;  // null before the hand-over and after a full skip
     engine::json dump() const;
-    // Test and script knobs ("prologue_set"): money, the truck's fuel (litres) and the rest
-    // its companions take; false for a bad value.
+    // Test and script knobs ("prologue_set"): money, the canister (litres), cigarettes,
+    // drowsiness, the call's time, the tank's fill; false for a bad value.
     bool set_from(const engine::json& r);
     bool place_truck(const engine::json& r);  // "truck_place", with `s_now` projected anew
     void register_commands();

@@ -152,6 +152,9 @@ bool Prologue::set_from(const json& r) {
         if (_extras) _extras->sleep = float(v);
     });
     take("call_at", 0, 3600, [&](double v) { call.at = v; });
+    take("fuel", 0, 1, [&](double v) {
+        if (_sys) _sys->fuel = float(v);
+    });
     return ok;
 }
 
@@ -177,7 +180,7 @@ bool Prologue::place_truck(const json& r) {
 void Prologue::register_commands() {
     engine::WeakRef<Prologue> self(this);
     // {"cmd": "prologue_set", "money": 150, "canister": 12.3, "cigs": 3, "sleep": 0.8,
-    //  "call_at": 5}
+    //  "call_at": 5, "fuel": 0.5}
     _s.app.register_command("prologue_set", [self](const json& r) {
         Prologue* p = self.get();
         return p && p->set_from(r);
