@@ -79,6 +79,18 @@ void ProStations::_build(const StationRecord& st, size_t index) {
         for (float sx : {-5.5f, 5.5f})
             for (float sz : {-7.5f, 7.5f})
                 forecourt({0.35f, 5.4f, 0.35f}, c + ya * glm::vec3(sx, 2.7f, sz), hex("#bdbab0"));
+        // The canopy's lamps light the forecourt, at night above all; a dead one is dark.
+        if (!dead) {
+            render::LightDesc ld;
+            ld.type = render::LightType::point;
+            ld.color = render::color_from_hex("#fff4e0");
+            ld.energy = 2.2f;
+            ld.range = 16.0f;
+            ld.source_radius = 0.6f;
+            ld.upward = 0.15f;
+            auto* lamp = make_child<render::Light3D>(_world, ld, "CanopyLamp");
+            lamp->set_position(c + glm::vec3(0, 5.0f, 0));
+        }
     }
     // The price sign.
     const glm::vec3 sign = st.F.o + st.F.right * 8.0f;
