@@ -37,6 +37,7 @@ class DriveTruck;
 class Radio;
 class Player;
 class Prop;
+class ProOnFoot;
 class TruckSoundSink;
 class TruckSystems;
 
@@ -125,6 +126,11 @@ public:
     const Road& road() const { return _road; }
     TruckSystems* sys() const { return _sys.get(); }
     const ProIntro& intro() const { return _intro; }
+    ProOnFoot* onfoot() const { return _onfoot.get(); }
+    // Network commands, also for tests: the load phase at once (ending the flight), and the
+    // drive from the flight or the load (nothing once driving or done).
+    void net_start_load();
+    void net_start_drive();
     glm::vec3 cab_door() const;
     bool in_factory(float x, float z) const;
     int count_loaded() const;
@@ -194,6 +200,10 @@ private:
     bool _air_busy = false;
     double _news_t = 0;
     std::map<std::string, std::vector<int>> _bag;
+    // On foot and the door marker of the load phase.
+    std::unique_ptr<ProOnFoot> _onfoot;
+    engine::Node3D* _door_marker = nullptr;
+    void _door_marker_step();
 };
 
 }  // namespace game

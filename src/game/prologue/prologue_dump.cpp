@@ -10,6 +10,7 @@
 #include "game/core/item_defs.h"
 #include "game/core/services.h"
 #include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_on_foot.h"
 #include "game/prologue/prologue.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
@@ -97,6 +98,7 @@ json Prologue::dump() const {
               {"eval_lines", eval_lines()},
               {"events", events},
               {"intro", _intro.dump()},
+              {"onfoot", _onfoot ? _onfoot->dump() : json()},
               {"call",
                {{"state", call.state},
                 {"t", call.t},
@@ -142,7 +144,10 @@ bool Prologue::set_from(const json& r) {
             ok = false;
     };
     take("money", 0, 1e6, [&](double v) { money = int(std::lround(v)); });
-    take("canister", 0, 1000, [&](double v) { canister = v; });
+    take("canister", 0, 1000, [&](double v) {
+        canister = v;
+        if (_onfoot) _onfoot->canister = std::min(v, ProOnFoot::CAN_CAP);
+    });
     take("cigs", 0, 100, [&](double v) { cigs = int(std::lround(v)); });
     take("sleep", 0, 1, [&](double v) { sleep = v; });
     take("call_at", 0, 3600, [&](double v) { call.at = v; });

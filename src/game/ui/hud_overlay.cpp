@@ -264,7 +264,8 @@ void HUD::_update_overlay(double dt) {
         }
     }
 
-    // Bars.
+    // Bars; not under the flight's letterbox.
+    _bars_panel->set_visible(_game.state != GameState::cutscene);
     const double health = s.health(), fatigue = s.fatigue();
     _health_bar->value = float(std::max(0.0, health));
     _fatigue_bar->value = float(fatigue);
