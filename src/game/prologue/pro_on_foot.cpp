@@ -157,6 +157,10 @@ void ProOnFoot::enter(bool forced) {
     });
 }
 
+void ProOnFoot::note_entry() {
+    _enter_t = _s.game.time;
+}
+
 void ProOnFoot::dispose() {
     close_shop();
     end_siphon();

@@ -114,6 +114,8 @@ public:
     bool try_exit();
     void exit();
     void enter(bool forced);
+    // The drive's start counts as an entry: the press that started it does not get out.
+    void note_entry();
     std::vector<PromptEntry> prompts();  // empty: the player's own
     bool use();                          // false: the player's own use runs
     void update(double dt);              // every drive step; nothing unless active

@@ -385,6 +385,7 @@ void Prologue::_start_drive() {
     phase = "drive";
     t = 0;
     if (_door_marker) _door_marker->queue_free(), _door_marker = nullptr;
+    if (_onfoot) _onfoot->note_entry();
     std::vector<Prop*> in;
     for (const auto& ref : cargo)
         if (Prop* p = ref.get(); p && !p->removed && _truck->in_bed(p->pos())) in.push_back(p);

@@ -114,6 +114,9 @@ TEST_F(OnFoot, getting_out_is_refused_while_moving_and_on_the_bridge) {
     // Facing out of the truck's left side.
     const glm::vec3 left(std::cos(truck->m.st.heading), 0, -std::sin(truck->m.st.heading));
     EXPECT_NEAR(glm::dot(player->forward(), left), 1.0f, 1e-3f);
+    // The driver's cab door swings open behind him.
+    ASSERT_TRUE(truck->doors()->cab().count(1));
+    EXPECT_EQ(truck->doors()->cab().at(1).tgt, TruckDoors::CAB_MAX);
     // Getting out again straight after getting in is refused without a word.
     foot->enter(false);
     pro->events.clear();
@@ -428,6 +431,47 @@ TEST_F(OnFoot, arriving_on_foot_puts_the_player_back_in_first) {
     steps(60);
     EXPECT_EQ(pro->phase, "done");
     EXPECT_FALSE(player->driving);
+}
+
+// The loading at the factory: the rear doors from behind the truck, the cab door's refusals.
+TEST(LoadFixtures, the_rear_doors_toggle_from_behind_and_the_cab_door_refuses_an_empty_bed) {
+    if (!fs::exists(fs::path(VALMORA_GAME_DIR) / Prologue::WORLD_SCENE)) GTEST_SKIP();
+    TempDir dir;
+    auto app = std::make_unique<GameApp>(engine::Args(
+        {"--headless", "--seed=7", "--autostart", "--user-dir=" + (dir.path() / "user").string()}));
+    ASSERT_TRUE(app->init());
+    for (int i = 0; i < 4; ++i) app->app().run_frame();
+    Prologue* pro = app->game()->get<Prologue>(Slot::prologue);
+    Player* player = app->game()->get<Player>(Slot::player);
+    ASSERT_TRUE(pro && player);
+    pro->net_start_load();
+    ASSERT_EQ(pro->phase, "load");
+    TruckDoors* doors = pro->truck()->doors();
+    ASSERT_TRUE(doors);
+    const I18n& i18n = app->services().i18n;
+    // Behind the truck, aiming at nothing: the prompt names the doors' next state, E flips them.
+    const glm::vec3 rear = doors->rear_world_pos();
+    const glm::vec3 dir_out =
+        glm::normalize(rear - glm::vec3(pro->truck()->m.st.pos.x, 0, pro->truck()->m.st.pos.y));
+    player->teleport({rear.x + dir_out.x * 1.2f, 0.05f, rear.z + dir_out.z * 1.2f});
+    player->pitch = 1.4f;  // at the sky: no target
+    player->target.reset();
+    const bool open = doors->is_open();
+    auto p = pro->hook_prompts();
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(p[0].t, i18n.ts(open ? "prologue.foot.closeCargo" : "prologue.foot.openCargo"));
+    EXPECT_TRUE(pro->intercept("use"));
+    EXPECT_NE(doors->is_open(), open);
+    EXPECT_TRUE(pro->intercept("use"));
+    EXPECT_EQ(doors->is_open(), open);
+    // At the driver's door with an empty bed: refused, still loading.
+    const glm::vec3 door = pro->cab_door();
+    player->teleport({door.x, 0.05f, door.z});
+    EXPECT_EQ(pro->hook_prompts()[0].t, i18n.ts("prologue.load.drive"));
+    EXPECT_TRUE(pro->intercept("use"));
+    EXPECT_EQ(pro->events.back(), "prologue.load.empty");
+    EXPECT_EQ(pro->phase, "load");
+    EXPECT_FALSE(pro->intercept("throw"));
 }
 
 // Texts composed from a key and a name, which the key scanner cannot see.
