@@ -73,6 +73,9 @@ TEST(PrologueScenario, untouched_the_flight_then_the_load_with_fifteen_cargo_pro
     EXPECT_EQ(js::str(js::obj(js::obj(intro, "prologue"), "intro"), "caption"),
               "prologue.intro.l2");
     EXPECT_EQ(js::str(js::obj(leaving, "prologue"), "phase"), "intro");
+    // The health panel does not show under the flight's letterbox.
+    EXPECT_FALSE(js::boolean(js::obj(js::obj(intro, "ui"), "hud"), "bars", true));
+    EXPECT_TRUE(js::boolean(js::obj(js::obj(load, "ui"), "hud"), "bars", false));
     EXPECT_EQ(js::str(load, "state"), "playing");
     const json& p = js::obj(load, "prologue");
     EXPECT_EQ(js::str(p, "phase"), "load");

@@ -395,6 +395,9 @@ std::string HUD::clock_text() const {
 bool HUD::task_card_shown() const {
     return _task_card->is_visible() && _task_box->child_count() > 0;
 }
+bool HUD::bars_shown() const {
+    return _bars_panel->is_visible();
+}
 std::string HUD::caption_text() const {
     return _caption->plain_text();
 }

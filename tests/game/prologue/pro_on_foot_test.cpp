@@ -11,6 +11,7 @@
 #include "engine/core/app.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
+#include "engine/render/nodes3d.h"
 #include "game/core/game.h"
 #include "game/core/i18n.h"
 #include "game/core/inp.h"
@@ -423,6 +424,38 @@ TEST_F(OnFoot, peeing_away_from_the_road_rests_once_in_twenty_seconds) {
     EXPECT_EQ(count("prologue.foot.peeDone"), 1);
 }
 
+TEST_F(OnFoot, the_toilet_takes_fifty_and_rests_behind_a_fade_and_a_fall_is_caught) {
+    int st = -1;
+    for (size_t i = 0; i < foot->stations.size(); ++i)
+        if (foot->stations[i].toilet) st = int(i);
+    ASSERT_GE(st, 0) << "no station with a toilet";
+    ASSERT_TRUE(foot->try_exit());
+    walk_to(foot->stations[size_t(st)].toilet->door);
+    EXPECT_EQ(foot->spot_at(player->global_position())->kind, "toilet");
+    pro->money = 40;
+    EXPECT_TRUE(foot->use());
+    EXPECT_TRUE(said("prologue.money.none"));
+    EXPECT_EQ(pro->money, 40);
+    EXPECT_EQ(pro->fade_target, 0.0);
+    pro->money = 100;
+    player->fatigue = 50;
+    EXPECT_TRUE(foot->use());
+    EXPECT_EQ(pro->money, 50);
+    EXPECT_EQ(pro->fade_target, 1.0);
+    steps(30);
+    EXPECT_TRUE(said("prologue.foot.toiletSay"));
+    EXPECT_LE(player->fatigue, 40.0f);
+    steps(60);
+    EXPECT_EQ(pro->fade_target, 0.0);
+
+    // Below the world: back at the driver's door.
+    player->teleport({0, -5, 0});
+    steps(1);
+    const glm::vec3 door = pro->cab_door(), me = player->global_position();
+    EXPECT_LT(glm::length(glm::vec2(me.x - door.x, me.z - door.z)), 0.2f);
+    EXPECT_GT(me.y, -3.0f);
+}
+
 TEST_F(OnFoot, arriving_on_foot_puts_the_player_back_in_first) {
     ASSERT_TRUE(foot->try_exit());
     pro->arrive();
@@ -472,6 +505,25 @@ TEST(LoadFixtures, the_rear_doors_toggle_from_behind_and_the_cab_door_refuses_an
     EXPECT_EQ(pro->events.back(), "prologue.load.empty");
     EXPECT_EQ(pro->phase, "load");
     EXPECT_FALSE(pro->intercept("throw"));
+
+    // The marker over the driver's door faces the camera, draws over everything and shows
+    // only once something is in the bed.
+    for (int i = 0; i < 2; ++i) app->app().run_frame();
+    auto* marker = dynamic_cast<engine::render::Label3D*>(pro->find_child("DoorMarker"));
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->desc().billboard, engine::render::LabelBillboard::full);
+    EXPECT_TRUE(marker->desc().on_top);
+    EXPECT_FALSE(marker->is_visible());
+    Prop* box = nullptr;
+    for (const auto& ref : pro->cargo)
+        if (Prop* p = ref.get(); p && !p->destroyed()) box = p;
+    ASSERT_TRUE(box);
+    const glm::mat4 root = pro->truck()->global_transform();
+    box->place(glm::vec3(root * glm::vec4(0, 1.2f, -1.5f, 1)), glm::quat(1, 0, 0, 0));
+    for (int i = 0; i < 3; ++i) app->app().run_frame();
+    EXPECT_EQ(pro->loaded_n, 1);
+    EXPECT_TRUE(marker->is_visible());
+    EXPECT_GT(marker->global_position().y, door.y + 2.4f);
 }
 
 // Texts composed from a key and a name, which the key scanner cannot see.
