@@ -249,6 +249,52 @@ TEST(PrologueScenario, the_cab_door_refuses_an_empty_bed_warns_of_two_left_out_t
     EXPECT_EQ(js::arr(drive, "riding").size(), 13u);
 }
 
+// On foot at a station's counter in the real game: the number keys buy within the money set
+// by the script, and walking off closes the shop.
+TEST(PrologueScenario, on_foot_the_shop_sells_by_the_number_keys_within_the_money) {
+    GameRun run("prologue_shop");
+    const auto& D = game::L::FACTORY.truck;
+    const json door = {D.x - 1.5, 0.05, D.z - 1.9};
+    json script = json::array();
+    auto press = [&](double t, const char* code) {
+        script.push_back(key(t, code, true));
+        script.push_back(key(t + 0.1, code, false));
+    };
+    script.push_back({{"t", 19.5},
+                      {"cmd", "prop_move"},
+                      {"def", "box_hall1"},
+                      {"pos", {D.x, 1.2, D.z + 2.0}},
+                      {"yaw_deg", 180}});
+    script.push_back({{"t", 20}, {"cmd", "teleport"}, {"pos", door}});
+    press(20.5, "KeyE");  // not all in: warned
+    press(21, "KeyE");    // goes anyway
+    press(22.5, "KeyE");  // out of the still truck
+    script.push_back({{"t", 23}, {"cmd", "prologue_set"}, {"money", 150}});
+    // The first station's counter (the generated data's).
+    script.push_back({{"t", 23.2}, {"cmd", "teleport"}, {"pos", {528.3, 0.05, 1327.1}}});
+    press(23.5, "KeyE");
+    press(24, "Digit1");    // 199: too dear
+    press(24.5, "Digit3");  // 150: the last of the money
+    script.push_back({{"t", 25}, {"cmd", "dump"}, {"file", "shop.json"}});
+    script.push_back({{"t", 25.2}, {"cmd", "teleport"}, {"pos", {536.0, 0.05, 1327.1}}});
+    script.push_back({{"t", 25.6}, {"cmd", "dump"}, {"file", "left.json"}});
+    ASSERT_TRUE(run.play_prologue(script, 26));
+    const json shop = js::obj(run.at("shop.json"), "prologue");
+    const json& foot = js::obj(shop, "onfoot");
+    ASSERT_TRUE(js::boolean(foot, "active"));
+    EXPECT_GE(js::integer(foot, "shop_open"), 0);
+    EXPECT_EQ(js::integer(shop, "money"), 0);
+    EXPECT_EQ(js::integer(shop, "spent"), 150);
+    const json& ev = js::arr(shop, "events");
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.money.none"), ev.end()) << ev.dump();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.shop.noMoney"), ev.end()) << ev.dump();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.shop.say.cigs"), ev.end()) << ev.dump();
+    EXPECT_NE(js::str(foot, "panel").find("🏪"), std::string::npos);
+    const json left = js::obj(js::obj(run.at("left.json"), "prologue"), "onfoot");
+    EXPECT_EQ(js::integer(left, "shop_open"), -1);
+    EXPECT_NE(js::str(left, "panel").find("🚶"), std::string::npos);
+}
+
 // Off the bridge into the river: every riding prop is thrown out, one crash, and the truck is
 // back on the road at the checkpoint with health 60.
 TEST(PrologueScenario, a_fall_into_the_river_loses_the_cargo_and_respawns_once_at_the_checkpoint) {
