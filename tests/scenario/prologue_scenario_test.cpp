@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "engine/io/files.h"
 #include "engine/io/json.h"
 #include "game/core/layout.h"
@@ -71,6 +73,9 @@ TEST(PrologueScenario, untouched_the_flight_then_the_load_with_fifteen_cargo_pro
     EXPECT_EQ(js::str(js::obj(js::obj(intro, "prologue"), "intro"), "caption"),
               "prologue.intro.l2");
     EXPECT_EQ(js::str(js::obj(leaving, "prologue"), "phase"), "intro");
+    // The health panel does not show under the flight's letterbox.
+    EXPECT_FALSE(js::boolean(js::obj(js::obj(intro, "ui"), "hud"), "bars", true));
+    EXPECT_TRUE(js::boolean(js::obj(js::obj(load, "ui"), "hud"), "bars", false));
     EXPECT_EQ(js::str(load, "state"), "playing");
     const json& p = js::obj(load, "prologue");
     EXPECT_EQ(js::str(p, "phase"), "load");
@@ -80,27 +85,61 @@ TEST(PrologueScenario, untouched_the_flight_then_the_load_with_fifteen_cargo_pro
 
 TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_cargo_in_the_bed) {
     GameRun run("prologue_drive");
-    json script = load_all(19.5);
+    json script = json::array();
+    auto use = [&](double t) {
+        script.push_back(key(t, "KeyE", true));
+        script.push_back(key(t + 0.1, "KeyE", false));
+    };
+    // One box by the keys: taken from the ground, carried into the open bed, put down there.
+    const glm::vec3 box(527.8f, 0.24f, 1894.1f);  // "box_kitchen1" at the factory
     const auto& D = game::L::FACTORY.truck;
+    script.push_back({{"t", 19.2}, {"cmd", "teleport"}, {"pos", {box.x, 0.05, box.z + 1.6}}});
+    script.push_back({{"t", 19.3}, {"cmd", "look"}, {"at", {box.x, box.y, box.z}}});
+    use(19.6);
+    script.push_back({{"t", 20.0}, {"cmd", "dump"}, {"file", "held.json"}});
+    script.push_back({{"t", 20.2}, {"cmd", "teleport"}, {"pos", {D.x, 0.95, D.z + 3.5}}});
+    script.push_back({{"t", 20.3}, {"cmd", "look"}, {"at", {D.x, 1.0, D.z + 1.0}}});
+    use(20.8);
+    script.push_back({{"t", 21.6}, {"cmd", "teleport"}, {"pos", {D.x + 4.8, 0.05, D.z - 5.5}}});
+    script.push_back({{"t", 21.8}, {"cmd", "dump"}, {"file", "by_keys.json"}});
+    // The rest by moves.
+    for (json e : load_all(22))
+        if (js::str(e, "def") != "box_kitchen1") script.push_back(e);
     // The driver's door: 1.9 m ahead and 1.5 m to the left of the truck (facing -z).
-    script.push_back({{"t", 21.5}, {"cmd", "dump"}, {"file", "loaded.json"}});
-    script.push_back({{"t", 22}, {"cmd", "teleport"}, {"pos", {D.x - 1.5, 0.05, D.z - 1.9}}});
-    script.push_back(key(22.5, "KeyE", true));
-    script.push_back(key(22.6, "KeyE", false));
-    script.push_back({{"t", 23.5}, {"cmd", "dump"}, {"file", "drive.json"}});
-    script.push_back({{"t", 24}, {"cmd", "truck_steer"}, {"lat", 1.75}});
-    script.push_back(key(24, "KeyW", true));
-    script.push_back({{"t", 24}, {"cmd", "prologue_set"}, {"call_at", 1}});
-    script.push_back({{"t", 26}, {"cmd", "dump"}, {"file", "ring.json"}});
-    script.push_back(key(27, "KeyE", true));
-    script.push_back(key(27.1, "KeyE", false));
-    script.push_back({{"t", 30}, {"cmd", "dump"}, {"file", "moving.json"}});
-    script.push_back({{"t", 31}, {"cmd", "truck_place"}, {"s", 1800}, {"lat", 1.75}, {"v", 14}});
-    script.push_back(key(31.2, "KeyW", false));
-    script.push_back({{"t", 46}, {"cmd", "dump"}, {"file", "day.json"}});
-    script.push_back({{"t", 47}, {"cmd", "end_day"}, {"ending", "good"}});
-    auto last = run.play_prologue(script, 49);
+    const json door = {D.x - 1.5, 0.05, D.z - 1.9};
+    script.push_back({{"t", 23.5}, {"cmd", "dump"}, {"file", "loaded.json"}});
+    script.push_back({{"t", 24}, {"cmd", "teleport"}, {"pos", door}});
+    use(24.5);
+    script.push_back({{"t", 25.5}, {"cmd", "dump"}, {"file", "drive.json"}});
+    // E in the still truck gets out; E at the driver's door gets back in.
+    use(26);
+    script.push_back({{"t", 26.5}, {"cmd", "dump"}, {"file", "foot.json"}});
+    script.push_back({{"t", 26.7}, {"cmd", "teleport"}, {"pos", door}});
+    use(27);
+    script.push_back({{"t", 27.5}, {"cmd", "dump"}, {"file", "back_in.json"}});
+    script.push_back({{"t", 28}, {"cmd", "truck_steer"}, {"lat", 1.75}});
+    script.push_back(key(28, "KeyW", true));
+    script.push_back({{"t", 28}, {"cmd", "prologue_set"}, {"call_at", 1}});
+    script.push_back({{"t", 30}, {"cmd", "dump"}, {"file", "ring.json"}});
+    use(31);
+    script.push_back({{"t", 34}, {"cmd", "dump"}, {"file", "moving.json"}});
+    script.push_back({{"t", 35}, {"cmd", "truck_place"}, {"s", 1800}, {"lat", 1.75}, {"v", 14}});
+    script.push_back(key(35.2, "KeyW", false));
+    script.push_back({{"t", 50}, {"cmd", "dump"}, {"file", "day.json"}});
+    script.push_back({{"t", 51}, {"cmd", "end_day"}, {"ending", "good"}});
+    auto last = run.play_prologue(script, 53);
     ASSERT_TRUE(last);
+
+    EXPECT_FALSE(js::get(js::obj(run.at("held.json"), "player"), "held").is_null());
+    const json by_keys = run.at("by_keys.json");
+    EXPECT_TRUE(js::get(js::obj(by_keys, "player"), "held").is_null());
+    EXPECT_EQ(js::arr(js::obj(by_keys, "prologue"), "cargo_bed"), json::array({"box_kitchen1"}));
+    const json foot = js::obj(js::obj(run.at("foot.json"), "prologue"), "onfoot");
+    EXPECT_TRUE(js::boolean(foot, "active"));
+    const json back_in = js::obj(run.at("back_in.json"), "prologue");
+    EXPECT_FALSE(js::boolean(js::obj(back_in, "onfoot"), "active", true));
+    EXPECT_EQ(js::integer(back_in, "left_behind"), 0);
+    EXPECT_EQ(js::arr(back_in, "riding").size(), 15u);
 
     const json loaded = js::obj(run.at("loaded.json"), "prologue");
     EXPECT_EQ(js::integer(loaded, "loaded_n"), 15);
@@ -208,6 +247,52 @@ TEST(PrologueScenario, the_cab_door_refuses_an_empty_bed_warns_of_two_left_out_t
     EXPECT_EQ(js::str(drive, "phase"), "drive");
     EXPECT_EQ(js::integer(drive, "left_behind"), 2);
     EXPECT_EQ(js::arr(drive, "riding").size(), 13u);
+}
+
+// On foot at a station's counter in the real game: the number keys buy within the money set
+// by the script, and walking off closes the shop.
+TEST(PrologueScenario, on_foot_the_shop_sells_by_the_number_keys_within_the_money) {
+    GameRun run("prologue_shop");
+    const auto& D = game::L::FACTORY.truck;
+    const json door = {D.x - 1.5, 0.05, D.z - 1.9};
+    json script = json::array();
+    auto press = [&](double t, const char* code) {
+        script.push_back(key(t, code, true));
+        script.push_back(key(t + 0.1, code, false));
+    };
+    script.push_back({{"t", 19.5},
+                      {"cmd", "prop_move"},
+                      {"def", "box_hall1"},
+                      {"pos", {D.x, 1.2, D.z + 2.0}},
+                      {"yaw_deg", 180}});
+    script.push_back({{"t", 20}, {"cmd", "teleport"}, {"pos", door}});
+    press(20.5, "KeyE");  // not all in: warned
+    press(21, "KeyE");    // goes anyway
+    press(22.5, "KeyE");  // out of the still truck
+    script.push_back({{"t", 23}, {"cmd", "prologue_set"}, {"money", 150}});
+    // The first station's counter (the generated data's).
+    script.push_back({{"t", 23.2}, {"cmd", "teleport"}, {"pos", {528.3, 0.05, 1327.1}}});
+    press(23.5, "KeyE");
+    press(24, "Digit1");    // 199: too dear
+    press(24.5, "Digit3");  // 150: the last of the money
+    script.push_back({{"t", 25}, {"cmd", "dump"}, {"file", "shop.json"}});
+    script.push_back({{"t", 25.2}, {"cmd", "teleport"}, {"pos", {536.0, 0.05, 1327.1}}});
+    script.push_back({{"t", 25.6}, {"cmd", "dump"}, {"file", "left.json"}});
+    ASSERT_TRUE(run.play_prologue(script, 26));
+    const json shop = js::obj(run.at("shop.json"), "prologue");
+    const json& foot = js::obj(shop, "onfoot");
+    ASSERT_TRUE(js::boolean(foot, "active"));
+    EXPECT_GE(js::integer(foot, "shop_open"), 0);
+    EXPECT_EQ(js::integer(shop, "money"), 0);
+    EXPECT_EQ(js::integer(shop, "spent"), 150);
+    const json& ev = js::arr(shop, "events");
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.money.none"), ev.end()) << ev.dump();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.shop.noMoney"), ev.end()) << ev.dump();
+    EXPECT_NE(std::find(ev.begin(), ev.end(), "prologue.shop.say.cigs"), ev.end()) << ev.dump();
+    EXPECT_NE(js::str(foot, "panel").find("🏪"), std::string::npos);
+    const json left = js::obj(js::obj(run.at("left.json"), "prologue"), "onfoot");
+    EXPECT_EQ(js::integer(left, "shop_open"), -1);
+    EXPECT_NE(js::str(left, "panel").find("🚶"), std::string::npos);
 }
 
 // Off the bridge into the river: every riding prop is thrown out, one crash, and the truck is

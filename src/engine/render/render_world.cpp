@@ -8,6 +8,8 @@
 #include "engine/render/font_atlas.h"
 #include "engine/render/mesh_builder.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace engine::render {
 
 glm::vec3 srgb_to_linear(const glm::vec3& c) {
@@ -361,6 +363,36 @@ FontAtlas* RenderWorld::font_atlas() {
     return _font.get();
 }
 
+namespace {
+// Labels drawn over everything come after every other see-through surface.
+constexpr int ON_TOP_PRIORITY = 1000;
+}  // namespace
+
+glm::mat4 label_draw_transform(const LabelDesc& desc, const glm::mat4& camera_world) {
+    if (desc.billboard == LabelBillboard::none) return desc.transform;
+    const glm::vec3 pos(desc.transform[3]);
+    const glm::vec3 scale(glm::length(glm::vec3(desc.transform[0])),
+                          glm::length(glm::vec3(desc.transform[1])),
+                          glm::length(glm::vec3(desc.transform[2])));
+    glm::mat3 rot(1.0f);
+    if (desc.billboard == LabelBillboard::full) {
+        // The label's face (+Z) points back along the camera's view, its up is the camera's.
+        rot = glm::mat3(glm::normalize(glm::vec3(camera_world[0])),
+                        glm::normalize(glm::vec3(camera_world[1])),
+                        glm::normalize(glm::vec3(camera_world[2])));
+    } else {
+        const glm::vec3 to = glm::vec3(camera_world[3]) - pos;
+        const float yaw = (std::abs(to.x) + std::abs(to.z)) > 1e-6f ? std::atan2(to.x, to.z) : 0.0f;
+        rot = glm::mat3(glm::rotate(glm::mat4(1.0f), yaw, glm::vec3(0, 1, 0)));
+    }
+    glm::mat4 out(1.0f);
+    out[0] = glm::vec4(rot[0] * scale.x, 0.0f);
+    out[1] = glm::vec4(rot[1] * scale.y, 0.0f);
+    out[2] = glm::vec4(rot[2] * scale.z, 0.0f);
+    out[3] = glm::vec4(pos, 1.0f);
+    return out;
+}
+
 void RenderWorld::_rebuild_label(LabelData& data) {
     data.mesh.reset();
     FontAtlas* atlas = font_atlas();
@@ -379,7 +411,8 @@ void RenderWorld::_rebuild_label(LabelData& data) {
     m.unshaded = !data.desc.shaded;
     m.cast_shadow = data.desc.cast_shadow;
     m.depth_write = false;
-    m.render_priority = data.desc.render_priority;
+    m.depth_test = !data.desc.on_top;
+    m.render_priority = data.desc.render_priority + (data.desc.on_top ? ON_TOP_PRIORITY : 0);
     m.roughness = 0.9f;
     float outline = data.desc.outline_size > 0 ? 1.0f : 0.0f;
     m.uniforms["outline_color"] = data.desc.outline_color;
@@ -405,6 +438,8 @@ bool RenderWorld::update_label(LabelId id, const LabelDesc& desc) {
     } else if (d->material) {
         d->material->albedo = desc.color;
         d->material->unshaded = !desc.shaded;
+        d->material->depth_test = !desc.on_top;
+        d->material->render_priority = desc.render_priority + (desc.on_top ? ON_TOP_PRIORITY : 0);
         d->material->cull = desc.double_sided ? CullMode::none : CullMode::back;
         d->material->uniforms["outline_color"] = desc.outline_color;
         d->material->uniforms["outline"] = glm::vec4(desc.outline_size > 0 ? 1.0f : 0.0f, 0, 0, 0);

@@ -110,6 +110,10 @@ struct MultiMeshDesc {
 
 enum class LabelAlign { left, center, right };
 
+// How a label turns toward the camera: not at all, wholly (its face square to the view), or
+// about the world's vertical axis only (a sign that stays upright).
+enum class LabelBillboard { none, full, y_axis };
+
 // Text in the world: glyphs from the world's font atlas, laid out on the label's x-y plane
 // facing +Z, centred on its origin. Glyph height = font_size * pixel_size metres.
 struct LabelDesc {
@@ -127,7 +131,13 @@ struct LabelDesc {
     uint32_t layers = 1;
     bool visible = true;
     int render_priority = 0;
+    LabelBillboard billboard = LabelBillboard::none;
+    bool on_top = false;  // drawn over everything, after the other see-through surfaces
 };
+
+// The transform a label is drawn with, seen from a camera at `camera_world`: its own, or, when
+// it turns toward the camera, its position and scale with the rotation made to face it.
+glm::mat4 label_draw_transform(const LabelDesc& desc, const glm::mat4& camera_world);
 
 enum class UpdateMode { disabled, once, always };
 

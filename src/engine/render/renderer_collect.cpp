@@ -225,10 +225,11 @@ void Renderer::Impl::collect(const RenderWorld& world, const ViewSetup& v, const
     world.for_each_label([&](LabelId, const RenderWorld::LabelData& l) {
         if (!l.desc.visible || !l.mesh || (l.desc.layers & v.cam.cull_mask) == 0) return;
         GpuMesh* gm = gpu_mesh(l.mesh);
-        Aabb box = transform_aabb(gm->box, l.desc.transform);
+        const glm::mat4 xf = label_draw_transform(l.desc, v.cam.transform);
+        Aabb box = transform_aabb(gm->box, xf);
         if (box.empty() || !fr.box(box)) return;
         ++stats.objects_drawn;
-        push_items(c.items, l.mesh, gm, nullptr, nullptr, l.desc.transform, box,
+        push_items(c.items, l.mesh, gm, nullptr, nullptr, xf, box,
                    glm::length(box.center() - cam_pos), false, true, 0, 0);
     });
 }

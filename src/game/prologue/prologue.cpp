@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/nodes3d.h"
 #include "game/audio/audio.h"
 #include "game/audio/music.h"
 #include "game/core/game.h"
@@ -23,6 +24,7 @@
 #include "game/player/player_camera.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/pro_extras.h"
+#include "game/prologue/pro_on_foot.h"
 #include "game/prologue/pro_overlay.h"
 #include "game/prologue/pro_rain.h"
 #include "game/prologue/pro_stations.h"
@@ -82,6 +84,10 @@ void Prologue::begin() {
     active = true;
     _make_truck();
     _make_extras();
+    _onfoot = std::make_unique<ProOnFoot>(_s, _physics, *this, _player);
+    _onfoot->pressed = [this](const std::string& code) { return _latch.pressed(code); };
+    _onfoot->setup(read_prologue_data(_s.app.files()), _world);
+    _link_foot_to_extras();
     _spawn_cargo();
     if (_host.set_shadow_distance) _host.set_shadow_distance(FACTORY_SHADOW);
     if (_player) {
@@ -236,6 +242,7 @@ void Prologue::update(double h) {
         if (_intro.leaving() && !_intro.done()) fade_target = 1.0;
     } else if (phase == "load") {
         _load_step(h);
+        _door_marker_step();
     } else if (phase == "drive" && !_s.net.client()) {
         _drive_step(h);
     }
@@ -247,6 +254,8 @@ void Prologue::frame(double dt) {
     _latch.frame(_s.inp);
     for (const char* k :
          {"KeyR", "KeyT", "BracketLeft", "BracketRight", "KeyE", "KeyQ", "Backspace", "KeyG"})
+        if (_s.inp.was_pressed(k)) _latch.add(k);
+    for (const char* k : {"Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "KeyP"})
         if (_s.inp.was_pressed(k)) _latch.add(k);
     fade += std::clamp(fade_target - fade, -2.0 * dt, 2.0 * dt);
     _extras_frame(dt);
@@ -383,6 +392,8 @@ bool Prologue::_load_use() {
 void Prologue::_start_drive() {
     phase = "drive";
     t = 0;
+    if (_door_marker) _door_marker->queue_free(), _door_marker = nullptr;
+    if (_onfoot) _onfoot->note_entry();
     std::vector<Prop*> in;
     for (const auto& ref : cargo)
         if (Prop* p = ref.get(); p && !p->removed && _truck->in_bed(p->pos())) in.push_back(p);
@@ -427,6 +438,8 @@ void Prologue::_drive_step(double h) {
     c.camera = _latch.pressed("KeyC");
     c.horn = _latch.pressed("KeyH");
     c.wipers = _latch.pressed("KeyV");
+    const bool on_foot = _onfoot && _onfoot->active;
+    if (on_foot) c = DriveControls{};
     tr.game_time = _s.game.time;
     tr.drive_input(h, c);
     SystemsInput si;
@@ -439,10 +452,16 @@ void Prologue::_drive_step(double h) {
     si.hazard = _latch.pressed("KeyB");
     si.offroad = _offroad;
     si.cabin_view = tr.cam_mode == "cabin";
+    if (on_foot) {
+        si = SystemsInput{};
+        si.controls = false;
+        si.offroad = _offroad;
+    }
     _sink->set_truck_pos(tr.global_position());
     _sys->update(h, si);
     tr.apply_lamps(_sink->lamp_energy());
     _extras_step(h);
+    if (_onfoot) _onfoot->update(h);
 
     const RoadProjection p = _road.project(st.pos, t > 0.5 ? s_now : -1.0f);
     s_now = p.s;
@@ -507,6 +526,7 @@ void Prologue::fine(const std::string& key, int value) {
 }
 
 void Prologue::arrive(bool notify_net) {
+    if (_onfoot && _onfoot->active) _onfoot->enter(true);
     if (done) return;
     if (notify_net && _s.net.mp()) {
         if (_s.net.client()) return;  // a client arrives on the host's word
@@ -523,6 +543,8 @@ void Prologue::arrive(bool notify_net) {
 
 void Prologue::_hand_over() {
     _intro.dispose();
+    if (_onfoot) _onfoot->dispose();
+    if (_door_marker) _door_marker->queue_free(), _door_marker = nullptr;
     active = false;
     phase = "done";
     if (_radio) _radio->set_station("");
@@ -616,12 +638,15 @@ std::vector<PromptEntry> Prologue::hook_prompts() {
                 {"Q", _s.i18n.ts("prologue.call.btnDecline")}};
     // In the truck: the pumps, the tow, getting out (the player shows none while driving).
     if (phase == "drive" && _extras && _player->driving) return _extras->prompts();
+    if (phase == "drive" && _onfoot && _onfoot->active) return _onfoot->prompts();
     return {};
 }
 
 bool Prologue::intercept(const std::string& kind) {
     if (!active || kind != "use") return false;
     if (phase == "load") return _load_use();
+    if (phase == "drive" && _onfoot && _onfoot->active)
+        return call.state == "ring" || _onfoot->use();  // a ringing phone takes E
     return false;
 }
 
@@ -672,6 +697,42 @@ json Prologue::eval_lines() const {
 
 json Prologue::result_json() const {
     return result ? result->to_json() : json();
+}
+
+}  // namespace game
+
+namespace game {
+
+void Prologue::_door_marker_step() {
+    if (!_truck) return;
+    if (!_door_marker) {
+        engine::render::LabelDesc d;
+        d.font_size = 64;
+        d.pixel_size = 0.004f;
+        d.outline_size = 12;
+        d.color = engine::render::color_from_hex("#e9c46a");
+        d.billboard = engine::render::LabelBillboard::full;
+        d.on_top = true;
+        d.text = "▼ E — " + _s.i18n.ts("prologue.load.drive");
+        _door_marker = make_child<engine::render::Label3D>(_s.app.render_world(), d, "DoorMarker");
+    }
+    _door_marker->set_visible(loaded_n > 0);
+    const glm::vec3 at = cab_door() + glm::vec3(0, 2.6f + 0.08f * std::sin(3.0 * _s.game.time), 0);
+    _door_marker->set_transform(glm::translate(glm::mat4(1.0f), at));
+}
+
+void Prologue::net_start_load() {
+    if (phase != "intro") return;
+    _intro.dispose();
+    _start_load();
+}
+
+void Prologue::net_start_drive() {
+    if (phase == "drive" || done || !active) return;
+    if (phase == "intro") net_start_load();
+    if (phase != "load") return;
+    loaded_n = count_loaded();
+    _start_drive();
 }
 
 }  // namespace game

@@ -40,6 +40,7 @@ class Prop;
 class ProExtras;
 class ProRain;
 class ProStations;
+class ProOnFoot;
 class TruckSoundSink;
 class TruckSystems;
 
@@ -131,6 +132,11 @@ public:
     TruckSystems* sys() const { return _sys.get(); }
     ProExtras* extras() const { return _extras.get(); }
     const ProIntro& intro() const { return _intro; }
+    ProOnFoot* onfoot() const { return _onfoot.get(); }
+    // Network commands, also for tests: the load phase at once (ending the flight), and the
+    // drive from the flight or the load (nothing once driving or done).
+    void net_start_load();
+    void net_start_drive();
     glm::vec3 cab_door() const;
     bool in_factory(float x, float z) const;
     int count_loaded() const;
@@ -213,6 +219,11 @@ private:
     ProStations* _stations = nullptr;
     ProRain* _rain = nullptr;
     engine::physics::BodyId _station_body = engine::physics::BodyId::none;
+    // On foot and the door marker of the load phase.
+    std::unique_ptr<ProOnFoot> _onfoot;
+    engine::Node3D* _door_marker = nullptr;
+    void _door_marker_step();
+    void _link_foot_to_extras();
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/core/services.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/pro_extras.h"
+#include "game/prologue/pro_on_foot.h"
 #include "game/prologue/prologue.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
@@ -98,6 +99,7 @@ json Prologue::dump() const {
               {"eval_lines", eval_lines()},
               {"events", events},
               {"intro", _intro.dump()},
+              {"onfoot", _onfoot ? _onfoot->dump() : json()},
               {"call",
                {{"state", call.state},
                 {"t", call.t},
@@ -144,7 +146,10 @@ bool Prologue::set_from(const json& r) {
             ok = false;
     };
     take("money", 0, 1e6, [&](double v) { money = int(std::lround(v)); });
-    take("canister", 0, 1000, [&](double v) { canister = v; });
+    take("canister", 0, 1000, [&](double v) {
+        canister = v;
+        if (_onfoot) _onfoot->canister = std::min(v, ProOnFoot::CAN_CAP);
+    });
     take("cigs", 0, 100, [&](double v) {
         if (_extras) _extras->cigs = int(std::lround(v));
     });

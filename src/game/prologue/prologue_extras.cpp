@@ -112,4 +112,19 @@ void Prologue::_extras_frame(double dt) {
     if (_rain) _rain->step(dt, active && _extras->rain_on, eye);
 }
 
+// On foot pays, pumps and drinks its coffee through the extras, which hold the budget's
+// purchases, the pumps and the drowsiness.
+void Prologue::_link_foot_to_extras() {
+    if (!_onfoot || !_extras) return;
+    FootHooks& h = _onfoot->hooks;
+    ProExtras* x = _extras.get();
+    h.pay = [x](const std::string& what, int n) { return x->pay(what, n); };
+    h.stop_pump = [x] { x->stop_pump(); };
+    h.pump_pos.clear();
+    for (const PumpRecord& p : x->pumps) h.pump_pos.push_back(p.pos);
+    h.pump_prompts = [x](int i) { return std::vector<PromptEntry>{x->pump_prompt(i)}; };
+    h.pump_use = [x](int i) { return x->pump_use(i); };
+    h.coffee = [x] { x->coffee(); };
+}
+
 }  // namespace game

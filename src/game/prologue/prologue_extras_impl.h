@@ -17,6 +17,7 @@
 #include "game/player/player.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/pro_extras.h"
+#include "game/prologue/pro_on_foot.h"
 #include "game/prologue/prologue.h"
 #include "game/ui/hud.h"
 
@@ -37,14 +38,9 @@ public:
         return _p.phase == "drive" && _p._player && !_p._player->driving;
     }
     bool ringing() const override { return _p.call.state == "ring"; }
-    // Getting out is on foot's; until the player can walk the road, only its refusals.
+    // Getting out is on foot's: it refuses while the truck moves or stands on the bridge.
     void try_exit() override {
-        if (!_p._truck) return;
-        const DriveState& st = _p._truck->m.st;
-        if (std::abs(st.v) > ProExtras::STILL)
-            _p._toast("prologue.foot.stopFirst", "bad");
-        else if (st.y > 0.35f)
-            _p._toast("prologue.foot.bridge", "bad");
+        if (_p._onfoot) _p._onfoot->try_exit();
     }
     void fine(const std::string& key, int value) override { _p.fine(key, value); }
     void respawn_at_checkpoint() override { _p._respawn(true); }

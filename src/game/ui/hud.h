@@ -126,6 +126,7 @@ public:
     double fire_level() const { return _fire; }
     double hint_alpha() const;
     bool task_card_shown() const;
+    bool bars_shown() const;  // the health and fatigue panel
     bool death_shown() const;
     std::string clock_text() const;
     std::string caption_text() const;

@@ -264,7 +264,8 @@ void HUD::_update_overlay(double dt) {
         }
     }
 
-    // Bars.
+    // Bars; not under the flight's letterbox.
+    _bars_panel->set_visible(_game.state != GameState::cutscene);
     const double health = s.health(), fatigue = s.fatigue();
     _health_bar->value = float(std::max(0.0, health));
     _fatigue_bar->value = float(fatigue);
@@ -393,6 +394,9 @@ std::string HUD::clock_text() const {
 }
 bool HUD::task_card_shown() const {
     return _task_card->is_visible() && _task_box->child_count() > 0;
+}
+bool HUD::bars_shown() const {
+    return _bars_panel->is_visible();
 }
 std::string HUD::caption_text() const {
     return _caption->plain_text();

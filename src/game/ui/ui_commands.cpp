@@ -29,6 +29,7 @@ void register_ui_commands(engine::App& app, Game& game) {
             const auto& line = hud->current_line();
             j["hud"] = {{"death", hud->death_shown()},
                         {"task_card", hud->task_card_shown()},
+                        {"bars", hud->bars_shown()},
                         {"inventory_open", hud->inv_open()},
                         {"help_open", hud->help_open()},
                         {"toasts", hud->toast_texts()},

@@ -288,3 +288,57 @@ TEST(SceneNodes, a_freed_tree_leaves_the_world_empty) {
     EXPECT_EQ(world.mesh_count() + world.label_count(), 0u);
     world.sync();  // no hook of a freed node is left
 }
+
+// A label that turns toward the camera keeps its place and size; one turned about y alone
+// stays upright, whatever the camera's pitch.
+TEST(RenderWorld, labels_turn_toward_the_camera_wholly_or_about_y) {
+    LabelDesc d;
+    d.transform = glm::scale(glm::translate(glm::mat4(1.0f), {2, 1, 0}), glm::vec3(2.0f));
+    const glm::mat4 cam = glm::inverse(glm::lookAt(glm::vec3(2, 6, 5), {2, 1, 0}, {0, 1, 0}));
+
+    EXPECT_EQ(label_draw_transform(d, cam), d.transform);  // no billboard: its own
+
+    d.billboard = LabelBillboard::full;
+    glm::mat4 m = label_draw_transform(d, cam);
+    EXPECT_NEAR(glm::distance(glm::vec3(m[3]), glm::vec3(2, 1, 0)), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(glm::vec3(m[0])), 2.0f, 1e-4f);
+    const glm::vec3 face = glm::normalize(glm::vec3(m[2]));
+    const glm::vec3 to_cam = glm::normalize(glm::vec3(2, 6, 5) - glm::vec3(2, 1, 0));
+    EXPECT_NEAR(glm::dot(face, to_cam), 1.0f, 1e-4f);
+
+    d.billboard = LabelBillboard::y_axis;
+    m = label_draw_transform(d, cam);
+    EXPECT_NEAR(glm::normalize(glm::vec3(m[1])).y, 1.0f, 1e-5f);  // upright
+    const glm::vec3 face_y = glm::normalize(glm::vec3(m[2]));
+    EXPECT_NEAR(face_y.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(face_y.z, 1.0f, 1e-4f);  // toward the camera in plan view
+    // The camera to the label's left turns it that way.
+    const glm::mat4 side = glm::translate(glm::mat4(1.0f), {-8, 1, 0});
+    EXPECT_NEAR(glm::normalize(glm::vec3(label_draw_transform(d, side)[2])).x, -1.0f, 1e-4f);
+    // A camera right above it gives a finite transform.
+    const glm::mat4 above = glm::translate(glm::mat4(1.0f), {2, 9, 0});
+    EXPECT_TRUE(std::isfinite(label_draw_transform(d, above)[2][2]));
+}
+
+// A label drawn over everything skips the depth test and sorts after the other see-through
+// surfaces; switching it off brings both back.
+TEST(RenderWorld, on_top_labels_skip_the_depth_test_and_sort_last) {
+    RenderWorld world;
+    LabelDesc d;
+    d.text = "▼ E";
+    d.on_top = true;
+    d.render_priority = 3;
+    const LabelId id = world.add_label(d);
+    MeshRef mesh = world.label_mesh(id);
+    if (!mesh) GTEST_SKIP() << "no font";
+    ASSERT_FALSE(mesh->surfaces.empty());
+    const MaterialDesc* m = mesh->surfaces[0].material.get();
+    ASSERT_TRUE(m);
+    EXPECT_FALSE(m->depth_test);
+    EXPECT_GT(m->render_priority, 100);
+    d.on_top = false;
+    world.update_label(id, d);
+    m = world.label_mesh(id)->surfaces[0].material.get();
+    EXPECT_TRUE(m->depth_test);
+    EXPECT_EQ(m->render_priority, 3);
+}
