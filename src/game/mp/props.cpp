@@ -57,7 +57,9 @@ uint64_t state_sig(const json& state, int flags) {
 }
 
 json claim_opts(const json& v) {
-    auto b = [&](const char* k) { return js::get(v, k).is_boolean() && js::as_bool(js::get(v, k)); };
+    auto b = [&](const char* k) {
+        return js::get(v, k).is_boolean() && js::as_bool(js::get(v, k));
+    };
     return {{"to_hands", b("to_hands")}, {"lmb", b("lmb")}, {"take_down", b("take_down")}};
 }
 
@@ -192,7 +194,9 @@ void Session::unregister_prop(PropLike& prop) {
     auto it = _props.find(prop.nid);
     const bool listed = !prop.nid.empty() && it != _props.end() && it->second.like == &prop;
     Net::unregister_prop(prop);
-    if (listed && mp() && !_from_net) _send("rpc_remove", json::array({prop.nid}));
+    // A break or a laid carpet already told every peer the prop goes.
+    const bool told = _told_gone.erase(prop.nid) > 0;
+    if (listed && mp() && !_from_net && !told) _send("rpc_remove", json::array({prop.nid}));
 }
 
 // The work a spawn leaves for the end of its frame: sending a spawn (its velocity and state
@@ -248,8 +252,7 @@ bool Session::_rpc_spawn(int sender, const json& a) {
     int owner = int(c.integer(c.at(a, 5), 1, 1 << 16));
     phys::Transform t;
     glm::vec3 vel(0.0f);
-    if (!c.ok || nid.empty() || !mp::read_xf(xf, t) || !mp::read_vel(c.at(a, 3), vel))
-        return false;
+    if (!c.ok || nid.empty() || !mp::read_xf(xf, t) || !mp::read_vel(c.at(a, 3), vel)) return false;
     // A peer spawns only its own props under its own ids; the host any.
     if (sender != 1 && (owner != sender || !is_spawn_of(nid, sender))) return false;
     if (PropLike* p = prop_by_id(nid); p && !p->prop_removed()) return true;
@@ -507,6 +510,7 @@ void Session::bcast_break(PropLike* prop, const glm::vec3& dir, const std::strin
     if (!mp() || _from_net || !prop || prop->nid.empty()) return;
     const json d = dir == glm::vec3(0.0f) ? json() : json::array({dir.x, dir.y, dir.z});
     _send("rpc_pbrk", json::array({prop->nid, d, kind}));
+    if (auto* p = as_prop(prop); p && !p->def().keep_broken) _told_gone.insert(prop->nid);
 }
 
 bool Session::_rpc_pbrk(int sender, const json& a) {
@@ -525,10 +529,10 @@ bool Session::_rpc_pbrk(int sender, const json& a) {
     return true;
 }
 
-void Session::bcast_carpet(const std::string& nid, const glm::vec3& pos, double yaw,
-                           bool charred) {
+void Session::bcast_carpet(const std::string& nid, const glm::vec3& pos, double yaw, bool charred) {
     if (!mp() || _from_net) return;
     _send("rpc_carpet", json::array({nid, mp::enc_pos(pos), yaw, charred}));
+    if (!nid.empty()) _told_gone.insert(nid);
 }
 
 void Session::bcast_carpet_roll() {

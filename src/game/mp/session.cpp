@@ -140,6 +140,7 @@ void Session::reset_world() {
     _prop_queue.clear();
     _puppet_queue.clear();
     _claims.clear();
+    _told_gone.clear();
     _spawn_counter = 0;
     _mp_steps = 0;
     _pst_acc = 0.0;

@@ -338,6 +338,7 @@ private:
     std::vector<std::pair<std::string, bool>> _prop_queue;  // end of frame: nid, send (else hide)
     std::vector<std::string> _puppet_queue;                 // end of frame: become puppets
     std::map<std::string, double> _claims;                  // nid: when this peer claimed it
+    std::set<std::string> _told_gone;  // broken or laid: their removal sends nothing more
     int _spawn_counter = 0;
     long _mp_steps = 0;
     double _pst_acc = 0.0;

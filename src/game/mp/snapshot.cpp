@@ -113,8 +113,9 @@ void Session::_send_snapshot(int peer) {
 
     std::vector<const SnapshotPart*> parts;
     for (const SnapshotPart& part : _snapshot_parts) parts.push_back(&part);
-    std::stable_sort(parts.begin(), parts.end(),
-                     [](const SnapshotPart* a, const SnapshotPart* b) { return a->stage < b->stage; });
+    std::stable_sort(parts.begin(), parts.end(), [](const SnapshotPart* a, const SnapshotPart* b) {
+        return a->stage < b->stage;
+    });
     auto follow = [&](int below) {
         while (!parts.empty() && parts.front()->stage < below) {
             if (parts.front()->follow) parts.front()->follow(peer);
@@ -124,8 +125,9 @@ void Session::_send_snapshot(int peer) {
     follow(0);
     for (size_t i = 0; i < _paint_log.size(); i += PAINT_LIST) {
         const size_t end = std::min(_paint_log.size(), i + PAINT_LIST);
-        _send("rpc_paint", json::array({json(std::vector<json>(_paint_log.begin() + long(i),
-                                                                _paint_log.begin() + long(end)))}),
+        _send("rpc_paint",
+              json::array({json(std::vector<json>(_paint_log.begin() + long(i),
+                                                  _paint_log.begin() + long(end)))}),
               peer);
     }
     follow(2);
