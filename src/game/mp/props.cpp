@@ -194,9 +194,11 @@ void Session::unregister_prop(PropLike& prop) {
     auto it = _props.find(prop.nid);
     const bool listed = !prop.nid.empty() && it != _props.end() && it->second.like == &prop;
     Net::unregister_prop(prop);
-    // A break or a laid carpet already told every peer the prop goes.
+    // A break or a laid carpet already told every peer the prop goes; a prop freed with the
+    // scene (the program quits) was not removed from the game and stays with the others.
     const bool told = _told_gone.erase(prop.nid) > 0;
-    if (listed && mp() && !_from_net && !told) _send("rpc_remove", json::array({prop.nid}));
+    if (listed && mp() && !_from_net && !told && prop.prop_removed())
+        _send("rpc_remove", json::array({prop.nid}));
 }
 
 // The work a spawn leaves for the end of its frame: sending a spawn (its velocity and state

@@ -161,6 +161,13 @@ TEST_F(NetProps, a_pocketed_prop_goes_everywhere_once_and_a_second_removal_is_ig
     room.step(6);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(prop(i, "s2"), nullptr) << i;
     EXPECT_EQ(sent(room, 1, "rpc_remove"), 1);
+    // A prop freed with its scene (the program quits) stays with the others.
+    room[1].s->request_claim(prop(1, "s1"), {{"to_hands", true}});
+    room.step(6);
+    prop(1, "s1")->queue_free();
+    room.step(6);
+    EXPECT_EQ(sent(room, 1, "rpc_remove"), 1);
+    EXPECT_NE(prop(0, "s1"), nullptr);
 }
 
 TEST_F(NetProps, a_clients_own_spawn_shows_up_everywhere_under_its_id_and_owner) {
