@@ -169,3 +169,44 @@ TEST(JoinSnapshot, a_returning_player_gets_the_paint_log_in_lists_before_the_bag
     EXPECT_EQ(back.seen, (std::vector<std::string>{"snapshot", "paint:1500", "paint:1500",
                                                    "paint:200", "bag", "restore"}));
 }
+
+// A raw host answers the client's request with a snapshot holding bad and unknown entries.
+TEST(JoinSnapshot, an_entry_that_fails_its_reader_or_names_no_item_is_skipped_alone) {
+    PropRoom room(1);
+    PropPeer& client = room[0];
+    client.spawn("t_heavy", {0, 0.3f, 0});
+    client.spawn("t_crate", {2, 0.2f, 0});
+    client.spawn("t_frag1", {4, 0.1f, 0});
+    mptest::RawPeer host(room.hub);
+    using M = engine::net::CallMode;
+    host.calls.add("rpc_snapshot", {M::From::host, M::Delivery::reliable, M::To::one},
+                   [](int, const json&) { return true; });
+    int asked = 0;
+    host.calls.add("rpc_need_snapshot", {M::From::any, M::Delivery::reliable, M::To::host},
+                   [&](int, const json&) { return ++asked, true; });
+    ASSERT_EQ(host.t->host(0, 3), 0);
+    client.s->join_game("127.0.0.1", host.t->port());
+    room.step(3);
+    host.pump();
+    host.calls.send("rpc_welcome", json::array({true, 5.0, json::object()}), 2);
+    room.step(3);
+    host.pump();
+    ASSERT_EQ(asked, 1);
+    const json at3 = json::array({3000, 300, 0, 0, 0, 0, 32767});
+    json props = json::array({json::array({"s0", "t_heavy", at3, json::object(), 1, 0, 1.0}),
+                              json::array({"s1", 42, at3, json::object(), 1, 0, 1.0}),
+                              json::array({"zz_9", "no_such_item", at3, json::object(), 1, 0, 1}),
+                              json::array({"1_4", "beer", at3, json::object(), 1, 0, 1.0})});
+    host.calls.send("rpc_snapshot",
+                    json::array({props, json::object(), json{{"time", 7.0}, {"stats", {}}}}), 2);
+    room.step(30);
+    EXPECT_NEAR(client.prop("s0")->pos().x, 3.0f, 0.01f);
+    EXPECT_EQ(client.prop("s1"), nullptr) << "its entry was unreadable: not seen";
+    EXPECT_EQ(client.prop("s2"), nullptr) << "not listed: gone";
+    EXPECT_EQ(client.prop("zz_9"), nullptr);
+    ASSERT_NE(client.prop("1_4"), nullptr);
+    EXPECT_EQ(client.prop("1_4")->net_owner, 1);
+    EXPECT_EQ(client.s->snapshot_dump()["entries"], 2);
+    EXPECT_EQ(client.s->traffic_json().value("rpc_remove", json::object()).value("sent", 0), 0)
+        << "nothing sent on";
+}
