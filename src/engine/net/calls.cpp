@@ -43,6 +43,7 @@ bool Calls::send(const std::string& name, const json& args, int to) {
             return _send_frame(1, f, reliable);
         case CallMode::To::all:
             if (!host) return _send_frame(1, f, reliable);
+            if (to > 1) return _send_frame(to, f, reliable);  // the host's catch-up for one
             bool any = false;
             for (int p : _transport.peers()) any = _send_frame(p, f, reliable) || any;
             return any;

@@ -44,8 +44,9 @@ public:
     void add(const std::string& name, CallMode mode, CallHandler handler);
     bool has(const std::string& name) const { return _table.count(name) > 0; }
 
-    // Sends by the name's mode; `to` is the peer for a call to one. False when nothing is
-    // open, the name is unknown, or the host would send a call for the host.
+    // Sends by the name's mode; `to` is the peer for a call to one. The host may also send a
+    // call to all to one client only (a late joiner's catch-up) by naming it in `to`. False
+    // when nothing is open, the name is unknown, or the host would send a call for the host.
     bool send(const std::string& name, const json& args, int to = 0);
     // One received message from peer `from` (as the transport saw it).
     void receive(int from, std::span<const uint8_t> data);

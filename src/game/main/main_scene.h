@@ -107,6 +107,7 @@ public:
     GameManager* day() { return _day; }
     WorldLoader* loader() { return _loader; }
     Player* player() { return _player; }
+    PropEnv* prop_env() { return _prop_env.get(); }
     bool has_menu_camera() const { return _menu_cam != nullptr; }
 
 private:

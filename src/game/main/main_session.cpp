@@ -53,6 +53,10 @@ void MainSessionScene::teleport_player(const glm::vec3& pos) {
     if (Player* p = _main.player()) p->teleport(pos);
 }
 
+PropEnv* MainSessionScene::prop_env() {
+    return _main.prop_env();
+}
+
 void MainSessionScene::move_player(const glm::vec3& offset) {
     if (Player* p = _main.player(); p && offset != glm::vec3(0.0f)) p->teleport(p->pos + offset);
 }

@@ -47,26 +47,6 @@ void Session::_add_connection_calls() {
                 [this](int s, const json& a) { return _rpc_welcome(s, a); });
     _calls->add("rpc_restore", host_one,
                 [this](int s, const json& a) { return _rpc_restore(s, a); });
-    // Until the join snapshot carries the world, it carries the host's clock; the pending
-    // restore follows it.
-    _calls->add("rpc_need_snapshot", to_host, [this](int s, const json&) {
-        if (!_is_host || !_admitted.count(s)) return true;
-        _send("rpc_snapshot", json::array({json{{"time", _game.time}}}), s);
-        auto it = _pending_restores.find(s);
-        if (it != _pending_restores.end()) {
-            _send("rpc_restore", json::array({it->second}), s);
-            _pending_restores.erase(it);
-        }
-        return true;
-    });
-    _calls->add("rpc_snapshot", host_one, [this](int, const json& a) {
-        mp::ArgCheck c;
-        const json& snap = c.record(c.at(a, 0));
-        double t = js::has(snap, "time") ? c.real(js::get(snap, "time"), 0.0, 1e9) : _game.time;
-        if (!c.ok) return false;
-        _game.time = t;
-        return true;
-    });
 }
 
 int Session::host_game(int p, bool as_dedicated) {
@@ -400,8 +380,7 @@ void Session::_departure(int n) {
     _addresses.erase(n);
     _pdata.erase(n);
     _pending_restores.erase(n);
-    for (auto& [id, ref] : _props)
-        if (PropLike* p = ref.get(); p && p->net_owner == n) p->net_owner = 1;
+    _props_departure(n);
     if (auto* town = _game.get<TownSim>(Slot::town)) town->forget_player(n);
     if (_owner == n) _pick_owner();
     _cancel_countdown(false);

@@ -46,8 +46,6 @@ const Option* option(const std::string& key) {
     return nullptr;
 }
 
-constexpr const char* PERSONAL[] = {"beers",  "punches", "kicks", "thrown",
-                                    "climbs", "deaths",  "fines", "hooligan"};
 constexpr glm::vec3 OFFSETS[] = {{0, 0, 0}, {0.9f, 0, 0.3f}, {-0.9f, 0, 0.3f}, {1.8f, 0, 0.6f}};
 constexpr const char* ORDER_COLOURS[] = {"peach", "mint", "sky", "lemon"};
 constexpr const char* DECOY_COLOURS[] = {"pink", "swamp"};
@@ -157,7 +155,7 @@ void Session::req(const std::string& action, const json& arg) {
 void Session::push_stats() {
     if (!mp() || _dedicated) return;
     json st = json::object();
-    for (const char* k : PERSONAL) st[k] = _game.stats.get(k);
+    for (const char* k : mp::PERSONAL) st[k] = _game.stats.get(k);
     req("st", st);
 }
 
@@ -232,7 +230,7 @@ bool Session::_handle_req(int s, const std::string& action, const json& arg) {
         const json& st = c.record(arg);
         if (!c.ok) return false;
         json clean = json::object();
-        for (const char* k : PERSONAL)
+        for (const char* k : mp::PERSONAL)
             clean[k] = js::has(st, k) ? c.integer(js::get(st, k), -1000000000, 1000000000) : 0;
         if (!c.ok) return false;
         _pdata[s]["st"] = clean;
@@ -389,9 +387,7 @@ void Session::_begin_play(double host_clock) {
             town->set_rules(js::str(_run, "town", "medium"), js::boolean(_run, "fines", true));
     if (_scene) _scene->start_net_game();
     _in_game = true;
-    if (!_is_host)
-        for (auto& [id, ref] : _props)
-            if (PropLike* p = ref.get()) p->net_owner = 1;
+    _props_begin_play();
     auto me = _players.find(_my_id);
     const int idx = me == _players.end() ? 0 : me->second.idx;
     if (_scene && !_dedicated) _scene->move_player(OFFSETS[size_t(idx) % 4]);

@@ -67,6 +67,8 @@ bool is_context_of(const std::string& name, int sender) {
 }  // namespace
 
 void Session::_add_router_calls() {
+    _add_prop_calls();
+    _add_snapshot_calls();
     const Mode all{};
     _calls->add("rpc_fx", all, [this](int s, const json& a) { return _rpc_fx(s, a); });
     _calls->add("rpc_pop", {Mode::From::any, Mode::Delivery::reliable, Mode::To::one},

@@ -95,6 +95,7 @@ void Session::step(double dt) {
             push_stats();
         }
     }
+    _step_props(dt);
 }
 
 void Session::_poll_transport() {
@@ -131,21 +132,21 @@ bool Session::owns(const PropLike* prop) const {
     return prop->net_owner == _my_id;
 }
 
-void Session::register_prop(PropLike& prop) {
-    if (_ctx.empty()) return Net::register_prop(prop);
-    prop.nid = next_ctx_prop_id();
-    prop.net_owner = _ctx_owner;
-    _props[prop.nid] = PropRef{ObjRef(&prop.prop_object()), &prop};
-}
-
-void Session::unregister_prop(PropLike& prop) {
-    Net::unregister_prop(prop);
-}
-
 void Session::reset_world() {
     Net::reset_world();
     _in_game = false;
     _action_counter = 0;
+    _pending_spawn.reset();
+    _prop_queue.clear();
+    _puppet_queue.clear();
+    _claims.clear();
+    _told_gone.clear();
+    _spawn_counter = 0;
+    _mp_steps = 0;
+    _pst_acc = 0.0;
+    _paint_log.clear();
+    _snap_entries = -1;
+    _snap_paint_lists = 0;
 }
 
 double Session::diff_k(const std::string& kind) const {
@@ -221,7 +222,8 @@ json Session::dump() const {
             {"rooms", _rooms},
             {"room_error", _room_error},
             {"dir_ping", dir_ping},
-            {"ghosts", ghosts}};
+            {"ghosts", ghosts},
+            {"snapshot", snapshot_dump()}};
 }
 
 }  // namespace game

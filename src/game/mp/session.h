@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,20 @@
 namespace game {
 
 class Door;
+class Prop;
+
+// A concern's share of the join snapshot. On the host `gather` adds the concern's entries to
+// the snapshot's extras record (under keys of its own) and, once the snapshot is sent,
+// `follow` sends the concern's own messages to the joiner; on the joiner `apply` takes the
+// extras back while `replaying` and `from_net` are raised. Any of them may be empty. Parts
+// follow the snapshot by their stage, then in the order they were added; the paint log
+// (stage 0), the clock (1) and the shared bag (2) come before the returning player's restore.
+struct SnapshotPart {
+    int stage = 1;
+    std::function<void(engine::json& extras)> gather;
+    std::function<void(int peer)> follow;
+    std::function<void(const engine::json& extras)> apply;
+};
 
 // One player of the room as the host keeps it and sends it whole.
 struct PlayerEntry {
@@ -172,6 +187,24 @@ public:
     engine::net::Transport& transport() { return *_transport; }
     const std::string& token() const { return _token; }
     void set_net_drop(double p, uint64_t seed) { _transport->set_drop(p, seed); }
+
+    // Props over the network: claims, breaks and the carpet (props.cpp).
+    static constexpr double CLAIM_GAP = 1.0;  // s before the same prop is claimed again
+    static constexpr double REST_FIX = 0.3;   // s at rest before the resting place is sent
+    static constexpr double HAND_BACK = 1.5;  // s at rest before a client hands a prop back
+    static constexpr double STATE_GAP = 0.2;  // s between two state steps
+    void request_claim(PropLike* prop, const engine::json& opts) override;
+    void bcast_break(PropLike* prop, const glm::vec3& dir, const std::string& kind) override;
+    void bcast_carpet(const std::string& nid, const glm::vec3& pos, double yaw,
+                      bool charred) override;
+    void bcast_carpet_roll() override;
+    // The join snapshot (snapshot.cpp).
+    static constexpr size_t PAINT_LIST = 1500;  // strokes per paint list to a joiner
+    void add_snapshot_part(SnapshotPart part) { _snapshot_parts.push_back(std::move(part)); }
+    // The host's paint log in order, each stroke a record as `rpc_paint` carries it.
+    std::vector<engine::json>& paint_log() { return _paint_log; }
+    // What the last join snapshot did here: {"entries" applied, "paint_lists" received}.
+    engine::json snapshot_dump() const;
     void load_profile();
 
 private:
@@ -275,6 +308,48 @@ private:
     bool _beat_refused = false;
 
     int _action_counter = 0;
+
+    // props.cpp
+    struct PendingSpawn {
+        std::string nid;
+        int owner = 1;
+    };
+    void _add_prop_calls();
+    void _step_props(double dt);
+    void _flush_prop_queue();
+    void _props_begin_play();
+    void _props_departure(int peer);
+    Prop* _live_prop(const std::string& nid) const;
+    void _set_owner_local(PropLike& p, int owner, const engine::json& xf, const glm::vec3& vel);
+    void _give_owner(PropLike& p, int owner);
+    void _decide_claim(int claimant, const std::string& nid, const engine::json& opts);
+    void _claimed(const std::string& nid, const engine::json& opts);
+    void _claim_refused(const std::string& nid, const std::string& who);
+    void _apply_prop_state(Prop& p, const engine::json& state, int flags, double hp);
+    Prop* _spawn_net_prop(const std::string& nid, const std::string& def, const engine::json& xf,
+                          const engine::json& state, int owner);
+    bool _rpc_spawn(int sender, const engine::json& a);
+    bool _rpc_remove(int sender, const engine::json& a);
+    bool _rpc_ps(int sender, const engine::json& a);
+    bool _rpc_pst(int sender, const engine::json& a);
+    bool _rpc_pbrk(int sender, const engine::json& a);
+    bool _rpc_carpet(int sender, const engine::json& a);
+    std::optional<PendingSpawn> _pending_spawn;
+    std::vector<std::pair<std::string, bool>> _prop_queue;  // end of frame: nid, send (else hide)
+    std::vector<std::string> _puppet_queue;                 // end of frame: become puppets
+    std::map<std::string, double> _claims;                  // nid: when this peer claimed it
+    std::set<std::string> _told_gone;  // broken or laid: their removal sends nothing more
+    int _spawn_counter = 0;
+    long _mp_steps = 0;
+    double _pst_acc = 0.0;
+    // snapshot.cpp
+    void _add_snapshot_calls();
+    void _send_snapshot(int peer);
+    bool _rpc_snapshot(int sender, const engine::json& a);
+    std::vector<SnapshotPart> _snapshot_parts;
+    std::vector<engine::json> _paint_log;
+    int _snap_entries = -1;  // prop entries of the last snapshot applied here; -1 none
+    int _snap_paint_lists = 0;
 };
 
 }  // namespace game

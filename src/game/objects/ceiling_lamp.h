@@ -27,6 +27,8 @@ public:
     // A peer's or the join snapshot's bulb: the record's broken flag and the bulbs follow.
     void apply_state(bool bulb);
     engine::json state_json() const override;
+    engine::json net_state() const override;  // {"i"}
+    void apply_net_state(const engine::json& s, Net& net) override;
 
     bool bulb_in = true;
     bool hit_once = false;

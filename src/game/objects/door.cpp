@@ -9,6 +9,7 @@
 #include "game/core/item_defs.h"
 #include "game/core/phys.h"
 #include "game/core/u.h"
+#include "game/net/net.h"
 #include "game/objects/fixture_reach_impl.h"
 #include "game/props/prop.h"
 #include "game/world/physics_space.h"
@@ -125,7 +126,16 @@ void Door::break_off(std::optional<glm::vec3> dir) {
         PropSpawnOpts opts;
         opts.quat = rot;
         opts.group = leaf3;
-        prop = Prop::create(*_env.props, def, at, opts);
+        Net& net = _env.props->net;
+        if (net.mp() && net.ctx().empty()) {
+            // A break that no action replays (not through the router): the leaf is named as
+            // a late joiner rebuilds it, owned by the host, so every peer's leaf agrees.
+            net_ctx = "lj_" + id;
+            ActionContext scope(net, net_ctx, 1, false);
+            prop = Prop::create(*_env.props, def, at, opts);
+        } else {
+            prop = Prop::create(*_env.props, def, at, opts);
+        }
     }
     if (prop) {
         _debris = engine::WeakRef<Prop>(prop);

@@ -74,6 +74,9 @@ public:
     float max_angle() const { return _max; }
     bool is_breakable() const { return _breakable; }
     engine::json state_json() const override;  // {"angle", "target", "broken", "hp"}
+    // {"t", "b", "c"}: a joiner breaks its door inside the context "c" (or "lj_<id>").
+    engine::json net_state() const override;
+    void apply_net_state(const engine::json& s, Net& net) override;
 
     float angle = 0.0f, target = 0.0f, hp = 1.0f;
     bool broken = false;

@@ -37,6 +37,8 @@ public:
     void update(double dt) override;
     // {"on", "timer", "smoking", "fire_started", "broken", "hp"}
     engine::json state_json() const override;
+    engine::json net_state() const override;  // {"on", "b", "fs", "tm"}
+    void apply_net_state(const engine::json& s, Net& net) override;
 
     void turn_on();
     void turn_off(bool pop = true);
@@ -115,6 +117,8 @@ public:
     bool interact(const std::string& kind) override;
     void update(double dt) override;
     engine::json state_json() const override { return {{"on", on}}; }
+    engine::json net_state() const override { return {{"on", on}}; }
+    void apply_net_state(const engine::json& s, Net& net) override;
 
     glm::vec3 pos{0.0f};
     bool on = false;

@@ -22,6 +22,7 @@ namespace game {
 
 class Game;
 class I18n;
+class Net;
 class NodeLookup;
 class Settings;
 class SoundHandle;
@@ -72,6 +73,11 @@ public:
     bool interact_held(PropLike* /*prop*/) override { return false; }
     // The kind's own state for the state dump; null: nothing beyond the class.
     virtual engine::json state_json() const { return nullptr; }
+    // The kind's compact state for a peer that joins a running game; null: the kind sends
+    // none. `apply_net_state` takes the host's, silently (the caller raises `replaying` and
+    // `from_net`); keys missing or of the wrong type leave their part as it is.
+    virtual engine::json net_state() const { return nullptr; }
+    virtual void apply_net_state(const engine::json& /*s*/, Net& /*net*/) {}
 
     std::string id;                           // "fx71", "carpet_cloth"
     engine::json d = engine::json::object();  // the record from the fixtures data

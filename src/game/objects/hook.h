@@ -36,6 +36,9 @@ public:
     int index = 0;
     Prop* painting() const { return _painting.get(); }  // null when none hangs
     engine::json state_json() const override;
+    // {"hp_nid"}: the hanging painting's network id; the join snapshot hangs it itself,
+    // once every prop exists.
+    engine::json net_state() const override;
 
 protected:
     void _init_fixture() override;

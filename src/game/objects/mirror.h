@@ -40,6 +40,8 @@ public:
     bool has_probe() const { return _probe.valid(); }
     engine::render::ProbeId probe() const { return _probe; }
     engine::json state_json() const override { return {{"broken", broken}, {"hp", hp}}; }
+    engine::json net_state() const override { return {{"b", broken}}; }
+    void apply_net_state(const engine::json& s, Net& net) override;
 
 protected:
     void _init_fixture() override;

@@ -59,6 +59,8 @@ public:
     WorldBody* made_collider() const;
     const std::vector<Sash>& sashes() const { return _sashes; }
     engine::json state_json() const override;  // {"open", "cracked", "broken", "angle", "hp"}
+    engine::json net_state() const override;   // {"o", "b", "k"}
+    void apply_net_state(const engine::json& s, Net& net) override;
 
     bool open = false, broken = false, cracked = false;
     float angle = 0.0f, target = 0.0f, hp = START_HP;

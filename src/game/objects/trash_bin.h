@@ -49,6 +49,8 @@ public:
     bool busy = false;
     void apply_state(int rummages_left) { left = std::max(0, rummages_left); }
     engine::json state_json() const override { return {{"left", left}, {"busy", busy}}; }
+    engine::json net_state() const override { return {{"l", left}}; }
+    void apply_net_state(const engine::json& s, Net& net) override;
 
 protected:
     void _init_fixture() override;

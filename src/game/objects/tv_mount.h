@@ -29,6 +29,7 @@ public:
     glm::vec3 point() const { return _pt; }
     Prop* tv() const { return _tv.get(); }  // null when none is mounted
     engine::json state_json() const override { return {{"mounted", _tv.get() != nullptr}}; }
+    engine::json net_state() const override;  // {"hp_nid"}, as the hook's
 
 protected:
     void _init_fixture() override;

@@ -37,6 +37,8 @@ public:
     bool broken = false;
     double last_hit = 0.0;
     engine::json state_json() const override { return {{"hp", hp}, {"broken", broken}}; }
+    engine::json net_state() const override { return {{"hp", hp}, {"b", broken}}; }
+    void apply_net_state(const engine::json& s, Net& net) override;
     void apply_state(double health, bool is_broken);
     // 0 at full health .. 1 at zero (clamped).
     double damage_k() const;

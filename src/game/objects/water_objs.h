@@ -31,6 +31,8 @@ public:
     bool interact(const std::string& kind) override;
     void update(double dt) override;
     engine::json state_json() const override { return {{"on", on}, {"level", level}}; }
+    engine::json net_state() const override { return {{"on", on}, {"lv", level}}; }
+    void apply_net_state(const engine::json& s, Net& net) override;
 
     bool is_tub() const { return _kind == "tub"; }
     double fill_time() const { return _fill_time; }
@@ -75,6 +77,8 @@ public:
     void on_contact_force(double force, PropLike* other) override;
     void update(double dt) override;
     engine::json state_json() const override { return {{"broken", broken}, {"hp", hp}}; }
+    engine::json net_state() const override { return {{"b", broken}}; }
+    void apply_net_state(const engine::json& s, Net& net) override;
     void do_break();
 
     glm::vec3 pos{0.0f};

@@ -141,6 +141,8 @@ public:
 
     // Carrying.
     bool try_pick_up(CarryProp* p, bool to_hands = false) override;
+    // Hold mode of the left button, as a pick-up by it enters (a claim granted later).
+    void start_hold() { _start_hold(); }
     CarryProp* release_held(bool notify = true) override;
     CarryProp* held() const override;  // null when nothing is carried or it is gone
     engine::Object& player_object() override { return *this; }

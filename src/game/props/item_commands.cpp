@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "game/core/bounds.h"
 #include "game/core/game.h"
+#include "game/net/net.h"
 #include "game/props/prop.h"
 
 namespace game {
@@ -44,7 +45,15 @@ void register_item_commands(engine::App& app, Game& game) {
         return true;
     });
     app.register_command("prop_damage", [&game](const engine::json& r) {
-        if (Prop* p = first_prop(game, r, "prop_damage"))
+        Prop* p = first_prop(game, r, "prop_damage");
+        if (!p) return true;
+        Net& net = p->env().net;
+        // In a network game a prop owned elsewhere is hit at its owner, as a blow is.
+        if (net.mp() && !net.owns(p))
+            net.send_owner(p, "hit",
+                           {Var(js::num(r, "amount")), Var(glm::vec3(0.0f)), Var(p->pos()),
+                            Var(js::str(r, "kind", "punch"))});
+        else
             p->damage(js::num(r, "amount"), std::nullopt, js::str(r, "kind", "punch"));
         return true;
     });

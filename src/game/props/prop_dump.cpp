@@ -28,7 +28,11 @@ engine::json props_dump(const Game& game) {
                        {"charred", rec.charred},
                        {"held", p->held},
                        {"hung", p->hung_on.get() != nullptr},
-                       {"asleep", p->env().physics.is_sleeping(p->body())}});
+                       {"asleep", p->env().physics.is_sleeping(p->body())},
+                       {"owner", p->net_owner},
+                       {"puppet", p->net_follow().puppet},
+                       {"burning", rec.burning > 0.0},
+                       {"flags", PropFlags::of(rec, p->held)}});
     }
     return out;
 }

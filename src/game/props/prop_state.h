@@ -23,4 +23,15 @@ struct PropState {
     bool operator==(const PropState&) const = default;
 };
 
+// The prop's flags as peers send them, one bit each. Sealed packages are not modelled, so
+// that bit is never set.
+struct PropFlags {
+    static constexpr int HELD = 1, BURNING = 2, CHARRED = 4, CRACKED = 8, BROKEN = 16, SEALED = 32;
+    static constexpr int ALL = 63;
+    static int of(const PropState& s, bool held) {
+        return (held ? HELD : 0) | (s.burning > 0.0 ? BURNING : 0) | (s.charred ? CHARRED : 0) |
+               (s.cracked ? CRACKED : 0) | (s.broken ? BROKEN : 0);
+    }
+};
+
 }  // namespace game

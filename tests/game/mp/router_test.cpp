@@ -216,7 +216,10 @@ TEST_F(Routing, a_hang_goes_out_only_when_it_took) {
     TestHook hook;
     hook.setup("fx12", json::object());
     fakes::FakeProp painting("painting");
-    room[1].register_prop(painting);
+    {
+        game::ExplicitSpawn own(room[1]);  // a client's own: networked
+        room[1].register_prop(painting);
+    }
     room[1].act(&hook, "interact_held", {Var::ref(&painting)});
     room.step();
     EXPECT_EQ(room[1].traffic_json().value("rpc_hang", json::object()).value("sent", 0), 0);
