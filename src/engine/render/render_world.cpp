@@ -379,6 +379,7 @@ void RenderWorld::_rebuild_label(LabelData& data) {
     m.unshaded = !data.desc.shaded;
     m.cast_shadow = data.desc.cast_shadow;
     m.depth_write = false;
+    m.depth_test = data.desc.depth_test;
     m.render_priority = data.desc.render_priority;
     m.roughness = 0.9f;
     float outline = data.desc.outline_size > 0 ? 1.0f : 0.0f;
@@ -406,6 +407,7 @@ bool RenderWorld::update_label(LabelId id, const LabelDesc& desc) {
         d->material->albedo = desc.color;
         d->material->unshaded = !desc.shaded;
         d->material->cull = desc.double_sided ? CullMode::none : CullMode::back;
+        d->material->depth_test = desc.depth_test;
         d->material->uniforms["outline_color"] = desc.outline_color;
         d->material->uniforms["outline"] = glm::vec4(desc.outline_size > 0 ? 1.0f : 0.0f, 0, 0, 0);
     }

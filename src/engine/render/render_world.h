@@ -127,6 +127,7 @@ struct LabelDesc {
     uint32_t layers = 1;
     bool visible = true;
     int render_priority = 0;
+    bool depth_test = true;  // false: drawn over everything
 };
 
 enum class UpdateMode { disabled, once, always };

@@ -107,6 +107,7 @@ public:
     GameManager* day() { return _day; }
     WorldLoader* loader() { return _loader; }
     Player* player() { return _player; }
+    PhysicsSpace* physics_space() { return _space.get(); }
     bool has_menu_camera() const { return _menu_cam != nullptr; }
 
 private:
