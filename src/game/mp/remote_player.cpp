@@ -7,10 +7,12 @@
 
 #include "engine/assets/model_node.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
 #include "game/net/net.h"
 #include "game/npc/town_views.h"
+#include "game/world/physics_space.h"
 
 namespace game {
 
@@ -143,7 +145,8 @@ void RemotePlayer::_place_parts() {
 }
 
 bool RemotePlayer::blocks() const {
-    return _bodies && _bodies->has_body() && !last.dead;
+    return _bodies && _bodies->has_body() && _world.space &&
+           _world.space->world().layer(_bodies->body()) != 0;
 }
 
 glm::vec3 RemotePlayer::head_pos() const {

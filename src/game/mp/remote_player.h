@@ -69,7 +69,7 @@ public:
     HoboBody* hobo() const { return _hobo.get(); }
     engine::render::Label3D* label() const { return _label.get(); }
     const std::vector<std::string>& pack() const { return _pack; }
-    bool blocks() const;  // the capsule is on its layer
+    bool blocks() const;  // the capsule is on its layer (false without one)
 
     int peer_id;
     std::string nick;

@@ -11,6 +11,7 @@
 #include "game/mp/players_fixture.h"
 #include "game/mp/remote_player.h"
 #include "game/mp/session.h"
+#include "game/world/physics_space.h"
 
 namespace {
 
@@ -170,6 +171,34 @@ INSTANTIATE_TEST_SUITE_P(
                       FireCase{"full", "push", 1.0, 4.0f, 4.0f, 6.0f},
                       // A peer asking for more than the strongest kick gets that kick.
                       FireCase{"full", "kick", 500.0, 8.75f, 8.75f, 2.5f}));
+
+TEST(Players, an_avatar_has_a_capsule_and_a_hit_box_and_takes_only_blows) {
+    std::vector<std::unique_ptr<game::PhysicsSpace>> spaces;
+    Players room(2, {}, [&](mptest::PeerWorld& p, int) {
+        spaces.push_back(std::make_unique<game::PhysicsSpace>(p.w.physics));
+        p.scene.world.space = spaces.back().get();
+    });
+    RemotePlayer* a = room.av(0, room.id(1));
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->blocks());
+    engine::Node* hit = a->find_child("hitbox", false);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->has_meta(game::meta::OWNER_OBJ));
+    EXPECT_TRUE(hit->has_meta(game::meta::HITBOX));
+    ASSERT_NE(a->find_child("body", false), nullptr);
+    // A kick reaches it as a blow; thrown props and the use key do nothing to it.
+    EXPECT_TRUE(a->is_npc());
+    EXPECT_TRUE(a->has(game::Interactable::ON_HIT));
+    EXPECT_FALSE(a->has(game::Interactable::ON_KICK));
+    EXPECT_FALSE(a->has(game::Interactable::ON_PROP_HIT));
+    EXPECT_FALSE(a->interact("use"));
+    ASSERT_EQ(a->get_prompt().size(), 1u);
+    EXPECT_EQ(a->get_prompt()[0].t, a->nick);
+    room.player(1).die("");
+    room.step(10);
+    EXPECT_TRUE(a->last.dead);
+    EXPECT_FALSE(a->blocks()) << "the dead block nobody";
+}
 
 TEST(Players, a_player_knocked_out_by_another_reads_the_nick_and_the_dead_ignore_blows) {
     Players room(2);
