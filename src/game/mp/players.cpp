@@ -156,6 +156,7 @@ void Session::_add_player_calls() {
                     const int version = v.is_null() ? 0 : int(c.integer(v, 0, 1 << 30));
                     if (!c.ok) return false;
                     _bag_version = version;
+                    _shared_bag = slots;
                     _write_bag(slots);
                     return true;
                 });
@@ -434,8 +435,15 @@ bool Session::_rpc_inv(int sender, const json& a) {
     if (!_is_host) return true;
     if (_players.count(sender)) _pdata[sender]["inv"] = recs;
     if (!bag) return true;
+    // The bag the sender last wrote: none yet is the empty bag of the start; one too old to
+    // be remembered is taken as the bag of now.
     auto it = _bag_history.find(base);
-    _arbitrate_bag(recs, it != _bag_history.end() ? it->second : _shared_bag, true);
+    const json empty = json::array();
+    _arbitrate_bag(recs,
+                   base == 0                  ? empty
+                   : it != _bag_history.end() ? it->second
+                                              : _shared_bag,
+                   true);
     return true;
 }
 
