@@ -7,6 +7,7 @@
 
 #include "engine/net/codec.h"
 #include "engine/net/loopback.h"
+#include "game/mp/mp_fixture.h"
 #include "game/mp/player_wire.h"
 #include "game/mp/players_fixture.h"
 #include "game/mp/remote_player.h"
@@ -350,6 +351,30 @@ TEST(Players, statistics_that_are_not_whole_counts_are_refused) {
     const json st = room.s(0).players_report()[1]["st"];
     EXPECT_EQ(st["beers"], 99999);
     EXPECT_FALSE(st.contains("other"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Players, a_dedicated_server_sums_only_the_connected_players) {
+    mptest::Room room(3);
+    room.open(true);
+    room[2].req("ready", true);
+    room.step();
+    room[1].req("start");
+    room.step(400);
+    ASSERT_TRUE(room[0].mp());
+    room.game(0).stats.set("fines", 50);  // the server's own counters are nobody's
+    room.game(1).stats.set("fines", 2);
+    room.game(2).stats.set("fines", 3);
+    room.step(200);
+    EXPECT_EQ(room[0].team_stat("fines"), 5);
+    const json rep = room[0].players_report();
+    ASSERT_EQ(rep.size(), 2u);
+    EXPECT_TRUE(rep[0]["owner"]);
+    EXPECT_FALSE(rep[1]["owner"]);
+    EXPECT_EQ(rep[1]["st"]["fines"], 3);
 }
 
 }  // namespace
