@@ -93,10 +93,6 @@ std::vector<std::string> ids_of(const json& records) {
     return ids;
 }
 
-bool same_record(const json& a, const json& b) {
-    return a == b;
-}
-
 std::string def_of(const json& r) {
     return r.is_object() ? js::str(r, "defId") : "";
 }
@@ -181,11 +177,6 @@ void Session::_make_avatar(int peer) {
     av->set_nick(nick_of(peer), color_of(peer));
     if (js::boolean(_run, "bag", false)) av->set_pack(ids_of(_shared_bag));
     _avatars[peer] = engine::WeakRef<RemotePlayer>(av);
-}
-
-void Session::_free_avatar(int peer) {
-    if (RemotePlayer* av = avatar(peer)) av->free_all();
-    _avatars.erase(peer);
 }
 
 void Session::_free_avatars() {
@@ -458,7 +449,7 @@ void Session::_arbitrate_bag(const json& now, const json& base, bool from_peer) 
     for (size_t i = 0; i < 4; ++i) {
         const json& b = was[i];
         const json& n = now[i];
-        if (same_record(b, n)) continue;
+        if (b == n) continue;
         if (!b.is_null() && !n.is_null() && def_of(b) == def_of(n)) {
             // The same item with a new state (a sip, paint used up).
             size_t at = def_of(bag[i]) == def_of(b) ? i : 4;

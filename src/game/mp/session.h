@@ -245,7 +245,6 @@ private:
     // players.cpp
     void _add_player_calls();
     void _make_avatar(int peer);
-    void _free_avatar(int peer);
     void _free_avatars();
     void _sync_avatars();
     void _players_begun();
