@@ -108,6 +108,7 @@ public:
     WorldLoader* loader() { return _loader; }
     Player* player() { return _player; }
     PropEnv* prop_env() { return _prop_env.get(); }
+    PhysicsSpace* physics_space() { return _space.get(); }
     bool has_menu_camera() const { return _menu_cam != nullptr; }
 
 private:

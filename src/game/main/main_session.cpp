@@ -1,5 +1,6 @@
 #include "game/main/main_session.h"
 
+#include "engine/core/app.h"
 #include "game/audio/audio.h"
 #include "game/core/game.h"
 #include "game/core/services.h"
@@ -59,6 +60,16 @@ PropEnv* MainSessionScene::prop_env() {
 
 void MainSessionScene::move_player(const glm::vec3& offset) {
     if (Player* p = _main.player(); p && offset != glm::vec3(0.0f)) p->teleport(p->pos + offset);
+}
+
+AvatarWorld MainSessionScene::avatar_world() {
+    AvatarWorld w;
+    w.parent = _s.game.get<engine::Node3D>(Slot::world_root);
+    w.space = _main.physics_space();
+    w.files = &_s.app.files();
+    w.defs = &_s.defs;
+    w.render = &_s.app.render_world();
+    return w;
 }
 
 }  // namespace game

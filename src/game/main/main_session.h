@@ -24,6 +24,7 @@ public:
     void teleport_player(const glm::vec3& pos) override;
     void move_player(const glm::vec3& offset) override;
     PropEnv* prop_env() override;
+    AvatarWorld avatar_world() override;
 
 private:
     Main& _main;

@@ -44,6 +44,7 @@ void Session::_chat_line(int sender, const std::string& text) {
         {{"who", who}, {"text", text}, {"c", {colour.r, colour.g, colour.b, colour.a}}});
     while (_chat.size() > CHAT_LOG) _chat.pop_front();
     chat_msg.emit(who, text, colour);
+    _chat_bubble(sender, text);
     if (_scene) _scene->play_ui("uiClick");
 }
 

@@ -91,6 +91,7 @@ void Session::_reset_room() {
     _countdown = -1.0;
     _join_counter = 0;
     _shared_bag = json::array();
+    _bag_history.clear();
     if (_dedicated) {
         _cfg = norm_cfg(json::object());
         _owner = 0;
@@ -132,6 +133,7 @@ void Session::leave(bool reload) {
     _chat.clear();
     _join_wait = -1.0;
     _timers.clear();
+    _free_avatars();
     if (was_open && reload && _scene) _scene->reload();
 }
 
@@ -371,7 +373,7 @@ void Session::_departure(int n) {
                         {"col", pit != _players.end() ? pit->second.col : 0},
                         {"st", js::obj(pd, "st")},
                         {"inv", js::arr(pd, "inv")},
-                        {"pos", {0.0, 0.0, 0.0}},
+                        {"pos", _ghost_pos(n)},
                         {"t", _now}};
     }
     _players.erase(n);

@@ -126,6 +126,7 @@ void Session::_add_lobby_calls() {
     });
     _calls->add("rpc_restart", host_all, [this](int, const json&) {
         _in_game = _started = false;
+        _free_avatars();
         if (_scene) _scene->reload();
         return true;
     });
@@ -177,6 +178,7 @@ void Session::_players_message() {
                  {"cd", _countdown},       {"locked", _room_locked},
                  {"listen", _listen_host}, {"started", _started}};
     _send("rpc_players", json::array({players, meta}));
+    _sync_avatars();
     players_changed.emit();
     lobby_changed.emit();
 }
@@ -217,6 +219,7 @@ bool Session::_rpc_players(int, const json& a) {
     _listen_host = listen;
     _join_wait = -1.0;
     if (cd >= 0.0 && std::ceil(cd) != std::ceil(before) && _scene) _scene->play_ui("uiClick");
+    _sync_avatars();
     players_changed.emit();
     lobby_changed.emit();
     return true;
@@ -227,12 +230,8 @@ bool Session::_handle_req(int s, const std::string& action, const json& arg) {
     const bool owner = s == _owner;
     mp::ArgCheck c;
     if (action == "st") {
-        const json& st = c.record(arg);
-        if (!c.ok) return false;
-        json clean = json::object();
-        for (const char* k : mp::PERSONAL)
-            clean[k] = js::has(st, k) ? c.integer(js::get(st, k), -1000000000, 1000000000) : 0;
-        if (!c.ok) return false;
+        json clean;
+        if (!_check_stats(arg, clean)) return false;
         _pdata[s]["st"] = clean;
     } else if (action == "ready") {
         bool r = c.boolean(arg);
@@ -391,6 +390,7 @@ void Session::_begin_play(double host_clock) {
     auto me = _players.find(_my_id);
     const int idx = me == _players.end() ? 0 : me->second.idx;
     if (_scene && !_dedicated) _scene->move_player(OFFSETS[size_t(idx) % 4]);
+    _players_begun();
 }
 
 void Session::restart_all() {
@@ -401,10 +401,12 @@ void Session::restart_all() {
     _pending_restores.clear();
     for (auto& [id, d] : _pdata) d = {{"inv", json::array()}, {"st", json::object()}};
     _shared_bag = json::array();
+    _bag_history.clear();
     _started = false;
     _players_message();
     _send("rpc_restart", json::array());
     _in_game = false;
+    _free_avatars();
     if (_scene) _scene->reload();
 }
 

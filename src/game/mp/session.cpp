@@ -58,6 +58,7 @@ void Session::_register_calls() {
     _add_connection_calls();
     _add_lobby_calls();
     _add_chat_calls();
+    _add_player_calls();
 }
 
 bool Session::_send(const std::string& name, const json& args, int to) {
@@ -88,6 +89,7 @@ void Session::step(double dt) {
         _step_countdown(dt);
         _step_ping(dt);
     }
+    if (mp()) _step_players(dt);
     if (mp() && !_dedicated) {
         _stats_acc += dt;
         if (_stats_acc >= 3.0) {
@@ -147,6 +149,8 @@ void Session::reset_world() {
     _paint_log.clear();
     _snap_entries = -1;
     _snap_paint_lists = 0;
+    _avatars.clear();  // the scene that held them goes
+    _net_steps = 0;
 }
 
 double Session::diff_k(const std::string& kind) const {
@@ -186,6 +190,12 @@ std::vector<glm::vec4> Session::colors() const {
 }
 
 json Session::dump() const {
+    json out = _room_dump();
+    out.update(_players_dump());
+    return out;
+}
+
+json Session::_room_dump() const {
     json players = json::object();
     for (auto& [id, p] : _players) players[std::to_string(id)] = p.to_json();
     json chat = json::array();

@@ -17,6 +17,7 @@
 #include "engine/scene/signal.h"
 #include "game/net/net.h"
 #include "game/net/session_scene.h"
+#include "game/player/player_state.h"
 #include "game/ui/menu.h"
 
 namespace game {
@@ -36,6 +37,7 @@ struct SnapshotPart {
     std::function<void(int peer)> follow;
     std::function<void(const engine::json& extras)> apply;
 };
+class RemotePlayer;
 
 // One player of the room as the host keeps it and sends it whole.
 struct PlayerEntry {
@@ -164,6 +166,21 @@ public:
     void restart_all() override;
     void push_stats() override;
 
+    // Players in the game (players.cpp): the others' avatars, blows, emotes, the backpacks.
+    void anim(const std::string& name) override;
+    void hit_player(int peer, double damage, const glm::vec3& dir,
+                    const std::string& kind) override;
+    void emote(const std::string& id) override;
+    long long team_stat(const std::string& key) const override;
+    // {"nick", "col", "st", "owner"} of every player, by increasing peer number.
+    engine::json players_report() const;
+    RemotePlayer* avatar(int peer) const;  // null for none (never one for this peer)
+    glm::vec4 color_of(int peer) const;    // white for a peer without entry
+    // The nearest avatar an emote for two can be shared with (0: none).
+    int find_partner() const;
+    // The host's shared bag to one peer (after its join snapshot); nothing without one.
+    void send_bag_to(int peer);
+
     // The menu.
     std::string take_last_error() override;
     std::string last_room_name() const override;
@@ -215,6 +232,7 @@ private:
 
     // session.cpp
     void _register_calls();
+    engine::json _room_dump() const;
     void _after(double sec, std::function<void()> fn);
     void _poll_transport();
     bool _send(const std::string& name, const engine::json& args, int to = 0);
@@ -257,6 +275,29 @@ private:
     void _begin_play(double host_clock);
     int _free_colour(int wished) const;
     void _pick_owner();
+    // players.cpp
+    void _add_player_calls();
+    void _make_avatar(int peer);
+    void _free_avatars();
+    void _sync_avatars();
+    void _players_begun();
+    void _step_players(double dt);
+    void _hit_me(int sender, double dmg, const glm::vec3& dir, const std::string& kind);
+    std::optional<glm::vec3> _where(int peer) const;
+    bool _partner_near(int actor, int partner) const;
+    void _play_emote(int actor, const std::string& id, int partner);
+    void _body_emote(int peer, const std::string& id);
+    void _bubble(int peer, const std::string& text, double dur, const char* key);
+    void _chat_bubble(int sender, const std::string& text);
+    bool _check_records(const engine::json& list, engine::json& out) const;
+    static bool _check_stats(const engine::json& st, engine::json& clean);
+    void _send_pack();
+    bool _rpc_inv(int sender, const engine::json& a);
+    void _arbitrate_bag(const engine::json& now, const engine::json& base, bool from_peer);
+    void _write_bag(const engine::json& slots);
+    engine::json _personal(int peer) const;
+    engine::json _ghost_pos(int peer) const;
+    engine::json _players_dump() const;
     // chat.cpp
     void _add_chat_calls();
     void _chat_line(int sender, const std::string& text);
@@ -350,6 +391,15 @@ private:
     std::vector<engine::json> _paint_log;
     int _snap_entries = -1;  // prop entries of the last snapshot applied here; -1 none
     int _snap_paint_lists = 0;
+    // Players in the game.
+    std::map<int, engine::WeakRef<RemotePlayer>> _avatars;
+    ObjRef _pack_hooked;  // the inventory whose changes send the backpack
+    bool _events_hooked = false, _bag_writing = false;
+    int _net_steps = 0;      // network-game steps: every third sends the player's state
+    PlayerState _pl_sent;    // the last state sent
+    double _pl_quiet = 0.0;  // seconds since it went
+    int _bag_version = 0;    // the shared bag's number: the host's last, a client's written
+    std::map<int, engine::json> _bag_history;  // host: bags by number
 };
 
 }  // namespace game

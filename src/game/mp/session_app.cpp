@@ -16,7 +16,7 @@ namespace js = engine::js;
 namespace {
 
 // {"cmd": "net", "host": port | "join": "ip:port", "pass" | "nick" | "req", "arg" | "chat" |
-// "leave" | "reconnect" | "rooms" | "create": title | "join_room": name}
+// "emote": id | "leave" | "reconnect" | "rooms" | "create": title | "join_room": name}
 bool net_command(Session& s, const json& r) {
     if (js::has(r, "host")) {
         long long p = js::integer(r, "host", Session::PORT);
@@ -39,6 +39,8 @@ bool net_command(Session& s, const json& r) {
         s.req(js::str(r, "req"), js::get(r, "arg"));
     } else if (js::has(r, "chat")) {
         s.send_chat(js::str(r, "chat"));
+    } else if (js::has(r, "emote")) {
+        s.emote(js::str(r, "emote"));
     } else if (js::has(r, "leave")) {
         s.leave_session();
     } else if (js::has(r, "reconnect")) {
@@ -58,8 +60,8 @@ bool net_command(Session& s, const json& r) {
         log_warn("mp", "net: no listed room '%.40s'", name.c_str());
     } else {
         log_warn("mp",
-                 "net: nothing to do (host, join, nick, req, chat, leave, reconnect, rooms, "
-                 "create, join_room)");
+                 "net: nothing to do (host, join, nick, req, chat, emote, leave, reconnect, "
+                 "rooms, create, join_room)");
     }
     return true;
 }

@@ -12,10 +12,10 @@ namespace game::mp {
 
 inline constexpr std::array<const char*, 8> COLORS = {"#e9c46a", "#7ec8e3", "#f4978e", "#9be38f",
                                                       "#c39bd3", "#ff9f43", "#5ad1c4", "#f2f2f2"};
-inline constexpr glm::vec4 SYSTEM_COLOUR{0.75f, 0.8f, 0.85f, 1.0f};
-// The counters of the day's statistics that belong to each player.
+// The counters of the game's statistics that belong to each player.
 inline constexpr std::array<const char*, 8> PERSONAL = {"beers",  "punches", "kicks", "thrown",
                                                         "climbs", "deaths",  "fines", "hooligan"};
+inline constexpr glm::vec4 SYSTEM_COLOUR{0.75f, 0.8f, 0.85f, 1.0f};
 
 glm::vec4 hex(const char* text);
 double diff_factor(const std::string& level, const std::string& kind);

@@ -93,6 +93,11 @@ public:
     virtual void paint(const glm::vec3& /*point*/, const glm::vec3& /*normal*/,
                        const std::string& /*color*/, double /*amount*/) {}
     virtual void anim(const std::string& /*name*/) {}
+    // Players in a network game: a blow on another player's avatar goes to his peer; an
+    // emote of the local player is shown to all. Nothing offline.
+    virtual void hit_player(int /*peer*/, double /*damage*/, const glm::vec3& /*dir*/,
+                            const std::string& /*kind*/) {}
+    virtual void emote(const std::string& /*id*/) {}
     virtual void cust_event(const std::string& /*kind*/, const engine::json& /*args*/) {}
     virtual void town_event(const engine::json& /*ev*/) {}
     virtual void end_all(const engine::json& /*report*/) {}

@@ -4,9 +4,31 @@
 
 #include <glm/glm.hpp>
 
+namespace engine {
+class Files;
+class Node3D;
+namespace render {
+class RenderWorld;
+}
+}  // namespace engine
+
 namespace game {
 
 struct PropEnv;
+class ItemDefsStore;
+class PhysicsSpace;
+
+// What the other players' avatars are built in: the node they stand under (none: no avatars
+// are made), and what their bodies use. A null service leaves its part out: no capsule and hit
+// box without a space, no body model without files, no label without a render world, and
+// item records checked for their shape only without definitions.
+struct AvatarWorld {
+    engine::Node3D* parent = nullptr;
+    PhysicsSpace* space = nullptr;
+    const engine::Files* files = nullptr;
+    const ItemDefsStore* defs = nullptr;
+    engine::render::RenderWorld* render = nullptr;
+};
 
 // What a network session asks of the main scene and the screens (the scene attaches itself to
 // the gateway with `Net::attach_scene`). The defaults do nothing,
@@ -28,6 +50,7 @@ public:
     virtual void move_player(const glm::vec3& /*offset*/) {}
     // Where props from the network are made (null: a peer's spawns are not made here).
     virtual PropEnv* prop_env() { return nullptr; }
+    virtual AvatarWorld avatar_world() { return {}; }
 };
 
 }  // namespace game
