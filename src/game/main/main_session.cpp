@@ -57,4 +57,8 @@ void MainSessionScene::move_player(const glm::vec3& offset) {
     if (Player* p = _main.player(); p && offset != glm::vec3(0.0f)) p->teleport(p->pos + offset);
 }
 
+void MainSessionScene::end_day(const engine::json& report) {
+    _main.end_report(report);
+}
+
 }  // namespace game

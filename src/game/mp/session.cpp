@@ -58,6 +58,9 @@ void Session::_register_calls() {
     _add_connection_calls();
     _add_lobby_calls();
     _add_chat_calls();
+    _add_household_calls();
+    _add_town_calls();
+    _add_prologue_calls();
 }
 
 bool Session::_send(const std::string& name, const json& args, int to) {
@@ -94,6 +97,11 @@ void Session::step(double dt) {
             _stats_acc = 0.0;
             push_stats();
         }
+    }
+    if (mp()) {
+        ++_net_steps;
+        _step_household(dt);  // the paint batch, the prologue, the clock, fire, elevator
+        _step_town(dt);       // the customer, the town's records and its events
     }
 }
 
@@ -146,6 +154,19 @@ void Session::reset_world() {
     Net::reset_world();
     _in_game = false;
     _action_counter = 0;
+    _paint_queue.clear();
+    _paint_log.clear();
+    _paint_acc = _mgr_acc = _fire_acc = _fire_repeat = 0.0;
+    _fire_quiet = false;
+    _elev_sig.clear();
+    _net_steps = 0;
+    _ext_budget.clear();
+    _cust_acc = _cust_repeat = _town_acc = _pro_acc = 0.0;
+    _cust_hidden_sent = false;
+    _town_queue.clear();
+    _town_sent.clear();
+    _town_texts_sent.clear();
+    _town_msgs = 0;
 }
 
 double Session::diff_k(const std::string& kind) const {
@@ -221,7 +242,8 @@ json Session::dump() const {
             {"rooms", _rooms},
             {"room_error", _room_error},
             {"dir_ping", dir_ping},
-            {"ghosts", ghosts}};
+            {"ghosts", ghosts},
+            {"paint_log", _paint_log.size()}};
 }
 
 }  // namespace game

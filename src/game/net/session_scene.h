@@ -4,6 +4,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/io/json.h"
+
 namespace game {
 
 // What a network session asks of the main scene and the screens (the scene attaches itself to
@@ -24,6 +26,8 @@ public:
     virtual std::optional<glm::vec3> player_pos() const { return std::nullopt; }
     virtual void teleport_player(const glm::vec3& /*pos*/) {}
     virtual void move_player(const glm::vec3& /*offset*/) {}
+    // The host's end of the day on a client: the receipt of that report (a record).
+    virtual void end_day(const engine::json& /*report*/) {}
 };
 
 }  // namespace game

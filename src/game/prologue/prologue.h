@@ -70,6 +70,11 @@ public:
     void update(double h);  // the main scene's fixed step, while active
     void frame(double dt);  // the main scene's frame, after the player's
     void arrive(bool notify_net = true);
+    // The host's word on a client (and the host's own decision): the loading, the drive.
+    void net_start_load() { _start_load(); }
+    void net_start_drive() {
+        if (phase != "drive") _start_drive();
+    }
     void fine(const std::string& key, int value);
 
     // The player's hooks ahead of his own actions (null / false once done).
