@@ -205,10 +205,14 @@ void Session::_step_household(double dt) {
     _paint_acc += dt;
     if (_paint_acc >= PAINT_EVERY - 1e-9) {
         _paint_acc = 0.0;
-        if (!_paint_queue.empty()) {
-            _send("rpc_paint", json::array({json(std::move(_paint_queue))}));
-            _paint_queue.clear();
+        // Lists of at most what a receiver takes, however fast the strokes came.
+        for (size_t i = 0; i < _paint_queue.size(); i += PAINT_LIST) {
+            const size_t end = std::min(_paint_queue.size(), i + PAINT_LIST);
+            _send("rpc_paint",
+                  json::array({json(std::vector<json>(_paint_queue.begin() + long(i),
+                                                      _paint_queue.begin() + long(end)))}));
         }
+        _paint_queue.clear();
     }
     if (!_is_host) return;
     _step_prologue(dt);
