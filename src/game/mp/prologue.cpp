@@ -166,7 +166,8 @@ bool Session::_rpc_prologue_state(const json& a) {
     if (_is_host) return true;
     Prologue* pro = live_prologue(_game);
     if (!pro) return true;
-    if (phase == "load" && pro->phase == "intro") pro->net_start_load();
+    // A joiner still in its flight takes the loading first, which ends the flight's view.
+    if ((phase == "load" || phase == "drive") && pro->phase == "intro") pro->net_start_load();
     if (phase == "drive" && pro->phase != "drive") pro->net_start_drive();
     if (phase != "drive") return true;
     DriveTruck& t = *pro->truck();
