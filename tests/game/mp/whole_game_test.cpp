@@ -8,12 +8,17 @@
 #include "engine/core/app.h"
 #include "engine/net/loopback.h"
 #include "game/core/game.h"
+#include "game/game/game_manager.h"
 #include "game/main/game_app.h"
+#include "game/main/main_scene.h"
 #include "game/mp/session.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/prologue.h"
 #include "game/props/prop.h"
+#include "game/systems/fire_system.h"
+#include "game/systems/paint_system.h"
 #include "game/temp_dir.h"
+#include "game/world/truck_doors.h"
 
 namespace fs = std::filesystem;
 using engine::json;
@@ -48,7 +53,7 @@ struct Peer {
     bool ok = false;
 };
 
-class NetPrologue : public ::testing::Test {
+class WholeGame : public ::testing::Test {
 protected:
     Peer& add() {
         peers.push_back(std::make_unique<Peer>(hub, dir.path() / std::to_string(peers.size())));
@@ -67,6 +72,24 @@ protected:
         }
         return false;
     }
+    // A host and clients in a started game without the prologue.
+    void start_day(int clients) {
+        Peer& host = add();
+        for (int i = 0; i < clients; ++i) add();
+        host.session->host_game(0);
+        for (size_t i = 1; i < peers.size(); ++i) join(*peers[i]);
+        host.session->req("cfg", json{{"prologue", false}});
+        frames(5);
+        for (size_t i = 1; i < peers.size(); ++i) peers[i]->session->req("ready", true);
+        frames(5);
+        host.session->req("start");
+        ASSERT_TRUE(frames_until(600, [&] {
+            for (auto& p : peers)
+                if (!p->session->mp()) return false;
+            return true;
+        }));
+        frames(10);
+    }
     void join(Peer& p) {
         p.session->join_game("127.0.0.1", peers[0]->session->transport().port());
         frames(20);
@@ -78,7 +101,7 @@ protected:
 
 }  // namespace
 
-TEST_F(NetPrologue, an_empty_drive_request_is_refused_for_all_and_a_joiner_mid_drive_drives) {
+TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_and_arrives_for_all) {
     Peer& host = add();
     Peer& client = add();
     host.session->host_game(0);
@@ -137,5 +160,70 @@ TEST_F(NetPrologue, an_empty_drive_request_is_refused_for_all_and_a_joiner_mid_d
         EXPECT_LT(glm::length(st.pos - host_st.pos), 0.05f);
         EXPECT_NEAR(st.heading, host_st.heading, 0.01f);
         EXPECT_NEAR(p->prologue()->truck()->position().z, host_st.pos.y, 0.05f);
+    }
+    // A client toggles the rear doors: every peer's doors follow.
+    game::TruckDoors* doors = client.prologue()->truck()->doors();
+    ASSERT_NE(doors, nullptr);
+    doors->toggle();
+    client.session->prologue_cargo_doors(doors->is_open());
+    frames(3);
+    for (Peer* p : {&host, &late})
+        EXPECT_EQ(p->prologue()->truck()->doors()->is_open(), doors->is_open());
+    // The host arrives: so does every client, on the host's word only.
+    pro.arrive();
+    frames(3);
+    for (Peer* p : {&client, &late}) EXPECT_TRUE(p->prologue()->done);
+}
+
+TEST_F(WholeGame, a_day_of_three_keeps_fire_paint_and_the_clock_and_ends_with_one_report) {
+    start_day(2);
+    Peer &host = *peers[0], &c1 = *peers[1], &c2 = *peers[2];
+    auto fire = [](Peer& p) { return p.app->game()->get<game::FireSystem>(game::Slot::fire); };
+    ASSERT_TRUE(fire(host) && fire(c1) && fire(c2));
+    ASSERT_FALSE(fire(host)->nodes().empty());
+    glm::vec3 kitchen(0.0f);
+    for (auto& n : fire(host)->nodes())
+        if (n->room == "kitchen") kitchen = {n->x, game::FireSystem::FLOOR_Y, n->z};
+    // A fire lit on a client flames there at once, and the host's grid takes over.
+    ASSERT_TRUE(fire(c1)->ignite(kitchen, 0.9));
+    EXPECT_GT(fire(c1)->nearest(kitchen)->fire, 0.0);
+    frames(20);
+    EXPECT_GT(fire(host)->nearest(kitchen)->fire, 0.0);
+    EXPECT_GT(fire(c2)->nearest(kitchen)->fire, 0.0);
+    // Put out on the host: the cleared grid reaches every client.
+    for (int k = 0; k < 5; ++k) {
+        for (auto& n : fire(host)->nodes()) n->fire = 0.0;
+        frames(1);
+    }
+    frames(30);
+    EXPECT_EQ(fire(c1)->burning_count(), 0);
+    EXPECT_EQ(fire(c2)->burning_count(), 0);
+
+    // A stroke of a client's roller shows on the other peers within 0.2 s and is logged.
+    auto* paint = c1.app->game()->get<game::PaintSystem>(game::Slot::paint);
+    ASSERT_TRUE(paint && !paint->surfaces().empty());
+    const game::PaintSurface& wall = paint->surfaces()[0];
+    const glm::vec3 at = wall.origin + wall.u_dir * 1.0f + glm::vec3(0, 1.2f, 0);
+    ASSERT_TRUE(paint->stroke(at, wall.normal, "mint", 1.0));
+    c1.session->paint(at, wall.normal, "mint", 1.0);
+    frames(13);
+    for (Peer* p : {&host, &c2})
+        EXPECT_GT(p->app->game()->get<game::PaintSystem>(game::Slot::paint)->coverage("mint"), 0.0);
+    EXPECT_EQ(host.session->paint_log_size(), 1u);
+
+    // The clients keep the host's clock.
+    for (Peer* p : {&c1, &c2}) EXPECT_NEAR(p->app->game()->time, host.app->game()->time, 0.5);
+
+    // The host ends the day: every client shows the host's report, with the players.
+    auto* day = host.app->game()->get<game::GameManager>(game::Slot::game);
+    ASSERT_TRUE(day && day->started());
+    day->finish(day->evaluate("good"));
+    frames(5);
+    const json& report = host.app->main_scene()->last_report();
+    ASSERT_TRUE(report.contains("players"));
+    EXPECT_EQ(report["players"].size(), 3u);
+    for (Peer* p : {&c1, &c2}) {
+        EXPECT_EQ(p->app->main_scene()->last_report(), report);
+        EXPECT_TRUE(p->app->game()->get<game::GameManager>(game::Slot::game)->ended());
     }
 }
