@@ -28,6 +28,7 @@ constexpr double WORLD = 1e5;  // m: the road runs far beyond the yard
 constexpr double MM = 1000.0, MILLI = 1000.0;
 constexpr double ANGLE = 32767.0 / engine::pi<double>;
 constexpr double UNIT = 32767.0;  // a quaternion's part
+constexpr double STEER = 1e4, PROGRESS = 1e5, FUEL = 1e4;
 constexpr const char* NOTHING_LOADED = "Сначала погрузите мебель в кузов";
 
 long long q(double v, double k, double lim = WORLD) {
@@ -103,13 +104,16 @@ void Session::prologue_cargo_doors(bool open) {
 
 void Session::_step_prologue(double dt) {
     _pro_acc += dt;
+    _pro_same += dt;
     if (_pro_acc < STATE_EVERY - 1e-9) return;
     _pro_acc = 0.0;
     Prologue* pro = live_prologue(_game);
     if (!pro) return;
     const DriveTruck& t = *pro->truck();
     const DriveState& st = t.m.st;
-    // Quantised: millimetres, 16-bit angles and quaternion parts, thousandths.
+    // A list in a fixed order, quantised: millimetres, 16-bit angles and quaternion parts,
+    // thousandths. [phase, x, y, z, heading, body [x, y, z, qx, qy, qz, qw] or [], v, vl,
+    // steer, gear, rpm, hp, progress, distance, fuel]
     json body = json::array();
     if (engine::Node3D* b = t.body()) {
         const glm::vec3 p = b->position();
@@ -118,50 +122,49 @@ void Session::_step_prologue(double dt) {
                 q(r.y, UNIT, 1.0), q(r.z, UNIT, 1.0), q(r.w, UNIT, 1.0)};
     }
     const double heading = std::remainder(double(st.heading), 2.0 * engine::pi<double>);
-    _send("rpc_prologue_state",
-          json::array(
-              {json{{"phase", pro->phase},
-                    {"xf", {q(st.pos.x, MM), q(st.y, MM), q(st.pos.y, MM), q(heading, ANGLE, 4.0)}},
-                    {"body", body},
-                    {"v", q(st.v, MILLI)},
-                    {"vl", q(st.vl, MILLI)},
-                    {"steer", q(st.steer, MILLI * 10.0, 10.0)},
-                    {"gear", st.gear},
-                    {"rpm", q(st.rpm, 1.0)},
-                    {"hp", q(st.hp, MILLI)},
-                    {"progress", q(pro->progress, 1e5, 2.0)},
-                    {"s", q(pro->s_now, MM)},
-                    {"fuel", q(pro->sys() ? pro->sys()->fuel : 1.0, 1e4, 2.0)}}}));
+    json state = json::array({pro->phase, q(st.pos.x, MM), q(st.y, MM), q(st.pos.y, MM),
+                              q(heading, ANGLE, 4.0), body, q(st.v, MILLI), q(st.vl, MILLI),
+                              q(st.steer, STEER, 10.0), st.gear, q(st.rpm, 1.0), q(st.hp, MILLI),
+                              q(pro->progress, PROGRESS, 2.0), q(pro->s_now, MM),
+                              q(pro->sys() ? pro->sys()->fuel : 1.0, FUEL, 2.0)});
+    // A truck standing still says so once a second, not twenty times.
+    if (state == _pro_last && _pro_same < 1.0) return;
+    _pro_same = 0.0;
+    _pro_last = state;
+    _send("rpc_prologue_state", json::array({std::move(state)}));
 }
 
 bool Session::_rpc_prologue_state(const json& a) {
+    const json& s = a.size() == 1 ? a[0] : json();
+    if (!s.is_array() || s.size() != 15 || !s[5].is_array()) return false;
     mp::ArgCheck c;
-    const json& s = c.record(c.at(a, 0));
-    if (!c.ok) return false;
-    std::string phase = js::has(s, "phase") ? c.text(js::get(s, "phase"), 16) : "intro";
-    auto num = [&](const char* key, double k, double lim) -> std::optional<double> {
-        if (!js::has(s, key)) return std::nullopt;
-        return double(c.integer(js::get(s, key), (long long)(-lim * k), (long long)(lim * k))) / k;
+    const std::string phase = c.text(s[0], 16);
+    auto num = [&](size_t i, double k, double lim) {
+        return double(c.integer(s[i], (long long)(-lim * k), (long long)(lim * k))) / k;
     };
-    auto v = num("v", MILLI, 1e3), vl = num("vl", MILLI, 1e3), steer = num("steer", 1e4, 10.0);
-    auto gear = num("gear", 1.0, 16.0), rpm = num("rpm", 1.0, 1e5), hp = num("hp", MILLI, 1e4);
-    auto progress = num("progress", 1e5, 2.0), dist = num("s", MM, WORLD);
-    auto fuel = num("fuel", 1e4, 2.0);
-    auto list = [&](const char* key, size_t n, double k,
-                    double lim) -> std::optional<std::vector<double>> {
-        const json& l = js::get(s, key);
-        if (!js::has(s, key)) return std::nullopt;
-        if (!l.is_array() || l.size() != n) return (c.ok = false, std::nullopt);
-        std::vector<double> out;
-        for (const json& e : l)
-            out.push_back(double(c.integer(e, (long long)(-lim * k), (long long)(lim * k))) / k);
-        return out;
-    };
-    auto xf = list("xf", 4, MM, WORLD);
-    if (xf) (*xf)[3] = (*xf)[3] * MM / ANGLE;  // the heading came in 16 bits
-    std::optional<std::vector<double>> body;
-    if (const json& b = js::get(s, "body"); b.is_array() && !b.empty())
-        body = list("body", 7, 1.0, WORLD * MM);
+    const glm::vec3 pos(float(num(1, MM, WORLD)), float(num(2, MM, WORLD)),
+                        float(num(3, MM, WORLD)));
+    const float heading = float(num(4, ANGLE, 4.0));
+    const json& b = s[5];
+    std::optional<glm::vec3> body_pos;
+    glm::quat body_rot(1, 0, 0, 0);
+    if (b.size() == 7) {
+        float v[7];
+        for (size_t i = 0; i < 7; ++i)
+            v[i] =
+                float(double(c.integer(b[i], (long long)(-WORLD * MM), (long long)(WORLD * MM))) /
+                      (i < 3 ? MM : UNIT));
+        body_pos = glm::vec3(v[0], v[1], v[2]);
+        body_rot = glm::quat(v[6], v[3], v[4], v[5]);
+    } else if (!b.empty()) {
+        return false;
+    }
+    const float v = float(num(6, MILLI, 1e3)), vl = float(num(7, MILLI, 1e3));
+    const float steer = float(num(8, STEER, 10.0));
+    const int gear = int(c.integer(s[9], -16, 16));
+    const float rpm = float(num(10, 1.0, 1e5)), hp = float(num(11, MILLI, 1e4));
+    const float progress = float(num(12, PROGRESS, 2.0)), dist = float(num(13, MM, WORLD));
+    const float fuel = float(num(14, FUEL, 2.0));
     if (!c.ok) return false;
     if (_is_host) return true;
     Prologue* pro = live_prologue(_game);
@@ -172,28 +175,24 @@ bool Session::_rpc_prologue_state(const json& a) {
     if (phase != "drive") return true;
     DriveTruck& t = *pro->truck();
     DriveState& st = t.m.st;
-    if (xf) {
-        st.pos = {float((*xf)[0]), float((*xf)[2])};
-        st.y = float((*xf)[1]);
-        st.heading = float((*xf)[3]);
-        t.set_position({st.pos.x, st.y, st.pos.y});
-        t.set_rotation(glm::angleAxis(st.heading, glm::vec3(0, 1, 0)));
+    st.pos = {pos.x, pos.z};
+    st.y = pos.y;
+    st.heading = heading;
+    t.set_position(pos);
+    t.set_rotation(glm::angleAxis(heading, glm::vec3(0, 1, 0)));
+    if (body_pos && t.body()) {
+        t.body()->set_position(*body_pos);
+        if (glm::length(body_rot) > 1e-3f) t.body()->set_rotation(glm::normalize(body_rot));
     }
-    if (body && t.body()) {
-        const std::vector<double>& b = *body;
-        t.body()->set_position({float(b[0] / MM), float(b[1] / MM), float(b[2] / MM)});
-        glm::quat r(float(b[6] / UNIT), float(b[3] / UNIT), float(b[4] / UNIT), float(b[5] / UNIT));
-        if (glm::length(r) > 1e-3f) t.body()->set_rotation(glm::normalize(r));
-    }
-    if (v) st.v = float(*v);
-    if (vl) st.vl = float(*vl);
-    if (steer) st.steer = float(*steer);
-    if (gear) st.gear = int(*gear);
-    if (rpm) st.rpm = float(*rpm);
-    if (hp) st.hp = float(*hp);
-    if (progress) pro->progress = float(*progress);
-    if (dist) pro->s_now = float(*dist);
-    if (fuel && pro->sys()) pro->sys()->fuel = float(*fuel);
+    st.v = v;
+    st.vl = vl;
+    st.steer = steer;
+    st.gear = gear;
+    st.rpm = rpm;
+    st.hp = hp;
+    pro->progress = progress;
+    pro->s_now = dist;
+    if (pro->sys()) pro->sys()->fuel = fuel;
     return true;
 }
 

@@ -163,6 +163,8 @@ void Session::reset_world() {
     _ext_budget.clear();
     _cust_acc = _cust_repeat = _town_acc = _pro_acc = 0.0;
     _cust_hidden_sent = false;
+    _pro_last = nullptr;
+    _pro_same = 0.0;
     _town_queue.clear();
     _town_sent.clear();
     _town_texts_sent.clear();

@@ -343,6 +343,8 @@ private:
     // The customer, the town (town.cpp) and the prologue (prologue.cpp).
     double _cust_acc = 0.0, _cust_repeat = 0.0, _town_acc = 0.0, _pro_acc = 0.0;
     bool _cust_hidden_sent = false;
+    engine::json _pro_last;  // the drive's state last sent
+    double _pro_same = 0.0;  // s since it was last sent
     std::vector<engine::json> _town_queue;
     std::vector<std::vector<long long>> _town_sent;  // per row: the quantised values last sent
     std::vector<std::string> _town_texts_sent;       // per row: its texts last sent, joined

@@ -161,6 +161,22 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
         EXPECT_NEAR(st.heading, host_st.heading, 0.01f);
         EXPECT_NEAR(p->prologue()->truck()->position().z, host_st.pos.y, 0.05f);
     }
+    // The drive's state costs a client a few kbit/s.
+    auto bytes = [&] {
+        return host.session->traffic_json()["rpc_prologue_state"].value("sent_bytes", 0L);
+    };
+    const long b0 = bytes();
+    frames(120);
+    const double kbit = double(bytes() - b0) / 2.0 * 8.0 / 1000.0 / 2.0;  // two clients, 2 s
+    const json t = host.session->traffic_json()["rpc_prologue_state"];
+    const double per =
+        double(t.value("sent_bytes", 0L)) / double(std::max(1L, t.value("sent", 0L)));
+    // Twenty a second while the truck moves; once a second while it stands.
+    std::printf(
+        "prologue state: %.0f bytes a message, %.2f kbit/s per client at 20 Hz, %.2f "
+        "measured\n",
+        per, per * 20.0 * 8.0 / 1000.0, kbit);
+    EXPECT_LT(per * 20.0 * 8.0 / 1000.0, 20.0);
     // A client toggles the rear doors: every peer's doors follow.
     game::TruckDoors* doors = client.prologue()->truck()->doors();
     ASSERT_NE(doors, nullptr);
