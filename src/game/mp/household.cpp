@@ -301,6 +301,14 @@ void Session::_send_elevator() {
     _send("rpc_elev", json::array({lift->net_state()}));
 }
 
+void Session::resend_streams() {
+    _fire_quiet = false;
+    _elev_sig.clear();
+    _cust_hidden_sent = false;
+    _town_msgs = 0;
+    _pro_last = nullptr;
+}
+
 void Session::send_clock() {
     if (!_is_host || !mp()) return;
     auto* mgr = _game.get<GameManager>(Slot::game);

@@ -177,6 +177,10 @@ public:
     size_t paint_log_size() const { return _paint_log.size(); }
     void send_clock();
     void forget_elevator_sig() { _elev_sig.clear(); }
+    // After a join snapshot: the next network steps send the fire grid (its soot too), the
+    // elevator, the customer, every field of the town's rows and the drive's state whole,
+    // whatever was sent before.
+    void resend_streams();
     // Where each remote player's avatar stands, as its last state said (host): the town
     // takes them as "p<peer>". An avatar that went is forgotten with `forget_avatar_pose`.
     void note_avatar_pose(int peer, const glm::vec3& pos, double yaw, bool alive);

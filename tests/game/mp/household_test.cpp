@@ -123,10 +123,17 @@ TEST_F(Household, a_fire_put_out_sends_the_cleared_grid_for_a_second_then_nothin
     const long cleared = sent(0, "rpc_fire");
     run(240);
     EXPECT_EQ(sent(0, "rpc_fire"), cleared);
+    // A joiner's snapshot asks for the grid once more, soot and all.
+    room[0].resend_streams();
+    run(120);
+    EXPECT_EQ(sent(0, "rpc_fire") - cleared, 2 * 5);
+    const long again = sent(0, "rpc_fire");
+    run(120);
+    EXPECT_EQ(sent(0, "rpc_fire"), again);
     // The next fire is sent again.
     flats[0]->fire->ignite(TOASTER, 0.5);
     run(20);
-    EXPECT_GT(sent(0, "rpc_fire"), cleared);
+    EXPECT_GT(sent(0, "rpc_fire"), again);
 }
 
 TEST_F(Household, a_client_keeps_the_soot_it_counted_and_takes_the_host_soot) {
