@@ -376,7 +376,7 @@ void Main::_connect() {
     _s.game_input.connect(this, [this](const engine::InputEvent& ev) { _on_input(ev); });
     _s.app.fixed_step_done.connect(this, [this](double h) { _step_physics(h); });
     Player::register_commands(_s.app, g);
-    register_sim_commands(_s.app, g);
+    register_sim_commands(_s.app, g, _s.net);
     register_item_commands(_s.app, g);
     register_ui_commands(_s.app, g);
     _register_commands();

@@ -262,13 +262,16 @@ void Main::end_game() {
 }
 
 void Main::end(const RoundReport& report) {
-    _report = report.to_json();
-    _s.net.end_all(_report);
+    end_report(_s.net.end_all(report.to_json()));
+}
+
+void Main::end_report(const engine::json& report) {
+    _report = report;
     _s.inp.typing = false;
     end_game();
     if (_hud) _hud->clear_say();
     if (_menu) _menu->show_ending(ReceiptReport::from_json(_report));
-    const std::string& ending = report.ending;
+    const std::string ending = engine::js::str(report, "ending");
     if (ending == "perfect" || ending == "good") {
         _s.audio.play("coins", engine::json::object());
     } else if (ending == "fire") {

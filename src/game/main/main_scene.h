@@ -92,6 +92,8 @@ public:
     void show_mouse() override;
     void end_game();
     void end(const RoundReport& report);
+    // The same for a report record (a network client's, from the host).
+    void end_report(const engine::json& report);
     void resume_music();
     void set_interior(double k);  // 0 outdoors .. 1 indoors: the ambient light
     // The evening look, k from 0 (the day as built) to 1 (dusk: a low warm sun, a dim sky, a

@@ -72,4 +72,8 @@ AvatarWorld MainSessionScene::avatar_world() {
     return w;
 }
 
+void MainSessionScene::end_day(const engine::json& report) {
+    _main.end_report(report);
+}
+
 }  // namespace game

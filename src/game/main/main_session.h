@@ -25,6 +25,7 @@ public:
     void move_player(const glm::vec3& offset) override;
     PropEnv* prop_env() override;
     AvatarWorld avatar_world() override;
+    void end_day(const engine::json& report) override;
 
 private:
     Main& _main;

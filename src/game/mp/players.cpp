@@ -108,6 +108,7 @@ void Session::_add_player_calls() {
         PlayerState st = av ? av->last : PlayerState{};
         if (!mp::unpack_player(blob.get_binary(), st)) return false;
         if (av) av->apply(st);
+        note_avatar_pose(s, st.pos, st.yaw, !st.dead);
         return true;
     });
     _calls->add("rpc_anim", {}, [this](int s, const json& a) {
@@ -183,12 +184,14 @@ void Session::_free_avatars() {
     for (auto& [peer, ref] : _avatars)
         if (RemotePlayer* av = ref.get()) av->free_all();
     _avatars.clear();
+    _avatar_poses.clear();
 }
 
 void Session::_sync_avatars() {
     for (auto it = _avatars.begin(); it != _avatars.end();) {
         if (!_players.count(it->first) || !it->second.get()) {
             if (RemotePlayer* av = it->second.get()) av->free_all();
+            forget_avatar_pose(it->first);
             it = _avatars.erase(it);
         } else {
             ++it;
@@ -227,7 +230,6 @@ void Session::_players_begun() {
 }
 
 void Session::_step_players(double dt) {
-    ++_net_steps;
     _pl_quiet += dt;
     if (_dedicated || _net_steps % 3 != 0) return;
     Player* p = _game.get<Player>(Slot::player);

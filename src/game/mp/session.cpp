@@ -59,6 +59,9 @@ void Session::_register_calls() {
     _add_lobby_calls();
     _add_chat_calls();
     _add_player_calls();
+    _add_household_calls();
+    _add_town_calls();
+    _add_prologue_calls();
 }
 
 bool Session::_send(const std::string& name, const json& args, int to) {
@@ -89,6 +92,7 @@ void Session::step(double dt) {
         _step_countdown(dt);
         _step_ping(dt);
     }
+    if (mp()) ++_net_steps;
     if (mp()) _step_players(dt);
     if (mp() && !_dedicated) {
         _stats_acc += dt;
@@ -98,6 +102,10 @@ void Session::step(double dt) {
         }
     }
     _step_props(dt);
+    if (mp()) {
+        _step_household(dt);  // the paint batch, the prologue, the clock, fire, elevator
+        _step_town(dt);       // the customer, the town's records and its events
+    }
 }
 
 void Session::_poll_transport() {
@@ -151,6 +159,19 @@ void Session::reset_world() {
     _snap_paint_lists = 0;
     _avatars.clear();  // the scene that held them goes
     _net_steps = 0;
+    _paint_queue.clear();
+    _paint_acc = _mgr_acc = _fire_acc = _fire_repeat = 0.0;
+    _fire_quiet = false;
+    _elev_sig.clear();
+    _ext_budget.clear();
+    _cust_acc = _cust_repeat = _town_acc = _pro_acc = 0.0;
+    _cust_hidden_sent = false;
+    _pro_last = nullptr;
+    _pro_same = 0.0;
+    _town_queue.clear();
+    _town_sent.clear();
+    _town_texts_sent.clear();
+    _town_msgs = 0;
 }
 
 double Session::diff_k(const std::string& kind) const {
@@ -233,7 +254,8 @@ json Session::_room_dump() const {
             {"room_error", _room_error},
             {"dir_ping", dir_ping},
             {"ghosts", ghosts},
-            {"snapshot", snapshot_dump()}};
+            {"snapshot", snapshot_dump()},
+            {"paint_log", _paint_log.size()}};
 }
 
 }  // namespace game

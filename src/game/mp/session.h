@@ -180,6 +180,42 @@ public:
     int find_partner() const;
     // The host's shared bag to one peer (after its join snapshot); nothing without one.
     void send_bag_to(int peer);
+    // The household, the day, the customer, the town and the prologue (household.cpp,
+    // town.cpp, prologue.cpp).
+    void bcast_water(const std::string& key, double amount, const glm::vec3& pos) override;
+    void paint(const glm::vec3& point, const glm::vec3& normal, const std::string& color,
+               double amount) override;
+    void fire_ignite(const glm::vec3& point, double strength) override;
+    void fire_ext(const glm::vec3& origin, const glm::vec3& dir, double range, double cos_angle,
+                  double power, double dt) override;
+    void say(const std::string& text, const std::string& who = {}, double dur = 0.0) override;
+    void sfx(const std::string& name,
+             const engine::json& options = engine::json::object()) override;
+    void open_door(engine::Object* door) override;
+    engine::json end_all(const engine::json& report) override;
+    void cust_event(const std::string& kind, const engine::json& args) override;
+    void town_event(const engine::json& ev) override;
+    void town_input(const engine::json& m) override;
+    void town_players(engine::Object* core) override;
+    void prologue_arrive_all() override;
+    void prologue_cargo_doors(bool open) override;
+    void request_prologue_drive() override;
+    // For the join snapshot: the paint log in lists of at most `max` strokes, in order; the
+    // day clock to all; the elevator's next step sent whatever its signature.
+    std::vector<engine::json> paint_log_lists(size_t max = PAINT_LIST) const;
+    void send_paint_log(int peer);  // host: the lists to that peer, in order
+    int paint_lists_received() const { return _paint_lists_in; }
+    size_t paint_log_size() const { return _paint_log.size(); }
+    void send_clock();
+    void forget_elevator_sig() { _elev_sig.clear(); }
+    // After a join snapshot: the next network steps send the fire grid (its soot too), the
+    // elevator, the customer, every field of the town's rows and the drive's state whole,
+    // whatever was sent before.
+    void resend_streams();
+    // Where each remote player's avatar stands, as its last state said (host): the town
+    // takes them as "p<peer>". An avatar that went is forgotten with `forget_avatar_pose`.
+    void note_avatar_pose(int peer, const glm::vec3& pos, double yaw, bool alive);
+    void forget_avatar_pose(int peer) { _avatar_poses.erase(peer); }
 
     // The menu.
     std::string take_last_error() override;
@@ -246,6 +282,26 @@ private:
     bool _rpc_fx(int sender, const engine::json& a);
     bool _rpc_pop(int sender, const engine::json& a);
     bool _rpc_cust_hit(int sender, const engine::json& a);
+    // household.cpp
+    void _add_household_calls();
+    void _step_household(double dt);
+    void _send_fire();
+    void _send_elevator();
+    bool _rpc_fire(const engine::json& a);
+    bool _rpc_paint(const engine::json& a);
+    // town.cpp
+    void _add_town_calls();
+    void _step_town(double dt);
+    void _send_customer();
+    void _send_town();
+    bool _rpc_town(const engine::json& a);
+    bool _rpc_town_ev(const engine::json& a);
+    bool _rpc_cust_ev(const engine::json& a);
+    // prologue.cpp
+    void _add_prologue_calls();
+    void _step_prologue(double dt);
+    void _decide_drive();
+    bool _rpc_prologue_state(const engine::json& a);
     // connection.cpp
     void _add_connection_calls();
     void _on_connected(int id);
@@ -395,11 +451,34 @@ private:
     std::map<int, engine::WeakRef<RemotePlayer>> _avatars;
     ObjRef _pack_hooked;  // the inventory whose changes send the backpack
     bool _events_hooked = false, _bag_writing = false;
-    int _net_steps = 0;      // network-game steps: every third sends the player's state
     PlayerState _pl_sent;    // the last state sent
     double _pl_quiet = 0.0;  // seconds since it went
     int _bag_version = 0;    // the shared bag's number: the host's last, a client's written
     std::map<int, engine::json> _bag_history;  // host: bags by number
+    // The household and the day (household.cpp).
+    std::vector<engine::json> _paint_queue;  // the log (host) is the snapshot's
+    double _paint_acc = 0.0, _mgr_acc = 0.0, _fire_acc = 0.0;
+    bool _fire_quiet = false;
+    double _fire_repeat = 0.0;  // s left of repeating the cleared grid
+    std::string _elev_sig;
+    long _net_steps = 0;  // network-game steps: every third sends the player's state
+    int _paint_lists_in = 0;
+    std::map<int, double> _ext_budget;  // by sender: seconds of spray the host still takes
+    // The customer, the town (town.cpp) and the prologue (prologue.cpp).
+    double _cust_acc = 0.0, _cust_repeat = 0.0, _town_acc = 0.0, _pro_acc = 0.0;
+    bool _cust_hidden_sent = false;
+    engine::json _pro_last;  // the drive's state last sent
+    double _pro_same = 0.0;  // s since it was last sent
+    std::vector<engine::json> _town_queue;
+    std::vector<std::vector<long long>> _town_sent;  // per row: the quantised values last sent
+    std::vector<std::string> _town_texts_sent;       // per row: its texts last sent, joined
+    int _town_msgs = 0;
+    struct AvatarPose {
+        glm::vec3 pos;
+        double yaw;
+        bool alive;
+    };
+    std::map<int, AvatarPose> _avatar_poses;
 };
 
 }  // namespace game

@@ -123,15 +123,9 @@ void Session::_send_snapshot(int peer) {
         }
     };
     follow(0);
-    for (size_t i = 0; i < _paint_log.size(); i += PAINT_LIST) {
-        const size_t end = std::min(_paint_log.size(), i + PAINT_LIST);
-        _send("rpc_paint",
-              json::array({json(std::vector<json>(_paint_log.begin() + long(i),
-                                                  _paint_log.begin() + long(end)))}),
-              peer);
-    }
+    send_paint_log(peer);
     follow(2);
-    if (js::boolean(_run, "bag", false)) _send("rpc_bag", json::array({_shared_bag}), peer);
+    send_bag_to(peer);
     follow(1 << 30);
     auto it = _pending_restores.find(peer);
     if (it != _pending_restores.end()) {
@@ -236,7 +230,7 @@ bool Session::_rpc_snapshot(int, const json& a) {
 }
 
 json Session::snapshot_dump() const {
-    return {{"entries", _snap_entries}, {"paint_lists", _snap_paint_lists}};
+    return {{"entries", _snap_entries}, {"paint_lists", _snap_paint_lists + _paint_lists_in}};
 }
 
 }  // namespace game

@@ -100,7 +100,8 @@ public:
     virtual void emote(const std::string& /*id*/) {}
     virtual void cust_event(const std::string& /*kind*/, const engine::json& /*args*/) {}
     virtual void town_event(const engine::json& /*ev*/) {}
-    virtual void end_all(const engine::json& /*report*/) {}
+    // The day's report as this peer keeps it: a host adds the players' table and sends it.
+    virtual engine::json end_all(const engine::json& report) { return report; }
     virtual void restart_all() {}
     virtual void push_stats() {}
     virtual void town_players(engine::Object* /*core*/) {}

@@ -11,6 +11,7 @@ namespace render {
 class RenderWorld;
 }
 }  // namespace engine
+#include "engine/io/json.h"
 
 namespace game {
 
@@ -51,6 +52,8 @@ public:
     // Where props from the network are made (null: a peer's spawns are not made here).
     virtual PropEnv* prop_env() { return nullptr; }
     virtual AvatarWorld avatar_world() { return {}; }
+    // The host's end of the day on a client: the receipt of that report (a record).
+    virtual void end_day(const engine::json& /*report*/) {}
 };
 
 }  // namespace game

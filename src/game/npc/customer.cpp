@@ -168,7 +168,16 @@ double Customer::_once(const std::string& clip, double speed) {
 
 void Customer::update(double dt) {
     if (st == "hidden") return;
-    if (_svc.net && _svc.net->client()) return;  // the host's state drives him
+    if (_svc.net && _svc.net->client()) {
+        // The host's state drives him; only his own fall and his clips play on here.
+        _rig->advance(dt);
+        if (_ragdoll && _ragdoll->active()) {
+            _ragdoll->update(dt);
+            _ragdoll->pose_skeleton();
+        }
+        _place_body();
+        return;
+    }
     _state_t += dt;
     const double now = _now();
     if (_angry_until > 0.0 && now >= _angry_until) {
@@ -505,6 +514,58 @@ void Customer::_sound(const std::string& id, const glm::vec3& at, double vol) {
     }
     if (!_svc.audio->manifest().empty() && !_svc.audio->has(id)) return;
     _svc.audio->sample(id, o);
+}
+
+engine::json Customer::net_state() const {
+    const glm::vec3 p = position();
+    return engine::json::array({is_visible(),
+                                {p.x, p.y, p.z},
+                                yaw,
+                                cur,
+                                st,
+                                {{"angry", _emo.at("angry")},
+                                 {"happy", _emo.at("happy")},
+                                 {"confused", _emo.at("confused")}},
+                                _rig->clip() == cur ? _rig->clip_speed() : 1.0});
+}
+
+void Customer::net_apply(const engine::json& s) {
+    if (!s.is_array() || s.size() < 7 || !s[0].is_boolean() || !s[2].is_number() ||
+        !s[3].is_string() || !s[4].is_string() || !s[6].is_number())
+        return;
+    const engine::json& pj = s[1];
+    if (!pj.is_array() || pj.size() != 3) return;
+    glm::vec3 p;
+    for (int i = 0; i < 3; ++i) {
+        if (!pj[size_t(i)].is_number()) return;
+        p[i] = pj[size_t(i)].get<float>();
+    }
+    const double y = s[2].get<double>(), speed = s[6].get<double>();
+    if (!engine::is_finite(p) || !std::isfinite(y) || !std::isfinite(speed)) return;
+    const bool shown = s[0].get<bool>();
+    if (shown != is_visible()) {
+        set_visible(shown);
+        if (_svc.space && _body != ep::BodyId::none)
+            _svc.space->world().set_shape_enabled(_body, 0, shown);
+    }
+    st = s[4].get<std::string>();
+    if (!(_ragdoll && _ragdoll->active())) {
+        set_position(p);
+        yaw = y;
+        set_rotation_euler({0.0f, float(y), 0.0f});
+        _y = p.y;
+    }
+    const std::string clip = s[3].get<std::string>();
+    if (!clip.empty() && (clip != cur || std::abs(_rig->clip_speed() - speed) > 1e-3))
+        _play(clip, std::clamp(speed, 0.0, 4.0));
+    if (s[5].is_object())
+        for (auto& [k, v] : _emo) {
+            const engine::json& e = engine::js::get(s[5], k);
+            if (e.is_number() && std::isfinite(e.get<double>())) {
+                v = _emo_target[k] = std::clamp(e.get<double>(), 0.0, 1.0);
+                _rig->set_face(k, v);
+            }
+        }
 }
 
 engine::json Customer::dump() const {

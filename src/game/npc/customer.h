@@ -80,6 +80,14 @@ public:
                     double impulse = 40.0);
     void get_up();
 
+    // The state a host sends: [visible, [x, y, z], yaw, clip, state, {"angry", "happy",
+    // "confused"}, animation speed]. `net_apply` takes it on a client; a list of another shape
+    // or with values of the wrong type changes nothing.
+    engine::json net_state() const;
+    void net_apply(const engine::json& s);
+    // A line of the host's shown over his head on a client.
+    void net_bubble(const std::string& text, double dur) { _bubble(text, dur); }
+
     const std::string& mood() const { return _mood; }
     bool is_walking() const { return _moving && _i < _path.size(); }
     bool is_spawned() const { return st != "hidden"; }

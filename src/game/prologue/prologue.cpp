@@ -381,8 +381,8 @@ bool Prologue::_load_use() {
         _say("prologue.load.notAll", {{"n", outside}});
         return true;
     }
-    // In a network game the host starts the drive on every peer.
-    if (_s.net.mp() && !_s.net.is_host())
+    // In a network game the host decides, and starts the drive on every peer.
+    if (_s.net.mp())
         _s.net.request_prologue_drive();
     else
         _start_drive();

@@ -98,6 +98,7 @@ public:
     // For the network applier on clients.
     void set_smoke(double s);
     void set_burnt_count(int n) { _burnt_count = std::max(_burnt_count, n); }
+    void net_soot(FireNode& node) { _soot(node); }  // lays its decal once and counts it
 
     // "burning", "total", "smoke", "soot", "nodes".
     engine::json dump_state() const;

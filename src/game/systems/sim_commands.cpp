@@ -9,6 +9,7 @@
 #include "engine/core/math.h"
 #include "engine/io/json.h"
 #include "game/core/game.h"
+#include "game/net/net.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
 #include "game/systems/water_system.h"
@@ -42,8 +43,8 @@ std::pair<double, double> span_of(const engine::json& r, const char* key, double
 
 }  // namespace
 
-void register_sim_commands(engine::App& app, Game& game) {
-    app.register_command("water_add", [&game](const engine::json& r) {
+void register_sim_commands(engine::App& app, Game& game, Net& net) {
+    app.register_command("water_add", [&game, &net](const engine::json& r) {
         auto* water = game.get<WaterSystem>(Slot::water);
         if (!water) return false;
         std::string room = js::str(r, "room");
@@ -52,7 +53,9 @@ void register_sim_commands(engine::App& app, Game& game) {
             log_warn("sims", "water_add: no room \"%s\" or no amount", room.c_str());
             return true;
         }
-        water->add(room, amount, vec3_of(r, "pos"));
+        const auto pos = vec3_of(r, "pos");
+        water->add(room, amount, pos);
+        net.bcast_water(room, amount, pos.value_or(glm::vec3(NAN)));
         return true;
     });
     app.register_command("fire_ignite", [&game](const engine::json& r) {
@@ -67,7 +70,7 @@ void register_sim_commands(engine::App& app, Game& game) {
             log_info("sims", "fire_ignite: nothing caught at %.2f %.2f %.2f", at->x, at->y, at->z);
         return true;
     });
-    app.register_command("paint_wall", [&game](const engine::json& r) {
+    app.register_command("paint_wall", [&game, &net](const engine::json& r) {
         auto* paint = game.get<PaintSystem>(Slot::paint);
         if (!paint || !paint->is_built()) return false;
         std::string id = js::str(r, "wall");
@@ -88,7 +91,9 @@ void register_sim_commands(engine::App& app, Game& game) {
         for (double v = v0; v <= v1 + 1e-9; v += 0.4)
             for (double u = u0; u <= u1 + 1e-9; u += 0.3) {
                 glm::vec3 p = origin + u_dir * float(u) + glm::vec3(0, float(v), 0);
-                n += paint->stroke(p, normal, color, amount);
+                if (!paint->stroke(p, normal, color, amount)) continue;
+                ++n;
+                net.paint(p, normal, color, amount);
             }
         log_info("sims", "paint_wall: %d strokes of %s on %s", n, color.c_str(), id.c_str());
         return true;

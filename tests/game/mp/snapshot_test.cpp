@@ -121,7 +121,7 @@ struct NotingJoiner : mptest::RawPeer {
         const M one{M::From::host, M::Delivery::reliable, M::To::one};
         calls.add("rpc_snapshot", one, [this](int, const json&) { return note("snapshot"); });
         calls.add("rpc_restore", one, [this](int, const json&) { return note("restore"); });
-        calls.add("rpc_paint", {}, [this](int, const json& a) {
+        calls.add("rpc_paint_log", one, [this](int, const json& a) {
             return note("paint:" + std::to_string(a[0].size()));
         });
         calls.add("rpc_bag", {M::From::host}, [this](int, const json&) { return note("bag"); });

@@ -1,0 +1,245 @@
+// Whole games on one loopback hub: every peer a real game program (headless, its own
+// services and main scene) whose session speaks through the hub, driven frame by frame.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/app.h"
+#include "engine/net/loopback.h"
+#include "game/core/game.h"
+#include "game/game/game_manager.h"
+#include "game/main/game_app.h"
+#include "game/main/main_scene.h"
+#include "game/mp/session.h"
+#include "game/prologue/drive_truck.h"
+#include "game/prologue/prologue.h"
+#include "game/props/prop.h"
+#include "game/systems/fire_system.h"
+#include "game/systems/paint_system.h"
+#include "game/temp_dir.h"
+#include "game/world/truck_doors.h"
+
+namespace fs = std::filesystem;
+using engine::json;
+
+namespace {
+
+struct Peer {
+    Peer(engine::net::LoopbackHub& hub, const fs::path& user) {
+        std::vector<std::string> args{"--headless", "--seed=1", "--user-dir=" + user.string(),
+                                      "--data-dir=" + std::string(VALMORA_GAME_DIR)};
+        app = std::make_unique<game::GameApp>(
+            engine::Args(args), [this, &hub](engine::App& a, game::Game& g, game::Settings&) {
+                game::SessionEnv env{
+                    g, {}, [&hub] {
+                        return std::unique_ptr<engine::net::Transport>(hub.make_peer());
+                    }};
+                auto s = std::make_unique<game::Session>(std::move(env));
+                session = s.get();
+                a.fixed_step_done.connect(session, [p = session](double dt) { p->step(dt); });
+                return std::unique_ptr<game::Net>(std::move(s));
+            });
+        ok = app->init();
+    }
+    game::Prologue* prologue() { return app->game()->get<game::Prologue>(game::Slot::prologue); }
+    bool chat_has(const std::string& text) const {
+        for (const json& e : session->chat_log())
+            if (engine::js::str(e, "text") == text) return true;
+        return false;
+    }
+    std::unique_ptr<game::GameApp> app;
+    game::Session* session = nullptr;
+    bool ok = false;
+};
+
+class WholeGame : public ::testing::Test {
+protected:
+    Peer& add() {
+        peers.push_back(std::make_unique<Peer>(hub, dir.path() / std::to_string(peers.size())));
+        EXPECT_TRUE(peers.back()->ok);
+        return *peers.back();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            for (auto& p : peers) p->app->app().run_frame();
+    }
+    template <class F>
+    bool frames_until(int most, F done) {
+        for (int i = 0; i < most; ++i) {
+            frames(1);
+            if (done()) return true;
+        }
+        return false;
+    }
+    // A host and clients in a started game without the prologue.
+    void start_day(int clients) {
+        Peer& host = add();
+        for (int i = 0; i < clients; ++i) add();
+        host.session->host_game(0);
+        for (size_t i = 1; i < peers.size(); ++i) join(*peers[i]);
+        host.session->req("cfg", json{{"prologue", false}});
+        frames(5);
+        for (size_t i = 1; i < peers.size(); ++i) peers[i]->session->req("ready", true);
+        frames(5);
+        host.session->req("start");
+        ASSERT_TRUE(frames_until(600, [&] {
+            for (auto& p : peers)
+                if (!p->session->mp()) return false;
+            return true;
+        }));
+        frames(10);
+    }
+    void join(Peer& p) {
+        p.session->join_game("127.0.0.1", peers[0]->session->transport().port());
+        frames(20);
+    }
+    TempDir dir;
+    engine::net::LoopbackHub hub{7};
+    std::vector<std::unique_ptr<Peer>> peers;  // after the hub: its peers go first
+};
+
+}  // namespace
+
+TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_and_arrives_for_all) {
+    Peer& host = add();
+    Peer& client = add();
+    host.session->host_game(0);
+    join(client);
+    ASSERT_EQ(host.session->players().size(), 2u);
+    client.session->req("ready", true);
+    frames(5);
+    host.session->req("start");
+    ASSERT_TRUE(frames_until(600, [&] { return client.session->mp() && host.session->mp(); }));
+    ASSERT_TRUE(host.prologue() && client.prologue());
+    // The flight, then the loading at the factory on both.
+    ASSERT_TRUE(frames_until(2400, [&] {
+        return host.prologue()->phase == "load" && client.prologue()->phase == "load";
+    }));
+
+    EXPECT_GT(host.app->game()->time, 15.0);  // the flight took its time
+    // Nothing in the truck: the client's request is refused, and everybody reads why.
+    client.session->request_prologue_drive();
+    frames(10);
+    const std::string why = "Сначала погрузите мебель в кузов";
+    EXPECT_TRUE(host.chat_has(why));
+    EXPECT_TRUE(client.chat_has(why));
+    EXPECT_EQ(host.prologue()->phase, "load");
+    EXPECT_EQ(client.prologue()->phase, "load");
+
+    // One piece of the cargo in the bed: the request starts the drive on every peer.
+    game::Prologue& pro = *host.prologue();
+    game::Prop* piece = nullptr;
+    for (auto& ref : pro.cargo)
+        if ((piece = ref.get())) break;
+    ASSERT_NE(piece, nullptr);
+    const glm::mat4 xf = pro.truck()->global_transform();
+    piece->place(glm::vec3(xf * glm::vec4(0.0f, 1.2f, -1.5f, 1.0f)), glm::quat(1, 0, 0, 0));
+    frames(30);
+    ASSERT_GE(pro.count_loaded(), 1);
+    client.session->request_prologue_drive();
+    ASSERT_TRUE(frames_until(30, [&] { return client.prologue()->phase == "drive"; }));
+    EXPECT_EQ(pro.phase, "drive");
+
+    // A third player joins the running game while the truck drives: its prologue drives too,
+    // with the host's truck where the host has it.
+    Peer& late = add();
+    join(late);
+    ASSERT_TRUE(frames_until(300, [&] {
+        return late.session->mp() && late.prologue() && late.prologue()->phase == "drive";
+    }));
+    // The host's truck moves on: the clients' trucks are where the host's state puts them.
+    const glm::vec2 to = pro.truck()->m.st.pos + glm::vec2(0.0f, 40.0f);
+    const glm::vec2 from = pro.truck()->m.st.pos;
+    pro.truck()->place(to, 0.3f);
+    frames(6);
+    const game::DriveState& host_st = pro.truck()->m.st;
+    ASSERT_GT(glm::length(host_st.pos - from), 20.0f);
+    for (Peer* p : {&client, &late}) {
+        const game::DriveState& st = p->prologue()->truck()->m.st;
+        EXPECT_LT(glm::length(st.pos - host_st.pos), 0.05f);
+        EXPECT_NEAR(st.heading, host_st.heading, 0.01f);
+        EXPECT_NEAR(p->prologue()->truck()->position().z, host_st.pos.y, 0.05f);
+    }
+    // The drive's state costs a client a few kbit/s.
+    auto bytes = [&] {
+        return host.session->traffic_json()["rpc_prologue_state"].value("sent_bytes", 0L);
+    };
+    const long b0 = bytes();
+    frames(120);
+    const double kbit = double(bytes() - b0) / 2.0 * 8.0 / 1000.0 / 2.0;  // two clients, 2 s
+    const json t = host.session->traffic_json()["rpc_prologue_state"];
+    const double per =
+        double(t.value("sent_bytes", 0L)) / double(std::max(1L, t.value("sent", 0L)));
+    // Twenty a second while the truck moves; once a second while it stands.
+    std::printf(
+        "prologue state: %.0f bytes a message, %.2f kbit/s per client at 20 Hz, %.2f "
+        "measured\n",
+        per, per * 20.0 * 8.0 / 1000.0, kbit);
+    EXPECT_LT(per * 20.0 * 8.0 / 1000.0, 20.0);
+    // A client toggles the rear doors: every peer's doors follow.
+    game::TruckDoors* doors = client.prologue()->truck()->doors();
+    ASSERT_NE(doors, nullptr);
+    doors->toggle();
+    client.session->prologue_cargo_doors(doors->is_open());
+    frames(3);
+    for (Peer* p : {&host, &late})
+        EXPECT_EQ(p->prologue()->truck()->doors()->is_open(), doors->is_open());
+    // The host arrives: so does every client, on the host's word only.
+    pro.arrive();
+    frames(3);
+    for (Peer* p : {&client, &late}) EXPECT_TRUE(p->prologue()->done);
+}
+
+TEST_F(WholeGame, a_day_of_three_keeps_fire_paint_and_the_clock_and_ends_with_one_report) {
+    start_day(2);
+    Peer &host = *peers[0], &c1 = *peers[1], &c2 = *peers[2];
+    auto fire = [](Peer& p) { return p.app->game()->get<game::FireSystem>(game::Slot::fire); };
+    ASSERT_TRUE(fire(host) && fire(c1) && fire(c2));
+    ASSERT_FALSE(fire(host)->nodes().empty());
+    glm::vec3 kitchen(0.0f);
+    for (auto& n : fire(host)->nodes())
+        if (n->room == "kitchen") kitchen = {n->x, game::FireSystem::FLOOR_Y, n->z};
+    // A fire lit on a client flames there at once, and the host's grid takes over.
+    ASSERT_TRUE(fire(c1)->ignite(kitchen, 0.9));
+    EXPECT_GT(fire(c1)->nearest(kitchen)->fire, 0.0);
+    frames(20);
+    EXPECT_GT(fire(host)->nearest(kitchen)->fire, 0.0);
+    EXPECT_GT(fire(c2)->nearest(kitchen)->fire, 0.0);
+    // Put out on the host: the cleared grid reaches every client.
+    for (int k = 0; k < 5; ++k) {
+        for (auto& n : fire(host)->nodes()) n->fire = 0.0;
+        frames(1);
+    }
+    frames(30);
+    EXPECT_EQ(fire(c1)->burning_count(), 0);
+    EXPECT_EQ(fire(c2)->burning_count(), 0);
+
+    // A stroke of a client's roller shows on the other peers within 0.2 s and is logged.
+    auto* paint = c1.app->game()->get<game::PaintSystem>(game::Slot::paint);
+    ASSERT_TRUE(paint && !paint->surfaces().empty());
+    const game::PaintSurface& wall = paint->surfaces()[0];
+    const glm::vec3 at = wall.origin + wall.u_dir * 1.0f + glm::vec3(0, 1.2f, 0);
+    ASSERT_TRUE(paint->stroke(at, wall.normal, "mint", 1.0));
+    c1.session->paint(at, wall.normal, "mint", 1.0);
+    frames(13);
+    for (Peer* p : {&host, &c2})
+        EXPECT_GT(p->app->game()->get<game::PaintSystem>(game::Slot::paint)->coverage("mint"), 0.0);
+    EXPECT_EQ(host.session->paint_log_size(), 1u);
+
+    // The clients keep the host's clock.
+    for (Peer* p : {&c1, &c2}) EXPECT_NEAR(p->app->game()->time, host.app->game()->time, 0.5);
+
+    // The host ends the day: every client shows the host's report, with the players.
+    auto* day = host.app->game()->get<game::GameManager>(game::Slot::game);
+    ASSERT_TRUE(day && day->started());
+    day->finish(day->evaluate("good"));
+    frames(5);
+    const json& report = host.app->main_scene()->last_report();
+    ASSERT_TRUE(report.contains("players"));
+    EXPECT_EQ(report["players"].size(), 3u);
+    for (Peer* p : {&c1, &c2}) {
+        EXPECT_EQ(p->app->main_scene()->last_report(), report);
+        EXPECT_TRUE(p->app->game()->get<game::GameManager>(game::Slot::game)->ended());
+    }
+}
