@@ -323,7 +323,8 @@ std::function<std::optional<TownServices::Eye>()> town_eye(engine::App& app, Gam
     }
     // The camera being drawn and its view volume, at the window's shape.
     engine::render::RenderWorld* rw = &app.render_world();
-    return [rw, r]() -> std::optional<TownServices::Eye> {
+    return [g, rw, r]() -> std::optional<TownServices::Eye> {
+        if (!g->get<Player>(Slot::player)) return std::nullopt;
         const engine::render::CameraDesc* c = rw->camera(rw->current_camera());
         if (!c) return std::nullopt;
         const glm::ivec2 size = r->output_size();

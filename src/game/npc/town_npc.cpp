@@ -352,13 +352,15 @@ void TownNpc::_lod(double dt) {
 }
 
 void TownNpc::_lod_choose() {
-    if (!_town.game().get<Player>(Slot::player) || !_rig->has_tree() || !_town.services().eye)
-        return;
+    // The eye is the local player's camera: none without a player.
+    if (!_rig->has_tree() || !_town.services().eye) return;
     const std::optional<TownServices::Eye> eye = _town.services().eye();
     if (!eye) return;
     const bool mobile = _town.services().mobile;
     const double d = glm::distance(eye->pos, position());
-    const double far = (mobile ? FAR_MOBILE : FAR) + (_lod_far ? 3.0 : 0.0);
+    // 3 m of slack against flicker at the edge: a view goes to the reduced rate beyond the
+    // threshold + 3 m and comes back within the threshold.
+    const double far = (mobile ? FAR_MOBILE : FAR) + (_lod_far ? 0.0 : 3.0);
     const bool seen = d < 4.0 || (eye->sees && eye->sees(position() + glm::vec3(0, 1, 0)));
     const double step = !seen ? STEP_UNSEEN : d > far ? (mobile ? STEP_FAR_MOBILE : STEP_FAR) : 0.0;
     _lod_far = step > 0.0;
