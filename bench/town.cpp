@@ -6,8 +6,6 @@
 
 #include <filesystem>
 
-#include <glm/gtc/quaternion.hpp>
-
 #include "engine/anim/skeleton.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
@@ -18,6 +16,8 @@
 #include "game/npc/town_map.h"
 #include "game/npc/town_sim.h"
 #include "game/world/physics_space.h"
+
+#include "../tests/game/npc/humanoid.h"
 
 namespace {
 
@@ -62,53 +62,6 @@ BENCHMARK(BM_TownFindPath)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
 
-namespace {
-
-// A standing humanoid skeleton with the twelve ragdoll bones and their children.
-std::unique_ptr<engine::anim::Skeleton> humanoid() {
-    struct Row {
-        const char* name;
-        const char* parent;
-        glm::vec3 at;
-    };
-    const Row rows[] = {
-        {"Hips", "", {0, 1.0f, 0}},
-        {"Spine", "Hips", {0, 0.1f, 0}},
-        {"Spine1", "Spine", {0, 0.12f, 0}},
-        {"Spine2", "Spine1", {0, 0.14f, 0}},
-        {"Neck", "Spine2", {0, 0.16f, 0}},
-        {"Head", "Neck", {0, 0.08f, 0}},
-        {"HeadTop_End", "Head", {0, 0.2f, 0}},
-        {"LeftArm", "Spine2", {0.18f, 0.1f, 0}},
-        {"LeftForeArm", "LeftArm", {0, 0.26f, 0}},
-        {"LeftHand", "LeftForeArm", {0, 0.24f, 0}},
-        {"RightArm", "Spine2", {-0.18f, 0.1f, 0}},
-        {"RightForeArm", "RightArm", {0, 0.26f, 0}},
-        {"RightHand", "RightForeArm", {0, 0.24f, 0}},
-        {"LeftUpLeg", "Hips", {0.1f, -0.05f, 0}},
-        {"LeftLeg", "LeftUpLeg", {0, 0.43f, 0}},
-        {"LeftFoot", "LeftLeg", {0, 0.42f, 0}},
-        {"RightUpLeg", "Hips", {-0.1f, -0.05f, 0}},
-        {"RightLeg", "RightUpLeg", {0, 0.43f, 0}},
-        {"RightFoot", "RightLeg", {0, 0.42f, 0}},
-    };
-    auto s = std::make_unique<engine::anim::Skeleton>();
-    for (const Row& r : rows) {
-        engine::anim::BonePose rest;
-        rest.position = r.at;
-        const std::string n = r.name;
-        if (n == "LeftUpLeg" || n == "RightUpLeg")
-            rest.rotation = glm::angleAxis(3.14159265f, glm::vec3(0, 0, 1));
-        s->add_bone("mixamorig" + n,
-                    *r.parent ? s->find_bone(std::string("mixamorig") + r.parent) : -1, rest);
-    }
-    s->reset_base_pose();
-    s->update_pose(0.0);
-    return s;
-}
-
-}  // namespace
-
 // One fixed step (1/60 s) of the town node with its nine views and their bodies in a physics
 // space, and six ragdolls lying on the ground beside them, with the physics world's step.
 static void BM_TownNodeStep(benchmark::State& state) {
@@ -129,7 +82,7 @@ static void BM_TownNodeStep(benchmark::State& state) {
     std::vector<std::unique_ptr<engine::anim::Skeleton>> skels;
     std::vector<std::unique_ptr<game::Ragdoll>> rags;
     for (int i = 0; i < 6; ++i) {
-        skels.push_back(humanoid());
+        skels.push_back(humanoid("mixamorig"));
         skels.back()->set_position({float(i) * 2.0f - 5.0f, 0.0f, 3.0f});
         skels.back()->update_pose(0.0);
         rags.push_back(std::make_unique<game::Ragdoll>(*skels.back(), space, 75.0f, nullptr));
