@@ -295,6 +295,9 @@ void TownNpc::_rag_stop() {
 void TownNpc::on_getup() {
     _rag_stop();
     _release_held();
+    // He stands under the get-up, so that its end does not show him lying again while the
+    // record still reads "getup" (it lasts longer than the clip).
+    _rig->set_locomotion("idle", 1.0);
     _rig->trigger(_town.coin() ? "getUpBack" : "getUpFront", true, 1.0, false);
     cur = "getUp";
 }
@@ -454,7 +457,8 @@ void TownNpc::sync(const ResidentRecord& r, double dt) {
     _bodies->place(at, float(_yaw));
     _bodies->set_body_layer(!(r.mode == "carried" || r.mode == "flying" || !r.alive));
     // Animation.
-    const std::string& a = r.anim;
+    // The step that starts a get-up still names "down": the event has played the get-up.
+    const std::string& a = r.mode == "getup" && r.anim == "down" ? cur : r.anim;
     if (a == cur && a != "walk" && a != "run" && a != "walkAct") return;
     const bool one = r.one && *r.one == a;
     if (a == "fall" || a == "getUp" || a == "dead") {

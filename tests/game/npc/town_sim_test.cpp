@@ -379,3 +379,24 @@ TEST(TownNpc, DetailFollowsTheCamerasDistanceAndSight) {
     ASSERT_EQ(rig.advanced.size(), 4u);
     for (double dt : rig.advanced) EXPECT_NEAR(dt, 0.25, 1.0 / 60.0 + 1e-9);
 }
+
+TEST(TownNpc, AGetUpIsNotUndoneByTheStepThatStartsIt) {
+    SimFixture f;
+    game::TownNpc& v = *f.sim.npcs()[0];
+    game::ResidentRecord r = f.sim.core().npcs()[0];
+    r.mode = "down";
+    r.anim = "down";
+    v.sync(r, 1.0 / 60.0);
+    EXPECT_EQ(v.rig().clip(), "down");
+    v.on_getup();
+    const std::string up = v.rig().clip();
+    EXPECT_TRUE(up == "getUpBack" || up == "getUpFront") << up;
+    // The core's step that raised the event still names "down", the next ones "getUp".
+    r.mode = "getup";
+    v.sync(r, 1.0 / 60.0);
+    EXPECT_EQ(v.rig().clip(), up);
+    r.anim = "getUp";
+    v.sync(r, 1.0 / 60.0);
+    EXPECT_EQ(v.rig().clip(), up);
+    EXPECT_EQ(v.cur, "getUp");
+}
