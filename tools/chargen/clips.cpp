@@ -540,13 +540,13 @@ void resident_clips(const Rig& rig, const Style& st, const ClipSet& set,
 
 void client_clips(const Rig& rig, const Style& st, std::vector<engine::anim::AnimationClip>& out) {
     Ctx c{rig, st, out};
-    // Papers in the right hand, the left at the chest, the head turning from one side to the
-    // other.
+    // A sheet held up in the left hand, the briefcase hanging from the right, the head
+    // turning from one side to the other.
     auto papers = [](Key k, float forearm) {
-        return k.r(R_ARM, -0.6f, 0, 0.2f)
-            .r(R_FOREARM, forearm)
-            .r(L_ARM, -0.5f, 0, -0.3f)
-            .r(L_FOREARM, -1.5f);
+        return k.r(L_ARM, -0.6f, 0, -0.2f)
+            .r(L_FOREARM, forearm)
+            .r(R_ARM, -0.08f, 0, -0.06f)
+            .r(R_FOREARM, -0.15f);
     };
     c.keys("inspect", 4.0f, true,
            {papers(rest(0), -2.2f).r(HEAD, 0.15f, 0.3f),
