@@ -1,23 +1,26 @@
 // The yard's residents: one 0.05 s step of the town core with every resident walking its
 // schedule and the dog at its owner's heel, on the generated yard; one path search across
 // the yard, from the truck's ramp around the benches to the far corner; and one fixed step
-// of the town node with its views and six ragdolls.
+// of the town node with its views on their models and six ragdolls, seen and headless.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
-#include <glm/gtc/quaternion.hpp>
-
+#include "engine/anim/animation_player.h"
 #include "engine/anim/skeleton.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/game.h"
+#include "game/npc/char_rig.h"
 #include "game/npc/ragdoll.h"
 #include "game/npc/town_core.h"
 #include "game/npc/town_map.h"
 #include "game/npc/town_sim.h"
+#include "game/npc/town_views.h"
 #include "game/world/physics_space.h"
+
+#include "../tests/game/npc/humanoid.h"
 
 namespace {
 
@@ -60,58 +63,13 @@ static void BM_TownFindPath(benchmark::State& state) {
 }
 BENCHMARK(BM_TownFindPath)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
-
-namespace {
-
-// A standing humanoid skeleton with the twelve ragdoll bones and their children.
-std::unique_ptr<engine::anim::Skeleton> humanoid() {
-    struct Row {
-        const char* name;
-        const char* parent;
-        glm::vec3 at;
-    };
-    const Row rows[] = {
-        {"Hips", "", {0, 1.0f, 0}},
-        {"Spine", "Hips", {0, 0.1f, 0}},
-        {"Spine1", "Spine", {0, 0.12f, 0}},
-        {"Spine2", "Spine1", {0, 0.14f, 0}},
-        {"Neck", "Spine2", {0, 0.16f, 0}},
-        {"Head", "Neck", {0, 0.08f, 0}},
-        {"HeadTop_End", "Head", {0, 0.2f, 0}},
-        {"LeftArm", "Spine2", {0.18f, 0.1f, 0}},
-        {"LeftForeArm", "LeftArm", {0, 0.26f, 0}},
-        {"LeftHand", "LeftForeArm", {0, 0.24f, 0}},
-        {"RightArm", "Spine2", {-0.18f, 0.1f, 0}},
-        {"RightForeArm", "RightArm", {0, 0.26f, 0}},
-        {"RightHand", "RightForeArm", {0, 0.24f, 0}},
-        {"LeftUpLeg", "Hips", {0.1f, -0.05f, 0}},
-        {"LeftLeg", "LeftUpLeg", {0, 0.43f, 0}},
-        {"LeftFoot", "LeftLeg", {0, 0.42f, 0}},
-        {"RightUpLeg", "Hips", {-0.1f, -0.05f, 0}},
-        {"RightLeg", "RightUpLeg", {0, 0.43f, 0}},
-        {"RightFoot", "RightLeg", {0, 0.42f, 0}},
-    };
-    auto s = std::make_unique<engine::anim::Skeleton>();
-    for (const Row& r : rows) {
-        engine::anim::BonePose rest;
-        rest.position = r.at;
-        const std::string n = r.name;
-        if (n == "LeftUpLeg" || n == "RightUpLeg")
-            rest.rotation = glm::angleAxis(3.14159265f, glm::vec3(0, 0, 1));
-        s->add_bone("mixamorig" + n,
-                    *r.parent ? s->find_bone(std::string("mixamorig") + r.parent) : -1, rest);
-    }
-    s->reset_base_pose();
-    s->update_pose(0.0);
-    return s;
-}
-
-}  // namespace
-
-// One fixed step (1/60 s) of the town node with its nine views and their bodies in a physics
-// space, and six ragdolls lying on the ground beside them, with the physics world's step.
+// One fixed step (1/60 s) of the town node with its nine views on their real models and their
+// bodies in a physics space, and six ragdolls lying on the ground beside them, with the
+// physics world's step. Argument 1: a camera 10 m off sees every view, which then animates
+// every step (as the frame would advance it); 0: nothing is drawn (headless), and the views
+// animate four times a second.
 static void BM_TownNodeStep(benchmark::State& state) {
+    const bool seen = state.range(0) != 0;
     game::TownMap map = yard();
     engine::Files files{VALMORA_GAME_DIR, std::filesystem::temp_directory_path()};
     engine::physics::PhysicsWorld world;
@@ -124,24 +82,56 @@ static void BM_TownNodeStep(benchmark::State& state) {
     game::Game game(nullptr, nullptr);
     game::TownServices svc;
     svc.space = &space;
+    game::Game* g = &game;
+    svc.rig = [g, &files](engine::Node3D& view, const std::string& model, float scale,
+                          const glm::vec3* tint) -> std::unique_ptr<game::NpcRig> {
+        const std::string rel = "assets/characters/town_" + model + ".glb";
+        return std::make_unique<game::CharRig>(
+            view, files, rel, scale, [g] { return g->time; }, tint);
+    };
+    game::TownSim* town_at = nullptr;
+    svc.eye = [&town_at, seen]() -> std::optional<game::TownServices::Eye> {
+        const glm::vec3 at = town_at ? town_at->npcs()[0]->position() : glm::vec3(0.0f);
+        if (!seen) return game::TownServices::Eye{at + glm::vec3(10, 1.6f, 0), nullptr};
+        return game::TownServices::Eye{at + glm::vec3(10, 1.6f, 0),
+                                       [](const glm::vec3&) { return true; }};
+    };
+    svc.shadow_dist = [] { return 80.0; };
     auto town =
         std::make_unique<game::TownSim>(game, map, files, 1, game::TownCore::ItemLookup{}, svc);
+    town_at = town.get();
+    // What a frame does for the views that animate every frame: advance the tree, pose.
+    auto frame = [&town](double dt) {
+        for (game::TownNpc* v : town->npcs()) {
+            auto* rig = dynamic_cast<game::CharRig*>(&v->rig());
+            if (!rig) continue;
+            engine::anim::AnimationPlayer* ap = rig->animator().tree();
+            if (ap && !ap->is_manual_advance() && ap->is_active()) ap->advance(dt);
+            if (engine::anim::Skeleton* sk = rig->skeleton()) sk->update_pose(dt);
+        }
+    };
     std::vector<std::unique_ptr<engine::anim::Skeleton>> skels;
     std::vector<std::unique_ptr<game::Ragdoll>> rags;
     for (int i = 0; i < 6; ++i) {
-        skels.push_back(humanoid());
+        skels.push_back(humanoid("mixamorig"));
         skels.back()->set_position({float(i) * 2.0f - 5.0f, 0.0f, 3.0f});
         skels.back()->update_pose(0.0);
         rags.push_back(std::make_unique<game::Ragdoll>(*skels.back(), space, 75.0f, nullptr));
         rags.back()->activate({0, 0, 0}, game::Ragdoll::Hit{{0, 0, 1}, 40.0f, std::nullopt});
     }
     for (int i = 0; i < 600; ++i) {
+        game.time += 1.0 / 60.0;
         world.step(1.0 / 60.0);
         town->update(1.0 / 60.0);
+        frame(1.0 / 60.0);
     }
+    int reduced = 0;
+    for (const game::TownNpc* v : town->npcs()) reduced += v->lod_step > 0.0 ? 1 : 0;
     for (auto _ : state) {
+        game.time += 1.0 / 60.0;
         world.step(1.0 / 60.0);
         town->update(1.0 / 60.0);
+        frame(1.0 / 60.0);
         for (auto& r : rags) {
             r->update(1.0 / 60.0);
             r->pose_skeleton();
@@ -149,5 +139,8 @@ static void BM_TownNodeStep(benchmark::State& state) {
     }
     state.counters["views"] = double(town->views().size());
     state.counters["ragdolls"] = double(rags.size());
+    state.counters["reduced_views"] = reduced;
 }
-BENCHMARK(BM_TownNodeStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TownNodeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

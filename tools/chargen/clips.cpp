@@ -68,55 +68,48 @@ Key rest(float t) {
     return K(t);
 }
 
-void get_up_back(Ctx& c, const std::string& name, float len) {
-    float s = len / 1.6f;
-    c.keys(name, len, false,
-           {lying_back(0, c),
-            K(0.45f * s)
-                .free()
-                .hr(-0.35f, 0, 0)
-                .h(0, 0.2f - c.hy(), -0.25f)
-                .r(SPINE1, 0.5f)
-                .r(SPINE2, 0.3f)
-                .r(L_UPLEG, -1.5f)
-                .r(R_UPLEG, -1.5f)
-                .r(L_LEG, 2.0f)
-                .r(R_LEG, 2.0f)
-                .r(L_ARM, 0.4f, 0, 0.5f)
-                .r(R_ARM, 0.4f, 0, -0.5f),
-            K(0.95f * s)
-                .h(0, -0.42f, 0.0f)
-                .r(SPINE, 0.3f)
-                .r(SPINE1, 0.55f)
-                .r(NECK, -0.4f)
-                .r(L_ARM, -0.6f)
-                .r(R_ARM, -0.6f),
-            rest(len)});
+// Getting up from the back (sitting up, knees drawn in) or from the front (onto hands and
+// knees), then through a crouch to standing.
+void get_up(Ctx& c, const std::string& name, float len, bool front) {
+    const float s = len / 1.6f;
+    Key lying = front ? lying_front(0, c) : lying_back(0, c);
+    Key up = front ? K(0.5f * s)
+                         .free()
+                         .hr(0.9f, 0, 0)
+                         .h(0, 0.42f - c.hy(), 0.22f)
+                         .r(L_UPLEG, -0.5f)
+                         .r(R_UPLEG, -0.5f)
+                         .r(L_LEG, 2.0f)
+                         .r(R_LEG, 2.0f)
+                         .r(L_ARM, -1.3f, 0, 0.2f)
+                         .r(R_ARM, -1.3f, 0, -0.2f)
+                         .r(NECK, -0.5f)
+                   : K(0.45f * s)
+                         .free()
+                         .hr(-0.35f, 0, 0)
+                         .h(0, 0.2f - c.hy(), -0.25f)
+                         .r(SPINE1, 0.5f)
+                         .r(SPINE2, 0.3f)
+                         .r(L_UPLEG, -1.5f)
+                         .r(R_UPLEG, -1.5f)
+                         .r(L_LEG, 2.0f)
+                         .r(R_LEG, 2.0f)
+                         .r(L_ARM, 0.4f, 0, 0.5f)
+                         .r(R_ARM, 0.4f, 0, -0.5f);
+    Key crouch = K((front ? 1.0f : 0.95f) * s)
+                     .h(0, -0.42f, 0.0f)
+                     .r(SPINE, front ? 0.35f : 0.3f)
+                     .r(SPINE1, 0.55f)
+                     .r(NECK, -0.4f)
+                     .r(L_ARM, -0.6f)
+                     .r(R_ARM, -0.6f);
+    c.keys(name, len, false, {lying, up, crouch, rest(len)});
 }
 
-void get_up_front(Ctx& c, const std::string& name, float len) {
-    float s = len / 1.6f;
-    c.keys(name, len, false,
-           {lying_front(0, c),
-            K(0.5f * s)
-                .free()
-                .hr(0.9f, 0, 0)
-                .h(0, 0.42f - c.hy(), 0.22f)
-                .r(L_UPLEG, -0.5f)
-                .r(R_UPLEG, -0.5f)
-                .r(L_LEG, 2.0f)
-                .r(R_LEG, 2.0f)
-                .r(L_ARM, -1.3f, 0, 0.2f)
-                .r(R_ARM, -1.3f, 0, -0.2f)
-                .r(NECK, -0.5f),
-            K(1.0f * s)
-                .h(0, -0.42f, 0.0f)
-                .r(SPINE, 0.35f)
-                .r(SPINE1, 0.55f)
-                .r(NECK, -0.4f)
-                .r(L_ARM, -0.6f)
-                .r(R_ARM, -0.6f),
-            rest(len)});
+// Both get-ups, as the residents and the client play them.
+void get_ups(Ctx& c) {
+    get_up(c, "getUpBack", 1.6f, false);
+    get_up(c, "getUpFront", 1.6f, true);
 }
 
 void fall_back(Ctx& c, const std::string& name, float len, bool limp) {
@@ -334,7 +327,7 @@ void mover_clips(const Rig& rig, const Style& st, std::vector<engine::anim::Anim
             rest(1.0f)});
     hit_recoil(c, "hit", 0.6f, 1.0f);
     fall_back(c, "die", 1.6f, true);
-    get_up_back(c, "getup", 1.4f);
+    get_up(c, "getup", 1.4f, false);
     c.keys("burp", 1.0f, false,
            {rest(0),
             K(0.3f).r(SPINE2, -0.2f).r(HEAD, -0.35f).r(R_ARM, -0.4f, 0, 0.25f).r(R_FOREARM, -1.6f),
@@ -512,25 +505,17 @@ void resident_clips(const Rig& rig, const Style& st, const ClipSet& set,
                 .foot(1, 0, 0.05f, -0.12f),
             K(0.7f).h(0, -0.02f, -0.22f).foot(0, 0, 0, -0.22f).foot(1, 0, 0, -0.2f),
             K(0.9f).h(0, 0, -0.22f).foot(0, 0, 0, -0.22f).foot(1, 0, 0, -0.22f)});
-    c.keys("crouch", 0.8f, false,
-           {rest(0),
-            K(0.25f)
-                .h(0, -0.35f, 0)
-                .r(SPINE1, 0.4f)
-                .r(NECK, -0.2f)
-                .r(L_ARM, -2.2f, 0, 0.5f)
-                .r(R_ARM, -2.2f, 0, -0.5f)
-                .r(L_FOREARM, -1.8f)
-                .r(R_FOREARM, -1.8f),
-            K(0.55f)
-                .h(0, -0.35f, 0)
-                .r(SPINE1, 0.4f)
-                .r(NECK, -0.2f)
-                .r(L_ARM, -2.2f, 0, 0.5f)
-                .r(R_ARM, -2.2f, 0, -0.5f)
-                .r(L_FOREARM, -1.8f)
-                .r(R_FOREARM, -1.8f),
-            rest(0.8f)});
+    auto crouched = [&](float t) {
+        return K(t)
+            .h(0, -0.35f, 0)
+            .r(SPINE1, 0.4f)
+            .r(NECK, -0.2f)
+            .r(L_ARM, -2.2f, 0, 0.5f)
+            .r(R_ARM, -2.2f, 0, -0.5f)
+            .r(L_FOREARM, -1.8f)
+            .r(R_FOREARM, -1.8f);
+    };
+    c.keys("crouch", 0.8f, false, {rest(0), crouched(0.25f), crouched(0.55f), rest(0.8f)});
     // The sign of the cross: forehead, chest, right shoulder, left shoulder, a bow.
     c.keys("cross", 1.8f, false,
            {rest(0), K(0.3f).r(R_ARM, -1.2f, 0, 0.35f).r(R_FOREARM, -2.3f),
@@ -538,8 +523,7 @@ void resident_clips(const Rig& rig, const Style& st, const ClipSet& set,
             K(0.9f).r(R_ARM, -0.8f, 0, 0.1f).r(R_FOREARM, -2.2f),
             K(1.2f).r(R_ARM, -0.9f, 0, 0.55f).r(R_FOREARM, -2.0f),
             K(1.45f).r(SPINE1, 0.35f).r(HEAD, 0.25f).r(R_ARM, -0.2f), rest(1.8f)});
-    get_up_back(c, "getUpBack", 1.6f);
-    get_up_front(c, "getUpFront", 1.6f);
+    get_ups(c);
     for (int s = 0; s < 2; ++s) {
         float x = s == 0 ? 1.0f : -1.0f;  // left is +x
         c.keys(s == 0 ? "dodgeL" : "dodgeR", 0.6f, false,
@@ -556,25 +540,18 @@ void resident_clips(const Rig& rig, const Style& st, const ClipSet& set,
 
 void client_clips(const Rig& rig, const Style& st, std::vector<engine::anim::AnimationClip>& out) {
     Ctx c{rig, st, out};
+    // A sheet held up in the left hand, the briefcase hanging from the right, the head
+    // turning from one side to the other.
+    auto papers = [](Key k, float forearm) {
+        return k.r(L_ARM, -0.6f, 0, -0.2f)
+            .r(L_FOREARM, forearm)
+            .r(R_ARM, -0.08f, 0, -0.06f)
+            .r(R_FOREARM, -0.15f);
+    };
     c.keys("inspect", 4.0f, true,
-           {rest(0)
-                .r(R_ARM, -0.6f, 0, 0.2f)
-                .r(R_FOREARM, -2.2f)
-                .r(L_ARM, -0.5f, 0, -0.3f)
-                .r(L_FOREARM, -1.5f)
-                .r(HEAD, 0.15f, 0.3f),
-            K(2.0f)
-                .r(R_ARM, -0.6f, 0, 0.2f)
-                .r(R_FOREARM, -2.25f)
-                .r(L_ARM, -0.5f, 0, -0.3f)
-                .r(L_FOREARM, -1.5f)
-                .r(HEAD, 0.2f, -0.3f, 0.1f),
-            rest(4.0f)
-                .r(R_ARM, -0.6f, 0, 0.2f)
-                .r(R_FOREARM, -2.2f)
-                .r(L_ARM, -0.5f, 0, -0.3f)
-                .r(L_FOREARM, -1.5f)
-                .r(HEAD, 0.15f, 0.3f)});
+           {papers(rest(0), -2.2f).r(HEAD, 0.15f, 0.3f),
+            papers(K(2.0f), -2.25f).r(HEAD, 0.2f, -0.3f, 0.1f),
+            papers(rest(4.0f), -2.2f).r(HEAD, 0.15f, 0.3f)});
     talk(c, "talk", 3.0f);
     auto point = [&](float t, float jab) {
         return K(t)
@@ -601,45 +578,29 @@ void client_clips(const Rig& rig, const Style& st, std::vector<engine::anim::Ani
             K(0.4f).h(0, -0.03f, -0.1f).r(SPINE1, 0.1f).foot(1, 0, 0, -0.18f),
             K(0.8f).foot(1, 0, 0, -0.18f)});
     hit_recoil(c, "reactLight", 0.5f, 0.45f);
-    get_up_back(c, "getUpBack", 1.6f);
-    get_up_front(c, "getUpFront", 1.6f);
+    get_ups(c);
+    // Brushing the chest with the right hand, then the trousers with both.
+    auto brush = [](float t, float arm, float forearm) {
+        return K(t)
+            .r(R_ARM, arm, 0, arm == -0.5f ? 0.45f : 0.5f)
+            .r(R_FOREARM, forearm)
+            .r(L_ARM, -0.4f, 0, 0.2f)
+            .r(L_FOREARM, -0.8f)
+            .r(HEAD, 0.4f, 0.3f);
+    };
+    auto bent = [](float t, float arms) {
+        return K(t)
+            .h(0, -0.12f, 0)
+            .r(SPINE1, 0.5f)
+            .r(HEAD, 0.3f)
+            .r(R_ARM, arms)
+            .r(R_FOREARM, -0.3f)
+            .r(L_ARM, arms)
+            .r(L_FOREARM, -0.3f);
+    };
     c.keys("dustOff", 1.5f, false,
-           {rest(0),
-            K(0.25f)
-                .r(R_ARM, -0.6f, 0, 0.5f)
-                .r(R_FOREARM, -1.3f)
-                .r(L_ARM, -0.4f, 0, 0.2f)
-                .r(L_FOREARM, -0.8f)
-                .r(HEAD, 0.4f, 0.3f),
-            K(0.45f)
-                .r(R_ARM, -0.5f, 0, 0.45f)
-                .r(R_FOREARM, -1.0f)
-                .r(L_ARM, -0.4f, 0, 0.2f)
-                .r(L_FOREARM, -0.8f)
-                .r(HEAD, 0.4f, 0.3f),
-            K(0.65f)
-                .r(R_ARM, -0.6f, 0, 0.5f)
-                .r(R_FOREARM, -1.3f)
-                .r(L_ARM, -0.4f, 0, 0.2f)
-                .r(L_FOREARM, -0.8f)
-                .r(HEAD, 0.4f, 0.3f),
-            K(0.95f)
-                .h(0, -0.12f, 0)
-                .r(SPINE1, 0.5f)
-                .r(HEAD, 0.3f)
-                .r(R_ARM, -0.5f)
-                .r(R_FOREARM, -0.3f)
-                .r(L_ARM, -0.5f)
-                .r(L_FOREARM, -0.3f),
-            K(1.15f)
-                .h(0, -0.12f, 0)
-                .r(SPINE1, 0.5f)
-                .r(HEAD, 0.3f)
-                .r(R_ARM, -0.3f)
-                .r(R_FOREARM, -0.3f)
-                .r(L_ARM, -0.3f)
-                .r(L_FOREARM, -0.3f),
-            rest(1.5f)});
+           {rest(0), brush(0.25f, -0.6f, -1.3f), brush(0.45f, -0.5f, -1.0f),
+            brush(0.65f, -0.6f, -1.3f), bent(0.95f, -0.5f), bent(1.15f, -0.3f), rest(1.5f)});
 }
 
 }  // namespace chargen

@@ -19,6 +19,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/nodes3d.h"
 #include "engine/render/render_world.h"
+#include "engine/render/renderer.h"
 #include "game/audio/audio.h"
 #include "game/audio/music.h"
 #include "game/core/bounds.h"
@@ -307,6 +308,39 @@ void Main::_build_yard() {
     g.set(Slot::menu, _menu);
 }
 
+namespace {
+
+// The camera as the town's views judge their detail by.
+std::function<std::optional<TownServices::Eye>()> town_eye(engine::App& app, Game* g) {
+    engine::render::Renderer* r = app.renderer();
+    if (!r) {
+        // Nothing is drawn: the player's camera sees nothing, whatever it faces.
+        return [g]() -> std::optional<TownServices::Eye> {
+            const Player* p = g->get<Player>(Slot::player);
+            if (!p) return std::nullopt;
+            return TownServices::Eye{p->cam_pos(), nullptr};
+        };
+    }
+    // The camera being drawn and its view volume, at the window's shape.
+    engine::render::RenderWorld* rw = &app.render_world();
+    return [g, rw, r]() -> std::optional<TownServices::Eye> {
+        if (!g->get<Player>(Slot::player)) return std::nullopt;
+        const engine::render::CameraDesc* c = rw->camera(rw->current_camera());
+        if (!c) return std::nullopt;
+        const glm::ivec2 size = r->output_size();
+        const float aspect = size.y > 0 ? float(size.x) / float(size.y) : 16.0f / 9.0f;
+        const glm::mat4 vp = glm::perspective(glm::radians(c->fov_y_deg), aspect, c->near, c->far) *
+                             glm::inverse(c->transform);
+        return TownServices::Eye{glm::vec3(c->transform[3]), [vp](const glm::vec3& at) {
+                                     const glm::vec4 q = vp * glm::vec4(at, 1.0f);
+                                     return q.w > 0.0f && std::abs(q.x) <= q.w &&
+                                            std::abs(q.y) <= q.w && std::abs(q.z) <= q.w;
+                                 }};
+    };
+}
+
+}  // namespace
+
 CustomerServices Main::_customer_services() {
     CustomerServices c;
     c.space = _space.get();
@@ -344,12 +378,16 @@ TownServices Main::_town_services() {
     };
     Game* g = &_s.game;
     const engine::Files* files = &_s.app.files();
-    t.rig = [g, files](engine::Node3D& view, const std::string& model,
-                       float scale) -> std::unique_ptr<NpcRig> {
+    t.rig = [g, files](engine::Node3D& view, const std::string& model, float scale,
+                       const glm::vec3* tint) -> std::unique_ptr<NpcRig> {
         char rel[96];
         std::snprintf(rel, sizeof rel, "assets/characters/town_%s.glb", model.c_str());
-        return std::make_unique<CharRig>(view, *files, rel, scale, [g] { return g->time; });
+        return std::make_unique<CharRig>(
+            view, *files, rel, scale, [g] { return g->time; }, tint);
     };
+    t.eye = town_eye(_s.app, g);
+    const Gfx* gfx = &_s.gfx;
+    t.shadow_dist = [gfx] { return gfx->shadow_dist(); };
     t.dog_model = [files](engine::Node3D& view) -> engine::Node3D* {
         auto model =
             engine::assets::load_model_scene(files->game_path("assets/characters/dog.glb"));

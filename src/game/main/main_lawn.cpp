@@ -22,6 +22,7 @@ constexpr uint64_t LEAF_SEED_SALT = 0x1eaf5eedull;
 VegetationEnv lawn_env(Services& s, engine::Node3D* sun) {
     VegetationEnv env{s.game, s.settings, s.app.files()};
     env.render = &s.app.render_world();
+    env.draws = s.app.renderer() != nullptr;
     env.seed = s.app.rng().seed() ^ LEAF_SEED_SALT;
     Game* g = &s.game;
     env.player = [g]() -> std::optional<LawnWalker> {

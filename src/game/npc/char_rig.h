@@ -36,6 +36,13 @@ public:
     engine::anim::Skeleton* skeleton() const override;
     double clip_length(const std::string& clip) const override { return _anim->clip_len(clip); }
     void set_face(const std::string& shape, double weight) override;
+    bool has_tree() const override;
+    void set_manual(bool on) override;
+    bool is_manual() const override;
+    void advance(double dt) override;
+    void set_tree_active(bool on) override;
+    bool is_tree_active() const override;
+    void set_cast_shadow(bool on) override;
     const std::string& clip() const override { return _clip; }
     double clip_speed() const override { return _speed; }
 
@@ -46,6 +53,7 @@ private:
     engine::WeakRef<engine::Node3D> _model;
     std::unique_ptr<CharAnimator> _anim;
     std::vector<engine::WeakRef<engine::assets::ModelNode>> _faces;
+    std::vector<engine::WeakRef<engine::assets::ModelNode>> _meshes;
     std::string _clip, _held;
     double _speed = 1.0;
 };

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/anim/skeleton.h"
 #include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 #include "game/audio/audio.h"
@@ -48,6 +49,7 @@ Customer::Customer(Game& game, CustomerServices services)
         _rig = std::make_unique<ClipLog>(std::vector<std::string>{
             "idle", "walk", "inspect", "talk", "angry", "flinch", "reactLight", "reactMedium",
             "getUpBack", "getUpFront", "dustOff"});
+    _rig->set_tree_active(false);  // nobody sees him before he is spawned
     if (!_svc.space) return;
     ep::PhysicsWorld& w = _svc.space->world();
     // The body waits below the world with its shape off until he is spawned.
@@ -88,6 +90,7 @@ Customer::~Customer() {
 void Customer::enter_tree() {
     _game.set(Slot::customer, this);
     _build_ragdoll();
+    if (engine::anim::Skeleton* sk = _rig->skeleton()) _head_bone = sk->find_bone("mixamorigHead");
 }
 
 void Customer::_build_ragdoll() {
@@ -106,6 +109,7 @@ void Customer::spawn(const glm::vec3& pos, double y) {
     yaw = y;
     set_rotation_euler({0.0f, float(y), 0.0f});
     set_visible(true);
+    _rig->set_tree_active(true);
     _y = pos.y;
     if (_svc.space && _body != ep::BodyId::none)
         _svc.space->world().set_shape_enabled(_body, 0, true);
@@ -135,7 +139,96 @@ void Customer::set_mood(const std::string& mood) {
 
 glm::vec3 Customer::head_pos() const {
     if (_ragdoll && _ragdoll->active()) return _ragdoll->head_pos() + glm::vec3(0, 0.25f, 0);
+    if (std::optional<glm::vec3> h = _head_bone_pos()) return *h + glm::vec3(0, 0.25f, 0);
     return position() + glm::vec3(0, 2.0f, 0);
+}
+
+std::optional<glm::vec3> Customer::_head_bone_pos() const {
+    const engine::anim::Skeleton* sk = _rig->skeleton();
+    if (!sk || _head_bone < 0) return std::nullopt;
+    return glm::vec3(sk->global_transform() * glm::vec4(sk->bone_global_position(_head_bone), 1));
+}
+
+const CarryProp* Customer::look_target() const {
+    return _look_obj.get() ? _look_prop : nullptr;
+}
+
+void Customer::_look(double dt) {
+    _look_t -= dt;
+    if (st == "inspect" && _look_t <= 0.0) {
+        _look_t = LOOK_EVERY;
+        _choose_look();
+    }
+    double want = 0.0;
+    CarryProp* t = _look_obj.get() ? _look_prop : nullptr;
+    if (st == "inspect" && t && _svc.space) {
+        const glm::vec3 at = _svc.space->world().transform(t->carry_body()).position;
+        const glm::vec3 p = position();
+        const double a = std::atan2(at.x - p.x, at.z - p.z);
+        want = std::clamp(wrap(a - yaw), -LOOK_MAX, LOOK_MAX);
+    }
+    look_yaw += (want - look_yaw) * (1.0 - std::exp(-4.0 * dt));
+    engine::anim::Skeleton* sk = _rig->skeleton();
+    if (!sk || _head_bone < 0) return;
+    if (std::abs(look_yaw) <= 0.001) {
+        sk->clear_bone_override(_head_bone);
+        return;
+    }
+    // On top of the animated pose, about the vertical as the head bone sees it.
+    const glm::quat g = glm::quat_cast(sk->bone_global_pose(_head_bone));
+    const glm::vec3 axis = glm::normalize(glm::inverse(g) * glm::vec3(0, 1, 0));
+    sk->set_bone_override(_head_bone, glm::angleAxis(float(0.7 * look_yaw), axis), 1.0f,
+                          engine::anim::OverrideMode::add);
+}
+
+void Customer::_choose_look() {
+    if (!_svc.space) return;
+    ep::PhysicsWorld& w = _svc.space->world();
+    const glm::vec3 head = _head_bone_pos().value_or(position() + glm::vec3(0, 1.6f, 0));
+    const glm::vec2 fwd(std::sin(float(yaw)), std::cos(float(yaw)));
+    CarryProp* best = nullptr;
+    engine::Object* best_obj = nullptr;
+    double best_score = 0.0;
+    glm::vec3 best_at(0.0f);
+    for (const PropRef& ref : _game.live_props()) {
+        auto* prop = ref.as<CarryProp>();
+        if (!prop || prop->is_removed() || (w.layer(prop->carry_body()) & Phys::HELD)) continue;
+        const glm::vec3 at = w.transform(prop->carry_body()).position;
+        const glm::vec2 d(at.x - head.x, at.z - head.z);
+        const float dist = glm::length(d);
+        if (dist < 0.4f || dist > 4.5f || std::abs(at.y - head.y) > 2.2f) continue;
+        const double c = glm::dot(d / dist, fwd);
+        if (c < 0.35) continue;
+        const double score = c / (0.5 + dist) * (prop->is_destroyed() ? 2.0 : 1.0);
+        if (score > best_score) {
+            best_score = score;
+            best = prop;
+            best_obj = &prop->carry_object();
+            best_at = at;
+        }
+    }
+    if (!best) {
+        _look_obj = {};
+        _look_prop = nullptr;
+        return;
+    }
+    const glm::vec3 to = best_at - head;
+    const float dist = glm::length(to);
+    const uint64_t own[] = {uint64_t(_body)};
+    if (dist > 1e-4f) {
+        const std::optional<RayHit> hit =
+            _game.raycast(head, to / dist, dist, Phys::Q_WORLD_PROP, own);
+        const bool seen =
+            !hit || hit->collider_id == uint64_t(best->carry_body()) || hit->distance > dist - 0.3f;
+        if (!seen) return;
+    }
+    const bool fresh = _look_obj.get() != best_obj;
+    _look_obj = engine::WeakRef<engine::Object>(best_obj);
+    _look_prop = best;
+    if (fresh && best->is_destroyed()) {
+        _emo_target["confused"] = 1.0;
+        _game.after(this, 1.2, [this] { _emo_target["confused"] = 0.0; });
+    }
 }
 
 void Customer::_place_body() {
@@ -239,6 +332,7 @@ void Customer::update(double dt) {
             _play("idle");
     }
     if (st != "getUp" && st != "dust") _player_contact();
+    _look(dt);
     set_rotation_euler({0.0f, float(yaw), 0.0f});
     _pick_prop_hits();
     _place_body();
@@ -432,7 +526,12 @@ void Customer::knock_down(const glm::vec3& dir, std::optional<glm::vec3> point, 
     st = "fall";
     _state_t = 0.0;
     _fall_t = _now();
+    // The bones are the ragdoll's now: no head turn on top of them.
+    look_yaw = 0.0;
+    if (engine::anim::Skeleton* sk = _rig->skeleton(); sk && _head_bone >= 0)
+        sk->clear_bone_override(_head_bone);
     const glm::vec3 at = point.value_or(position() + glm::vec3(0, 1.2f, 0));
+    _rig->set_tree_active(false);  // the simulation alone drives the bones
     _ragdoll->activate({1.5f * dir.x, 0.0f, 1.5f * dir.z}, Ragdoll::Hit{dir, float(impulse), at});
     if (_svc.net)
         _svc.net->cust_event(
@@ -452,6 +551,7 @@ void Customer::get_up() {
     if (glm::length(hd) > 1e-4f) hd = glm::normalize(hd);
     const bool up = _ragdoll->face_up();
     _ragdoll->deactivate();
+    _rig->set_tree_active(true);
     if (_svc.net) _svc.net->cust_event("getup", engine::json::array());
     set_position({pelvis.x, _y, pelvis.z});
     yaw = up ? std::atan2(-hd.x, -hd.z) : std::atan2(hd.x, hd.z);

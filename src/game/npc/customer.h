@@ -18,6 +18,7 @@
 namespace game {
 
 class Audio;
+class CarryProp;
 class Game;
 class I18n;
 class Net;
@@ -53,7 +54,9 @@ public:
     static constexpr double BLEND = 0.25;
     static constexpr float HALF = 0.55f, RAD = 0.28f, CENTER = HALF + RAD;
     static constexpr double LIGHT_MASS = 2.5, HEAVY_MASS = 12.0;
-    static constexpr float MASS = 88.0f;  // of his ragdoll, kg
+    static constexpr float MASS = 88.0f;       // of his ragdoll, kg
+    static constexpr double LOOK_EVERY = 0.6;  // s between choices of a prop to look at
+    static constexpr double LOOK_MAX = 0.9;    // rad, the widest head turn
 
     explicit Customer(Game& game, CustomerServices services = {});
     ~Customer() override;
@@ -87,6 +90,9 @@ public:
     void net_apply(const engine::json& s);
     // A line of the host's shown over his head on a client.
     void net_bubble(const std::string& text, double dur) { _bubble(text, dur); }
+    // The prop he looks at (null for none) and his head's turn toward it, in radians.
+    const CarryProp* look_target() const;
+    double look_yaw = 0.0;
 
     const std::string& mood() const { return _mood; }
     bool is_walking() const { return _moving && _i < _path.size(); }
@@ -113,6 +119,9 @@ private:
     void _player_contact();
     void _place_body();
     void _pick_prop_hits();
+    void _look(double dt);
+    void _choose_look();
+    std::optional<glm::vec3> _head_bone_pos() const;
 
     Game& _game;
     CustomerServices _svc;
@@ -142,6 +151,10 @@ private:
     std::optional<Shove> _shove;
     double _step_acc = 0.0;
     std::map<uint64_t, double> _prop_hit_t;  // prop body -> game time of its last hit
+    int _head_bone = -1;                     // "mixamorigHead" in his skeleton
+    engine::WeakRef<engine::Object> _look_obj;
+    CarryProp* _look_prop = nullptr;  // valid only while `_look_obj` lives
+    double _look_t = 0.0;
 };
 
 }  // namespace game

@@ -27,8 +27,19 @@ public:
     virtual double clip_length(const std::string& clip) const { return has_clip(clip) ? 1.0 : 0.0; }
     // A face blend shape's weight ("angry", "happy", "confused"); nothing without face meshes.
     virtual void set_face(const std::string& /*shape*/, double /*weight*/) {}
-    // Every frame or fixed step of the owner: advances the animation.
+    // Whether there is an animation tree to step or switch off.
+    virtual bool has_tree() const { return false; }
+    // Manual: the tree no longer advances by itself each frame; `advance` moves it on (the
+    // reduced rate of a far or unseen person).
+    virtual void set_manual(bool /*on*/) {}
+    virtual bool is_manual() const { return false; }
+    // Moves a manual tree on by dt and writes its pose; nothing for a tree that runs itself.
     virtual void advance(double /*dt*/) {}
+    // Off: no time passes and no pose is written (a ragdoll drives the bones).
+    virtual void set_tree_active(bool /*on*/) {}
+    virtual bool is_tree_active() const { return true; }
+    // Shadow casting of every mesh.
+    virtual void set_cast_shadow(bool /*on*/) {}
     // The clip last asked for ("" before any) and its speed scale.
     virtual const std::string& clip() const = 0;
     virtual double clip_speed() const = 0;

@@ -257,6 +257,10 @@ void TownNpc::_rag_start(const RagStart& s) {
 
 void TownNpc::_rag_begin(const RagStart& s) {
     _release_held();
+    // The bodies start from the pose as it stands now, even at a reduced rate; then the
+    // simulation alone drives the bones.
+    _catch_up_pose();
+    _rig->set_tree_active(false);
     _ragdoll->set_collide(true);
     const glm::vec3 dir = glm::length(s.dir) < 0.01f ? glm::vec3(0, 0, 1) : s.dir;
     _ragdoll->activate(s.vel, Ragdoll::Hit{dir, float(s.imp),
@@ -280,6 +284,7 @@ void TownNpc::_rag_stop() {
     _ragdoll->deactivate();
     _ragdoll->set_collide(false);
     rag_on = false;
+    _rig->set_tree_active(true);
     set_position({pelvis.x, position().y, pelvis.z});
     if (glm::length(hd) > 0.1f) {
         hd = glm::normalize(hd);
@@ -290,6 +295,9 @@ void TownNpc::_rag_stop() {
 void TownNpc::on_getup() {
     _rag_stop();
     _release_held();
+    // He stands under the get-up, so that its end does not show him lying again while the
+    // record still reads "getup" (it lasts longer than the clip).
+    _rig->set_locomotion("idle", 1.0);
     _rig->trigger(_town.coin() ? "getUpBack" : "getUpFront", true, 1.0, false);
     cur = "getUp";
 }
@@ -318,6 +326,7 @@ void TownNpc::vanish() {
     if (rag_on && _ragdoll) {
         _ragdoll->deactivate();
         _ragdoll->set_collide(false);
+        _rig->set_tree_active(true);
     }
     rag_on = false;
     _vanish_t = 0.0;
@@ -333,15 +342,48 @@ std::string TownNpc::clip_of(const std::string& anim, const ResidentRecord& r) c
 
 void TownNpc::_lod(double dt) {
     _lod_t -= dt;
-    if (_lod_t > 0.0) return;
-    _lod_t = 0.4;
-    const Player* p = _town.game().get<Player>(Slot::player);
-    if (!p) return;
-    // By distance alone: a far resident animates at a lower rate.
+    if (_lod_t <= 0.0) {
+        _lod_t = LOD_EVERY;
+        _lod_choose();
+    }
+    if (lod_step <= 0.0 || !_rig->is_tree_active()) return;
+    _anim_acc += dt;
+    if (_anim_acc >= lod_step) {
+        _rig->advance(_anim_acc);
+        _anim_acc = 0.0;
+    }
+}
+
+void TownNpc::_lod_choose() {
+    // The eye is the local player's camera: none without a player.
+    if (!_rig->has_tree() || !_town.services().eye) return;
+    const std::optional<TownServices::Eye> eye = _town.services().eye();
+    if (!eye) return;
     const bool mobile = _town.services().mobile;
-    const double far = (mobile ? 22.0 : 40.0) + (lod_step > 0.0 ? 3.0 : 0.0);
-    const double d = glm::distance(p->pos, position());
-    lod_step = d > far ? (mobile ? 0.12 : 0.066) : 0.0;
+    const double d = glm::distance(eye->pos, position());
+    // 3 m of slack against flicker at the edge: a view goes to the reduced rate beyond the
+    // threshold + 3 m and comes back within the threshold.
+    const double far = (mobile ? FAR_MOBILE : FAR) + (_lod_far ? 0.0 : 3.0);
+    const bool seen = d < 4.0 || (eye->sees && eye->sees(position() + glm::vec3(0, 1, 0)));
+    const double step = !seen ? STEP_UNSEEN : d > far ? (mobile ? STEP_FAR_MOBILE : STEP_FAR) : 0.0;
+    _lod_far = step > 0.0;
+    if (step != lod_step) {
+        // Back to every frame: the time not yet shown is shown first.
+        if (step <= 0.0) _catch_up_pose();
+        _rig->set_manual(step > 0.0);
+        lod_step = step;
+    }
+    const double reach = _town.services().shadow_dist ? _town.services().shadow_dist() : 0.0;
+    const bool shadow = seen && d < reach * (mobile ? 0.5 : 0.7);
+    if (shadow != _shadow_on) {
+        _rig->set_cast_shadow(shadow);
+        _shadow_on = shadow;
+    }
+}
+
+void TownNpc::_catch_up_pose() {
+    if (_anim_acc > 0.0 && _rig->is_tree_active()) _rig->advance(_anim_acc);
+    _anim_acc = 0.0;
 }
 
 void TownNpc::_tilt(const ResidentRecord& r, double dt) {
@@ -415,7 +457,8 @@ void TownNpc::sync(const ResidentRecord& r, double dt) {
     _bodies->place(at, float(_yaw));
     _bodies->set_body_layer(!(r.mode == "carried" || r.mode == "flying" || !r.alive));
     // Animation.
-    const std::string& a = r.anim;
+    // The step that starts a get-up still names "down": the event has played the get-up.
+    const std::string& a = r.mode == "getup" && r.anim == "down" ? cur : r.anim;
     if (a == cur && a != "walk" && a != "run" && a != "walkAct") return;
     const bool one = r.one && *r.one == a;
     if (a == "fall" || a == "getUp" || a == "dead") {

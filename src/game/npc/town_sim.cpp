@@ -97,7 +97,8 @@ void TownSim::_build_views(const engine::Files& files) {
         auto* v = make_child<TownNpc>(*this, r.n, r.def, nullptr, _svc.space, sp.walk, sp.run,
                                       _rng.range(0.0, 0.5));
         if (_svc.rig)
-            if (std::unique_ptr<NpcRig> rig = _svc.rig(*v, model, scale))
+            if (std::unique_ptr<NpcRig> rig =
+                    _svc.rig(*v, model, scale, r.def.tint ? &*r.def.tint : nullptr))
                 v->set_rig(std::move(rig));
         v->set_position(glm::vec3(r.pos3()));
         v->set_rotation_euler({0.0f, float(r.yaw), 0.0f});

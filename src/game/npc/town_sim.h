@@ -39,9 +39,16 @@ struct TownServices {
     using Bubble =
         std::function<void(const std::string& text, Anchor at, double dur, const std::string& key)>;
     // Makes the rig of a resident's model ("assets/characters/town_%s.glb" with its key)
-    // under the view; null: the view gets a rig without a model.
+    // under the view, multiplied by the tint when there is one; null: the view gets a rig
+    // without a model.
     using RigFactory = std::function<std::unique_ptr<NpcRig>(
-        engine::Node3D& view, const std::string& model, float scale)>;
+        engine::Node3D& view, const std::string& model, float scale, const glm::vec3* tint)>;
+    // The player's camera as the views' level of detail reads it: its position, and whether
+    // a point is inside its view volume. Null, or an empty answer: no camera.
+    struct Eye {
+        glm::vec3 pos{0.0f};
+        std::function<bool(const glm::vec3&)> sees;  // null: nothing is seen (headless)
+    };
 
     Net* net = nullptr;
     Audio* audio = nullptr;
@@ -51,6 +58,8 @@ struct TownServices {
     RigFactory rig;
     // Loads the dog's model ("assets/characters/dog.glb") under its view; null: none.
     std::function<engine::Node3D*(engine::Node3D& view)> dog_model;
+    std::function<std::optional<Eye>()> eye;
+    std::function<double()> shadow_dist;  // the quality preset's, m; null: no shadows wanted
     bool mobile = false;
     bool profanity = true;
     bool hide_me = false;  // a dedicated server: its own player stays out of the yard

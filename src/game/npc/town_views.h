@@ -54,6 +54,10 @@ class TownNpc : public engine::Node3D, public Interactable {
 public:
     static constexpr double RAG_LIMIT = 45.0, RAG_LIMIT_MOBILE = 12.0;  // m from the player
     static constexpr int RAG_CAP = 6, RAG_CAP_MOBILE = 2;
+    static constexpr double LOD_EVERY = 0.4;                // s between choices
+    static constexpr double FAR = 40.0, FAR_MOBILE = 22.0;  // m from the camera
+    static constexpr double STEP_UNSEEN = 0.25;             // s
+    static constexpr double STEP_FAR = 0.066, STEP_FAR_MOBILE = 0.12;
 
     // `rig` may be null (a `ClipLog` is made); `space` may be null (no bodies).
     TownNpc(TownSim& town, int n, const RosterEntry& def, std::unique_ptr<NpcRig> rig,
@@ -96,7 +100,8 @@ public:
     bool gone = false;
     bool rag_on = false;
     double rag_t = 0.0;
-    double lod_step = 0.0;
+    double lod_step = 0.0;  // the reduced animation step, s; 0: every frame
+    bool shadow_on() const { return _shadow_on; }
     bool drunk = false;
     float scale_k = 1.0f;
     double spin_v = 0.0;
@@ -124,6 +129,8 @@ private:
     void _send(TownInput m);
     void _release_held();
     void _lod(double dt);
+    void _lod_choose();
+    void _catch_up_pose();
     void _tilt(const ResidentRecord& r, double dt);
 
     TownSim& _town;
@@ -137,6 +144,9 @@ private:
     bool _synced = false;
     bool _dead = false;
     double _lod_t = 0.0;
+    bool _lod_far = false;   // the last choice was a reduced rate
+    double _anim_acc = 0.0;  // time the manual tree has not been moved on by
+    bool _shadow_on = true;  // the meshes cast shadows
     double _sway_t = 0.0;
     glm::vec3 _tilt_rot{0.0f};
     double _vanish_t = -1.0;

@@ -49,13 +49,28 @@ void Player::_kick(float power) {
         if (!o2 || !o2->has(Interactable::ON_HIT)) return nullptr;
         return o2;
     };
+    // A target with only an interaction hitbox (the dog has no body) is found by the picker,
+    // as a punch finds it, unless something solid stands nearer on the same line.
+    auto area_hit = [&](const glm::vec3& from, const glm::vec3& dir, float range,
+                        const std::optional<RayHit>& solid) -> Interactable* {
+        if (!picker) return nullptr;
+        std::optional<PickResult> pick = picker->pick(from, dir, range, ex);
+        if (!pick) return nullptr;
+        Interactable* po = pick->owner.get();
+        if (!po || !po->has(Interactable::ON_HIT)) return nullptr;
+        if (solid && solid->distance < pick->dist - 0.1f) return nullptr;
+        point = pick->point;
+        return po;
+    };
     auto hit = Phys::raycast(space, o, d, KICK_RANGE, Phys::Q_HIT, ex);
     if ((kicked = owner_hit(hit))) point = hit->point;
+    if (!kicked) kicked = area_hit(o, d, KICK_RANGE, hit);
     for (float lift : {0.45f, 0.9f}) {
         if (kicked) break;
         glm::vec3 from = pos + glm::vec3(0.0f, lift, 0.0f);
         auto probe = Phys::raycast(space, from, flat, 1.4f, Phys::Q_HIT, ex);
         if ((kicked = owner_hit(probe))) point = probe->point;
+        if (!kicked) kicked = area_hit(from, flat, 1.4f, probe);
     }
 
     fatigue = std::min(100.0f, fatigue + 2.5f + power / 150.0f);

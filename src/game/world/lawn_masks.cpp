@@ -23,9 +23,15 @@ float LawnMasks::bilinear(const render::Image& img, int c, float x, float z) con
     const int j = std::clamp(int(std::floor(fz)), 0, std::max(img.height - 2, 0));
     const float u = std::clamp(fx - float(i), 0.0f, 1.0f),
                 v = std::clamp(fz - float(j), 0.0f, 1.0f);
-    auto at = [&](int a, int b) { return float(img.pixel(a, b)[c]) / 255.0f; };
-    return at(i, j) * (1 - u) * (1 - v) + at(i + 1, j) * u * (1 - v) + at(i, j + 1) * (1 - u) * v +
-           at(i + 1, j + 1) * u * v;
+    // Straight into the pixels (a lookup per falling leaf and walker each frame); the corners
+    // are in range but for a mask one texel wide or high.
+    const int i1 = std::min(i + 1, img.width - 1), j1 = std::min(j + 1, img.height - 1);
+    const uint8_t* px = img.rgba.data();
+    auto at = [&](int a, int b) {
+        return float(px[(size_t(b) * size_t(img.width) + size_t(a)) * 4 + size_t(c)]) / 255.0f;
+    };
+    return at(i, j) * (1 - u) * (1 - v) + at(i1, j) * u * (1 - v) + at(i, j1) * (1 - u) * v +
+           at(i1, j1) * u * v;
 }
 
 float LawnMasks::ground_y(float x, float z) const {
@@ -42,7 +48,8 @@ int LawnMasks::kind_at(float x, float z) const {
     const float cs = cell();
     const int i = std::min(int((x - X0) / cs), aux.width - 1);
     const int j = std::min(int((z - Z0) / cs), aux.height - 1);
-    return int(std::lround(float(aux.pixel(i, j).r) / 100.0f));
+    return int(
+        std::lround(float(aux.rgba[(size_t(j) * size_t(aux.width) + size_t(i)) * 4]) / 100.0f));
 }
 
 float LawnMasks::litter_at(float x, float z) const {

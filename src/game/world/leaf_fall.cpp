@@ -15,6 +15,8 @@ namespace render = engine::render;
 namespace {
 
 constexpr float TAU = 2.0f * engine::pi<float>;
+// Above every resting height: the ground's top (0.12 m) plus a lawn leaf's lift (0.07 m).
+constexpr float REST_TOP = 0.2f;
 
 struct Palette {
     const char* species;
@@ -276,7 +278,9 @@ void LeafFall::_move(size_t i, double dt, const LeafFrame& f, float wx, float wz
         _state[i] = FALL;  // the whirlwind is gone: this frame the leaf keeps its velocity
     }
     _pos[i] += v * fdt;
-    const float rest = _rest_y(_pos[i].x, _pos[i].z);
+    // No resting height reaches REST_TOP, so a leaf above it has not landed: the masks are
+    // read only near the ground.
+    const float rest = _pos[i].y <= REST_TOP ? _rest_y(_pos[i].x, _pos[i].z) : REST_TOP;
     if (_pos[i].y <= rest && v.y <= 0.0f) {
         _pos[i].y = rest;
         _state[i] = LAND;

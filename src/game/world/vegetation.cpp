@@ -105,8 +105,8 @@ bool Vegetation::build() {
                                                   {"color", 16777215},
                                                   {"key", ""}},
                                                  {"atlas"});
-    _leaves = make_child<LeafFall>(_masks, _spots, _piles, _cfg.fall, _env.seed, _env.render,
-                                   leaf_mat, _env.step_sound);
+    _leaves = make_child<LeafFall>(_masks, _spots, _piles, _cfg.fall, _env.seed,
+                                   _env.draws ? _env.render : nullptr, leaf_mat, _env.step_sound);
     set_density(density_factor());
     _env.settings.changed.connect(this, [this](const std::string& key) {
         if (key == "grassDensity" || key == "quality" || key == "*") set_density(density_factor());

@@ -66,7 +66,10 @@ struct VegetationEnv {
     Settings& settings;
     const engine::Files& files;
     engine::render::RenderWorld* render = nullptr;  // null: nothing drawn
-    uint64_t seed = 1;                              // the falling leaves' own generator
+    // False when nothing will ever draw (headless): the leaves still move, as the dump shows
+    // them, but hand the render world nothing.
+    bool draws = true;
+    uint64_t seed = 1;  // the falling leaves' own generator
     std::function<std::optional<LawnWalker>()> player;
     std::function<std::vector<LawnPerson>()> people;
     std::function<void()> step_sound;               // the player's own footstep, in a pile

@@ -6,6 +6,7 @@
 #include "game/core/game.h"
 #include "game/npc/humanoid.h"
 #include "game/npc/ragdoll.h"
+#include "game/player/player_world.h"
 #include "game/world/physics_space.h"
 
 namespace {
@@ -172,4 +173,31 @@ TEST(Customer, HisAngerLastsTwelveSecondsAfterTheLastHit) {
     EXPECT_GT(f.c->dump()["emo"]["angry"].get<double>(), 0.9);
     f.run(3.0);
     EXPECT_LT(f.c->dump()["emo"]["angry"].get<double>(), 0.1);
+}
+
+TEST(Customer, SpeaksFromHisHeadBoneAndLooksAtTheBestProp) {
+    CustomerFixture f;
+    // The skeleton's head bone stands 1.6 m up: his bubbles hang 0.25 m above it.
+    EXPECT_NEAR(f.c->head_pos().y, 1.85f, 1e-4);
+    game::ItemDef d;
+    d.id = "box";
+    d.mass = 3.0f;
+    // Straight ahead at 1.5 m, a broken one ahead and to his left at 2.8 m (its score is
+    // doubled and wins), one behind him and one beyond his reach.
+    player_test::BoxProp ahead(f.w, f.game, d, {0.0f, 0.2f, 1.5f});
+    player_test::BoxProp broken(f.w, f.game, d, {1.2f, 0.2f, 2.5f});
+    player_test::BoxProp behind(f.w, f.game, d, {0.0f, 0.2f, -1.0f});
+    player_test::BoxProp far(f.w, f.game, d, {0.0f, 0.2f, 6.0f});
+    broken.destroyed = true;
+    f.run(1.0);
+    EXPECT_EQ(f.c->look_target(), &broken);
+    EXPECT_GT(f.c->look_yaw, 0.3);  // toward +x, his left as he faces +z
+    EXPECT_LT(f.c->look_yaw, 0.9);
+    EXPECT_GT(f.c->dump()["emo"]["confused"].get<double>(), 0.5);
+    broken.destroyed = false;
+    f.run(0.7);
+    EXPECT_EQ(f.c->look_target(), &ahead);
+    // Out of his inspection (knocked down) the head turns back.
+    f.c->knock_down({0, 0, 1});
+    EXPECT_DOUBLE_EQ(f.c->look_yaw, 0.0);
 }

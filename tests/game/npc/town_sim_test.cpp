@@ -25,10 +25,13 @@ struct SimFixture {
     game::TownMap map = empty_yard();
     engine::Files files{VALMORA_GAME_DIR, std::filesystem::temp_directory_path()};
     std::vector<std::pair<std::string, std::string>> bubbles;  // key, text
+    std::optional<game::TownServices::Eye> eye;                // the camera, none at first
     game::TownSim sim{game, map, files, 3, {}, services()};
 
     game::TownServices services() {
         game::TownServices s;
+        s.eye = [this] { return eye; };
+        s.shadow_dist = [] { return 80.0; };
         s.bubble = [this](const std::string& text, game::TownServices::Anchor at, double,
                           const std::string& key) {
             EXPECT_TRUE(at().has_value());
@@ -36,6 +39,22 @@ struct SimFixture {
         };
         return s;
     }
+};
+
+// A rig with an animation tree that records how it is stepped.
+class TreeRig : public game::ClipLog {
+public:
+    bool has_tree() const override { return true; }
+    void set_manual(bool on) override { manual = on; }
+    bool is_manual() const override { return manual; }
+    void advance(double dt) override {
+        if (manual && active) advanced.push_back(dt);
+    }
+    void set_tree_active(bool on) override { active = on; }
+    bool is_tree_active() const override { return active; }
+    void set_cast_shadow(bool on) override { shadow = on; }
+    bool manual = false, active = true, shadow = true;
+    std::vector<double> advanced;
 };
 
 }  // namespace
@@ -316,4 +335,68 @@ TEST(TownSim, AClientNeverStepsItsCoreAndSendsToTheHost) {
     EXPECT_EQ(net.sent[0]["k"], "drop");
     EXPECT_EQ(net.sent[0]["n"], 2);
     EXPECT_TRUE(sim.core().events().empty());
+}
+
+TEST(TownNpc, DetailFollowsTheCamerasDistanceAndSight) {
+    SimFixture f;
+    game::TownNpc& v = *f.sim.npcs()[0];
+    auto owned = std::make_unique<TreeRig>();
+    TreeRig& rig = *owned;
+    v.set_rig(std::move(owned));
+    const game::ResidentRecord r = f.sim.core().npcs()[0];
+    auto run = [&](double seconds) {
+        for (int i = 0, n = int(seconds * 60 + 0.5); i < n; ++i) v.sync(r, 1.0 / 60.0);
+    };
+    run(0.1);
+    EXPECT_DOUBLE_EQ(v.lod_step, 0.0);  // no camera: as built
+    EXPECT_TRUE(rig.shadow);
+    struct Case {
+        float d;  // m from the camera
+        bool sees;
+        double step;
+        bool shadow;
+    };
+    // Near and seen: every frame with a shadow (80 m × 0.7 reach); unseen: 0.25 s, no shadow,
+    // unless nearer than 4 m; seen: 0.066 s beyond 43 m, and back to every frame within 40 m.
+    for (const Case& c :
+         {Case{10, true, 0.0, true}, Case{10, false, 0.25, false}, Case{3, false, 0.0, true},
+          Case{42, true, 0.0, true}, Case{60, true, 0.066, false}, Case{42, true, 0.066, true},
+          Case{39, true, 0.0, true}, Case{42, true, 0.0, true}}) {
+        SCOPED_TRACE(testing::Message() << c.d << (c.sees ? " seen" : " unseen"));
+        const bool sees = c.sees;
+        f.eye = game::TownServices::Eye{v.position() + glm::vec3(c.d, 0, 0),
+                                        [sees](const glm::vec3&) { return sees; }};
+        run(0.45);
+        EXPECT_DOUBLE_EQ(v.lod_step, c.step);
+        EXPECT_EQ(rig.manual, c.step > 0.0);
+        EXPECT_EQ(rig.shadow, c.shadow);
+    }
+    // Headless nothing is seen: the tree moves on by about a quarter second at a time.
+    f.eye = game::TownServices::Eye{v.position() + glm::vec3(20, 0, 0), nullptr};
+    run(0.45);
+    rig.advanced.clear();
+    run(1.0);
+    ASSERT_EQ(rig.advanced.size(), 4u);
+    for (double dt : rig.advanced) EXPECT_NEAR(dt, 0.25, 1.0 / 60.0 + 1e-9);
+}
+
+TEST(TownNpc, AGetUpIsNotUndoneByTheStepThatStartsIt) {
+    SimFixture f;
+    game::TownNpc& v = *f.sim.npcs()[0];
+    game::ResidentRecord r = f.sim.core().npcs()[0];
+    r.mode = "down";
+    r.anim = "down";
+    v.sync(r, 1.0 / 60.0);
+    EXPECT_EQ(v.rig().clip(), "down");
+    v.on_getup();
+    const std::string up = v.rig().clip();
+    EXPECT_TRUE(up == "getUpBack" || up == "getUpFront") << up;
+    // The core's step that raised the event still names "down", the next ones "getUp".
+    r.mode = "getup";
+    v.sync(r, 1.0 / 60.0);
+    EXPECT_EQ(v.rig().clip(), up);
+    r.anim = "getUp";
+    v.sync(r, 1.0 / 60.0);
+    EXPECT_EQ(v.rig().clip(), up);
+    EXPECT_EQ(v.cur, "getUp");
 }
