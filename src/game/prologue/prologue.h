@@ -35,6 +35,7 @@ struct Services;
 struct PropEnv;
 class DriveTruck;
 class Radio;
+class RoadHooks;
 class Player;
 class Prop;
 class TruckSoundSink;
@@ -150,8 +151,6 @@ private:
     Prop* _held() const;
     bool _aims() const;
     float _plan_dist(const glm::vec3& a, const glm::vec3& b) const;
-    std::optional<float> _ground(const glm::vec3& from, float len) const;
-    bool _rail_open(float s, float lat) const;
     std::string _light_state() const;
     float _steer_to(float lat) const;
     void _set_station(int i, bool silent);
@@ -181,10 +180,7 @@ private:
     bool _river_fired = false;
     bool _offroad = false;
     double _real = 0, _real_prev = -1;  // the App's frame clock, for the intro's skip
-    struct Opening {
-        float s0, s1, side;
-    };
-    std::vector<Opening> _openings;
+    std::unique_ptr<RoadHooks> _hooks;  // the truck's off-road, rail and ground hooks
     int _total_spawned = 0;
     std::unique_ptr<Radio> _radio;  // null without music
     engine::Node* _fade_layer = nullptr;
