@@ -25,7 +25,9 @@
 #include "game/prologue/pro_overlay.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
+#include "game/prologue/road_hazards.h"
 #include "game/prologue/road_hooks.h"
+#include "game/prologue/traffic.h"
 #include "game/prologue/truck_overlay.h"
 #include "game/prologue/truck_sound_sink.h"
 #include "game/prologue/truck_systems.h"
@@ -91,6 +93,7 @@ void Prologue::begin() {
             if (Prologue* p = self.get()) p->_start_load();
         },
         [this](double secs, std::function<void()> fn) { _s.game.after(this, secs, fn); });
+    _make_traffic();
     _start_intro();
 }
 
@@ -380,6 +383,7 @@ void Prologue::_start_drive() {
     cp_s = p.s;
     cp_name = "factory";
     s_now = p.s;
+    if (_traffic) _traffic->spawn_around(p.s);
     _sys->begin();
     money = BUDGET;
     declines = 0;
@@ -422,6 +426,7 @@ void Prologue::_drive_step(double h) {
     s_now = p.s;
     lat_now = p.lat;
     progress = _road.total > 0 ? s_now / _road.total : 0.0f;
+    _road_step(h);
     _red_light();
     if (!bridge_done && progress > L::MARKS.bridge) {
         bridge_done = true;
@@ -525,6 +530,7 @@ void Prologue::_hand_over() {
             p && !p->removed && std::find(kept.begin(), kept.end(), p) == kept.end())
             p->remove();
     if (skipped_full && _host.load_yard_cargo) _host.load_yard_cargo(true);
+    _end_traffic();
     PrologueResult r;
     r.lost = lost;
     r.left_behind = left_behind;

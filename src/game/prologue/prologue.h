@@ -35,6 +35,8 @@ struct Services;
 struct PropEnv;
 class DriveTruck;
 class Radio;
+class RoadHazards;
+class Traffic;
 class RoadHooks;
 class Player;
 class Prop;
@@ -86,6 +88,9 @@ public:
     bool set_from(const engine::json& r);
     bool place_truck(const engine::json& r);  // "truck_place", with `s_now` projected anew
     void register_commands();
+    // "traffic_spawn": a vehicle at "s" in "lane" at "v" (m/s), optionally of "kind" ("car",
+    // "lorry"); false (logged) for a bad value or without traffic.
+    bool spawn_traffic(const engine::json& r);
 
     bool active = false, done = false;
     std::string phase = "none";
@@ -126,6 +131,8 @@ public:
     const Road& road() const { return _road; }
     TruckSystems* sys() const { return _sys.get(); }
     const ProIntro& intro() const { return _intro; }
+    Traffic* traffic() const { return _traffic; }
+    RoadHazards* hazards() const { return _hazards; }
     glm::vec3 cab_door() const;
     bool in_factory(float x, float z) const;
     int count_loaded() const;
@@ -143,6 +150,9 @@ private:
     void _drive_step(double h);
     void _red_light();
     void _hand_over();
+    void _make_traffic();       // the traffic and the hazards, at `begin`
+    void _road_step(double h);  // their drive step
+    void _end_traffic();        // the traffic cleared and freed, at the hand-over
     void _on_crash(const std::string& kind);
     void _respawn(bool at_checkpoint);
     void _toast(const std::string& key, const std::string& kind, const engine::json& vars = {});
@@ -183,6 +193,8 @@ private:
     std::unique_ptr<RoadHooks> _hooks;  // the truck's off-road, rail and ground hooks
     int _total_spawned = 0;
     std::unique_ptr<Radio> _radio;  // null without music
+    Traffic* _traffic = nullptr;    // children, from `begin`; the traffic goes at the hand-over
+    RoadHazards* _hazards = nullptr;
     engine::Node* _fade_layer = nullptr;
     std::optional<std::pair<float, float>>
         _saved_view;  // the camera's fov and far before the flight
