@@ -561,8 +561,13 @@ json Traffic::dump() const {
     }
     json heads = json::array();
     for (const glm::vec3& p : light_heads()) heads.push_back({p.x, p.y, p.z});
-    return {{"light", light_state},           {"light_t", light_t}, {"heads", heads},
-            {"templates", _templates.size()}, {"head_on", head_on}, {"cars", cars}};
+    return {{"light", light_state},
+            {"light_t", light_t},
+            {"light_s", _has_light ? json(_light_s) : json()},
+            {"heads", heads},
+            {"templates", _templates.size()},
+            {"head_on", head_on},
+            {"cars", cars}};
 }
 
 }  // namespace game
