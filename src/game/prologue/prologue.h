@@ -152,7 +152,7 @@ private:
     void _hand_over();
     void _make_traffic();       // the traffic and the hazards, at `begin`
     void _road_step(double h);  // their drive step
-    void _end_traffic();        // the traffic cleared and freed, at the hand-over
+    void _end_traffic();        // the traffic and the hazards freed, at the hand-over
     void _on_crash(const std::string& kind);
     void _respawn(bool at_checkpoint);
     void _toast(const std::string& key, const std::string& kind, const engine::json& vars = {});

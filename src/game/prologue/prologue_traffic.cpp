@@ -109,10 +109,12 @@ void Prologue::_road_step(double h) {
 }
 
 void Prologue::_end_traffic() {
-    if (!_traffic) return;
-    _traffic->clear();
-    _traffic->queue_free();
-    _traffic = nullptr;
+    if (_traffic) {
+        _traffic->clear();
+        _traffic->queue_free();
+        _traffic = nullptr;
+    }
+    if (_hazards) _hazards->queue_free(), _hazards = nullptr;  // they lay on the world's road
 }
 
 bool Prologue::spawn_traffic(const json& r) {
