@@ -10,6 +10,7 @@
 #include "game/core/i18n.h"
 #include "game/core/services.h"
 #include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_extras.h"
 #include "game/prologue/prologue.h"
 #include "game/prologue/traffic.h"
 #include "game/prologue/truck_systems.h"
@@ -109,6 +110,7 @@ void Prologue::_respawn(bool at_checkpoint) {
             _toast("prologue.drive.respawn", "info");
         }
         _sys->on_respawn();
+        if (_extras) _extras->on_respawn();
         s_now = s;
         _river_fired = false;
         fade_target = 0.0;
