@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "engine/assets/gltf_loader.h"
+#include "engine/assets/model_instance.h"
 #include "engine/core/random.h"
 #include "engine/io/files.h"
 #include "engine/io/json.h"
@@ -18,6 +19,8 @@
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
 #include "game/prologue/road.h"
+#include "game/prologue/road_hazards.h"
+#include "game/prologue/traffic.h"
 #include "game/prologue/truck_systems.h"
 
 namespace {
@@ -132,6 +135,77 @@ void BM_Project(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Project)->Arg(0)->Arg(1);
+
+}  // namespace
+
+namespace {
+
+// The traffic's and the hazards' share of the prologue's `begin`: the vehicle scene read and
+// instantiated, the templates taken, the light heads built, the hazards' and cones' meshes
+// made, and the drive start's first spawn around the factory.
+void BM_TrafficBegin(benchmark::State& state) {
+    engine::Files files(GAME, std::filesystem::temp_directory_path());
+    const game::PrologueData data = game::read_prologue_data(files);
+    const game::Road road = game::Road::build(data);
+    engine::Rng rng(1);
+    for (auto _ : state) {
+        game::Traffic traffic(rng, {});
+        auto asset = engine::assets::load_model(GAME / game::Traffic::SCENE);
+        if (!asset) {
+            state.SkipWithError("no generated vehicle scene");
+            return;
+        }
+        traffic.setup(road, data, engine::assets::instantiate_model(*asset));
+        game::RoadHazards hazards(rng, {});
+        hazards.setup(road, data);
+        traffic.spawn_around(10);
+        benchmark::DoNotOptimize(traffic.cars().size());
+    }
+}
+BENCHMARK(BM_TrafficBegin)->Unit(benchmark::kMillisecond);
+
+// One traffic step with the road full (12 vehicles around the truck, each placed with its
+// ground ray into the prologue world) and the hazards' step.
+void BM_TrafficStep(benchmark::State& state) {
+    World w;
+    auto asset = engine::assets::load_model(GAME / game::Traffic::SCENE);
+    if (!w.load() || !asset) {
+        state.SkipWithError("no generated prologue world or vehicle scene");
+        return;
+    }
+    engine::Files files(GAME, std::filesystem::temp_directory_path());
+    const game::PrologueData data = game::read_prologue_data(files);
+    const game::Road road = game::Road::build(data);
+    engine::Rng rng(1);
+    game::TrafficHooks hooks;
+    hooks.ground = [&](const glm::vec3& from, float len) -> std::optional<float> {
+        phys::RayQuery q;
+        q.from = from;
+        q.to = from - glm::vec3(0, len, 0);
+        auto hit = w.physics.ray_cast(q);
+        return hit ? std::optional(hit->point.y) : std::nullopt;
+    };
+    game::Traffic traffic(rng, hooks);
+    traffic.setup(road, data, engine::assets::instantiate_model(*asset));
+    game::RoadHazards hazards(rng, {});
+    hazards.setup(road, data);
+    game::DriveModel m;
+    const float s0 = 700;
+    m.st.pos = road.lane_pos(s0, 1.75f);
+    m.st.heading = road.yaw_at(s0);
+    for (int lane = 0, i = 0; traffic.cars().size() < game::Traffic::MAX_CARS; ++i, lane = i % 4)
+        traffic.spawn_at(s0 - 150 + 30.0f * float(i / 4) + 7.0f * float(lane), lane, 18);
+    double t = 0;
+    for (auto _ : state) {
+        // The truck holds still in its lane, so the vehicles stay within the drop range.
+        traffic.update(1.0 / 60.0, m, s0, 1.75f);
+        hazards.update(1.0 / 60.0, m, s0, 1.75f, t += 1.0 / 60.0);
+        for (game::TrafficCar& c : traffic.cars())  // round again: a cheap loop of 12
+            if (std::abs(c.s - s0) > 200) c.s = s0 - 150;
+    }
+    state.counters["vehicles"] = double(traffic.cars().size());
+}
+BENCHMARK(BM_TrafficStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -156,6 +156,12 @@ TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_car
     EXPECT_GT(js::num(moving, "lat_now"), 0.0);
     EXPECT_FALSE(
         js::str(js::obj(js::obj(run.at("moving.json"), "ui"), "hud"), "drive_status").empty());
+    // The road has its traffic from the generated vehicle scene, and a spawned vehicle joins it.
+    const json& traffic = js::obj(moving, "traffic");
+    EXPECT_EQ(js::integer(traffic, "templates"), 8);
+    EXPECT_FALSE(js::arr(traffic, "cars").empty());
+    EXPECT_LE(js::arr(traffic, "cars").size(), 12u);
+    EXPECT_EQ(js::integer(js::obj(moving, "hazards"), "hazards"), 8);
 
     const json day = run.at("day.json");
     const json& p = js::obj(day, "prologue");

@@ -21,6 +21,7 @@
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
+#include "game/prologue/road_hooks.h"
 #include "game/prologue/truck_overlay.h"
 #include "game/prologue/truck_sound_sink.h"
 #include "game/prologue/truck_systems.h"
@@ -65,17 +66,9 @@ void DriveTest::enter_tree() {
     _load_world();
     const PrologueData& data = _s.prologue.data(_s.app.files());
     _road = Road::build(data);
-    // Rails open where the truck may leave the road: the stations' forecourts and the lay-bys.
-    for (const StationRecord& st : data.stations) {
-        RoadProjection p = _road.project({st.F.o.x, st.F.o.z});
-        _openings.push_back({p.s - 30.0f, p.s + 30.0f, p.lat < 0 ? -1.0f : 1.0f});
-    }
-    for (const ParkedCarRecord& c : data.parked) {
-        RoadProjection p = _road.project({c.pos.x, c.pos.z});
-        _openings.push_back({p.s - 16.0f, p.s + 16.0f, p.lat < 0 ? -1.0f : 1.0f});
-    }
     _truck = make_child<DriveTruck>(_s, _physics, truck_collider_table(_s.app.files()));
     _truck->m.obstacles = data.obstacles;
+    _road_hooks = std::make_unique<RoadHooks>(_road, data);
     _hooks();
     _sink = std::make_unique<TruckSoundSink>(
         _s.audio, [this](const std::string& key, const std::string& who) {
@@ -120,41 +113,15 @@ bool DriveTest::_load_world() {
     return true;
 }
 
-std::optional<float> DriveTest::_ground(const glm::vec3& from, float len) const {
-    phys::RayQuery q;
-    q.from = from;
-    q.to = from - glm::vec3(0, len, 0);
-    q.mask = Phys::Q_WORLD;
-    q.exclude = {_truck->bed()};
-    auto hit = _physics.ray_cast(q);
-    if (!hit) return std::nullopt;
-    return hit->point.y;
-}
-
-bool DriveTest::_rail_open(float s, float lat) const {
-    if (s < 20.0f || s > _road.total - 5.0f) return true;  // the factory gate and the town
-    for (const Opening& o : _openings)
-        if (s > o.s0 && s < o.s1 && lat * o.side > 0) return true;
-    return false;
-}
-
 void DriveTest::_hooks() {
     DriveModel& m = _truck->m;
-    m.offroad = [this](float x, float z) {
-        RoadProjection p = _road.project({x, z}, _hint);
+    RoadHooks::Options ho;
+    ho.near = [this] { return _hint; };
+    ho.on_offroad = [this](const RoadProjection& p, bool off) {
         _hint = p.s;
-        _offroad = std::abs(p.lat) > L::ROAD.half;
-        return _offroad;
+        _offroad = off;
     };
-    m.rail = [this](float x, float z) -> std::optional<RailContact> {
-        RoadProjection p = _road.project({x, z}, _hint);
-        const float over = std::abs(p.lat) + DriveModel::HALF_W - L::ROAD.rail_d;
-        if (over <= 0 || std::abs(p.lat) > L::ROAD.rail_d + 2.0f || _rail_open(p.s, p.lat))
-            return std::nullopt;
-        const RoadSample a = _road.at(p.s);
-        return RailContact{-a.right * (p.lat < 0 ? -1.0f : 1.0f), over};
-    };
-    m.ground = [this](const glm::vec3& from, float len) { return _ground(from, len); };
+    _road_hooks->install(m, _physics, _truck->bed(), std::move(ho));
     m.on_crash = [this](const std::string& kind) {
         _crashes.push_back(kind);
         _truck->m.crashes.push_back(kind);

@@ -22,6 +22,7 @@ class PhysicsWorld;
 
 namespace game {
 
+class RoadHooks;
 struct Services;
 class DriveTruck;
 class Player;
@@ -49,8 +50,6 @@ public:
 private:
     bool _load_world();
     void _hooks();
-    std::optional<float> _ground(const glm::vec3& from, float len) const;
-    bool _rail_open(float s, float lat) const;
     bool _place(const engine::json& r);
     bool _set(const engine::json& r);
     bool _lock(const engine::json& r);
@@ -67,12 +66,9 @@ private:
     std::unique_ptr<TruckSoundSink> _sink;
     std::unique_ptr<TruckSystems> _systems;
     PressLatch _latch;
-    float _hint = -1.0f;              // the projection's last s; -1: the whole road
-    std::optional<float> _steer_lat;  // "truck_steer"
-    struct Opening {
-        float s0, s1, side;
-    };
-    std::vector<Opening> _openings;  // rails open at stations and lay-bys
+    float _hint = -1.0f;                     // the projection's last s; -1: the whole road
+    std::optional<float> _steer_lat;         // "truck_steer"
+    std::unique_ptr<RoadHooks> _road_hooks;  // the truck's off-road, rail and ground hooks
     bool _offroad = false;
     std::vector<std::string> _crashes;
 };

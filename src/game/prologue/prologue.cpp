@@ -31,6 +31,9 @@
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_extras_impl.h"
 #include "game/prologue/prologue_world.h"
+#include "game/prologue/road_hazards.h"
+#include "game/prologue/road_hooks.h"
+#include "game/prologue/traffic.h"
 #include "game/prologue/truck_overlay.h"
 #include "game/prologue/truck_sound_sink.h"
 #include "game/prologue/truck_systems.h"
@@ -102,6 +105,7 @@ void Prologue::begin() {
             if (Prologue* p = self.get()) p->_start_load();
         },
         [this](double secs, std::function<void()> fn) { _s.game.after(this, secs, fn); });
+    _make_traffic();
     _start_intro();
 }
 
@@ -130,34 +134,16 @@ bool Prologue::_load_world() {
 
 void Prologue::_make_truck() {
     const PrologueData& data = _s.prologue.data(_s.app.files());
-    // Rails open where the truck may leave the road: the stations' forecourts and lay-bys.
-    for (const StationRecord& st : data.stations) {
-        RoadProjection p = _road.project({st.F.o.x, st.F.o.z});
-        _openings.push_back({p.s - 30.0f, p.s + 30.0f, p.lat < 0 ? -1.0f : 1.0f});
-    }
-    for (const ParkedCarRecord& c : data.parked) {
-        RoadProjection p = _road.project({c.pos.x, c.pos.z});
-        _openings.push_back({p.s - 16.0f, p.s + 16.0f, p.lat < 0 ? -1.0f : 1.0f});
-    }
     _truck = make_child<DriveTruck>(_s, _physics, truck_collider_table(_s.app.files()));
     _truck->set_name("DriveTruck");
     DriveModel& m = _truck->m;
     m.obstacles = data.obstacles;
-    m.offroad = [this](float x, float z) {
-        if (in_factory(x, z)) return _offroad = false;
-        RoadProjection p = _road.project({x, z}, s_now);
-        return _offroad = std::abs(p.lat) > L::ROAD.half;
-    };
-    m.rail = [this](float x, float z) -> std::optional<RailContact> {
-        if (in_factory(x, z)) return std::nullopt;
-        RoadProjection p = _road.project({x, z}, s_now);
-        const float over = std::abs(p.lat) - (L::ROAD.rail_d - DriveModel::HALF_W);
-        if (over <= 0 || std::abs(p.lat) > L::ROAD.rail_d + 2.0f || _rail_open(p.s, p.lat))
-            return std::nullopt;
-        const RoadSample a = _road.at(p.s);
-        return RailContact{-a.right * (p.lat < 0 ? -1.0f : 1.0f), over};
-    };
-    m.ground = [this](const glm::vec3& from, float len) { return _ground(from, len); };
+    _hooks = std::make_unique<RoadHooks>(_road, data);
+    RoadHooks::Options ho;
+    ho.near = [this] { return s_now; };
+    ho.exempt = [this](float x, float z) { return in_factory(x, z); };
+    ho.on_offroad = [this](const RoadProjection&, bool off) { _offroad = off; };
+    _hooks->install(m, _physics, _truck->bed(), std::move(ho));
     m.on_crash = [this](const std::string& kind) { _on_crash(kind); };
     m.on_jolt = [this](float vv) { _truck->jolt(vv, _s.app.rng()); };
     _sink = std::make_unique<TruckSoundSink>(
@@ -415,6 +401,7 @@ void Prologue::_start_drive() {
     cp_s = p.s;
     cp_name = "factory";
     s_now = p.s;
+    if (_traffic) _traffic->spawn_around(p.s);
     _sys->begin();
     money = BUDGET;
     declines = 0;
@@ -467,6 +454,7 @@ void Prologue::_drive_step(double h) {
     s_now = p.s;
     lat_now = p.lat;
     progress = _road.total > 0 ? s_now / _road.total : 0.0f;
+    _road_step(h);
     _red_light();
     if (!bridge_done && progress > L::MARKS.bridge) {
         bridge_done = true;
@@ -579,6 +567,7 @@ void Prologue::_hand_over() {
             p && !p->removed && std::find(kept.begin(), kept.end(), p) == kept.end())
             p->remove();
     if (skipped_full && _host.load_yard_cargo) _host.load_yard_cargo(true);
+    _end_traffic();
     PrologueResult r;
     r.lost = lost;
     r.left_behind = left_behind;
@@ -671,24 +660,6 @@ void Prologue::_say(const std::string& key, const json& vars) {
 void Prologue::_hint(const std::string& key, double secs) {
     if (HUD* hud = _s.game.get<HUD>(Slot::hud)) hud->hint(_s.i18n.ts(key), secs);
     events.push_back(key);
-}
-
-std::optional<float> Prologue::_ground(const glm::vec3& from, float len) const {
-    phys::RayQuery q;
-    q.from = from;
-    q.to = from - glm::vec3(0, len, 0);
-    q.mask = Phys::Q_WORLD;
-    q.exclude = {_truck->bed()};
-    auto hit = _physics.ray_cast(q);
-    if (!hit) return std::nullopt;
-    return hit->point.y;
-}
-
-bool Prologue::_rail_open(float s, float lat) const {
-    if (s < 20.0f || s > _road.total - 5.0f) return true;  // the factory gate and the town
-    for (const Opening& o : _openings)
-        if (s > o.s0 && s < o.s1 && lat * o.side > 0) return true;
-    return false;
 }
 
 json Prologue::eval_lines() const {

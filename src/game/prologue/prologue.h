@@ -35,6 +35,9 @@ struct Services;
 struct PropEnv;
 class DriveTruck;
 class Radio;
+class RoadHazards;
+class Traffic;
+class RoadHooks;
 class Player;
 class Prop;
 class ProExtras;
@@ -92,6 +95,9 @@ public:
     bool set_from(const engine::json& r);
     bool place_truck(const engine::json& r);  // "truck_place", with `s_now` projected anew
     void register_commands();
+    // "traffic_spawn": a vehicle at "s" in "lane" at "v" (m/s), optionally of "kind" ("car",
+    // "lorry"); false (logged) for a bad value or without traffic.
+    bool spawn_traffic(const engine::json& r);
 
     bool active = false, done = false;
     std::string phase = "none";
@@ -137,6 +143,8 @@ public:
     // drive from the flight or the load (nothing once driving or done).
     void net_start_load();
     void net_start_drive();
+    Traffic* traffic() const { return _traffic; }
+    RoadHazards* hazards() const { return _hazards; }
     glm::vec3 cab_door() const;
     bool in_factory(float x, float z) const;
     int count_loaded() const;
@@ -154,6 +162,9 @@ private:
     void _drive_step(double h);
     void _red_light();
     void _hand_over();
+    void _make_traffic();       // the traffic and the hazards, at `begin`
+    void _road_step(double h);  // their drive step
+    void _end_traffic();        // the traffic and the hazards freed, at the hand-over
     void _on_crash(const std::string& kind);
     void _respawn(bool at_checkpoint);
     void _toast(const std::string& key, const std::string& kind, const engine::json& vars = {});
@@ -162,8 +173,6 @@ private:
     Prop* _held() const;
     bool _aims() const;
     float _plan_dist(const glm::vec3& a, const glm::vec3& b) const;
-    std::optional<float> _ground(const glm::vec3& from, float len) const;
-    bool _rail_open(float s, float lat) const;
     std::string _light_state() const;
     float _steer_to(float lat) const;
     void _set_station(int i, bool silent);
@@ -199,12 +208,11 @@ private:
     bool _river_fired = false;
     bool _offroad = false;
     double _real = 0, _real_prev = -1;  // the App's frame clock, for the intro's skip
-    struct Opening {
-        float s0, s1, side;
-    };
-    std::vector<Opening> _openings;
+    std::unique_ptr<RoadHooks> _hooks;  // the truck's off-road, rail and ground hooks
     int _total_spawned = 0;
     std::unique_ptr<Radio> _radio;  // null without music
+    Traffic* _traffic = nullptr;    // children, from `begin`; the traffic goes at the hand-over
+    RoadHazards* _hazards = nullptr;
     engine::Node* _fade_layer = nullptr;
     std::optional<std::pair<float, float>>
         _saved_view;  // the camera's fov and far before the flight

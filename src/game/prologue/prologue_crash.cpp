@@ -12,6 +12,7 @@
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/pro_extras.h"
 #include "game/prologue/prologue.h"
+#include "game/prologue/traffic.h"
 #include "game/prologue/truck_systems.h"
 #include "game/ui/hud.h"
 
@@ -100,6 +101,7 @@ void Prologue::_respawn(bool at_checkpoint) {
         const glm::vec2 pos = _road.lane_pos(s, 1.75f);
         const float y = at_checkpoint ? _road.height(s) + 2.0f : st.y + 1.0f;
         _truck->place(pos, _road.yaw_at(s, true));
+        if (_traffic) _traffic->clear_around(pos);
         st.y = y;
         st.v = st.vl = st.steer = st.topple = 0;
         st.bounce_y = 0;

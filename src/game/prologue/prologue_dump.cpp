@@ -13,6 +13,8 @@
 #include "game/prologue/pro_extras.h"
 #include "game/prologue/pro_on_foot.h"
 #include "game/prologue/prologue.h"
+#include "game/prologue/road_hazards.h"
+#include "game/prologue/traffic.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
 
@@ -112,7 +114,9 @@ json Prologue::dump() const {
                 {"has_radio", _radio != nullptr}}},
               {"drive_t", drive_t},
               {"extras", _extras ? _extras->dump() : _extras_final},
-              {"traffic", {{"light", light_state}, {"cars", json::array()}}}};
+              {"traffic",
+               _traffic ? _traffic->dump() : json{{"light", light_state}, {"cars", json::array()}}},
+              {"hazards", _hazards ? _hazards->dump() : json()}};
     if (_truck) {
         const DriveState& st = _truck->m.st;
         j["truck"] = {{"pos", {st.pos.x, st.y, st.pos.y}},
@@ -193,6 +197,11 @@ void Prologue::register_commands() {
     _s.app.register_command("truck_place", [self](const json& r) {
         Prologue* p = self.get();
         return p && p->place_truck(r);
+    });
+    // {"cmd": "traffic_spawn", "s": 400, "lane": 1, "v": 20}
+    _s.app.register_command("traffic_spawn", [self](const json& r) {
+        Prologue* p = self.get();
+        return p && p->spawn_traffic(r);
     });
     _s.app.register_command("truck_steer", [self](const json& r) {
         Prologue* p = self.get();

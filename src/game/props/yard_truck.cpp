@@ -72,7 +72,7 @@ void YardTruck::setup_model(std::unique_ptr<CargoDoors> doors) {
         _env.bodies->add_body(_hit_area, *_hit_node);
 }
 
-std::vector<TruckCollider> YardTruck::stand_in_colliders() {
+std::vector<StandInBox> YardTruck::stand_in_colliders() {
     const float x = L::TRUCK.x, fy = L::TRUCK.floor_y, rz = L::TRUCK.rear_z;
     const float box_len = 6.6f, front_z = rz + box_len, mid_z = rz + box_len * 0.5f;
     const float half_w = 1.2f, wall_h = 2.3f;
@@ -90,7 +90,7 @@ std::vector<TruckCollider> YardTruck::stand_in_colliders() {
 void YardTruck::build_stand_in() {
     if (!_bodies.empty()) return;
     auto world = Phys::group("world");
-    for (const TruckCollider& c : stand_in_colliders()) {
+    for (const StandInBox& c : stand_in_colliders()) {
         phys::BodyDesc d;
         d.motion = phys::Motion::fixed;
         d.transform.position = c.center;

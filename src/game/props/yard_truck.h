@@ -17,9 +17,10 @@ namespace game {
 class Prop;
 struct PropEnv;
 
-// A box collider of the parked truck in yard coordinates, as the world's collider data
-// holds it.
-struct TruckCollider {
+// A box of the parked truck's stand-in collision (used when the world's collider data has
+// none for it), in yard coordinates. The drivable truck's bed reads the world's table into
+// its own `TruckCollider` instead.
+struct StandInBox {
     glm::vec3 center;
     glm::vec3 half;
 };
@@ -86,7 +87,7 @@ public:
     // walls, roof, cab, chassis) as static world bodies. Once. The game's truck is the
     // procedural model (`TruckModel`) on the world's colliders.
     void build_stand_in();
-    static std::vector<TruckCollider> stand_in_colliders();
+    static std::vector<StandInBox> stand_in_colliders();
 
     uint32_t hooks() const override { return GET_PROMPT | INTERACT; }
     std::vector<PromptEntry> get_prompt() override;
