@@ -23,6 +23,7 @@ public:
     std::optional<glm::vec3> player_pos() const override;
     void teleport_player(const glm::vec3& pos) override;
     void move_player(const glm::vec3& offset) override;
+    Services* services() override;
 
 private:
     Main& _main;

@@ -389,6 +389,7 @@ void Session::_begin_play(double host_clock) {
             town->set_rules(js::str(_run, "town", "medium"), js::boolean(_run, "fines", true));
     if (_scene) _scene->start_net_game();
     _in_game = true;
+    make_overlays();
     if (!_is_host)
         for (auto& [id, ref] : _props)
             if (PropLike* p = ref.get()) p->net_owner = 1;
@@ -433,6 +434,11 @@ void Session::_pick_owner() {
         _players[best].ready = true;
         system_message("👑 Теперь владелец комнаты — " + _players[best].nick);
     }
+}
+
+json Session::cfg_values(const std::string& key) const {
+    const Option* o = option(key);
+    return o ? o->values : json::array();
 }
 
 }  // namespace game

@@ -6,6 +6,8 @@
 
 namespace game {
 
+struct Services;
+
 // What a network session asks of the main scene and the screens (the scene attaches itself to
 // the gateway with `Net::attach_scene`). The defaults do nothing,
 // so a session runs without a scene (the loopback tests, a server between scenes).
@@ -24,6 +26,8 @@ public:
     virtual std::optional<glm::vec3> player_pos() const { return std::nullopt; }
     virtual void teleport_player(const glm::vec3& /*pos*/) {}
     virtual void move_player(const glm::vec3& /*offset*/) {}
+    // The program's services, for the overlays a network game adds to the scene; null: none.
+    virtual Services* services() { return nullptr; }
 };
 
 }  // namespace game
