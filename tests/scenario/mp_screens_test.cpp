@@ -176,4 +176,5 @@ TEST(MpScreens, two_clients_meet_through_the_board_chat_and_emote) {
                     "Второй: Привет из игры"));
     EXPECT_FALSE(js::boolean(js::obj(js::obj(bp, "ui"), "chat"), "open"));
     EXPECT_EQ(js::obj(js::obj(ap, "ui"), "emotes").value("last", ""), "wave");
+    EXPECT_EQ(js::obj(js::obj(ap, "player"), "body").value("emote", ""), "wave");
 }
