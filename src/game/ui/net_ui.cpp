@@ -53,7 +53,8 @@ NetUI::NetUI(const OverlayDeps& d) : UiLayer(d.ui, LAYER, "NetUI"), _d(d) {
     _log->separation = 2;
     _log->mouse_filter = MouseFilter::ignore;
     _log->set_anchors(0, 1, 0, 1);
-    _log->set_offsets(16, -60, 456, -60);
+    // Above the HUD's bars in the bottom left corner.
+    _log->set_offsets(16, -116, 456, -116);
     _log->grow_v = Grow::begin;
     _log->set_custom_minimum_size({440, 0});
     _field = root->make_child<TextField>("");
@@ -61,7 +62,7 @@ NetUI::NetUI(const OverlayDeps& d) : UiLayer(d.ui, LAYER, "NetUI"), _d(d) {
     _field->set_max_length(200);
     _field->focus_mode = FocusMode::all;
     _field->set_anchors(0, 1, 0, 1);
-    _field->set_offsets(16, -50, 456, -16);
+    _field->set_offsets(16, -108, 456, -74);
     _field->hide();
     _field->text_submitted.connect(this, [this](const std::string&) { _submit(); });
     auto* panel = root->make_child<PanelContainer>("PlayersList");
@@ -73,6 +74,7 @@ NetUI::NetUI(const OverlayDeps& d) : UiLayer(d.ui, LAYER, "NetUI"), _d(d) {
     panel->grow_v = Grow::begin;
     _list = panel->make_child<RichText>("");
     _list->font_size = 14;
+    _list->default_color = glm::vec4(1);
     _list->autowrap = false;
     _list->set_custom_minimum_size({190, 0});
     _list->mouse_filter = MouseFilter::ignore;
