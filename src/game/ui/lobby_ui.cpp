@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/render/render_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
 #include "engine/ui/markup.h"
 #include "engine/ui/rich_text.h"
 #include "engine/ui/scroll_pane.h"
 #include "engine/ui/text_field.h"
+#include "engine/ui/texture_rect.h"
 #include "engine/ui/tweens.h"
 #include "engine/ui/ui_system.h"
 #include "game/core/i18n.h"
@@ -577,6 +579,13 @@ void LobbyUI::_refresh() {
         face->set_custom_minimum_size({44, 44});
         face->size_flags_v = size_flags::SHRINK_CENTER;
         face->mouse_filter = MouseFilter::pass;
+        if (engine::render::RenderWorld* world = _menu.render_world()) {
+            auto* pic = face->make_child<TextureRect>("Portrait");
+            pic->texture = theme.portrait(_menu, *world);
+            pic->set_anchor_preset(LayoutPreset::full_rect);
+            pic->stretch = TextureRect::Stretch::keep_aspect_centered;
+            pic->expand = true;  // drawn at the panel's size, not the picture's
+        }
         if (c.crown) row->add_child(theme.icon_rect("crown", 20, UITheme::WARN));
         auto* nick = row->make_child<Label>(c.nick);
         theme.heading(*nick, 26);

@@ -69,7 +69,8 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
       _sound(d.sound),
       _host(d.host),
       _net(d.net),
-      _gfx(d.gfx) {
+      _gfx(d.gfx),
+      _world(d.world) {
     set_pause_mode(engine::PauseMode::always);
     if (!_net) _offline = std::make_unique<MenuNet>(), _net = _offline.get();
     if (!_gfx) _own_gfx = std::make_unique<MenuGfx>(_settings), _gfx = _own_gfx.get();

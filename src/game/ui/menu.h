@@ -10,6 +10,9 @@
 #include "engine/scene/signal.h"
 #include "engine/ui/ui_system.h"
 
+namespace engine::render {
+class RenderWorld;
+}
 namespace engine::ui {
 class Button;
 class Label;
@@ -207,6 +210,8 @@ public:
         MenuHost* host = nullptr;
         MenuNet* net = nullptr;  // null: offline
         MenuGfx* gfx = nullptr;  // null: the default over the settings
+        // Where the lobby's portraits are drawn (their view hosted by the menu); null: none.
+        engine::render::RenderWorld* world = nullptr;
     };
     Menu(engine::ui::UiSystem& ui, UITheme& theme, Deps deps);
     ~Menu() override;
@@ -237,6 +242,7 @@ public:
     UITheme& theme() { return _theme; }
     I18n& i18n() { return _i18n; }
     SoundSink* sound() const { return _sound; }
+    engine::render::RenderWorld* render_world() const { return _world; }
     MenuNet& net() { return *_net; }
 
     void frame_update(double dt) override;
@@ -311,6 +317,7 @@ private:
     MenuHost* _host;
     MenuNet* _net;
     MenuGfx* _gfx;
+    engine::render::RenderWorld* _world;
     std::unique_ptr<MenuNet> _offline;
     std::unique_ptr<MenuGfx> _own_gfx;
 
