@@ -352,8 +352,9 @@ void LobbyUI::_build() {
     theme.heading(*_title, 44);
     _title->h_align = HAlign::center;
     if (lobby && _net.is_host() && !_net.dedicated()) {
+        _addresses = lan_addresses(machine_ipv4());
         auto m = LobbyModel::build(
-            _net, _mode, [](const std::string& k) { return k; }, lan_addresses(machine_ipv4()));
+            _net, _mode, [](const std::string& k) { return k; }, _addresses);
         auto* addr = box->make_child<Label>(m.address);
         addr->font_size = 15;
         addr->font_color = UITheme::WARN;
@@ -557,8 +558,7 @@ void LobbyUI::_refresh() {
     UITheme& theme = _menu.theme();
     I18n& i18n = _menu.i18n();
     _model = LobbyModel::build(
-        _net, _mode, [&i18n](const std::string& k) { return i18n.ts(k); },
-        lan_addresses(machine_ipv4()));
+        _net, _mode, [&i18n](const std::string& k) { return i18n.ts(k); }, _addresses);
     const LobbyModel& m = _model;
     _title->set_text(m.title);
     _count->set_text(m.count);

@@ -142,6 +142,7 @@ private:
     double _cd_age = 0.0;
     int _chat_scroll_frames = 0;
     std::vector<std::string> _chat_plain;
+    std::vector<std::string> _addresses;  // read once, when built
     std::vector<std::unique_ptr<engine::Node>> _graveyard;
 
     engine::ui::Label* _title = nullptr;

@@ -126,6 +126,8 @@ bool NetUI::key_hook(const engine::InputEvent& ev) {
     if (!ev.down || ev.repeat) return false;
     if (_open) {
         if (ev.keycode == SDLK_ESCAPE) return close_chat(), true;
+        // Keys go to the field: the scene's own (inventory, help, restart) never see them.
+        if (ev.code == "Tab" || ev.code == "F1" || ev.code == "F5") return true;
         return false;
     }
     if (ev.code == "KeyT" && open_chat()) return _eat_text = !ev.from_script, true;

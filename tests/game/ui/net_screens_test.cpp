@@ -556,6 +556,8 @@ TEST_F(Overlays, esc_closes_the_chat_unseen_and_a_blank_line_sends_nothing_here)
     open_menu();
     auto* chat = tree.root()->add_child(std::make_unique<game::NetUI>(deps()));
     ASSERT_TRUE(chat->open_chat());
+    EXPECT_TRUE(ui.handle_input(key("F5", SDLK_F5)));  // typed keys never restart the room
+    EXPECT_TRUE(chat->is_open());
     EXPECT_TRUE(ui.handle_input(key("Escape", SDLK_ESCAPE)));  // taken: the pause never sees it
     EXPECT_FALSE(chat->is_open());
     EXPECT_FALSE(inp.typing);
