@@ -168,4 +168,47 @@ BENCHMARK(BM_ScriptedPrologue)
     ->UseRealTime()
     ->ReportAggregatesOnly(true);
 
+// The scripted prologue with its extras, in the real game (bench/scripts/prologue_extras.json):
+// the drive in the rain, a fill-up at the first station, a cigarette, the rest of the road.
+namespace {
+
+void BM_ScriptedPrologueExtras(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    auto doc =
+        engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "bench/scripts/prologue_extras.json");
+    const fs::path script = fs::temp_directory_path() / "valmora_bench_prologue_extras.json";
+    if (!doc || !engine::save_json_file(script, engine::js::arr(*doc, "input"))) {
+        state.SkipWithError("no bench/scripts/prologue_extras.json");
+        return;
+    }
+    const std::string quit = std::to_string(engine::js::num(*doc, "quit_after", 60.0));
+    const fs::path user = fs::temp_directory_path() / "valmora_bench_prologue_extras";
+    const fs::path dump = user / "last.json";
+    for (auto _ : state) {
+        std::error_code ec;
+        fs::remove_all(user, ec);
+        game::GameApp app{engine::Args(
+            {"--headless", "--autostart", "--seed=1", "--quit-after=" + quit, "--log-level=error",
+             std::string("--data-dir=") + VALMORA_GAME_DIR, "--user-dir=" + user.string(),
+             "--input-script=" + script.string(), "--dump-state=" + dump.string()})};
+        if (app.run() != 0) state.SkipWithError("the game failed");
+    }
+    // What the run bought, so a run that went wrong shows.
+    if (auto last = engine::load_json_file(dump)) {
+        const auto& p = engine::js::obj(*last, "prologue");
+        state.counters["spent"] = engine::js::num(p, "spent", 0.0);
+        state.counters["delivered"] =
+            engine::js::num(engine::js::obj(p, "result"), "delivered", 0.0);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_ScriptedPrologueExtras)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime()
+    ->ReportAggregatesOnly(true);
+
 BENCHMARK_MAIN();

@@ -76,7 +76,7 @@ GameRun run_script(const std::string& name, const Frame& frame, const std::strin
     cmd << "LP_NUM_THREADS=4 SDL_AUDIODRIVER=dummy ";
     if (frame.window) cmd << "xvfb-run -a -s '-screen 0 " << frame.w << "x" << frame.h << "x24' ";
     // The reference pictures are drawn at "medium", whatever the machine's adapter picks.
-    cmd << VALMORA_BIN << (frame.window ? "" : " --offscreen")
+    cmd << VALMORA_BIN << (frame.window ? "" : " --offscreen --draw-shots-only")
         << " --quality=medium --device=8,24 --noprologue" << extra
         << (js::boolean(*src, "autostart") ? " --autostart" : "") << " --size=" << frame.w << "x"
         << frame.h << " --quit-after=" << js::num(*src, "quit_after", 5.0) << " --seed=1"

@@ -73,9 +73,13 @@ public:
 
     // Drawn runs keep the level their reference pictures were taken at, whatever adapter the
     // machine has (a software renderer would pick "low"); a mode that names one keeps its own.
+    // They draw only the frames they take pictures of.
     static std::string pinned_level(const std::string& mode) {
         const bool drawn = mode.find("--offscreen") != std::string::npos;
-        return drawn && mode.find("--quality") == std::string::npos ? " --quality=medium" : "";
+        if (!drawn) return "";
+        std::string extra = " --draw-shots-only";
+        if (mode.find("--quality") == std::string::npos) extra += " --quality=medium";
+        return extra;
     }
 
     std::filesystem::path file(const std::string& name) const { return dir / name; }

@@ -60,16 +60,22 @@ void stations(PrologueData& d, const Road& road) {
         st.F.ya = road.yaw_at(p.s, p.side > 0);
         st.brand.name = p.brand;
         st.brand.bg = p.bg;
-        // Two pumps on one island beyond the rail line; the truck fills up from the lane edge.
+        // Two pump islands beyond the rail line, the truck filling up from the lane's edge; the
+        // canopy over them (13 m across, 18 along) keeps its near pillars off the lanes.
+        constexpr float PUMP_LAT = 12.9f;
         for (int k = 0; k < 2; ++k) {
-            const float s = p.s + (k == 0 ? -4.0f : 4.0f);
+            const float s = p.s + (k == 0 ? -3.0f : 3.0f);
             game::StationPump pump;
-            pump.pos = on(road, s, sd * 11.2f);
+            pump.pos = on(road, s, sd * PUMP_LAT);
             pump.spot = on(road, s, sd * (L::ROAD.rail_d - 1.4f));
             pump.working = !(p.dead_pump && k == 1);
             st.pumps.push_back(pump);
-            d.obstacles.push_back(circle(road.lane_pos(s, sd * 11.2f), 0.7f));
+            d.obstacles.push_back(circle(road.lane_pos(s, sd * PUMP_LAT), 0.7f));
         }
+        for (float along : {-7.5f, 7.5f})
+            for (float across : {-5.5f, 5.5f})
+                d.obstacles.push_back(
+                    circle(road.lane_pos(p.s + along, sd * (PUMP_LAT + across)), 0.3f));
         st.shop_rect = game::StationRecord::Rect{-8.0f, 8.0f, 4.0f, 12.0f};
         const glm::vec3 shop_mid = st.F.o + st.F.right * 8.0f;
         st.vendor =

@@ -29,7 +29,7 @@ App::App(Args args, AppInfo info)
       _tree(std::make_unique<SceneTree>()) {
     for (const char* name :
          {"headless", "offscreen", "dedicated", "quit-after", "screenshot", "input-script",
-          "dump-state", "user-dir", "data-dir", "seed", "size", "log-level"})
+          "dump-state", "user-dir", "data-dir", "seed", "size", "log-level", "draw-shots-only"})
         _args.register_name(name);
 }
 
@@ -59,6 +59,7 @@ bool App::init() {
     if (_args.has("dedicated")) _args.set("headless");
     _headless = _args.has("headless");
     _offscreen = !_headless && _args.has("offscreen");
+    _shots_only = _offscreen && _args.has("draw-shots-only");
 
     if (auto s = _args.value("size")) {
         int w = 0, h = 0;
@@ -137,7 +138,10 @@ bool App::init() {
         _final_screenshot.clear();
     }
 
-    if (!_headless && !_mixer->open_device()) log_info("app", "no sound device: sound off");
+    // A device pulls sound at the wall clock's pace; what the game does when a voice ends
+    // would then depend on the machine's speed. Offscreen, as headless, it is mixed offline.
+    if (_window && !_offscreen && !_mixer->open_device())
+        log_info("app", "no sound device: sound off");
 
     _dump.add_section("engine", [this] {
         return json{{"steps", _steps}, {"frames", _frames}, {"sim_time", sim_time()}};
@@ -307,6 +311,9 @@ void App::set_vsync(bool on) {
 
 void App::_render_frame(double dt) {
     render.emit(dt);
+    // Look tests need only the pictures they take: the frames between are left undrawn, the
+    // scene and the interface still built each frame as when drawn.
+    if (_shots_only && _screenshots.empty() && !(_quitting && !_final_screenshot.empty())) return;
     bool has_scene = _render_world->mesh_count() > 0 || _render_world->multimesh_count() > 0 ||
                      !_ui_list->commands.empty();
     if (_renderer && has_scene) {

@@ -43,7 +43,9 @@ struct AppInfo {
 // Several Apps may live in one process (tests of client and server).
 //
 // Modes: windowed (a window and GL), --offscreen (GL without a window, frames back to back on
-// the simulated clock) and --headless (no window, no GL, no sound device; frames back to back).
+// the simulated clock) and --headless (no window, no GL; frames back to back). Only a window
+// plays sound through the device: the other modes mix offline, in step with the simulated
+// clock, so a seeded run does not depend on how fast the machine is.
 // --dedicated implies --headless. The engine clock counts fixed steps of 1/60 s in every state.
 class App {
 public:
@@ -150,6 +152,7 @@ private:
 
     bool _headless = false;
     bool _offscreen = false;
+    bool _shots_only = false;  // --draw-shots-only: offscreen, draw only screenshotted frames
     bool _initialised = false;
     bool _quitting = false;
     bool _captured = false;

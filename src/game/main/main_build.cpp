@@ -573,6 +573,10 @@ bool Main::_make_prologue(bool mp) {
         _sun->set_desc(d);
     };
     host.graphics_shadow_distance = [this] { return float(_s.gfx.shadow_dist()); };
+    host.sun_energy = [this] { return _sun ? _sun->desc().energy : 1.0f; };
+    host.set_sun_energy = [this](float e) {
+        if (_sun) _sun->set_energy(e);
+    };
     host.apply_graphics = [this] {
         // After the frame in which the prologue let go of the view.
         _s.game.after(this, 0.0, [this] {

@@ -22,8 +22,12 @@
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
 #include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_extras.h"
 #include "game/prologue/pro_overlay.h"
+#include "game/prologue/pro_rain.h"
+#include "game/prologue/pro_stations.h"
 #include "game/prologue/prologue_data.h"
+#include "game/prologue/prologue_extras_impl.h"
 #include "game/prologue/prologue_world.h"
 #include "game/prologue/truck_overlay.h"
 #include "game/prologue/truck_sound_sink.h"
@@ -54,6 +58,7 @@ Prologue::Prologue(Services& s, phys::PhysicsWorld& physics, PropEnv& props, Pla
 
 Prologue::~Prologue() {
     if (_static != phys::BodyId::none) _physics.remove_body(_static);
+    if (_station_body != phys::BodyId::none) _physics.remove_body(_station_body);
 }
 
 void Prologue::enter_tree() {
@@ -76,6 +81,7 @@ void Prologue::begin() {
     }
     active = true;
     _make_truck();
+    _make_extras();
     _spawn_cargo();
     if (_host.set_shadow_distance) _host.set_shadow_distance(FACTORY_SHADOW);
     if (_player) {
@@ -240,9 +246,10 @@ void Prologue::frame(double dt) {
     _real += dt;
     _latch.frame(_s.inp);
     for (const char* k :
-         {"KeyR", "KeyT", "BracketLeft", "BracketRight", "KeyE", "KeyQ", "Backspace"})
+         {"KeyR", "KeyT", "BracketLeft", "BracketRight", "KeyE", "KeyQ", "Backspace", "KeyG"})
         if (_s.inp.was_pressed(k)) _latch.add(k);
     fade += std::clamp(fade_target - fade, -2.0 * dt, 2.0 * dt);
+    _extras_frame(dt);
     PlayerCamera* cam = _player ? _player->camera() : nullptr;
     if (!cam) return;
     if (phase == "intro") {
@@ -401,6 +408,7 @@ void Prologue::_start_drive() {
     money = BUDGET;
     declines = 0;
     drive_t = 0;
+    if (_extras) _extras->begin(_s.settings.text("prologueWeather", "random"));
     _set_station(0, true);
 }
 
@@ -434,6 +442,7 @@ void Prologue::_drive_step(double h) {
     _sink->set_truck_pos(tr.global_position());
     _sys->update(h, si);
     tr.apply_lamps(_sink->lamp_energy());
+    _extras_step(h);
 
     const RoadProjection p = _road.project(st.pos, t > 0.5 ? s_now : -1.0f);
     s_now = p.s;
@@ -469,7 +478,7 @@ void Prologue::_drive_step(double h) {
         _river_fired = true;
         _on_crash("river");
     }
-    drive_t += h;
+    drive_t = _extras ? _extras->drive_t : drive_t + h;  // the extras' clock, on foot too
     _radio_step(h);
     _phone(h);
     _skip_hold = inp.is_down("F9") ? _skip_hold + h : 0.0;
@@ -518,6 +527,12 @@ void Prologue::_hand_over() {
     phase = "done";
     if (_radio) _radio->set_station("");
     if (_sys) _sys->air_clear(), _sys->end();
+    const std::string weather = _extras ? _extras->weather : "clear";
+    if (_extras) {
+        _extras->end();
+        _extras_final = _extras->dump();
+        _extras_final["bought"] = _extras->bought;
+    }
     const glm::mat4 yard =
         glm::translate(glm::mat4(1.0f), glm::vec3(L::TRUCK.x, 0.03f, -DriveTruck::MODEL_Z));
     int delivered = 0;
@@ -556,6 +571,8 @@ void Prologue::_hand_over() {
     r.declines = declines;
     r.crashes = _truck ? int(_truck->m.crashes.size()) : 0;
     r.money = money;
+    r.weather = weather;
+    if (_extras) r.bought = _extras->bought;
     const double hp = r.hp;
     const bool dented = hp < 70 || r.crashes > 0;
     if (!skipped_full) result = r;
@@ -563,6 +580,11 @@ void Prologue::_hand_over() {
     if (_world) _world->queue_free(), _world = nullptr;
     if (_truck) _truck->queue_free(), _truck = nullptr;
     if (_static != phys::BodyId::none) _physics.remove_body(_static), _static = phys::BodyId::none;
+    _extras.reset();  // it holds on to the truck
+    if (_stations) _stations->queue_free(), _stations = nullptr;
+    if (_rain) _rain->queue_free(), _rain = nullptr;
+    if (_station_body != phys::BodyId::none)
+        _physics.remove_body(_station_body), _station_body = phys::BodyId::none;
     if (_player) {
         _player->driving = false;
         _player->cinematic_hide = false;
@@ -592,6 +614,8 @@ std::vector<PromptEntry> Prologue::hook_prompts() {
     if (phase == "drive" && call.state == "ring")
         return {{"E", _s.i18n.ts("prologue.call.btnAnswer")},
                 {"Q", _s.i18n.ts("prologue.call.btnDecline")}};
+    // In the truck: the pumps, the tow, getting out (the player shows none while driving).
+    if (phase == "drive" && _extras && _player->driving) return _extras->prompts();
     return {};
 }
 

@@ -37,6 +37,9 @@ class DriveTruck;
 class Radio;
 class Player;
 class Prop;
+class ProExtras;
+class ProRain;
+class ProStations;
 class TruckSoundSink;
 class TruckSystems;
 
@@ -47,6 +50,9 @@ struct PrologueHost {
     std::function<void(float metres)> set_shadow_distance;  // the sun's
     std::function<float()> graphics_shadow_distance;        // the graphics settings' value
     std::function<void()> apply_graphics;                   // once more, after the frame
+    // The sun's energy for the drive's weather (empty: no sun).
+    std::function<float()> sun_energy;
+    std::function<void(float)> set_sun_energy;
 };
 
 class Prologue : public engine::Node3D, public ActionHook {
@@ -80,8 +86,8 @@ public:
     engine::json eval_lines() const;
     engine::json result_json() const;  // null before the hand-over and after a full skip
     engine::json dump() const;
-    // Test and script knobs ("prologue_set"): money, the truck's fuel (litres) and the rest
-    // its companions take; false for a bad value.
+    // Test and script knobs ("prologue_set"): money, the canister (litres), cigarettes,
+    // drowsiness, the call's time, the tank's fill; false for a bad value.
     bool set_from(const engine::json& r);
     bool place_truck(const engine::json& r);  // "truck_place", with `s_now` projected anew
     void register_commands();
@@ -116,14 +122,14 @@ public:
     std::string light_state = "green";  // the traffic light's, while traffic runs
     std::optional<float> steer_lat;     // "truck_steer": follow that offset instead of A/D
     std::vector<std::string> events;    // the last message keys shown, for the dump
-    double fade = 0, fade_target = 0;
-    // The drive extras' state that scripts set ahead of them.
-    double canister = 0, sleep = 0;
-    int cigs = 0;  // the full-screen black, 0 clear .. 1 black
+    double fade = 0, fade_target = 0;   // the full-screen black, 0 clear .. 1 black
+    // The canister's litres, which scripts set ahead of the walk along the road.
+    double canister = 0;
 
     DriveTruck* truck() const { return _truck; }
     const Road& road() const { return _road; }
     TruckSystems* sys() const { return _sys.get(); }
+    ProExtras* extras() const { return _extras.get(); }
     const ProIntro& intro() const { return _intro; }
     glm::vec3 cab_door() const;
     bool in_factory(float x, float z) const;
@@ -162,6 +168,12 @@ private:
     void _radio_volume(double v);
     std::string _station_name(int i) const;
     double _topple_target = 0, _topple_from = 0, _topple_t = 0, _topple_dur = 0;
+    // The drive's extras and their views (prologue_extras.cpp).
+    class ExtrasLink;
+    void _make_extras();
+    void _extras_step(double h);
+    void _extras_frame(double dt);
+    float _rain_floor(const glm::vec3& from) const;
 
     Services& _s;
     engine::physics::PhysicsWorld& _physics;
@@ -194,6 +206,13 @@ private:
     bool _air_busy = false;
     double _news_t = 0;
     std::map<std::string, std::vector<int>> _bag;
+    // The extras go before the truck and systems they hold on to.
+    std::unique_ptr<ExtrasLink> _link;
+    std::unique_ptr<ProExtras> _extras;  // freed at the hand-over, with the truck
+    engine::json _extras_final;          // its record from then on
+    ProStations* _stations = nullptr;
+    ProRain* _rain = nullptr;
+    engine::physics::BodyId _station_body = engine::physics::BodyId::none;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "game/core/i18n.h"
 #include "game/core/services.h"
 #include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_extras.h"
 #include "game/prologue/prologue.h"
 #include "game/prologue/truck_systems.h"
 #include "game/ui/hud.h"
@@ -107,6 +108,7 @@ void Prologue::_respawn(bool at_checkpoint) {
             _toast("prologue.drive.respawn", "info");
         }
         _sys->on_respawn();
+        if (_extras) _extras->on_respawn();
         s_now = s;
         _river_fired = false;
         fade_target = 0.0;

@@ -185,7 +185,9 @@ PrologueData PrologueData::from_json(const json& root, const char* source) {
         t.yaw = r.num("yaw");
         return t;
     });
-    d.stations = read_list<StationRecord>(root, "stations", source, [](Rec& r, const json& j) {
+    size_t station_i = 0;
+    d.stations = read_list<StationRecord>(root, "stations", source, [&](Rec& r, const json& j) {
+        const size_t si = station_i++;
         StationRecord st;
         st.kind = r.str_or("kind", "");
         Rec f(r.sub("F"));
@@ -203,11 +205,16 @@ PrologueData PrologueData::from_json(const json& root, const char* source) {
         }
         const json& pumps = js::get(j, "pumps");
         if (!pumps.is_array()) r.fail("pumps");
-        for (const json& pj : js::arr(j, "pumps")) {
-            Rec p(pj);
+        // A bad pump is left out on its own; its station stands.
+        const json& plist = js::arr(j, "pumps");
+        for (size_t k = 0; k < plist.size(); ++k) {
+            Rec p(plist[k]);
             StationPump pump{p.vec("pos"), p.vec("spot"), p.flag_or("working", true)};
-            if (!p.ok()) r.fail("pumps");
-            st.pumps.push_back(pump);
+            if (p.ok())
+                st.pumps.push_back(pump);
+            else
+                log_warn(TAG, "%s: stations[%zu].pumps[%zu] skipped (bad or missing '%s')", source,
+                         si, k, p.bad_key().empty() ? "record" : p.bad_key().c_str());
         }
         if (js::has(j, "shopRect")) {
             Rec s(js::get(j, "shopRect"));

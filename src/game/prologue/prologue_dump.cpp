@@ -10,6 +10,7 @@
 #include "game/core/item_defs.h"
 #include "game/core/services.h"
 #include "game/prologue/drive_truck.h"
+#include "game/prologue/pro_extras.h"
 #include "game/prologue/prologue.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
@@ -108,6 +109,7 @@ json Prologue::dump() const {
                 {"text", _sys ? _sys->radio_text : ""},
                 {"has_radio", _radio != nullptr}}},
               {"drive_t", drive_t},
+              {"extras", _extras ? _extras->dump() : _extras_final},
               {"traffic", {{"light", light_state}, {"cars", json::array()}}}};
     if (_truck) {
         const DriveState& st = _truck->m.st;
@@ -143,9 +145,16 @@ bool Prologue::set_from(const json& r) {
     };
     take("money", 0, 1e6, [&](double v) { money = int(std::lround(v)); });
     take("canister", 0, 1000, [&](double v) { canister = v; });
-    take("cigs", 0, 100, [&](double v) { cigs = int(std::lround(v)); });
-    take("sleep", 0, 1, [&](double v) { sleep = v; });
+    take("cigs", 0, 100, [&](double v) {
+        if (_extras) _extras->cigs = int(std::lround(v));
+    });
+    take("sleep", 0, 1, [&](double v) {
+        if (_extras) _extras->sleep = float(v);
+    });
     take("call_at", 0, 3600, [&](double v) { call.at = v; });
+    take("fuel", 0, 1, [&](double v) {
+        if (_sys) _sys->fuel = float(v);
+    });
     return ok;
 }
 
@@ -171,7 +180,7 @@ bool Prologue::place_truck(const json& r) {
 void Prologue::register_commands() {
     engine::WeakRef<Prologue> self(this);
     // {"cmd": "prologue_set", "money": 150, "canister": 12.3, "cigs": 3, "sleep": 0.8,
-    //  "call_at": 5}
+    //  "call_at": 5, "fuel": 0.5}
     _s.app.register_command("prologue_set", [self](const json& r) {
         Prologue* p = self.get();
         return p && p->set_from(r);

@@ -54,13 +54,22 @@ TEST_F(GeneratedPrologue, data_keeps_the_road_rules) {
         EXPECT_GT(p.lat, 3.0f);
         EXPECT_LT(p.lat, 7.0f);
     }
-    // Nothing solid stands on the paved road outside the factory.
+    // Nothing solid stands on the paved road outside the factory, but the canopies' near
+    // pillars, on the shoulder beyond the lanes (7 m) where the stations' forecourts begin.
+    auto at_station = [&](const game::RoadProjection& p) {
+        for (const auto& st : data.stations) {
+            const game::RoadProjection o = road.project({st.F.o.x, st.F.o.z});
+            if (std::abs(p.s - o.s) < 10.0f && p.lat * o.lat > 0) return true;
+        }
+        return false;
+    };
     for (const auto& o : data.obstacles) {
         glm::vec2 c =
             o.is_aabb() ? glm::vec2((o.x0 + o.x1) / 2, (o.z0 + o.z1) / 2) : glm::vec2(o.x, o.z);
         game::RoadProjection p = road.project(c);
         if (p.s > 20.0f && o.is_circle()) {
-            EXPECT_GT(std::abs(p.lat), 8.6f + o.r) << c.x << "," << c.y;
+            const float edge = at_station(p) ? 7.0f : 8.6f;
+            EXPECT_GT(std::abs(p.lat), edge + o.r) << c.x << "," << c.y;
         }
     }
 }

@@ -63,7 +63,8 @@ TEST(PrologueData, bad_records_are_skipped_naming_list_and_index) {
                    {"pos": [0, 0, 0], "dims": {"L": 4, "W": 2}, "yaw": 0, "cap": [1, 1, 1]}],
         "stations": [{"kind": "shop", "F": {"o": [0, 0, 0], "t": [0, 0, 1], "right": [1, 0, 0],
                                              "ya": 0},
-                      "pumps": [{"pos": [1, 0, 1], "spot": [2, 0, 1], "working": false}]},
+                      "pumps": [{"pos": [1, 0, 1], "spot": [2, 0, 1], "working": false},
+                                {"pos": [1, 0, 1]}, {"pos": [1, 0, 1], "spot": [2, "x", 1]}]},
                      {"kind": "shop", "F": {"o": [0, 0, 0]}, "pumps": []}],
         "repairClosed": {"s0": 10}
     })");
@@ -81,6 +82,7 @@ TEST(PrologueData, bad_records_are_skipped_naming_list_and_index) {
     EXPECT_FLOAT_EQ(d.parked[0].fuel, 0.5f);
     ASSERT_EQ(d.stations.size(), 1u);
     EXPECT_EQ(d.stations[0].brand.name, "АЗС");
+    ASSERT_EQ(d.stations[0].pumps.size(), 1u);  // the pumps without a usable spot go alone
     EXPECT_FALSE(d.stations[0].pumps[0].working);
     EXPECT_FALSE(d.repair_closed);
 }
