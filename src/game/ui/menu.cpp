@@ -70,7 +70,8 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
       _host(d.host),
       _net(d.net),
       _gfx(d.gfx),
-      _world(d.world) {
+      _world(d.world),
+      _rng(theme.rng().seed() ^ 0x6d656e75ULL) {
     set_pause_mode(engine::PauseMode::always);
     if (!_net) _offline = std::make_unique<MenuNet>(), _net = _offline.get();
     if (!_gfx) _own_gfx = std::make_unique<MenuGfx>(_settings), _gfx = _own_gfx.get();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/io/json.h"
 #include "engine/scene/signal.h"
 #include "engine/ui/ui_system.h"
@@ -318,6 +319,9 @@ private:
     MenuNet* _net;
     MenuGfx* _gfx;
     engine::render::RenderWorld* _world;
+    // Room names and notice tilts: its own source from the run's seed, so the menu neither
+    // shifts the game's seeded draws nor depends on the frame a directory answer lands in.
+    engine::Rng _rng;
     std::unique_ptr<MenuNet> _offline;
     std::unique_ptr<MenuGfx> _own_gfx;
 

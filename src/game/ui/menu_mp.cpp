@@ -252,7 +252,7 @@ void Menu::_notice(Control& into, const BoardRoom& room) {
     card->pin = true;
     card->set_custom_minimum_size({250, 0});
     card->pivot_follows_center = true;
-    card->set_rotation_degrees(float(_theme.rng().range(-1.8, 1.8)));
+    card->set_rotation_degrees(float(_rng.range(-1.8, 1.8)));
     auto* col = card->make_child<VBox>("Notice");
     col->separation = 4;
     auto* title = col->make_child<HBox>("Title");
@@ -299,7 +299,7 @@ void Menu::_quick_play() {
         _set_status(fmt("Заходим в «%s»…", r->name.c_str()), lighten(UITheme::WARN, 0.5f));
         return;
     }
-    _net->create_room(fmt("Быстрая %d", _theme.rng().range_int(100, 999)));
+    _net->create_room(fmt("Быстрая %d", _rng.range_int(100, 999)));
     _set_status("Свободных комнат нет — создаём новую…", lighten(UITheme::WARN, 0.5f));
 }
 
@@ -318,7 +318,7 @@ void Menu::_show_create_room() {
     visible = true;
     _label("Создать комнату", 40);
     auto* name = _edit_row("Название", "Например: Валмора друзей",
-                           fmt("Комната %d", _theme.rng().range_int(100, 999)), 24);
+                           fmt("Комната %d", _rng.range_int(100, 999)), 24);
     auto* status = _label("", 15);
     status->font_color = UITheme::RED;
     engine::WeakRef<TextField> field(name);
