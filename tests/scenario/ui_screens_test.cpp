@@ -22,6 +22,11 @@
 #include "engine/render/image.h"
 #include "support/image_compare.h"
 
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
 namespace fs = std::filesystem;
 namespace js = engine::js;
 using engine::json;
@@ -51,7 +56,7 @@ struct GameRun {
 
 // Runs a script of tests/scenario/scripts offscreen: its files go into a fresh folder, its
 // pointer positions are scaled from 1280x720 to the frame.
-GameRun run_script(const std::string& name, const Frame& frame) {
+GameRun run_script(const std::string& name, const Frame& frame, const std::string& extra = {}) {
     GameRun r;
     r.dir = test_support::temp_dir("ui_" + name);
     auto src = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
@@ -72,7 +77,7 @@ GameRun run_script(const std::string& name, const Frame& frame) {
     if (frame.window) cmd << "xvfb-run -a -s '-screen 0 " << frame.w << "x" << frame.h << "x24' ";
     // The reference pictures are drawn at "medium", whatever the machine's adapter picks.
     cmd << VALMORA_BIN << (frame.window ? "" : " --offscreen --draw-shots-only")
-        << " --quality=medium --device=8,24 --noprologue"
+        << " --quality=medium --device=8,24 --noprologue" << extra
         << (js::boolean(*src, "autostart") ? " --autostart" : "") << " --size=" << frame.w << "x"
         << frame.h << " --quit-after=" << js::num(*src, "quit_after", 5.0) << " --seed=1"
         << " --input-script=" << (r.dir / "script.json").string()
@@ -254,3 +259,55 @@ TEST(UiWindow, a_window_plays_from_the_menu_through_a_pause_to_the_receipt) {
 }
 
 }  // namespace
+
+// A room directory of fixed rooms on 127.0.0.1, answering after a short wait (so the board's
+// ping part shows) until dropped.
+class FixedDirectory {
+public:
+    explicit FixedDirectory(json rooms) {
+        _server.Get("/rooms", [rooms](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            res.set_content(engine::dump_json(json{{"rooms", rooms}}), "application/json");
+        });
+        port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+    }
+    ~FixedDirectory() {
+        _server.stop();
+        if (_thread.joinable()) _thread.join();
+    }
+    int port = 0;
+
+private:
+    httplib::Server _server;
+    std::thread _thread;
+};
+
+TEST(UiMpScreens, the_rooms_board_create_room_and_direct_connect_look_as_drawn) {
+    const Frame frame{1280, 720, ""};
+    auto room = [](const char* name, int players, int max, bool started, bool locked,
+                   const char* desc) {
+        return json{{"name", name},       {"port", 24600},      {"players", players},
+                    {"max_players", max}, {"started", started}, {"locked", locked},
+                    {"desc", desc}};
+    };
+    FixedDirectory dir(
+        json::array({room("Валмора друзей", 1, 4, false, false, "Без мата, с прологом"),
+                     room("Полная", 2, 2, false, false, ""), "not a room",
+                     room("Секретная", 1, 4, false, true, "Только свои"),
+                     room("[b]Начатая", 3, 4, true, false, "Идёт поездка")}));
+    ASSERT_GT(dir.port, 0);
+    GameRun r =
+        run_script("ui_mp", frame, " --public-server=127.0.0.1:" + std::to_string(dir.port));
+    if (offscreen_missing(r)) GTEST_SKIP() << "no offscreen rendering here";
+    ASSERT_EQ(r.exit_code, 0) << r.log.substr(0, 4000);
+    auto board = r.dump("board.json");
+    ASSERT_TRUE(board.has_value());
+    const json& menu = ui_of(*board, "menu");
+    EXPECT_EQ(js::str(menu, "screen"), "mp");
+    EXPECT_EQ(js::arr(menu, "notices").size(), 4u);
+    EXPECT_EQ(js::str(js::obj(menu, "status"), "text").rfind("Найдено комнат: 4", 0), 0u);
+    for (const char* shot : {"ui_mp_board.png", "ui_mp_create.png", "ui_mp_direct.png"})
+        expect_shot(r, shot, frame);
+    if (!HasFailure()) fs::remove_all(r.dir);
+}

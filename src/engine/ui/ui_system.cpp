@@ -233,6 +233,14 @@ bool UiSystem::_dispatch_up(Control* from, UiEvent ue, bool stop_counts, Control
 
 bool UiSystem::handle_input(const InputEvent& ev) {
     layout();
+    if (ev.type == InputEvent::Type::key || ev.type == InputEvent::Type::text) {
+        // A hook may free layers: walk a copy and skip the ones gone meanwhile.
+        std::vector<UiLayer*> order = layers_in_order();
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (std::find(_layers.begin(), _layers.end(), *it) != _layers.end() &&
+                (*it)->key_hook(ev))
+                return true;
+    }
     UiEvent ue;
     ue.shift = _shift, ue.ctrl = _ctrl, ue.alt = _alt;
     ue.global_position = ev.position / _scale;

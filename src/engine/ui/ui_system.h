@@ -34,6 +34,11 @@ public:
     UiSystem* ui_system() const { return _ui; }
     glm::vec2 size() const { return _size; }
 
+    // Sees every key and text event before the focused control and before the input the
+    // interface leaves to the program, layers of higher index first, shown or hidden; true
+    // takes the event (nothing after it sees it).
+    virtual bool key_hook(const InputEvent& /*ev*/) { return false; }
+
     // Called by UiSystem.
     void _layout(glm::vec2 size);
     void _detach_ui() { _ui = nullptr; }

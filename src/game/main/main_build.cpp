@@ -304,6 +304,7 @@ void Main::_build_yard() {
     _menu_gfx = std::make_unique<MenuGfx>(_s.settings, _s.gfx);
     Menu::Deps menu_deps{g, _s.i18n, _s.settings, &_s.audio, this, _s.net.menu_net()};
     menu_deps.gfx = _menu_gfx.get();
+    menu_deps.world = &_s.app.render_world();
     _menu = make_child<Menu>(_s.ui, _s.theme, menu_deps);
     g.set(Slot::menu, _menu);
 }

@@ -19,22 +19,19 @@ void MainSessionScene::reload() {
     _main.restart();
 }
 
-void MainSessionScene::show_mp(const std::string& status) {
-    if (auto* menu = _s.game.get<Menu>(Slot::menu)) menu->show_status("👥 Мультиплеер", status);
+void MainSessionScene::show_mp(const std::string& /*status*/) {
+    // The board shows the stored error itself, on its status line's next redraw.
+    if (auto* menu = _s.game.get<Menu>(Slot::menu)) menu->show_mp();
 }
 
 void MainSessionScene::show_password() {
-    if (auto* menu = _s.game.get<Menu>(Slot::menu))
-        menu->show_status("🔒 Пароль комнаты", "🔒 В комнате пароль — введите его");
+    if (auto* menu = _s.game.get<Menu>(Slot::menu)) menu->show_password(engine::json::object());
 }
 
 void MainSessionScene::show_lobby() {
     auto* menu = _s.game.get<Menu>(Slot::menu);
     if (!menu || _main.started) return;
-    MenuNet* net = _s.net.menu_net();
-    menu->show_status("Лобби", _s.net.is_host() ? "Комната открыта" : "Ждём начала игры", [net] {
-        if (net) net->leave_session();
-    });
+    menu->show_lobby();
 }
 
 void MainSessionScene::toast(const std::string& text, const std::string& kind) {
@@ -56,6 +53,10 @@ void MainSessionScene::teleport_player(const glm::vec3& pos) {
 
 PropEnv* MainSessionScene::prop_env() {
     return _main.prop_env();
+}
+
+Services* MainSessionScene::services() {
+    return &_s;
 }
 
 void MainSessionScene::move_player(const glm::vec3& offset) {

@@ -26,6 +26,7 @@ public:
     PropEnv* prop_env() override;
     AvatarWorld avatar_world() override;
     void end_day(const engine::json& report) override;
+    Services* services() override;
 
 private:
     Main& _main;

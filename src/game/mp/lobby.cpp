@@ -387,6 +387,7 @@ void Session::_begin_play(double host_clock) {
     if (_scene) _scene->start_net_game();
     _in_game = true;
     _props_begin_play();
+    make_overlays();
     auto me = _players.find(_my_id);
     const int idx = me == _players.end() ? 0 : me->second.idx;
     if (_scene && !_dedicated) _scene->move_player(OFFSETS[size_t(idx) % 4]);
@@ -431,6 +432,11 @@ void Session::_pick_owner() {
         _players[best].ready = true;
         system_message("👑 Теперь владелец комнаты — " + _players[best].nick);
     }
+}
+
+json Session::cfg_values(const std::string& key) const {
+    const Option* o = option(key);
+    return o ? o->values : json::array();
 }
 
 }  // namespace game

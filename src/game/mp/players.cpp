@@ -310,7 +310,11 @@ bool Session::_partner_near(int actor, int partner) const {
 }
 
 void Session::emote(const std::string& id) {
-    if (!mp() || !Emotes::has(id)) return;
+    if (!Emotes::has(id)) {
+        log_warn("mp", "emote: no emote '%.32s'", id.c_str());
+        return;
+    }
+    if (!mp()) return;
     Player* p = _game.get<Player>(Slot::player);
     if (!p || p->dead) return;
     int partner = 0;

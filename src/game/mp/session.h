@@ -140,10 +140,8 @@ public:
     static int parse_port(const std::string& text);
     static std::string uri_decode(const std::string& text);
 
-    // Notifications.
-    engine::Signal<> players_changed, lobby_changed, rooms_changed;
-    engine::Signal<const std::string&> status_changed;
-    engine::Signal<const std::string&, const std::string&, glm::vec4> chat_msg;
+    // Notifications: `players_changed`, `lobby_changed`, `rooms_changed`, `status_changed` and
+    // `chat_msg` of `MenuNet`.
 
     // The gateway.
     bool active() const override { return _active; }
@@ -223,6 +221,26 @@ public:
     void leave_session() override;
     void show_mp() override;
     std::vector<glm::vec4> colors() const override;
+
+    // The screens' and overlays' side (menu_side.cpp); the calls above of the same names
+    // answer them too.
+    int dir_ping_ms() const override { return dir_ping; }
+    bool hide_filter(bool started) const override { return started ? hide_started : hide_full; }
+    void set_hide_filter(bool started, bool on) override;
+    std::string nick_text() const override { return nick; }
+    std::string last_address() const override { return last_ip; }
+    int last_port() const override { return port; }
+    void set_join_password(const std::string& text) override { join_pass = text; }
+    std::string public_server_text() const override { return _public_host(); }
+    engine::json cfg_values(const std::string& key) const override;
+    bool room_locked() const override { return _room_locked; }
+    bool listen_host() const override { return _listen_host; }
+    int session_port() const override;
+    std::string room_title() const override { return current_room_name; }
+    std::vector<LobbyPlayer> lobby_players() const override;
+    std::vector<engine::json> chat_lines() const override;
+    // Makes the chat overlay and the emote wheel under the main scene, once per load.
+    void make_overlays();
 
     // Read by the screens and tests.
     std::string nick, last_ip = "127.0.0.1", last_error, kick_code, join_pass, current_room_name;

@@ -30,6 +30,7 @@ struct AvatarWorld {
     const ItemDefsStore* defs = nullptr;
     engine::render::RenderWorld* render = nullptr;
 };
+struct Services;
 
 // What a network session asks of the main scene and the screens (the scene attaches itself to
 // the gateway with `Net::attach_scene`). The defaults do nothing,
@@ -54,6 +55,8 @@ public:
     virtual AvatarWorld avatar_world() { return {}; }
     // The host's end of the day on a client: the receipt of that report (a record).
     virtual void end_day(const engine::json& /*report*/) {}
+    // The program's services, for the overlays a network game adds to the scene; null: none.
+    virtual Services* services() { return nullptr; }
 };
 
 }  // namespace game

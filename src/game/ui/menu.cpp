@@ -39,6 +39,27 @@ std::vector<glm::vec4> MenuNet::colors() const {
     return {hex_color("#e63946"), hex_color("#2a9d8f"), hex_color("#e9c46a"), hex_color("#457b9d")};
 }
 
+const engine::json& MenuNet::rooms() const {
+    static const engine::json none = engine::json::array();
+    return none;
+}
+
+const std::string& MenuNet::room_error() const {
+    static const std::string none;
+    return none;
+}
+
+const engine::json& MenuNet::cfg() const {
+    static const engine::json none = engine::json::object();
+    return none;
+}
+
+bool MenuNet::hide_filter(bool /*started*/) const {
+    return false;
+}
+
+void MenuNet::set_hide_filter(bool /*started*/, bool /*on*/) {}
+
 Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
     : UiLayer(ui, LAYER, "Menu"),
       _theme(theme),
@@ -48,7 +69,9 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
       _sound(d.sound),
       _host(d.host),
       _net(d.net),
-      _gfx(d.gfx) {
+      _gfx(d.gfx),
+      _world(d.world),
+      _rng(theme.rng().seed() ^ 0x6d656e75ULL) {
     set_pause_mode(engine::PauseMode::always);
     if (!_net) _offline = std::make_unique<MenuNet>(), _net = _offline.get();
     if (!_gfx) _own_gfx = std::make_unique<MenuGfx>(_settings), _gfx = _own_gfx.get();
@@ -171,6 +194,7 @@ void Menu::hide_all() {
 
 void Menu::show_main() {
     _clear();
+    _screen_name = "main";
     visible = true;
     if (_host) _host->show_mouse();
     auto title = _theme.stamp(_t("ui.title"), UITheme::INK, 76, -2);
@@ -208,6 +232,7 @@ void Menu::show_main() {
 
 void Menu::show_pause() {
     _clear();
+    _screen_name = "pause";
     visible = true;
     _label(_t("menu.paused"), 48);
     const bool mp = _net->mp();
@@ -223,7 +248,7 @@ void Menu::show_pause() {
     _button(
         _t("menu.controls"), [this] { show_controls([this] { show_pause(); }); }, "pad");
     if (mp) {
-        _button("👥 Игроки", [this] { _net->show_players(); });
+        _button("👥 Игроки", [this] { show_players([this] { show_pause(); }); });
         if (_net->is_owner())
             _button(
                 "Начать заново (у всех) → лобби", [this] { _net->again(); }, "repeat");
@@ -247,6 +272,7 @@ void Menu::show_pause() {
 
 void Menu::show_controls(std::function<void()> back) {
     _clear();
+    _screen_name = "controls";
     visible = true;
     _label(_t("menu.controls"), 36);
     auto* hud = _game.get<HUD>(Slot::hud);
@@ -263,6 +289,7 @@ void Menu::show_controls(std::function<void()> back) {
 void Menu::show_status(const std::string& title, const std::string& status,
                        std::function<void()> back) {
     _clear();
+    _screen_name = "status";
     visible = true;
     if (_host) _host->show_mouse();
     _label(title, 36);

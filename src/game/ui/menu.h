@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/io/json.h"
+#include "engine/scene/signal.h"
 #include "engine/ui/ui_system.h"
 
+namespace engine::render {
+class RenderWorld;
+}
 namespace engine::ui {
 class Button;
 class Label;
+class TextField;
 class VBox;
 class DrawArea;
 }  // namespace engine::ui
@@ -20,6 +26,7 @@ namespace game {
 
 class Card;
 class Game;
+class LobbyUI;
 class Gfx;
 class I18n;
 class Settings;
@@ -39,10 +46,21 @@ protected:
     ~MenuHost() = default;
 };
 
+// One player of the room as the lobby and the overlays read it.
+struct LobbyPlayer {
+    int id = 0;
+    std::string nick;  // shown literally
+    int col = 0;       // colour index
+    bool ready = false;
+    int ping = 0;  // ms; 0 unknown
+};
+
 // The session side of the network service as the menu uses it. The defaults are a program
 // without a network session.
 class MenuNet {
 public:
+    static constexpr int DEFAULT_PORT = 24565;
+
     virtual ~MenuNet() = default;
     virtual bool active() const { return false; }  // a session is open
     virtual bool mp() const { return false; }      // a network game runs
@@ -58,6 +76,57 @@ public:
     virtual void show_players() {}
     // The players' colours.
     virtual std::vector<glm::vec4> colors() const;
+
+    // The rooms board and the connection screens. `rooms` is the directory's list as it came
+    // (entries that are not records are the reader's to skip).
+    virtual const engine::json& rooms() const;
+    virtual const std::string& room_error() const;
+    virtual int dir_ping_ms() const { return -1; }
+    virtual bool hide_filter(bool started) const;  // false: "hide full", true: "hide started"
+    virtual void set_hide_filter(bool started, bool on);
+    virtual std::string nick_text() const { return {}; }
+    virtual std::string last_address() const { return "127.0.0.1"; }
+    virtual int last_port() const { return DEFAULT_PORT; }
+    virtual void set_join_password(const std::string& /*text*/) {}
+    virtual std::string public_server_text() const { return "127.0.0.1"; }
+    virtual void set_nick(const std::string& /*text*/) {}
+    virtual void fetch_rooms() {}
+    virtual void create_room(const std::string& /*title*/) {}
+    virtual void join_room(const engine::json& /*room*/) {}
+    virtual int join_game(const std::string& /*ip*/, int /*port*/) { return 1; }  // 0: dialling
+    virtual int host_game(int /*port*/, bool /*as_dedicated*/) { return 1; }      // 0: hosting
+    virtual void save_cfg() const {}
+
+    // The lobby, the players panel and the in-game overlays.
+    virtual bool is_host() const { return false; }
+    virtual bool dedicated() const { return false; }
+    virtual int my_id() const { return 1; }
+    virtual int owner_id() const { return 1; }
+    virtual bool started() const { return false; }
+    virtual bool in_game() const { return false; }
+    virtual double countdown() const { return -1.0; }  // seconds; -1 none
+    virtual const engine::json& cfg() const;
+    // The values a room setting steps through, in order (empty for an unknown key).
+    virtual engine::json cfg_values(const std::string& /*key*/) const { return {}; }
+    virtual int max_players() const { return 4; }
+    virtual bool room_locked() const { return false; }
+    virtual bool listen_host() const { return true; }
+    virtual int session_port() const { return DEFAULT_PORT; }
+    virtual std::string room_title() const { return {}; }                  // "" none
+    virtual std::vector<LobbyPlayer> lobby_players() const { return {}; }  // by peer id
+    // Chat lines, oldest first: {"who", "text", "c": [r, g, b, a]}; "who" empty: a system line.
+    virtual std::vector<engine::json> chat_lines() const { return {}; }
+    virtual void req(const std::string& /*action*/, const engine::json& /*arg*/) {}
+    virtual void send_chat(const std::string& /*text*/) {}
+    virtual void leave(bool /*reload*/) {}
+    // Plays an emote on this player here and on every peer (an unknown id, or a dead player:
+    // nothing).
+    virtual void emote(const std::string& /*id*/) {}
+
+    // Notifications.
+    engine::Signal<> players_changed, lobby_changed, rooms_changed;
+    engine::Signal<const std::string&> status_changed;
+    engine::Signal<const std::string&, const std::string&, glm::vec4> chat_msg;
 };
 
 // The graphics service as the settings screen uses it: answers from `Gfx` (the program's,
@@ -106,6 +175,28 @@ struct ReceiptReport {
     static ReceiptReport from_json(const engine::json& j);
 };
 
+// A room of the directory's list as the rooms board reads it; missing keys take these
+// defaults, values of the wrong type too.
+struct BoardRoom {
+    std::string name = "Комната";
+    int port = 0;
+    int players = 0;
+    int max_players = 4;
+    bool started = false;
+    bool locked = false;
+    std::string desc;
+    engine::json record;  // as listed, for joining
+
+    bool full() const { return players >= max_players; }
+    // Nothing for an entry that is not a record.
+    static std::optional<BoardRoom> read(const engine::json& entry);
+};
+
+// Quick play's pick: the first room that is neither locked, full nor started, or none.
+std::optional<BoardRoom> quick_play_pick(const engine::json& rooms);
+// A port field's value: a whole number from 1 to 65535, else `fallback`.
+int port_field(const std::string& text, int fallback);
+
 // The full-screen menu (layer 10): one screen at a time, each built anew from the current
 // values by its show operation and thrown away by the next. Keeps running while paused.
 class Menu : public engine::ui::UiLayer {
@@ -120,6 +211,8 @@ public:
         MenuHost* host = nullptr;
         MenuNet* net = nullptr;  // null: offline
         MenuGfx* gfx = nullptr;  // null: the default over the settings
+        // Where the lobby's portraits are drawn (their view hosted by the menu); null: none.
+        engine::render::RenderWorld* world = nullptr;
     };
     Menu(engine::ui::UiSystem& ui, UITheme& theme, Deps deps);
     ~Menu() override;
@@ -135,6 +228,23 @@ public:
                      std::function<void()> back = nullptr);
     void hide_all();
     // `visible` (of the layer): a menu screen is up.
+
+    // The multiplayer screens (menu_mp.cpp). `show_password` takes a listed room, or an empty
+    // record: the last address and port are dialled again.
+    void show_mp();
+    void show_password(const engine::json& room);
+    void show_lobby();
+    void show_players(std::function<void()> back);
+    // The show operation of the screen up ("main", "mp", "password", "lobby", ...).
+    const std::string& screen() const { return _screen_name; }
+    // The "ui.menu" dump's "screen", "status" ({"text", "color"} or null) and "notices".
+    engine::json mp_dump() const;
+    LobbyUI* lobby() const;  // the lobby or players panel on screen, or null
+    UITheme& theme() { return _theme; }
+    I18n& i18n() { return _i18n; }
+    SoundSink* sound() const { return _sound; }
+    engine::render::RenderWorld* render_world() const { return _world; }
+    MenuNet& net() { return *_net; }
 
     void frame_update(double dt) override;
 
@@ -179,6 +289,23 @@ private:
     void _team_table(const ReceiptReport& r, std::string& hooligan);
     void _advance_reveal(double dt);
     std::string _t(const std::string& key) const;
+    // menu_mp.cpp
+    struct NoticeView {
+        std::string name, line, button;
+        bool enabled = false;
+    };
+    void _show_create_room();
+    void _show_direct_mp();
+    void _render_rooms();
+    void _notice(engine::ui::Control& into, const BoardRoom& room);
+    void _quick_play();
+    void _on_net_status(const std::string& text);
+    void _set_status(const std::string& text, glm::vec4 colour);
+    void _take_nick();
+    void _add_lobby(const std::string& mode, std::function<void()> back);
+    // A labelled row with a text field (at least 40 high, size 18) taking the spare width.
+    engine::ui::TextField* _edit_row(const std::string& label, const std::string& placeholder,
+                                     const std::string& text, size_t max_chars);
     glm::vec2 _screen_size() const;
     void _play(const char* name);
     void _toast(const std::string& text);
@@ -191,6 +318,10 @@ private:
     MenuHost* _host;
     MenuNet* _net;
     MenuGfx* _gfx;
+    engine::render::RenderWorld* _world;
+    // Room names and notice tilts: its own source from the run's seed, so the menu neither
+    // shifts the game's seeded draws nor depends on the frame a directory answer lands in.
+    engine::Rng _rng;
     std::unique_ptr<MenuNet> _offline;
     std::unique_ptr<MenuGfx> _own_gfx;
 
@@ -203,6 +334,13 @@ private:
     double _vignette = 0.35;
     int _rcpt_seq = 0;
     std::optional<Reveal> _reveal;
+    std::string _screen_name;
+    // The rooms board's rooms box, status line and nick field: kept after the board goes,
+    // checked before each use.
+    engine::WeakRef<engine::ui::Control> _rooms_box, _status, _nick_field;
+    bool _board_followed = false;
+    std::vector<NoticeView> _notices;
+    engine::WeakRef<engine::ui::Control> _lobby;
 };
 
 }  // namespace game

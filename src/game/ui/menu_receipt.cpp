@@ -81,6 +81,7 @@ ReceiptReport ReceiptReport::from_json(const json& j) {
 
 void Menu::show_ending(const ReceiptReport& report) {
     _clear();
+    _screen_name = "ending";
     visible = true;
     if (_host) _host->show_mouse();
     ++_rcpt_seq;

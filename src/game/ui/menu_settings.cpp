@@ -33,6 +33,7 @@ bool is_key(const std::string& s) {
 
 void Menu::show_settings(std::function<void()> back) {
     _clear();
+    _screen_name = "settings";
     visible = true;
     _settings_back = back;
     _label(_t("menu.settings"), 36);

@@ -219,3 +219,40 @@ TEST_F(Input, option_list_opens_a_popup_and_a_choice_closes_it) {
     click({150, 120});
     EXPECT_EQ(o->selected(), 0);
 }
+
+namespace {
+
+// A layer that takes one key and notes the order it was asked in.
+struct HookLayer : engine::ui::UiLayer {
+    HookLayer(engine::ui::UiSystem& ui, int index, std::string takes, std::vector<int>& asked)
+        : UiLayer(ui, index), takes(std::move(takes)), asked(asked) {}
+    bool key_hook(const engine::InputEvent& ev) override {
+        asked.push_back(index());
+        return ev.code == takes;
+    }
+    std::string takes;
+    std::vector<int>& asked;
+};
+
+}  // namespace
+
+TEST_F(Input, key_hooks_see_keys_before_the_focus_highest_layer_first) {
+    auto* f = add<TextField>();
+    f->set_custom_minimum_size({300, 40});
+    click({20, 20});
+    ASSERT_TRUE(f->has_focus());
+    std::vector<int> asked;
+    auto* low = tree.root()->add_child(std::make_unique<HookLayer>(ui, 5, "KeyT", asked));
+    auto* high = tree.root()->add_child(std::make_unique<HookLayer>(ui, 6, "KeyB", asked));
+    high->visible = false;           // hidden layers are asked too
+    EXPECT_TRUE(press_key("KeyB"));  // the press and the release
+    EXPECT_EQ(asked, (std::vector<int>{6, 6}));
+    asked.clear();
+    EXPECT_TRUE(press_key("KeyT"));
+    EXPECT_EQ(asked, (std::vector<int>{6, 5, 6, 5}));
+    asked.clear();
+    type_text("x");  // text events pass the hooks too, then reach the field
+    EXPECT_EQ(asked, (std::vector<int>{6, 5}));
+    EXPECT_EQ(f->text(), "x");
+    (void)low;
+}
