@@ -43,7 +43,7 @@ ProIntroLayer::ProIntroLayer(UiSystem& ui, const ProIntro& intro, const I18n& i1
     _caption->font_size = 26;
     _caption->autowrap = true;
     _caption->v_align = VAlign::bottom;
-    _caption->outline_size = 6;
+    _caption->outline_size = 3;
     _caption->outline_color = {0, 0, 0, 0.85f};
     _caption->shadow_color = {0, 0, 0, 0.6f};
     _caption->shadow_offset = {2, 2};

@@ -36,7 +36,7 @@ std::string Prologue::hud_text() const {
     const DriveModel& m = _truck->m;
     const std::string radio = station_i >= 0 ? "📻 " + _station_name(station_i) : std::string("📻 —");
     char a[512];
-    std::snprintf(a, sizeof a, "%d %s  ⚙ %s   %s: %.1f км   ⛽ %d%%   ⛟ %d%%   📦 %d   %s   %s: %s",
+    std::snprintf(a, sizeof a, "%d %s  ⚙ %s   %s: %.1f км   ⛽ %d%%   🔧 %d%%   📦 %d   %s   %s: %s",
                   int(m.kmh()), _s.i18n.ts("prologue.dash.kmh").c_str(), m.gear_name().c_str(),
                   _s.i18n.ts("prologue.drive.left").c_str(),
                   double((1.0f - progress) * _road.total / 1000.0f),
@@ -47,8 +47,8 @@ std::string Prologue::hud_text() const {
     char b[512];
     std::snprintf(
         b, sizeof b,
-        "%s · R/T — радио · Z/X — поворотники · B — аварийка · L — фары · V — дворники "
-        "· H — гудок · мышь — осмотреться · F9 — пропустить",
+        "%s · R/T — радио · Z/X — поворотники · B — аварийка\n"
+        "L — фары · V — дворники · H — гудок · мышь — осмотреться · F9 — пропустить",
         _s.i18n
             .ts(_truck->cam_mode == "cabin" ? "prologue.dash.camCabin" : "prologue.dash.camChase")
             .c_str());

@@ -13,14 +13,14 @@ TruckOverlay::TruckOverlay(engine::ui::UiSystem& ui, const TruckSystems& systems
     _indicator = make_child<Label>("", "RadioIndicator");
     _indicator->set_position({18, 14});
     _indicator->font_size = 18;
-    _indicator->outline_size = 5;
+    _indicator->outline_size = 3;
     _indicator->outline_color = {0, 0, 0, 0.85f};
     _ticker = make_child<Label>("", "RadioTicker");
     _ticker->set_position({18, 42});
     _ticker->set_size({520, 120});
     _ticker->autowrap = true;
     _ticker->font_size = 14;
-    _ticker->outline_size = 4;
+    _ticker->outline_size = 3;
     visible = false;
 }
 

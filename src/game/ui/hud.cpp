@@ -191,8 +191,9 @@ void HUD::_build() {
     white_label(*_drive_status, 16);
     _drive_status->h_align = HAlign::center;
     _drive_status->set_anchors(0.5f, 1, 0.5f, 1);
-    _drive_status->set_offsets(0, -40, 0, -40);
+    _drive_status->set_offsets(0, -6, 0, -6);
     _drive_status->grow_h = Grow::both;
+    _drive_status->grow_v = Grow::begin;  // its lines stand above the screen's bottom edge
 
     // Help panel.
     _help_panel = _root->make_child<PanelContainer>("Help");

@@ -321,6 +321,7 @@ void HUD::_layout_centred() {
     _click_notice->set_visible(playing && _src && !_src->mouse_captured() && !_inv_open && alive);
     const bool driving = _src && _src->prologue_active() && _src->is_driving();
     _drive_status->set_text(driving ? _src->prologue_hud_text() : std::string());
+    _hotbar->set_visible(!driving);  // the pockets wait while the truck is driven
 }
 
 void HUD::_draw_task_card() {
