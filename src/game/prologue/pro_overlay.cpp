@@ -41,6 +41,7 @@ ProIntroLayer::ProIntroLayer(UiSystem& ui, const ProIntro& intro, const I18n& i1
     _bottom = bar("LetterboxBottom");
     _caption = make_child<Label>("", "Caption");
     _caption->font_size = 26;
+    _caption->font_color = glm::vec4(1.0f, 0.98f, 0.94f, 1.0f);  // light on the picture
     _caption->autowrap = true;
     _caption->v_align = VAlign::bottom;
     _caption->outline_size = 3;
@@ -50,6 +51,7 @@ ProIntroLayer::ProIntroLayer(UiSystem& ui, const ProIntro& intro, const I18n& i1
     _caption->mouse_filter = MouseFilter::ignore;
     _skip = make_child<Label>("", "Skip");
     _skip->font_size = 16;
+    _skip->font_color = glm::vec4(0.85f, 0.85f, 0.85f, 1.0f);
     _skip->h_align = HAlign::right;
     _skip->outline_size = 4;
     _skip->outline_color = {0, 0, 0, 0.85f};

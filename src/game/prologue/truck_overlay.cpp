@@ -13,6 +13,7 @@ TruckOverlay::TruckOverlay(engine::ui::UiSystem& ui, const TruckSystems& systems
     _indicator = make_child<Label>("", "RadioIndicator");
     _indicator->set_position({18, 14});
     _indicator->font_size = 18;
+    _indicator->font_color = glm::vec4(1.0f, 0.98f, 0.94f, 1.0f);  // light over the road
     _indicator->outline_size = 3;
     _indicator->outline_color = {0, 0, 0, 0.85f};
     _ticker = make_child<Label>("", "RadioTicker");
@@ -20,6 +21,7 @@ TruckOverlay::TruckOverlay(engine::ui::UiSystem& ui, const TruckSystems& systems
     _ticker->set_size({520, 120});
     _ticker->autowrap = true;
     _ticker->font_size = 14;
+    _ticker->font_color = glm::vec4(0.92f, 0.92f, 0.9f, 1.0f);
     _ticker->outline_size = 3;
     visible = false;
 }
