@@ -103,6 +103,7 @@ public:
     Control* focus() const { return _focus.get(); }
     void set_focus(Control* c);
     Control* hovered() const { return _hover.get(); }
+    glm::vec2 pointer_position() const { return _pointer_pos; }  // the mouse's last, in units
     bool is_shift_down() const { return _shift; }
     bool is_ctrl_down() const { return _ctrl; }
     std::string clipboard;
