@@ -368,6 +368,9 @@ void LobbyUI::_build() {
     }
     auto* cols = box->make_child<HBox>("Columns");
     cols->separation = 22;
+    // The columns take the pane's spare height, so the left one's spacer can push its status
+    // line and buttons to the bottom.
+    if (lobby) cols->size_flags_v = size_flags::FILL | size_flags::EXPAND;
     auto* left = cols->make_child<VBox>("Left");
     left->separation = 6;
     left->size_flags_h = size_flags::FILL | size_flags::EXPAND;
