@@ -1,6 +1,7 @@
 // The network screens in the real game on 127.0.0.1: two clients go from the main menu
 // through the rooms board into one room of the directory by its buttons alone, chat, get
-// ready and start; in play one types a chat line on T and the other picks an emote on B.
+// ready and start; in play each types a chat line on T and picks an emote on B, seen by the
+// other.
 // Every program started here is stopped at the end, by its id.
 #include <fcntl.h>
 #include <signal.h>
@@ -129,12 +130,17 @@ TEST(MpScreens, two_clients_meet_through_the_board_chat_and_emote) {
         s->push_back({{"t", 15.5},
                       {"cmd", "dump"},
                       {"file", (run.dir / (s == &a ? "a_lobby.json" : "b_lobby.json")).string()}});
-    // In play: B types a line on T, A picks the first emote on B.
+    // In play each types a line on T and picks an emote by its number on the wheel (B).
     tap(b, 30.0, "KeyT");
     b.push_back({{"t", 30.3}, {"text", "Привет из игры"}});
     tap(b, 30.6, "Enter");
+    tap(a, 30.0, "KeyT");
+    a.push_back({{"t", 30.3}, {"text", "И тебе [i]привет"}});
+    tap(a, 30.6, "Enter");
     tap(a, 31.0, "KeyB");
     tap(a, 31.4, "Digit1");
+    tap(b, 31.0, "KeyB");
+    tap(b, 31.4, "Digit3");
     for (json* s : {&a, &b})
         s->push_back({{"t", 32.0},
                       {"cmd", "dump"},
@@ -171,10 +177,21 @@ TEST(MpScreens, two_clients_meet_through_the_board_chat_and_emote) {
         EXPECT_EQ(js::str(*d, "state"), "playing");
         EXPECT_TRUE(js::boolean(js::obj(*d, "net"), "in_game"));
     }
-    // B's line reached A's chat overlay; A's emote played on A.
-    EXPECT_TRUE(has(texts(js::arr(js::obj(js::obj(ap, "ui"), "chat"), "lines"), "text"),
-                    "Второй: Привет из игры"));
-    EXPECT_FALSE(js::boolean(js::obj(js::obj(bp, "ui"), "chat"), "open"));
-    EXPECT_EQ(js::obj(js::obj(ap, "ui"), "emotes").value("last", ""), "wave");
-    EXPECT_EQ(js::obj(js::obj(ap, "player"), "body").value("emote", ""), "wave");
+    // Each line reached the other's chat overlay; each emote played on its player and on
+    // that player's avatar in the other's world.
+    struct Seen {
+        const json *me, *other;
+        std::string line, emote;
+    };
+    for (const Seen& c : {Seen{&ap, &bp, "Второй: Привет из игры", "wave"},
+                          Seen{&bp, &ap, "Первый: И тебе [i]привет", "down"}}) {
+        const json& ui = js::obj(*c.me, "ui");
+        EXPECT_TRUE(has(texts(js::arr(js::obj(ui, "chat"), "lines"), "text"), c.line)) << c.line;
+        EXPECT_FALSE(js::boolean(js::obj(ui, "chat"), "open"));
+        EXPECT_EQ(js::obj(ui, "emotes").value("last", ""), c.emote);
+        EXPECT_EQ(js::obj(js::obj(*c.me, "player"), "body").value("emote", ""), c.emote);
+        const json& avatars = js::obj(js::obj(*c.other, "net"), "avatars");
+        ASSERT_EQ(avatars.size(), 1u);
+        EXPECT_EQ(avatars.begin()->value("emote", ""), c.emote) << avatars.dump();
+    }
 }

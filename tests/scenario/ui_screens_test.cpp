@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <ostream>
@@ -21,6 +22,7 @@
 #include "engine/io/json.h"
 #include "engine/render/image.h"
 #include "support/image_compare.h"
+#include "support/program.h"
 
 #include <httplib.h>
 
@@ -55,8 +57,9 @@ struct GameRun {
 };
 
 // Runs a script of tests/scenario/scripts offscreen: its files go into a fresh folder, its
-// pointer positions are scaled from 1280x720 to the frame.
-GameRun run_script(const std::string& name, const Frame& frame, const std::string& extra = {}) {
+// pointer positions are scaled from 1280x720 to the frame; `edit` may change each step.
+GameRun run_script(const std::string& name, const Frame& frame, const std::string& extra = {},
+                   const std::function<void(json&)>& edit = {}) {
     GameRun r;
     r.dir = test_support::temp_dir("ui_" + name);
     auto src = engine::load_json_file(fs::path(VALMORA_SOURCE_DIR) / "tests/scenario/scripts" /
@@ -69,6 +72,7 @@ GameRun run_script(const std::string& name, const Frame& frame, const std::strin
         if (step.contains("file")) step["file"] = (r.dir / js::str(step, "file")).string();
         if (const json& at = js::arr(step, "at"); at.size() == 2)
             step["at"] = {js::as_num(at[0]) * sx, js::as_num(at[1]) * sy};
+        if (edit) edit(step);
         steps.push_back(step);
     }
     engine::write_text_file_atomic(r.dir / "script.json", engine::dump_json(steps, 1));
@@ -310,4 +314,53 @@ TEST(UiMpScreens, the_rooms_board_create_room_and_direct_connect_look_as_drawn) 
     for (const char* shot : {"ui_mp_board.png", "ui_mp_create.png", "ui_mp_direct.png"})
         expect_shot(r, shot, frame);
     if (!HasFailure()) fs::remove_all(r.dir);
+}
+
+TEST(UiMpScreens, the_lobby_as_a_guest_looks_as_drawn) {
+    const Frame frame{1280, 720, ""};
+    // Another game, headless, hosts the room; its dump tells the port it took.
+    const fs::path dir = test_support::temp_dir("ui_mp_host");
+    const fs::path told = dir / "host.json";
+    engine::save_json_file(dir / "script.json",
+                           json::array({{{"t", 0.2}, {"cmd", "net"}, {"nick", "Хозяин"}},
+                                        {{"t", 0.3}, {"cmd", "net"}, {"host", 0}},
+                                        {{"t", 1.0}, {"cmd", "dump"}, {"file", told.string()}}}));
+    test_support::Program host(
+        {VALMORA_BIN, "--headless", "--realtime", "--noprologue", "--seed=1", "--quit-after=90",
+         "--input-script=" + (dir / "script.json").string(),
+         "--user-dir=" + (dir / "user").string()},
+        dir / "host.out");
+    ASSERT_TRUE(host.started());
+    int port = 0;
+    for (int i = 0; i < 600 && port == 0; ++i) {
+        if (auto d = engine::load_json_file(told))
+            port = int(js::integer(js::obj(*d, "net"), "port"));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(port, 0) << "the host never told its port";
+    GameRun r = run_script("ui_mp_lobby", frame, "", [port](json& step) {
+        if (step.contains("join")) step["join"] = "127.0.0.1:" + std::to_string(port);
+    });
+    host.stop();
+    if (offscreen_missing(r)) GTEST_SKIP() << "no offscreen rendering here";
+    ASSERT_EQ(r.exit_code, 0) << r.log.substr(0, 4000);
+    auto seen = r.dump("lobby.json");
+    ASSERT_TRUE(seen.has_value());
+    const json& lobby = ui_of(*seen, "lobby");
+    EXPECT_EQ(js::str(lobby, "address"), "");  // only a host tells its addresses
+    EXPECT_EQ(js::arr(lobby, "cards").size(), 2u);
+    EXPECT_EQ(js::str(lobby, "status"), "Нажми «Я готов», когда будешь готов");
+    EXPECT_TRUE(js::boolean(js::obj(lobby, "ready"), "shown"));
+    EXPECT_FALSE(js::boolean(js::obj(lobby, "start"), "shown"));
+    EXPECT_EQ(js::str(lobby, "pass_state"), " Без пароля");
+    const auto& chat = js::arr(lobby, "chat");
+    EXPECT_NE(std::find(chat.begin(), chat.end(), json("Гость: Привет! Я с [b]дивана")),
+              chat.end());
+    EXPECT_EQ(js::str(js::obj(*seen, "ui"), "tooltip"), "Отправить");
+    expect_shot(r, "ui_mp_lobby_guest.png", frame);
+    if (!HasFailure()) {
+        fs::remove_all(r.dir);
+        fs::remove_all(dir);
+    }
 }

@@ -107,6 +107,9 @@ public:
     void release_focus();
     bool has_focus() const;
     bool is_hovered() const;
+    // Shown in a small box by the pointer once it has rested on the control for
+    // `UiSystem::TOOLTIP_DELAY`; empty: the nearest ancestor's, if any.
+    std::string tooltip_text;
 
     // Theme: overrides on this control first, then the nearest ancestor theme, then the
     // interface default. `theme_type()` is the type asked (a variation replaces it).

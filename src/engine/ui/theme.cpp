@@ -53,6 +53,10 @@ ThemeRef make_default_theme(std::shared_ptr<Font> font) {
                     StyleBox::flat(glm::vec4(0.12f, 0.12f, 0.14f, 0.98f), 3, 4, 4));
     t->set_stylebox("Popup", "hover", StyleBox::flat(hover, 2, 8, 4));
     t->set_color("Popup", "font_color", text);
+    t->set_stylebox("Tooltip", "panel",
+                    StyleBox::flat(glm::vec4(0.08f, 0.08f, 0.1f, 0.95f), 3, 8, 5));
+    t->set_color("Tooltip", "font_color", text);
+    t->set_font_size("Tooltip", "font_size", 14);
     t->set_color("ScrollPane", "bar_color", glm::vec4(1, 1, 1, 0.35f));
     t->set_constant("BoxContainer", "separation", 4);
     t->set_constant("GridContainer", "h_separation", 4);

@@ -5,6 +5,8 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/containers.h"
+#include "engine/ui/label.h"
 
 namespace engine::ui {
 
@@ -66,10 +68,20 @@ Projector make_projector(const glm::mat4& view_proj, glm::vec2 viewport) {
 UiSystem::UiSystem(Config config) : _fonts(config.fonts), _icons(_fonts.atlas(), config.icon_dir) {
     _theme = make_default_theme(_fonts.default_font());
     _popups = std::make_unique<UiLayer>(*this, 1 << 30, "Popups");
+    _tips = std::make_unique<UiLayer>(*this, (1 << 30) + 1, "Tooltips");
+    auto* box = _tips->make_child<PanelContainer>("Tooltip");
+    box->theme_type_variation = "Tooltip";
+    box->mouse_filter = MouseFilter::ignore;
+    auto* label = box->make_child<Label>("");
+    label->theme_type_variation = "Tooltip";
+    _tip_box = box;
+    _tip_label = label;
+    _tips->visible = false;
     _update_scale();
 }
 
 UiSystem::~UiSystem() {
+    _tips.reset();
     _popups.reset();
     for (UiLayer* l : _layers) l->_detach_ui();
 }
@@ -113,7 +125,46 @@ void UiSystem::set_viewport_size(glm::ivec2 px) {
 
 void UiSystem::update(double dt) {
     _time += dt;
+    _update_tooltip(dt);
     layout();
+}
+
+const std::string& UiSystem::tooltip() const {
+    return _tip_text;
+}
+
+void UiSystem::_hide_tooltip() {
+    _tip_text.clear();
+    _tips->visible = false;
+}
+
+void UiSystem::_update_tooltip(double dt) {
+    const std::string* text = nullptr;
+    Control* h = _hover.get();
+    if (h && h->is_visible_in_tree())
+        for (Control* c = h; c && !text; c = c->parent_control())
+            if (!c->tooltip_text.empty()) text = &c->tooltip_text;
+    if (!text || _tip_spent) {
+        _rest = 0;
+        _hide_tooltip();
+        return;
+    }
+    _rest += dt;
+    if (_rest < TOOLTIP_DELAY) return;
+    if (_tip_text != *text || !_tips->visible) {
+        _tip_text = *text;
+        _tip_label->set_text(_tip_text);
+        // Below and right of the pointer, kept inside the interface.
+        _tip_box->_update_minimum();
+        const glm::vec2 size = _tip_box->combined_minimum_size();
+        const glm::vec2 area = interface_size();
+        glm::vec2 at = _pointer_pos + glm::vec2(12, 20);
+        if (at.x + size.x > area.x) at.x = std::max(0.f, area.x - size.x);
+        if (at.y + size.y > area.y) at.y = std::max(0.f, _pointer_pos.y - size.y - 4);
+        _tip_box->set_position(at);
+        _tip_box->set_size(size);
+        _tips->visible = true;
+    }
 }
 
 void UiSystem::layout() {
@@ -140,6 +191,9 @@ void UiSystem::_set_hover(Control* c) {
     Control* old = _hover.get();
     if (old == c) return;
     _hover = WeakRef<Control>(c);
+    _rest = 0;
+    _tip_spent = false;
+    _hide_tooltip();
     if (old) {
         old->hover_changed(false);
         old->mouse_exited.emit();
@@ -294,6 +348,11 @@ bool UiSystem::_pointer(const InputEvent& ev, UiEvent ue) {
     const bool press = ue.type == UiEvent::Type::touch
                            ? ue.down
                            : (ue.type == UiEvent::Type::mouse_button && ue.down);
+    if (!touch) _pointer_pos = ue.global_position;
+    if (press) {
+        _tip_spent = true;
+        _hide_tooltip();
+    }
     if (touch && ue.type == UiEvent::Type::touch_drag) {
         ue.delta = ue.global_position - _finger_last[ue.finger];
         _finger_last[ue.finger] = ue.global_position;

@@ -16,6 +16,7 @@
 
 namespace engine::ui {
 
+class Label;
 class UiSystem;
 
 // The root of one overlay layer: its controls are laid out over the whole interface area
@@ -64,6 +65,7 @@ public:
     static constexpr glm::vec2 BASE_SIZE{1280, 720};
     static constexpr float DRAG_THRESHOLD =
         10.f;  // units a touch moves before a scroll pane takes it
+    static constexpr double TOOLTIP_DELAY = 0.6;  // s the pointer rests before a tooltip shows
 
     struct Config {
         FontLibraryConfig fonts;
@@ -101,6 +103,7 @@ public:
     Control* focus() const { return _focus.get(); }
     void set_focus(Control* c);
     Control* hovered() const { return _hover.get(); }
+    glm::vec2 pointer_position() const { return _pointer_pos; }  // the mouse's last, in units
     bool is_shift_down() const { return _shift; }
     bool is_ctrl_down() const { return _ctrl; }
     std::string clipboard;
@@ -108,6 +111,12 @@ public:
     // Popups (drop-down lists) sit above every layer; a press outside them closes them.
     UiLayer& popup_layer() { return *_popups; }
     void close_popups();
+
+    // The tooltip shown now ("" for none): the hovered control's (or its nearest ancestor's)
+    // `tooltip_text`, after the pointer has rested TOOLTIP_DELAY; a press or a new hover
+    // hides it until the pointer rests again.
+    const std::string& tooltip() const;
+    Control* tooltip_box() const { return _tip_box; }  // its box, drawn above every layer
 
     std::vector<UiLayer*> layers_in_order();
     Control* control_at(glm::vec2 global);  // topmost that takes the pointer, or null
@@ -127,6 +136,8 @@ private:
     bool _move_focus(const std::string& dir);
     void _update_scale();
     void _free_closed_popups();
+    void _update_tooltip(double dt);
+    void _hide_tooltip();
     bool _has_open_popup() const;
     void _draw_control(Control& c, Canvas& cv, const glm::mat3& px, glm::vec4 mod,
                        const glm::ivec4& clip);
@@ -136,6 +147,13 @@ private:
     ThemeRef _theme;
     std::unique_ptr<UiLayer> _popups;
     bool _popups_closing = false;
+    std::unique_ptr<UiLayer> _tips;  // above the popups
+    Control* _tip_box = nullptr;     // owned by _tips
+    Label* _tip_label = nullptr;
+    std::string _tip_text;    // shown now
+    double _rest = 0;         // s the pointer has rested on the hovered control
+    bool _tip_spent = false;  // pressed since the hover began: no tooltip until it changes
+    glm::vec2 _pointer_pos{0};
     std::vector<UiLayer*> _layers;
     std::vector<UiLayer*> _sorted;
     bool _order_dirty = true;

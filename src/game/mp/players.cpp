@@ -574,13 +574,16 @@ json Session::_players_dump() const {
     for (auto& [peer, ref] : _avatars) {
         RemotePlayer* av = ref.get();
         if (!av) continue;
+        const HoboBody* body = av->hobo();
+        const Emotes::Mod* em = body ? body->emote_mod() : nullptr;
         avatars[std::to_string(peer)] = {{"nick", av->nick},
                                          {"pos", {av->pos.x, av->pos.y, av->pos.z}},
                                          {"yaw", av->yaw},
                                          {"dead", av->last.dead},
                                          {"crouching", av->last.crouching},
                                          {"pack", av->pack()},
-                                         {"has_state", av->has_state}};
+                                         {"has_state", av->has_state},
+                                         {"emote", em ? em->id : ""}};
     }
     return {{"avatars", avatars}, {"bag", _shared_bag}, {"team", players_report()}};
 }

@@ -76,14 +76,21 @@ EmoteWheel::EmoteWheel(const OverlayDeps& d) : UiLayer(d.ui, LAYER, "EmoteWheel"
     b->font_color = glm::vec4(1);
 
     const auto normal =
-        UITheme::sb_flat({0.1f, 0.11f, 0.14f, 0.86f}, 14, 6, 0, 1, {1, 1, 1, 0.12f});
-    const auto lit = UITheme::sb_flat({0.93f, 0.62f, 0.2f, 0.92f}, 14, 6, 0, 1, {1, 1, 1, 0.12f});
+        UITheme::sb_flat({0.1f, 0.11f, 0.14f, 0.86f}, 14, 3, 0, 1, {1, 1, 1, 0.12f});
+    const auto lit = UITheme::sb_flat({0.93f, 0.62f, 0.2f, 0.92f}, 14, 3, 0, 1, {1, 1, 1, 0.12f});
     for (auto* s : {normal.get(), lit.get()}) s->content_margin.y = 44;
     const size_t n = std::min(Emotes::LIST.size(), KEYS.size());
     for (size_t i = 0; i < n; ++i) {
         const auto& e = Emotes::LIST[i];
-        auto* btn = rc->make_child<Button>("");
+        // The label is the button's own caption, pushed into its lower part by the style.
+        auto* btn = rc->make_child<Button>(e.label);
+        btn->font_size = 14;
+        btn->tooltip_text = e.label;
+        for (const char* c : {"font_color", "font_hover_color", "font_pressed_color",
+                              "font_hover_pressed_color", "font_disabled_color"})
+            btn->overrides()->set_color("Button", c, glm::vec4(1));
         btn->set_anchors(0.5f, 0.5f, 0.5f, 0.5f);
+        btn->grow_h = Grow::both;  // a caption wider than the button keeps it on its place
         const glm::vec2 c = button_offset(i, n);
         btn->set_offsets(c.x - 62, c.y - 42, c.x + 62, c.y + 42);
         UITheme::set_button_styles(*btn, {{"normal", normal},
@@ -96,8 +103,6 @@ EmoteWheel::EmoteWheel(const OverlayDeps& d) : UiLayer(d.ui, LAYER, "EmoteWheel"
         btn->set_name(std::string("Emote_") + e.id);
         auto* icon = place_label(*btn, e.icon, 30, {{0, 4}, {124, 40}}, HAlign::center);
         icon->v_align = VAlign::center;
-        auto* label = place_label(*btn, e.label, 14, {{4, 50}, {116, 30}}, HAlign::center);
-        label->font_color = glm::vec4(1);
         auto* key = place_label(*btn, CAPTIONS[i], 11, {{8, 4}, {20, 14}}, HAlign::left);
         key->font_color = glm::vec4(1, 1, 1, 0.5f);
         const std::string id = e.id;

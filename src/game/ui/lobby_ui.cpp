@@ -66,6 +66,12 @@ glm::vec4 chat_colour(const json& c) {
 
 constexpr const char* HORN = "amb1/horn_far";
 
+const char* owner_action_tip(const std::string& action) {
+    return action == "kick"  ? "Выгнать"
+           : action == "ban" ? "Забанить до конца сессии"
+                             : "Сделать владельцем";
+}
+
 }  // namespace
 
 const std::vector<LobbySetting>& lobby_settings() {
@@ -362,6 +368,9 @@ void LobbyUI::_build() {
     }
     auto* cols = box->make_child<HBox>("Columns");
     cols->separation = 22;
+    // The columns take the pane's spare height, so the left one's spacer can push its status
+    // line and buttons to the bottom.
+    if (lobby) cols->size_flags_v = size_flags::FILL | size_flags::EXPAND;
     auto* left = cols->make_child<VBox>("Left");
     left->separation = 6;
     left->size_flags_h = size_flags::FILL | size_flags::EXPAND;
@@ -410,6 +419,7 @@ void LobbyUI::_build() {
         _chat_field->text_submitted.connect(this, [this](const std::string&) { _send_chat(); });
         auto* send = _button(*frow, "", "send", [this] { _send_chat(); });
         send->set_custom_minimum_size({46, 36});
+        send->tooltip_text = "Отправить";
         for (const json& e : _net.chat_lines())
             _add_chat(engine::js::str(e, "who"), engine::js::str(e, "text"),
                       chat_colour(engine::js::get(e, "c")));
@@ -479,6 +489,7 @@ void LobbyUI::_build() {
         pf->text_submitted.connect(this, [set_pass](const std::string&) { set_pass(); });
         auto* lock = _button(*prow, "", "lock", set_pass);
         lock->set_custom_minimum_size({46, 32});
+        lock->tooltip_text = "Поставить пароль";
         _pass_row = prow;
         auto* srow = right->make_child<HBox>("PassState");
         srow->add_child(theme.icon_rect("lock", 16, UITheme::INK_SOFT));
@@ -563,6 +574,7 @@ void LobbyUI::_refresh() {
     _title->set_text(m.title);
     _count->set_text(m.count);
     while (_cards->child_count() > 0) _graveyard.push_back(_cards->detach_child(_cards->child(0)));
+    _faint_actions.clear();
     for (const LobbyModel::PlayerCard& c : m.cards) {
         auto* card = _cards->make_child<Card>(theme, "paper", false, 8, 4);
         card->mouse_filter = MouseFilter::pass;
@@ -620,22 +632,15 @@ void LobbyUI::_refresh() {
                 auto* b = _button(*acts, "", icon, [this, a, id] { _net.req(a, id); });
                 theme.compact(*b, 4, 2);
                 b->set_custom_minimum_size({34, 32});
+                b->tooltip_text = owner_action_tip(a);
             }
-            acts->modulate.a = 0.25f;
-            engine::WeakRef<Control> wa(acts), wc(card);
-            card->mouse_entered.connect(acts, [wa] {
-                if (auto* x = wa.get()) x->modulate.a = 1.0f;
-            });
-            card->mouse_exited.connect(acts, [wa, wc] {
-                auto* x = wa.get();
-                auto* k = wc.get();
-                if (!x || !k) return;
-                UiSystem* ui = k->ui();
-                Control* h = ui ? ui->hovered() : nullptr;
-                for (; h; h = h->parent_control())
-                    if (h == k) return;
-                x->modulate.a = 0.25f;
-            });
+            // Faint until the pointer is over the card (see frame_update); on a touch screen,
+            // with no pointer to rest there, always drawn fully.
+            if (!_menu.mobile_mode()) {
+                acts->modulate.a = ACTIONS_FAINT;
+                _faint_actions.push_back(
+                    {engine::WeakRef<Control>(card), engine::WeakRef<Control>(acts)});
+            }
         }
     }
     if (_mode == "players") {
@@ -742,6 +747,17 @@ void LobbyUI::_send_chat() {
 void LobbyUI::frame_update(double /*dt*/) {
     // Rows of earlier redraws go here, never inside the handler that replaced them.
     _graveyard.clear();
+    // The owner's actions are drawn fully while the pointer is inside their card's rectangle,
+    // over the card's own margins or anything it holds.
+    if (UiSystem* ui = _menu.ui_system())
+        for (auto& [card, acts] : _faint_actions) {
+            Control* c = card.get();
+            Control* a = acts.get();
+            if (!c || !a) continue;
+            const bool over =
+                c->is_visible_in_tree() && c->global_rect().has_point(ui->pointer_position());
+            a->modulate.a = over ? 1.0f : ACTIONS_FAINT;
+        }
     if (_chat_scroll_frames > 0 && --_chat_scroll_frames == 0 && _chat_pane)
         _chat_pane->set_scroll({0, _chat_pane->max_scroll().y + 1e6f});
 }

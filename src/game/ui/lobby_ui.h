@@ -108,6 +108,8 @@ CountdownCue countdown_cue(int last, int number);
 // sends a request to the host and decides nothing itself.
 class LobbyUI : public engine::ui::VBox {
 public:
+    static constexpr float ACTIONS_FAINT = 0.25f;  // the owner's actions away from the pointer
+
     // `menu` must outlive the component (it holds it); `back` runs on the panel's back button.
     LobbyUI(Menu& menu, std::string mode = "lobby", std::function<void()> back = nullptr);
     ~LobbyUI() override;
@@ -144,6 +146,10 @@ private:
     std::vector<std::string> _chat_plain;
     std::vector<std::string> _addresses;  // read once, when built
     std::vector<std::unique_ptr<engine::Node>> _graveyard;
+    // Cards with the owner's actions drawn faint away from the pointer: (card, actions).
+    std::vector<
+        std::pair<engine::WeakRef<engine::ui::Control>, engine::WeakRef<engine::ui::Control>>>
+        _faint_actions;
 
     engine::ui::Label* _title = nullptr;
     engine::ui::Label* _count = nullptr;

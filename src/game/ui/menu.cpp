@@ -109,6 +109,10 @@ Menu::Menu(UiSystem& ui, UITheme& theme, Deps d)
 
 Menu::~Menu() = default;
 
+bool Menu::mobile_mode() const {
+    return _settings.is_mobile_mode();
+}
+
 std::string Menu::_t(const std::string& key) const {
     return _i18n.ts(key);
 }

@@ -245,6 +245,7 @@ public:
     SoundSink* sound() const { return _sound; }
     engine::render::RenderWorld* render_world() const { return _world; }
     MenuNet& net() { return *_net; }
+    bool mobile_mode() const;  // touch controls: no hover
 
     void frame_update(double dt) override;
 

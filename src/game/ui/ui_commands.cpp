@@ -84,6 +84,8 @@ void register_ui_commands(engine::App& app, Game& game) {
             j["menu"].update(menu->mp_dump());
             LobbyUI* lobby = menu->lobby();
             j["lobby"] = lobby ? lobby->dump() : engine::json();
+            engine::ui::UiSystem* ui = menu->ui_system();
+            j["tooltip"] = ui ? ui->tooltip() : std::string();
         }
         auto* chat = find_layer<NetUI>(game);
         j["chat"] = chat ? chat->dump() : engine::json();

@@ -256,3 +256,64 @@ TEST_F(Input, key_hooks_see_keys_before_the_focus_highest_layer_first) {
     EXPECT_EQ(f->text(), "x");
     (void)low;
 }
+
+TEST_F(Input, a_tooltip_shows_after_the_pointer_rests_and_a_press_or_leaving_hides_it) {
+    auto* b = add<Button>("");
+    b->set_position({100, 100});
+    b->set_custom_minimum_size({46, 36});
+    b->tooltip_text = "Отправить";
+    auto* plain = add<Button>("Без подсказки");
+    plain->set_position({400, 100});
+    ui.update(0);
+    mouse_move({120, 110});
+    ui.update(UiSystem::TOOLTIP_DELAY * 0.8);
+    EXPECT_EQ(ui.tooltip(), "");
+    ui.update(UiSystem::TOOLTIP_DELAY * 0.3);
+    EXPECT_EQ(ui.tooltip(), "Отправить");
+    ASSERT_TRUE(ui.tooltip_box()->is_visible_in_tree());
+    const Rect box = ui.tooltip_box()->global_rect();
+    EXPECT_GT(box.pos.x, 120.f);
+    EXPECT_GT(box.pos.y, 110.f);
+    EXPECT_GT(box.size.x, 40.f);
+    // The box takes no clicks: one on it reaches what lies below (the button's corner).
+    EXPECT_EQ(ui.control_at(box.pos + glm::vec2(2, 2)), b);
+
+    // A press hides it for the rest of this hover.
+    mouse_button({120, 110}, true);
+    mouse_button({120, 110}, false);
+    EXPECT_EQ(ui.tooltip(), "");
+    ui.update(UiSystem::TOOLTIP_DELAY * 2);
+    EXPECT_EQ(ui.tooltip(), "");
+    // Leaving hides it at once; a control without one shows none; coming back waits again.
+    mouse_move({420, 110});
+    ui.update(UiSystem::TOOLTIP_DELAY * 2);
+    EXPECT_EQ(ui.tooltip(), "");
+    mouse_move({120, 110});
+    ui.update(UiSystem::TOOLTIP_DELAY * 0.5);
+    EXPECT_EQ(ui.tooltip(), "");
+    ui.update(UiSystem::TOOLTIP_DELAY * 0.6);
+    EXPECT_EQ(ui.tooltip(), "Отправить");
+    b->hide();
+    ui.update(0.01);
+    EXPECT_EQ(ui.tooltip(), "");
+}
+
+TEST_F(Input, a_tooltip_comes_from_the_nearest_ancestor_and_stays_on_screen) {
+    auto* card = add<PanelContainer>();
+    card->set_position({1180, 660});
+    card->set_custom_minimum_size({100, 60});
+    card->tooltip_text = "Выгнать из комнаты до конца сессии";
+    auto* inner = card->make_child<Button>("x");
+    ui.update(0);
+    mouse_move({1270, 710});
+    ASSERT_EQ(ui.control_at({1270, 710}), inner);
+    ui.update(UiSystem::TOOLTIP_DELAY + 0.01);
+    EXPECT_EQ(ui.tooltip(), card->tooltip_text);
+    const Rect box = ui.tooltip_box()->global_rect();
+    EXPECT_LE(box.pos.x + box.size.x, 1280.5f);
+    EXPECT_LE(box.pos.y + box.size.y, 720.5f);
+    EXPECT_GE(box.pos.x, 0.f);
+    inner->tooltip_text = "Своя";
+    ui.update(0.01);
+    EXPECT_EQ(ui.tooltip(), "Своя");
+}

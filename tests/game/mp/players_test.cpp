@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/io/files.h"
 #include "engine/net/codec.h"
 #include "engine/net/loopback.h"
 #include "game/mp/mp_fixture.h"
@@ -12,6 +13,9 @@
 #include "game/mp/players_fixture.h"
 #include "game/mp/remote_player.h"
 #include "game/mp/session.h"
+#include "game/player/emotes.h"
+#include "game/ui/emote_wheel.h"
+#include "game/ui/ui_theme.h"
 #include "game/world/physics_space.h"
 
 namespace {
@@ -273,6 +277,56 @@ TEST(Players, an_emote_naming_a_partner_far_away_is_shown_alone) {
     ASSERT_EQ(room.w(0).hud.toasts.size(), 1u);
     EXPECT_EQ(room.w(0).hud.toasts[0],
               std::string("good:") + room.s(1).nick + " обнял(а) тебя 🤗");
+}
+
+TEST(Players, a_wheel_choice_plays_for_everyone_but_while_dead_it_only_closes_the_wheel) {
+    // The host draws the client's avatar with its body, so the emote on it can be seen.
+    engine::Files files(VALMORA_GAME_DIR, std::filesystem::temp_directory_path());
+    Players room(2, {}, [&](mptest::PeerWorld& p, int i) {
+        if (i == 0) p.scene.world.files = &files;
+    });
+    room.step(10);
+    player_test::World& w = room.w(1);
+    engine::ui::UiSystem ui;
+    engine::Rng rng{1};
+    game::UITheme theme{ui, VALMORA_GAME_DIR, nullptr, rng};
+    auto* wheel = w.tree.root()->add_child(std::make_unique<game::EmoteWheel>(
+        game::OverlayDeps{ui, theme, *w.game, *w.inp, room.s(1), nullptr}));
+    auto tap = [&](const char* code) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::key;
+        e.code = code;
+        e.down = true;
+        ui.handle_input(e);
+    };
+    auto shown = [&](const game::Emotes::Entry& e) {
+        RemotePlayer* a = room.av(0, room.id(1));
+        return a && a->hobo() && a->hobo()->emote_mod() && a->hobo()->emote_mod()->id == e.id;
+    };
+    // Alive: the second entry plays here and reaches the host.
+    tap("KeyB");
+    ASSERT_TRUE(wheel->is_open());
+    tap("Digit2");
+    room.step(3);
+    EXPECT_FALSE(wheel->is_open());
+    EXPECT_EQ(room.sent(1, "rpc_emote"), 1);
+    EXPECT_EQ(room.s(0).traffic_json()["rpc_emote"].value("received", 0L), 1);
+    EXPECT_TRUE(shown(game::Emotes::LIST[1]));
+
+    // Dead: the choice closes the wheel, gives the keyboard back, and nothing plays anywhere.
+    room.player(1).die();
+    room.step(2);
+    tap("KeyB");
+    ASSERT_TRUE(wheel->is_open());
+    EXPECT_TRUE(w.inp->typing);
+    tap("Digit5");
+    room.step(3);
+    EXPECT_FALSE(wheel->is_open());
+    EXPECT_FALSE(w.inp->typing);
+    EXPECT_EQ(wheel->last_chosen(), game::Emotes::LIST[4].id);
+    EXPECT_EQ(room.sent(1, "rpc_emote"), 1);
+    EXPECT_EQ(room.s(0).traffic_json()["rpc_emote"].value("received", 0L), 1);
+    EXPECT_FALSE(shown(game::Emotes::LIST[4]));
 }
 
 TEST(Players, with_the_shared_bag_two_players_pocketing_at_once_lose_nothing) {

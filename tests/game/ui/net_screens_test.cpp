@@ -490,6 +490,65 @@ TEST_F(NetScreens, the_lobby_slams_a_new_ready_stamp_once_and_sends_requests) {
     EXPECT_EQ(menu->lobby()->dump()["chat"].back(), "[b]Петя: [color=red]hi");
 }
 
+TEST_F(NetScreens, the_owner_actions_light_up_over_their_card_and_name_themselves) {
+    // A dedicated server's room: this player owns it, so every action is offered.
+    net.host = false;
+    net.listen = false;
+    net.me = net.owner = 2;
+    net.players = {{2, "Вася", 0, true, 0}, {3, "Петя", 1, false, 0}};
+    open_menu().show_lobby();
+    run(0.1);
+    auto tipped = [&](const std::string& tip) {
+        engine::ui::Button* found = nullptr;
+        std::function<void(engine::Node&)> walk = [&](engine::Node& node) {
+            for (auto& c : node.children()) {
+                auto* b = dynamic_cast<engine::ui::Button*>(c.get());
+                if (b && b->tooltip_text == tip && b->is_visible_in_tree()) found = b;
+                walk(*c);
+            }
+        };
+        walk(*menu);
+        return found;
+    };
+    for (const char* tip : {"Отправить", "Поставить пароль", "Выгнать", "Забанить до конца сессии",
+                            "Сделать владельцем"})
+        EXPECT_NE(tipped(tip), nullptr) << tip;
+    engine::ui::Button* kick = tipped("Выгнать");
+    ASSERT_NE(kick, nullptr);
+    engine::ui::Control* acts = kick->parent_control();
+    EXPECT_FLOAT_EQ(acts->modulate.a, game::LobbyUI::ACTIONS_FAINT);
+
+    auto move = [&](glm::vec2 p) {
+        engine::InputEvent e;
+        e.type = engine::InputEvent::Type::mouse_motion;
+        e.position = p;
+        ui.handle_input(e);
+        run(0.05);
+    };
+    // Anywhere on the card, its margins, the nick or its strip, brings them up.
+    engine::ui::Control* card = acts->parent_control()->parent_control();
+    const engine::ui::Rect r = card->global_rect();
+    for (glm::vec2 at :
+         {r.pos + glm::vec2(3, 2), r.center(), r.pos + glm::vec2(10, r.size.y / 2)}) {
+        move(at);
+        EXPECT_FLOAT_EQ(acts->modulate.a, 1.0f) << at.x << "," << at.y;
+        move({5, 5});
+        EXPECT_FLOAT_EQ(acts->modulate.a, game::LobbyUI::ACTIONS_FAINT);
+    }
+    // Resting on a button shows its tooltip.
+    move(kick->global_rect().center());
+    run(engine::ui::UiSystem::TOOLTIP_DELAY + 0.05);
+    EXPECT_EQ(ui.tooltip(), "Выгнать");
+
+    // On a touch screen they are always drawn fully.
+    settings.s["controlMode"] = "mobile";
+    menu->show_lobby();
+    run(0.1);
+    move({5, 5});
+    ASSERT_NE(tipped("Выгнать"), nullptr);
+    EXPECT_FLOAT_EQ(tipped("Выгнать")->parent_control()->modulate.a, 1.0f);
+}
+
 TEST_F(NetScreens, the_players_panel_has_only_the_back_button) {
     bool back = false;
     open_menu().show_players([&] { back = true; });
@@ -577,6 +636,23 @@ TEST_F(Overlays, the_wheel_stands_on_its_ellipse_and_answers_its_keys) {
     open_menu();
     auto* wheel = tree.root()->add_child(std::make_unique<game::EmoteWheel>(deps()));
     EXPECT_FALSE(ui.handle_input(key("KeyB")));  // single player
+    // Each button stands on the ellipse round the screen's centre, captioned with its label,
+    // which is also its tooltip.
+    wheel->visible = true;
+    run(0.02);
+    const size_t n = game::Emotes::LIST.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& e = game::Emotes::LIST[i];
+        auto* b = dynamic_cast<engine::ui::Button*>(
+            wheel->find_child(std::string("Emote_") + e.id, true));
+        ASSERT_NE(b, nullptr) << e.id;
+        EXPECT_EQ(b->text(), e.label);
+        EXPECT_EQ(b->tooltip_text, e.label);
+        const glm::vec2 c = b->global_rect().center() - glm::vec2(640, 360);
+        EXPECT_NEAR(c.x, game::EmoteWheel::button_offset(i, n).x, 0.6f) << e.id;
+        EXPECT_NEAR(c.y, game::EmoteWheel::button_offset(i, n).y, 0.6f) << e.id;
+    }
+    wheel->visible = false;
     net.playing = true;
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"Digit0", game::Emotes::LIST[9].id},
