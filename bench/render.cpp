@@ -88,6 +88,7 @@ void build_cubes(RenderWorld& w) {
     w.set_quality(q);
     Environment env;
     env.ambient_color = glm::vec3(0.4f);
+    if (getenv("BENCH_COLOR_BG")) env.background = Background::color;
     w.set_environment(env);
     MeshRef box = make_mesh(make_box({0.8f, 0.8f, 0.8f}));
     for (int i = 0; i < 400; ++i)

@@ -336,7 +336,7 @@ void Renderer::Impl::prepare_items(std::vector<DrawItem>& items, int view_featur
                 it.probe = probe_for(it.box);
             if (it.probe) f |= FEAT_PROBE;
         }
-        f |= view_features & FEAT_FOG;
+        f |= view_features & (FEAT_FOG | FEAT_TONE_OUT);
         it.prog = scene_program(it.kind, false, scissor, f);
     }
 }

@@ -125,6 +125,9 @@ void Renderer::Impl::render_world_view(RenderWorld& world, const CameraDesc* cam
     stats.render_size = size;
     CameraDesc fallback_cam;
     ViewSetup v = make_view(world, cam ? *cam : fallback_cam, size);
+    bool upscale = size != out_size;
+    bool use_fxaa = q.fxaa && v.msaa == 0;
+    bool glow = q.glow && world.environment().glow;
     ensure_target(main_hdr, size, v.msaa, true);
     if (!cam) {
         // No camera: just the background.
@@ -140,14 +143,16 @@ void Renderer::Impl::render_world_view(RenderWorld& world, const CameraDesc* cam
             draw_depth_prepass(world, v);
             run_ssao(world, v);
         }
-        draw_scene(world, v, main_hdr.draw_fbo(), false);
+        // With no pass after the scene the HDR target and the tone map pass are skipped: the
+        // scene's shaders tone-map straight into the back buffer (single-sampled).
+        const GLuint screen = 0;
+        bool straight = !upscale && !use_fxaa && !glow && v.msaa == 0;
+        if (draw_scene(world, v, main_hdr.draw_fbo(), false, straight ? &screen : nullptr)) return;
         resolve(main_hdr);
     }
     GLuint bloom_tex = 0;
-    if (q.glow && world.environment().glow) bloom_tex = run_bloom(world, main_hdr.color, size);
+    if (glow) bloom_tex = run_bloom(world, main_hdr.color, size);
 
-    bool upscale = size != out_size;
-    bool use_fxaa = q.fxaa && v.msaa == 0;
     bool fsr = upscale && q.upscaler == Upscaler::fsr;
     // Two passes at most: the tone map with FXAA, then the upscale with its sharpening.
     if (!upscale) {

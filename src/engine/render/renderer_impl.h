@@ -45,17 +45,56 @@ enum Feature : int {
     FEAT_SSAO = 256,
     FEAT_PROBE = 512,
     FEAT_SIMPLE = 1024,
+    FEAT_TONE_OUT = 2048,  // tone curve and sRGB in the shader: drawn straight to the screen
+};
+
+// The uniforms every scene draw sets, looked up once when the program is built.
+struct SceneLocs {
+    GLint vp = -1, model = -1, flags = -1, albedo = -1, emission = -1, pbr = -1, uv = -1;
+    GLint nlights = -1, lights = -1, probe_pos = -1, probe_min = -1, probe_max = -1;
 };
 
 struct Program {
     GLuint id = 0;
     std::unordered_map<std::string, GLint> locs;
+    SceneLocs at;
     GLint loc(const std::string& name) {
         auto it = locs.find(name);
         if (it != locs.end()) return it->second;
         GLint l = glGetUniformLocation(id, name.c_str());
         locs.emplace(name, l);
         return l;
+    }
+    void cache_scene_locs() {
+        at = {loc("u_vp"),       loc("u_model"),     loc("u_flags"),     loc("u_albedo"),
+              loc("u_emission"), loc("u_pbr"),       loc("u_uv"),        loc("u_nlights"),
+              loc("u_lights"),   loc("u_probe_pos"), loc("u_probe_min"), loc("u_probe_max")};
+    }
+};
+
+// The fixed-function state and bindings the scene's draws last set, so a run of draws only
+// changes what differs. Valid within one run of draws: `reset` before it, since the passes
+// between runs set state of their own.
+struct DrawState {
+    static constexpr int UNITS = 8;
+    int cull = -1;                                     // 0 none, else the culled face
+    int depth_test = -1, depth_mask = -1, blend = -1;  // blend: 0 off, 1 over, 2 additive
+    GLuint vao = ~0u;
+    GLuint tex[UNITS];
+    const Program* lights_prog = nullptr;  // whose u_nlights holds `nlights`
+    int nlights = -1;
+    void reset() {
+        cull = depth_test = depth_mask = blend = -1;
+        vao = ~0u;
+        for (GLuint& t : tex) t = ~0u;
+        lights_prog = nullptr;
+        nlights = -1;
+    }
+    void bind_tex(int unit, GLuint id) {
+        if (unit < UNITS && tex[unit] == id) return;
+        glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+        glBindTexture(GL_TEXTURE_2D, id);
+        if (unit < UNITS) tex[unit] = id;
     }
 };
 
@@ -122,6 +161,7 @@ struct FrameBlock {
     glm::vec4 sun_dir, sun_color, ambient, fog, fog2;
     glm::vec4 sky_top, sky_horizon, ground_horizon, ground_bottom;
     glm::vec4 screen, misc;
+    glm::vec4 tone;
 };
 struct LightBlock {
     glm::vec4 pos_range[MAX_LIGHTS];
@@ -212,7 +252,8 @@ struct Renderer::Impl {
     std::map<std::tuple<int, bool, bool, int>, gpu::Program>
         scene_programs;  // (kind, depth only, alpha scissor, features)
     std::set<std::string> logged;
-    gpu::Program sky, tonemap, tonemap_fxaa, bloom_down, bloom_up, ssao, blur, easu, blit;
+    gpu::Program sky, sky_toned, tonemap, tonemap_fxaa, bloom_down, bloom_up, ssao, blur, easu,
+        blit;
     gpu::Program ui_default;
     std::map<std::string, gpu::Program> ui_programs;
 
@@ -233,6 +274,7 @@ struct Renderer::Impl {
     GLuint shadow_tex = 0, shadow_fbo = 0;
     int shadow_size = 0;
 
+    gpu::DrawState draw_state;
     gpu::FrameBlock fb{};
     gpu::LightBlock lb{};
     int light_count = 0;
@@ -244,8 +286,9 @@ struct Renderer::Impl {
     gpu::Program* scene_program(gpu::Kind kind, bool depth, bool scissor = false, int features = 0);
     gpu::Program* fallback(gpu::Kind kind, bool depth, bool scissor, int features);
     void init_scene_samplers(gpu::Program& p);
+    // `vs`: the vertex stage, the full-screen triangle when null.
     bool post_program(gpu::Program& p, const char* name, const char* fs, bool common = false,
-                      const char* defines = "");
+                      const char* defines = "", const char* vs = nullptr);
     bool ui_program(gpu::Program& p, const std::string& name, const std::string& body);
     void log_once(const std::string& key, const std::string& msg);
 
@@ -320,7 +363,10 @@ struct Renderer::Impl {
     void prepare_items(std::vector<gpu::DrawItem>& items, int view_features, bool lit);
 
     // Draws the world for view `v` into `fbo` (sized v.size), HDR; SSAO must have run before.
-    void draw_scene(const RenderWorld& world, const gpu::ViewSetup& v, GLuint fbo, bool interior);
+    // With `toned_fbo`, a view with nothing additive in sight is drawn into that one instead,
+    // tone-mapped and sRGB-encoded in its shaders; returns whether it was.
+    bool draw_scene(const RenderWorld& world, const gpu::ViewSetup& v, GLuint fbo, bool interior,
+                    const GLuint* toned_fbo = nullptr);
 
     void resolve(gpu::Target& t);
 
@@ -330,6 +376,9 @@ struct Renderer::Impl {
     void run_ssao(const RenderWorld& world, const gpu::ViewSetup& v);
 
     GLuint run_bloom(const RenderWorld& world, GLuint hdr, glm::ivec2 size);
+
+    // The tone curve's parameters (exposure, mode, white, 0).
+    glm::vec4 tone_params(const RenderWorld& world) const;
 
     // The tone map into `dst_fbo`; with `fxaa` the anti-aliasing runs in the same pass.
     void run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex, GLuint dst_fbo,

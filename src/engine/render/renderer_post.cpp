@@ -106,6 +106,12 @@ GLuint Renderer::Impl::run_bloom(const RenderWorld& world, GLuint hdr, glm::ivec
     return bloom[0].color;
 }
 
+glm::vec4 Renderer::Impl::tone_params(const RenderWorld& world) const {
+    const Environment& env = world.environment();
+    int mode = env.tonemap == ToneMapper::aces ? 2 : env.tonemap == ToneMapper::reinhard ? 1 : 0;
+    return glm::vec4(env.exposure, float(mode), std::max(env.white, 0.01f), 0.0f);
+}
+
 void Renderer::Impl::run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex,
                                  GLuint dst_fbo, glm::ivec2 dst_size, bool fxaa) {
     const Environment& env = world.environment();
@@ -119,9 +125,8 @@ void Renderer::Impl::run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bl
     bind_src(bloom_tex ? bloom_tex : tex_black, 1);
     glUniform1i(p.loc("u_hdr"), 0);
     glUniform1i(p.loc("u_bloom"), 1);
-    int mode = env.tonemap == ToneMapper::aces ? 2 : env.tonemap == ToneMapper::reinhard ? 1 : 0;
-    glUniform4f(p.loc("u_params"), env.exposure, float(mode),
-                bloom_tex ? env.glow_intensity * 0.6f : 0.0f, std::max(env.white, 0.01f));
+    glm::vec4 tp = tone_params(world);
+    glUniform4f(p.loc("u_params"), tp.x, tp.y, bloom_tex ? env.glow_intensity * 0.6f : 0.0f, tp.z);
     if (fxaa)
         glUniform4f(p.loc("u_texel"), 1.0f / float(dst_size.x), 1.0f / float(dst_size.y), 0, 0);
     draw_fullscreen();

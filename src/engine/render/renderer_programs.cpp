@@ -100,6 +100,7 @@ std::string feature_defines(int features) {
         {FEAT_SSAO, "SSAO"},
         {FEAT_PROBE, "PROBE"},
         {FEAT_SIMPLE, "SIMPLE_SHADING"},
+        {FEAT_TONE_OUT, "TONE_OUT"},
     };
     std::string out;
     for (const auto& [bit, name] : NAMES)
@@ -134,8 +135,10 @@ Program* Renderer::Impl::scene_program(Kind kind, bool depth, bool scissor, int 
     p.id = build_program("scene", defs, SCENE_VS, SCENE_FS, true, log);
     if (!p.id)
         log_error("render", "shader failed, drawing a plain material instead: %s", log.c_str());
-    else
+    else {
         init_scene_samplers(p);
+        p.cache_scene_locs();
+    }
     Program& stored = scene_programs[key] = std::move(p);
     return stored.id ? &stored : fallback(kind, depth, scissor, features);
 }
@@ -162,9 +165,9 @@ void Renderer::Impl::init_scene_samplers(Program& p) {
 }
 
 bool Renderer::Impl::post_program(Program& p, const char* name, const char* fs, bool common,
-                                  const char* defines) {
+                                  const char* defines, const char* vs) {
     std::string log;
-    p.id = build_program(name, defines, FULLSCREEN_VS, fs, common, log);
+    p.id = build_program(name, defines, vs ? vs : FULLSCREEN_VS, fs, common, log);
     if (!p.id) log_error("render", "shader failed: %s", log.c_str());
     return p.id != 0;
 }
@@ -188,7 +191,8 @@ void Renderer::Impl::log_once(const std::string& key, const std::string& msg) {
 }
 
 bool Renderer::Impl::init() {
-    bool ok = post_program(sky, "sky", SKY_FS, true) &&
+    bool ok = post_program(sky, "sky", SKY_FS, true, "", SKY_VS) &&
+              post_program(sky_toned, "sky_toned", SKY_FS, true, "#define TONE_OUT\n", SKY_VS) &&
               post_program(tonemap, "tonemap", TONEMAP_FS) &&
               post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
               post_program(bloom_up, "bloom_up", BLOOM_UP_FS) &&
@@ -263,8 +267,8 @@ bool Renderer::Impl::init() {
 void Renderer::Impl::release_all() {
     for (auto& [k, p] : scene_programs)
         if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&sky, &tonemap, &tonemap_fxaa, &bloom_down, &bloom_up, &ssao, &blur, &easu,
-                       &blit, &ui_default})
+    for (Program* p : {&sky, &sky_toned, &tonemap, &tonemap_fxaa, &bloom_down, &bloom_up, &ssao,
+                       &blur, &easu, &blit, &ui_default})
         if (p->id) glDeleteProgram(p->id);
     for (auto& [k, p] : ui_programs)
         if (p.id) glDeleteProgram(p.id);

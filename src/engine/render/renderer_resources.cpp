@@ -162,6 +162,7 @@ GLuint Renderer::Impl::texture(const CpuTextureRef& t, GLuint fallback_tex) {
     g.version = t->version;
     g.size = {t->image.width, t->image.height};
     glBindTexture(GL_TEXTURE_2D, g.id);
+    draw_state.reset();  // the upload took over the active unit's binding
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.size.x, g.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  t->image.rgba.data());

@@ -13,37 +13,75 @@ namespace engine::render {
 
 using namespace gpu;
 
+namespace {
+
+// The shaders' tone_out on the CPU, for the clear colour of a view drawn straight to the screen.
+glm::vec3 tone_out(glm::vec3 c, const glm::vec4& tp) {
+    c *= tp.x;
+    int mode = int(tp.y + 0.5f);
+    if (mode == 2)
+        c = glm::clamp((c * (2.51f * c + 0.03f)) / (c * (2.43f * c + 0.59f) + 0.14f), 0.0f, 1.0f);
+    else if (mode == 1)
+        c = c * (1.0f + c / (tp.z * tp.z)) / (1.0f + c);
+    c = glm::clamp(c, 0.0f, 1.0f);
+    glm::vec3 out;
+    for (int i = 0; i < 3; ++i)
+        out[i] = c[i] < 0.0031308f ? c[i] * 12.92f : 1.055f * std::pow(c[i], 1.0f / 2.4f) - 0.055f;
+    return out;
+}
+
+}  // namespace
+
 void Renderer::Impl::bind_material(Program& p, const MaterialDesc& m, Kind kind, bool depth_only) {
-    int flags = 0;
+    DrawState& ds = draw_state;
     bool blend = m.transparency == Transparency::alpha_blend;
+    bool scissor = m.transparency == Transparency::alpha_scissor;
+    int cull = m.cull == CullMode::none ? 0 : m.cull == CullMode::front ? GL_FRONT : GL_BACK;
+    if (cull != ds.cull) {
+        if (cull == 0) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            if (ds.cull <= 0) glEnable(GL_CULL_FACE);
+            glCullFace(GLenum(cull));
+        }
+        ds.cull = cull;
+    }
+    // A plain mesh's depth needs nothing of its material but the culled face.
+    if (depth_only && kind == Kind::standard && !scissor) return;
+    int flags = 0;
     if (m.albedo_texture || kind == Kind::text3d) flags |= F_ALBEDO_TEX;
     if (m.albedo_texture && m.albedo_texture->srgb) flags |= F_ALBEDO_SRGB;
     if (m.normal_texture && !depth_only) flags |= F_NORMAL_TEX;
     if (m.orm_texture && !depth_only) flags |= F_ORM_TEX;
     if (m.vertex_colors) flags |= F_VERTEX_COLORS;
     if (m.unshaded) flags |= F_UNSHADED;
-    if (m.transparency == Transparency::alpha_scissor) flags |= F_SCISSOR;
+    if (scissor) flags |= F_SCISSOR;
     if (blend) flags |= F_BLEND;
     if (m.receive_shadow) flags |= F_RECEIVE_SHADOW;
     if (blend && m.blend_additive) flags |= F_ADDITIVE;
-    glUniform1i(p.loc("u_flags"), flags);
-    glUniform4fv(p.loc("u_albedo"), 1, glm::value_ptr(m.albedo));
+    const SceneLocs& at = p.at;
+    glUniform1i(at.flags, flags);
+    glUniform4fv(at.albedo, 1, glm::value_ptr(m.albedo));
     glm::vec3 em = m.emission * m.emission_energy;
-    glUniform4f(p.loc("u_emission"), em.x, em.y, em.z, 0.0f);
+    glUniform4f(at.emission, em.x, em.y, em.z, 0.0f);
     float spec = 0.5f;
-    auto sit = m.uniforms.find("specular");
-    if (sit != m.uniforms.end()) spec = sit->second.x;
-    glUniform4f(p.loc("u_pbr"), m.roughness, m.metallic, m.alpha_cutoff, spec);
-    glUniform4f(p.loc("u_uv"), m.uv_scale.x, m.uv_scale.y, m.uv_offset.x, m.uv_offset.y);
-    glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
-    glBindTexture(GL_TEXTURE_2D,
-                  m.albedo_texture ? texture(m.albedo_texture, tex_missing) : tex_white);
+    if (!m.uniforms.empty()) {
+        auto sit = m.uniforms.find("specular");
+        if (sit != m.uniforms.end()) spec = sit->second.x;
+    }
+    glUniform4f(at.pbr, m.roughness, m.metallic, m.alpha_cutoff, spec);
+    glUniform4f(at.uv, m.uv_scale.x, m.uv_scale.y, m.uv_offset.x, m.uv_offset.y);
+    // Every id first: an upload binds on the active unit.
+    GLuint albedo = m.albedo_texture ? texture(m.albedo_texture, tex_missing) : tex_white;
+    GLuint normal = 0, orm = 0;
     if (!depth_only) {
-        glActiveTexture(GL_TEXTURE0 + UNIT_NORMAL);
-        glBindTexture(GL_TEXTURE_2D,
-                      m.normal_texture ? texture(m.normal_texture, tex_normal) : tex_normal);
-        glActiveTexture(GL_TEXTURE0 + UNIT_ORM);
-        glBindTexture(GL_TEXTURE_2D, m.orm_texture ? texture(m.orm_texture, tex_white) : tex_white);
+        normal = m.normal_texture ? texture(m.normal_texture, tex_normal) : tex_normal;
+        orm = m.orm_texture ? texture(m.orm_texture, tex_white) : tex_white;
+    }
+    ds.bind_tex(UNIT_ALBEDO, albedo);
+    if (!depth_only) {
+        ds.bind_tex(UNIT_NORMAL, normal);
+        ds.bind_tex(UNIT_ORM, orm);
     }
     if (kind != Kind::standard) {
         for (const auto& [name, value] : m.uniforms) {
@@ -51,42 +89,50 @@ void Renderer::Impl::bind_material(Program& p, const MaterialDesc& m, Kind kind,
             if (l >= 0) glUniform4fv(l, 1, glm::value_ptr(value));
         }
         auto names = kind_samplers(kind);
-        for (size_t i = 0; i < names.size(); ++i) {
-            auto t = m.textures.find(names[i]);
-            glActiveTexture(GL_TEXTURE0 + UNIT_CUSTOM0 + GLenum(i));
-            glBindTexture(GL_TEXTURE_2D,
-                          t != m.textures.end() ? texture(t->second, tex_black) : tex_black);
+        std::vector<GLuint> ids;
+        for (const std::string& name : names) {
+            auto t = m.textures.find(name);
+            ids.push_back(t != m.textures.end() ? texture(t->second, tex_black) : tex_black);
         }
+        for (size_t i = 0; i < ids.size(); ++i) ds.bind_tex(UNIT_CUSTOM0 + int(i), ids[i]);
         if (kind == Kind::grass)
             glUniform1i(p.loc("u_has_trample"), m.textures.count("trample") ? 1 : 0);
     }
-    // Fixed-function state.
-    if (m.cull == CullMode::none) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(m.cull == CullMode::front ? GL_FRONT : GL_BACK);
-    }
     if (depth_only) return;
-    if (m.depth_test)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthMask(m.depth_write && !blend ? GL_TRUE : GL_FALSE);
-    if (blend) {
-        glEnable(GL_BLEND);
-        if (m.blend_additive)
-            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+    int depth_test = m.depth_test ? 1 : 0;
+    if (depth_test != ds.depth_test) {
+        if (depth_test)
+            glEnable(GL_DEPTH_TEST);
         else
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
+            glDisable(GL_DEPTH_TEST);
+        ds.depth_test = depth_test;
+    }
+    int depth_mask = m.depth_write && !blend ? 1 : 0;
+    if (depth_mask != ds.depth_mask) {
+        glDepthMask(depth_mask ? GL_TRUE : GL_FALSE);
+        ds.depth_mask = depth_mask;
+    }
+    int mode = !blend ? 0 : m.blend_additive ? 2 : 1;
+    if (mode != ds.blend) {
+        if (mode == 0) {
+            glDisable(GL_BLEND);
+        } else {
+            if (ds.blend <= 0) glEnable(GL_BLEND);
+            if (mode == 2)
+                glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            else
+                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        ds.blend = mode;
     }
 }
 
 void Renderer::Impl::draw_item(Program& p, const DrawItem& it) {
-    glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, glm::value_ptr(it.model));
-    glBindVertexArray(it.surf->vao);
+    glUniformMatrix4fv(p.at.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    if (draw_state.vao != it.surf->vao) {
+        glBindVertexArray(it.surf->vao);
+        draw_state.vao = it.surf->vao;
+    }
     if (it.instances > 0) {
         glBindBuffer(GL_ARRAY_BUFFER, it.inst_vbo);
         GLsizei stride = RenderWorld::INSTANCE_FLOATS * sizeof(float);
@@ -162,12 +208,13 @@ void Renderer::Impl::fill_frame_block(const RenderWorld& world, const ViewSetup&
         glm::vec4(float(v.size.x), float(v.size.y), 1.0f / float(v.size.x), 1.0f / float(v.size.y));
     fb.misc = glm::vec4(v.ssao ? 1.0f : 0.0f, interior ? 0.0f : env.reflection_energy,
                         float(light_count), 0.0f);
+    fb.tone = tone_params(world);
     glBindBuffer(GL_UNIFORM_BUFFER, frame_ubo);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &fb);
 }
 
-void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GLuint fbo,
-                                bool interior) {
+bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GLuint fbo,
+                                bool interior, const GLuint* toned_fbo) {
     const Environment& env = world.environment();
     glm::vec3 cam_pos(v.cam.transform[3]);
     const QualitySettings& q = world.quality();
@@ -182,6 +229,17 @@ void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
     if (v.ssao) features |= FEAT_SSAO;
     if (v.probes) features |= FEAT_PROBE;
     if (q.simple_shading) features |= FEAT_SIMPLE;
+    // Additive light needs the HDR sum under the tone curve; plain blending over the toned
+    // picture stays close enough.
+    bool toned = toned_fbo != nullptr;
+    for (const DrawItem& it : c.items)
+        if (toned && it.in_view && it.mat->transparency == Transparency::alpha_blend &&
+            it.mat->blend_additive)
+            toned = false;
+    if (toned) {
+        features |= FEAT_TONE_OUT;
+        fbo = *toned_fbo;
+    }
     prepare_items(c.items, features, true);
     assign_lights(c.items, v);
     fb.shadow_params = glm::vec4(0.0f);
@@ -196,6 +254,7 @@ void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
     if (interior)
         bg = env.ambient_from_sky ? env.sky_horizon * 0.5f
                                   : env.ambient_color * env.ambient_energy * 0.5f;
+    if (toned) bg = tone_out(bg, fb.tone);
     glClearColor(bg.r, bg.g, bg.b,
                  v.transparent || env.background == Background::transparent ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -236,7 +295,7 @@ void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
             if (it->prog != cur) {
                 cur = it->prog;
                 glUseProgram(cur->id);
-                glUniformMatrix4fv(cur->loc("u_vp"), 1, GL_FALSE, glm::value_ptr(vp));
+                glUniformMatrix4fv(cur->at.vp, 1, GL_FALSE, glm::value_ptr(vp));
                 cur_mat = nullptr;
                 probe_set = false;
             }
@@ -252,39 +311,49 @@ void Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
                 glBindTexture(GL_TEXTURE_CUBE_MAP, pg ? pg->cube : cube_black);
                 if (pg) {
                     glm::vec3 bc = pg->desc.position + pg->desc.box_offset;
-                    glUniform4f(cur->loc("u_probe_pos"), pg->desc.position.x, pg->desc.position.y,
+                    glUniform4f(cur->at.probe_pos, pg->desc.position.x, pg->desc.position.y,
                                 pg->desc.position.z, 1.0f);
                     glm::vec3 mn = bc - pg->desc.extents, mx = bc + pg->desc.extents;
-                    glUniform4f(cur->loc("u_probe_min"), mn.x, mn.y, mn.z,
+                    glUniform4f(cur->at.probe_min, mn.x, mn.y, mn.z,
                                 pg->desc.box_projection ? 1.0f : 0.0f);
-                    glUniform4f(cur->loc("u_probe_max"), mx.x, mx.y, mx.z, pg->desc.intensity);
+                    glUniform4f(cur->at.probe_max, mx.x, mx.y, mx.z, pg->desc.intensity);
                 } else {
-                    glUniform4f(cur->loc("u_probe_pos"), 0, 0, 0, 0);
+                    glUniform4f(cur->at.probe_pos, 0, 0, 0, 0);
                 }
             }
-            glUniform1i(cur->loc("u_nlights"), it->nlights);
-            if (it->nlights) glUniform1iv(cur->loc("u_lights"), it->nlights, it->lights);
+            // The count is skipped when unchanged; a list of lights is always sent.
+            DrawState& ds = draw_state;
+            if (ds.lights_prog != cur || ds.nlights != it->nlights || it->nlights) {
+                glUniform1i(cur->at.nlights, it->nlights);
+                ds.lights_prog = cur;
+                ds.nlights = it->nlights;
+            }
+            if (it->nlights) glUniform1iv(cur->at.lights, it->nlights, it->lights);
             draw_item(*cur, *it);
         }
     };
+    draw_state.reset();
     run(opaque);
     // Sky behind everything opaque: only where the depth is still clear.
     if (env.background == Background::sky && !v.transparent && !interior) {
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
-        glUseProgram(sky.id);
+        Program& p = toned ? sky_toned : sky;
+        glUseProgram(p.id);
         glm::mat4 rot_vp = v.proj * glm::mat4(glm::mat3(v.view));
         glm::mat4 inv = glm::inverse(rot_vp);
-        glUniformMatrix4fv(sky.loc("u_inv_vp"), 1, GL_FALSE, glm::value_ptr(inv));
+        glUniformMatrix4fv(p.loc("u_inv_vp"), 1, GL_FALSE, glm::value_ptr(inv));
         draw_fullscreen();
         glDepthMask(GL_TRUE);
     }
+    draw_state.reset();
     run(blended);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glBindVertexArray(0);
+    return toned;
 }
 
 void Renderer::Impl::draw_depth_prepass(const RenderWorld& world, const ViewSetup& v) {
@@ -306,6 +375,7 @@ void Renderer::Impl::draw_depth_prepass(const RenderWorld& world, const ViewSetu
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glm::mat4 vp = v.proj * v.view;
+    draw_state.reset();
     Program* cur = nullptr;
     const MaterialDesc* cur_mat = nullptr;
     for (const DrawItem& it : c.items) {
@@ -315,7 +385,7 @@ void Renderer::Impl::draw_depth_prepass(const RenderWorld& world, const ViewSetu
         if (it.depth_prog != cur) {
             cur = it.depth_prog;
             glUseProgram(cur->id);
-            glUniformMatrix4fv(cur->loc("u_vp"), 1, GL_FALSE, glm::value_ptr(vp));
+            glUniformMatrix4fv(cur->at.vp, 1, GL_FALSE, glm::value_ptr(vp));
             cur_mat = nullptr;
         }
         if (it.mat != cur_mat) {

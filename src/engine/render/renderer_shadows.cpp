@@ -98,6 +98,7 @@ void Renderer::Impl::render_shadows(const RenderWorld& world, const ViewSetup& v
         glViewport(tx, ty, tile, tile);
         glScissor(tx, ty, tile, tile);
         Frustum lf(vp);
+        draw_state.reset();
         Program* cur = nullptr;
         const MaterialDesc* cur_mat = nullptr;
         for (const DrawItem& it : items) {
@@ -107,7 +108,7 @@ void Renderer::Impl::render_shadows(const RenderWorld& world, const ViewSetup& v
             if (p != cur) {
                 cur = p;
                 glUseProgram(p->id);
-                glUniformMatrix4fv(p->loc("u_vp"), 1, GL_FALSE, glm::value_ptr(vp));
+                glUniformMatrix4fv(p->at.vp, 1, GL_FALSE, glm::value_ptr(vp));
                 cur_mat = nullptr;
             }
             if (it.mat != cur_mat) {

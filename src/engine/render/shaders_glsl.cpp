@@ -28,6 +28,7 @@ layout(std140) uniform Frame {
     vec4 u_ground_bottom;   // w: sun disk on
     vec4 u_screen;          // w, h, 1/w, 1/h
     vec4 u_misc;            // x: ao on, y: reflection energy, z: light count
+    vec4 u_tone;            // exposure, mode (0 linear, 1 reinhard, 2 aces), white
 };
 layout(std140) uniform Lights {
     vec4 l_pos_range[MAX_LIGHTS];
@@ -56,6 +57,19 @@ vec3 ambient_light(vec3 n) {
     vec3 down = mix(u_ground_horizon.rgb, u_ground_bottom.rgb, 0.6) * u_sky_horizon.w;
     return mix(down, up, n.y * 0.5 + 0.5) * u_ambient.r;  // r holds the energy
 }
+
+#ifdef TONE_OUT
+// Straight into the back buffer: the tone map pass's curve and sRGB encoding, in the shader
+// that shades the pixel.
+vec3 tone_out(vec3 c) {
+    c *= u_tone.x;
+    int mode = int(u_tone.y + 0.5);
+    if (mode == 2) c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
+    else if (mode == 1) c = c * (1.0 + c / (u_tone.z * u_tone.z)) / (1.0 + c);
+    c = clamp(c, 0.0, 1.0);
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+#endif
 
 float ramp(float a, float b, float x) {
     float u = clamp((x - a) / (b - a), 0.0, 1.0);
@@ -585,11 +599,20 @@ void main() {
         else color = mix(color, fc * ((u_flags & 128) != 0 ? alpha : 1.0), f);
     }
 #endif
+#ifdef TONE_OUT
+    // Blended over an already toned picture: the premultiplied colour is toned unpremultiplied.
+    // Additive surfaces keep a view on the HDR path.
+    if ((u_flags & 128) != 0)
+        o_color = alpha > 0.0 ? vec4(tone_out(color / alpha) * alpha, alpha) : vec4(0.0);
+    else
+        o_color = vec4(tone_out(color), alpha);
+#else
     if ((u_flags & 512) != 0) {
         o_color = vec4(color * alpha, 0.0);
     } else {
         o_color = vec4(color, alpha);
     }
+#endif
 #endif
 }
 )";
@@ -603,14 +626,26 @@ void main() {
 }
 )";
 
-const char* SKY_FS = R"(
-in vec2 v_uv;
-out vec4 o_color;
+// The view ray from the near to the far plane is an affine function of the screen position
+// for both projections, so the corners' rays interpolate exactly and a pixel only
+// normalises its own.
+const char* SKY_VS = R"(
+out vec3 v_ray;
 uniform mat4 u_inv_vp;
 void main() {
-    vec4 a = u_inv_vp * vec4(v_uv * 2.0 - 1.0, -1.0, 1.0);
-    vec4 b = u_inv_vp * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 a = u_inv_vp * vec4(p, -1.0, 1.0);
+    vec4 b = u_inv_vp * vec4(p, 1.0, 1.0);
+    v_ray = b.xyz / b.w - a.xyz / a.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* SKY_FS = R"(
+in vec3 v_ray;
+out vec4 o_color;
+void main() {
+    vec3 d = normalize(v_ray);
     vec3 c = sky_color(d);
     if (u_ground_bottom.w > 0.5 && u_sun_dir.w > 0.5) {
         float cs = dot(d, u_sun_dir.xyz);
@@ -618,6 +653,9 @@ void main() {
         c += u_sun_color.rgb * disk * 8.0;
     }
     if (u_fog.w > 0.0 && u_fog2.y > 0.0) c = mix(c, u_fog.rgb, u_fog2.y);
+#ifdef TONE_OUT
+    c = tone_out(c);
+#endif
     o_color = vec4(c, 1.0);
 }
 )";

@@ -35,6 +35,7 @@ extern const char* COMMON;    // UBO blocks and helpers, both stages
 extern const char* SCENE_VS;  // meshes, instances, grass, particles
 extern const char* SCENE_FS;  // lighting, custom kinds, depth-only
 extern const char* FULLSCREEN_VS;
+extern const char* SKY_VS;  // the view ray per corner
 extern const char* SKY_FS;
 extern const char* TONEMAP_FS;  // FXAA defined: with the anti-aliasing
 extern const char* BLOOM_DOWN_FS;
