@@ -88,8 +88,9 @@ TEST(NetplayDay, four_peers_on_a_lossy_link_end_a_busy_day_with_one_report) {
     };
     // The mover carries the hall's first box to the kitchen door.
     json s1 = lobby("Грузчик");
+    s1.push_back({{"t", 22.5}, {"cmd", "teleport"}, {"pos", {-0.8, 0.02, -12.6}}, {"yaw_deg", 0}});
     s1.push_back({{"t", 24.0}, {"cmd", "prop_hold"}, {"def", "box_hall1"}});
-    s1.push_back({{"t", 25.0}, {"cmd", "teleport"}, {"pos", {9.0, 6.0, -24.0}}, {"yaw_deg", 0}});
+    s1.push_back({{"t", 26.0}, {"cmd", "teleport"}, {"pos", {9.0, 6.0, -24.0}}, {"yaw_deg", 0}});
     s1.push_back(dump_at(d, "c1_mid", 40.0));
     // The cook lights the toaster's corner and puts it out with the extinguisher.
     json s2 = lobby("Повар");
