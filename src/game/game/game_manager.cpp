@@ -228,14 +228,23 @@ engine::json GameManager::dump_state() const {
     engine::json rows = engine::json::array();
     for (const TaskRow& row : task_rows(tasks(), _i18n, _color_name(_game.order.color)))
         rows.push_back(row.to_json());
-    return {{"tasks", rows}, {"report", _final ? _final->to_json() : engine::json(nullptr)}};
+    return {{"tasks", rows}, {"report", _report_json()}};
+}
+
+void GameManager::show_report(const engine::json& report) {
+    if (report.is_object()) _shown = report;
+}
+
+engine::json GameManager::_report_json() const {
+    if (_shown.is_object()) return _shown;
+    return _final ? _final->to_json() : engine::json(nullptr);
 }
 
 void GameManager::add_dump_sections(engine::StateDump& dump) const {
     dump.add_section(
         "tasks", [this] { return dump_state()["tasks"]; }, this);
     dump.add_section(
-        "report", [this] { return _final ? _final->to_json() : engine::json(nullptr); }, this);
+        "report", [this] { return _report_json(); }, this);
 }
 
 }  // namespace game

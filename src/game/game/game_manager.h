@@ -97,6 +97,9 @@ public:
     // the end message.
     void sync_clock(double t0, double deadline, bool customer_called, bool started);
     void mark_ended() { _ended = true; }
+    // The record of the receipt as the players see it (on a network game the host's, with
+    // its players); the dump's "report" shows it once set. Not an object: ignored.
+    void show_report(const engine::json& report);
 
     bool started() const { return _started; }
     bool ended() const { return _ended; }
@@ -109,12 +112,14 @@ public:
     const std::optional<RoundReport>& final_report() const { return _final; }  // the day's end
     bool hint_shown(const std::string& id) const { return _hints.count(id) > 0; }
 
-    // The state dump: {"tasks": the rows, "report": the final report with its ending, or
-    // null before the end}. `add_dump_sections` registers both as sections of that name.
+    // The state dump: {"tasks": the rows, "report": the receipt's record (`show_report`), else
+    // the final report with its ending, or null before the end}. `add_dump_sections` registers both
+    // as sections of that name.
     engine::json dump_state() const;
     void add_dump_sections(engine::StateDump& dump) const;
 
 private:
+    engine::json _report_json() const;
     void _phone_call();
     void _update_hints();
     void _knock_and_walk();
@@ -140,6 +145,7 @@ private:
     bool _ended = false;
     std::optional<RoundReport> _report;
     std::optional<RoundReport> _final;
+    engine::json _shown;  // the receipt's record, null until the day ends
     double _confirm_t = -99.0;
     double _fire_t = 0.0;
     bool _disaster = false;

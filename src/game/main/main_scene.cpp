@@ -267,6 +267,8 @@ void Main::end(const RoundReport& report) {
 
 void Main::end_report(const engine::json& report) {
     _report = report;
+    // The dump shows what the receipt shows: on a client the host's record, with the players.
+    if (auto* day = _s.game.get<GameManager>(Slot::game)) day->show_report(report);
     _s.inp.typing = false;
     end_game();
     if (_hud) _hud->clear_say();

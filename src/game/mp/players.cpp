@@ -519,7 +519,9 @@ void Session::send_bag_to(int peer) {
 
 json Session::_personal(int peer) const {
     json st = json::object();
-    if (peer == 1 && !_dedicated && _is_host) {
+    // A player's own counters are its game's; the others' come with their "st" records (a
+    // client hears only its own, so its other rows stay at 0).
+    if (peer == _my_id && !_dedicated) {
         for (const char* k : mp::PERSONAL) st[k] = _game.stats.get(k);
         return st;
     }

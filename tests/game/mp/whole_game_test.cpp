@@ -242,4 +242,6 @@ TEST_F(WholeGame, a_day_of_three_keeps_fire_paint_and_the_clock_and_ends_with_on
         EXPECT_EQ(p->app->main_scene()->last_report(), report);
         EXPECT_TRUE(p->app->game()->get<game::GameManager>(game::Slot::game)->ended());
     }
+    // So does every peer's state dump.
+    for (Peer* p : {&host, &c1, &c2}) EXPECT_EQ(p->app->app().dump().build()["report"], report);
 }
