@@ -197,8 +197,9 @@ bool Session::_rpc_snapshot(int, const json& a) {
     }
 
     for (auto& [k, v] : js::obj(extras, "stats").items()) {
+        const std::string& key = k;  // a lambda may not capture a structured binding
         if (std::find_if(mp::PERSONAL.begin(), mp::PERSONAL.end(),
-                         [&](const char* p) { return k == p; }) != mp::PERSONAL.end())
+                         [&](const char* p) { return key == p; }) != mp::PERSONAL.end())
             continue;
         if (k.size() <= 32 && v.is_number() && std::isfinite(v.get<double>()))
             _game.stats.set(k, (long long)std::clamp(v.get<double>(), -1e12, 1e12));

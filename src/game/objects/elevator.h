@@ -79,8 +79,10 @@ public:
 
     // The host's state as sent to clients: [y, state, door, floor_n, target, queue, stuck,
     // timer]; and its application on a client (a malformed list is ignored).
-    engine::json net_state() const;
+    engine::json net_state() const override;
     void apply_net_state(const engine::json& s);
+    // A join snapshot's entry: the same list.
+    void apply_net_state(const engine::json& s, Net& /*net*/) override { apply_net_state(s); }
     engine::json state_json() const override;
 
     float cabin_y() const { return y; }
