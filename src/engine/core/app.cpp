@@ -27,9 +27,9 @@ App::App(Args args, AppInfo info)
       _render_world(std::make_unique<render::RenderWorld>()),
       _ui_list(std::make_unique<render::DrawList2D>()),
       _tree(std::make_unique<SceneTree>()) {
-    for (const char* name :
-         {"headless", "offscreen", "dedicated", "quit-after", "screenshot", "input-script",
-          "dump-state", "user-dir", "data-dir", "seed", "size", "log-level", "draw-shots-only"})
+    for (const char* name : {"headless", "offscreen", "dedicated", "quit-after", "screenshot",
+                             "input-script", "dump-state", "user-dir", "data-dir", "seed", "size",
+                             "log-level", "draw-shots-only", "frame-stats"})
         _args.register_name(name);
 }
 
@@ -60,6 +60,7 @@ bool App::init() {
     _headless = _args.has("headless");
     _offscreen = !_headless && _args.has("offscreen");
     _shots_only = _offscreen && _args.has("draw-shots-only");
+    _frame_stats_at_exit = _args.has("frame-stats");
 
     if (auto s = _args.value("size")) {
         int w = 0, h = 0;
@@ -209,6 +210,11 @@ void App::_dispatch_command(const std::string& cmd, const json& record) {
             log_warn("script", "screenshot without a file, skipped");
         else
             request_screenshot(file);
+    } else if (cmd == "frame_stats") {
+        std::string label = js::str(record, "label");
+        log_info("frames", "frame stats%s%s%s: %s", label.empty() ? "" : " [", label.c_str(),
+                 label.empty() ? "" : "]", FrameStats::describe(_frame_stats.summary()).c_str());
+        _frame_stats.reset();
     } else if (cmd == "dump") {
         std::string file = js::str(record, "file");
         if (file.empty())
@@ -226,6 +232,9 @@ void App::_dispatch_command(const std::string& cmd, const json& record) {
 bool App::run_frame() {
     if (!_initialised && !init()) return false;
     if (_quitting) return false;
+    const auto frame_start = std::chrono::steady_clock::now();
+    _drew = false;
+    _draw_ms = 0;
 
     // Frame length: simulated (one fixed step a frame) or real time.
     double dt = FIXED_DT;
@@ -295,6 +304,10 @@ bool App::run_frame() {
     _tree->frame(dt);
     ++_frames;
     if (_window) _render_frame(dt);
+    _frame_stats.record(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_start)
+            .count(),
+        _draw_ms, _drew);
     if (_frame_cap > 0 && !is_simulated_clock()) {
         // The cap counts from this frame's start, so the frame's own work is inside it.
         auto due = _last_time + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -314,6 +327,7 @@ void App::_render_frame(double dt) {
     // Look tests need only the pictures they take: the frames between are left undrawn, the
     // scene and the interface still built each frame as when drawn.
     if (_shots_only && _screenshots.empty() && !(_quitting && !_final_screenshot.empty())) return;
+    const auto draw_start = std::chrono::steady_clock::now();
     bool has_scene = _render_world->mesh_count() > 0 || _render_world->multimesh_count() > 0 ||
                      !_ui_list->commands.empty();
     if (_renderer && has_scene) {
@@ -339,6 +353,11 @@ void App::_render_frame(double dt) {
         _screenshots.clear();
     }
     _window->swap();
+    if (_frame_stats_at_exit) _window->finish();
+    _drew = true;
+    _draw_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - draw_start)
+            .count();
 }
 
 void App::set_paced(bool on) {
@@ -354,6 +373,8 @@ int App::run() {
     _args.report_unknown();
     while (run_frame()) {
     }
+    if (_frame_stats_at_exit)
+        log_info("frames", "frame stats: %s", FrameStats::describe(_frame_stats.summary()).c_str());
     // A dump asked for and not written is a failed run, whatever the game said.
     if (!_dump_path.empty() && !_dump.write(_dump_path) && _exit_code == 0) _exit_code = 3;
     return _exit_code;

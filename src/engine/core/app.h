@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/args.h"
+#include "engine/core/frame_stats.h"
 #include "engine/core/random.h"
 #include "engine/core/state_dump.h"
 #include "engine/input/input_event.h"
@@ -92,6 +93,8 @@ public:
 
     uint64_t steps() const { return _steps; }
     uint64_t frames() const { return _frames; }
+    // Wall time of the frames since the start or the last "frame_stats" command.
+    const FrameStats& frame_stats() const { return _frame_stats; }
     double sim_time() const { return double(_steps) * FIXED_DT; }  // the engine clock
     double interpolation_fraction() const { return _alpha; }
     double frame_dt() const { return _frame_dt; }
@@ -168,6 +171,10 @@ private:
     double _accumulator = 0;
     glm::vec2 _pointer{0.0f};  // where scripted pointer events happen
     std::chrono::steady_clock::time_point _last_time;
+    FrameStats _frame_stats;
+    bool _frame_stats_at_exit = false;  // --frame-stats
+    double _draw_ms = 0;                // this frame's drawing
+    bool _drew = false;
 };
 
 }  // namespace engine

@@ -173,6 +173,10 @@ void Window::swap() {
     SDL_GL_SwapWindow(_window);
 }
 
+void Window::finish() {
+    glFinish();
+}
+
 glm::ivec2 Window::size() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(_window, &w, &h);

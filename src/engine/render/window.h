@@ -33,6 +33,8 @@ public:
     // Polls the window system; appends input events. False once the user asked to close.
     bool poll(std::vector<InputEvent>& out);
     void swap();
+    // Waits until everything drawn so far is done (timing: a frame then counts its own work).
+    void finish();
     glm::ivec2 size() const;  // drawable size in pixels
     bool is_offscreen() const { return _offscreen; }
     void set_mouse_captured(bool captured);
