@@ -68,6 +68,7 @@ QualitySettings QualitySettings::preset(const std::string& name) {
         q.fxaa = true;
         q.lod_bias = 3.0f;
         q.simple_shading = true;
+        q.object_lights = 2;
     } else if (name == "high") {
         q.shadow_atlas_size = 2048;
         q.ssao = true;

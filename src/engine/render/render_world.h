@@ -240,6 +240,9 @@ struct QualitySettings {
     // A cheaper light model: no normal maps, a simpler specular lobe and the ambient light in
     // place of the sky in reflections. On at "low".
     bool simple_shading = false;
+    // At most this many point and spot lights shade one draw (the nearest ones); 0 or less
+    // leaves only the sun and the ambient light. The shaders cap it at 16.
+    int object_lights = 16;
 
     // "low", "medium", "high", "ultra" (desktop); an unknown name gives "medium".
     static QualitySettings preset(const std::string& name);

@@ -268,7 +268,7 @@ void Renderer::Impl::collect_lights(const RenderWorld& world, const ViewSetup& v
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(LightBlock), &lb);
 }
 
-void Renderer::Impl::assign_lights(std::vector<DrawItem>& items, const ViewSetup& v) {
+void Renderer::Impl::assign_lights(std::vector<DrawItem>& items, const ViewSetup& v, int cap) {
     for (DrawItem& it : items) it.nlights = 0;
     if (light_spheres.empty()) return;
     // What the view can show of a box is inside the bounds of the view frustum, cut at the
@@ -293,6 +293,8 @@ void Renderer::Impl::assign_lights(std::vector<DrawItem>& items, const ViewSetup
                 }
                 seen.expand(glm::vec3(v.cam.transform * glm::vec4(q, 1.0f)));
             }
+    cap = std::clamp(cap, 0, MAX_OBJECT_LIGHTS);
+    if (cap == 0) return;
     std::vector<std::pair<float, int>> near;
     for (DrawItem& it : items) {
         if (!it.in_view || it.mat->unshaded) continue;
@@ -306,9 +308,15 @@ void Renderer::Impl::assign_lights(std::vector<DrawItem>& items, const ViewSetup
             float d2 = box_distance_sq(box, glm::vec3(s));
             if (d2 < s.w * s.w) near.push_back({d2, i});
         }
-        if (int(near.size()) > MAX_OBJECT_LIGHTS) {
-            std::partial_sort(near.begin(), near.begin() + MAX_OBJECT_LIGHTS, near.end());
-            near.resize(MAX_OBJECT_LIGHTS);
+        if (int(near.size()) > cap) {
+            // The nearest to the draw first; among those touching it (a floor under several
+            // lamps), the nearest to the eye, whose light the view shows largest.
+            for (auto& n : near) {
+                glm::vec3 to_eye = glm::vec3(light_spheres[size_t(n.second)]) - cam;
+                n.first += 0.25f * glm::dot(to_eye, to_eye);
+            }
+            std::partial_sort(near.begin(), near.begin() + cap, near.end());
+            near.resize(size_t(cap));
         }
         for (auto& n : near) it.lights[it.nlights++] = n.second;
     }

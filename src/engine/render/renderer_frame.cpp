@@ -144,16 +144,35 @@ void Renderer::Impl::render_world_view(RenderWorld& world, const CameraDesc* cam
             run_ssao(world, v);
         }
         // With no pass after the scene the HDR target and the tone map pass are skipped: the
-        // scene's shaders tone-map straight into the back buffer (single-sampled).
-        const GLuint screen = 0;
-        bool straight = !upscale && !use_fxaa && !glow && v.msaa == 0;
-        if (draw_scene(world, v, main_hdr.draw_fbo(), false, straight ? &screen : nullptr)) return;
+        // scene's shaders tone-map straight into the back buffer (single-sampled). With only
+        // FXAA or the upscale after it (no glow, no multisampling) they tone-map into an
+        // 8-bit target those passes read.
+        const bool straight = !upscale && !use_fxaa && !glow && v.msaa == 0;
+        const bool toned_target = !straight && !glow && v.msaa == 0;
+        if (toned_target) ensure_target(ldr_scene, size, 0, true, GL_RGBA8);
+        const GLuint toned_fbo = straight ? 0 : ldr_scene.fbo;
+        const bool toned = draw_scene(world, v, main_hdr.draw_fbo(), false,
+                                      straight || toned_target ? &toned_fbo : nullptr);
+        if (toned && straight) return;
+        if (toned) {
+            GLuint src = ldr_scene.color;
+            if (use_fxaa) {
+                if (!upscale) {
+                    run_fxaa(src, size, 0);
+                    return;
+                }
+                ensure_target(ldr_a, size, 0, false, GL_RGBA8);
+                run_fxaa(src, size, ldr_a.fbo);
+                src = ldr_a.color;
+            }
+            run_upscale(world, src, size, out_size);
+            return;
+        }
         resolve(main_hdr);
     }
     GLuint bloom_tex = 0;
     if (glow) bloom_tex = run_bloom(world, main_hdr.color, size);
 
-    bool fsr = upscale && q.upscaler == Upscaler::fsr;
     // Two passes at most: the tone map with FXAA, then the upscale with its sharpening.
     if (!upscale) {
         run_tonemap(world, main_hdr.color, bloom_tex, 0, out_size, use_fxaa);
@@ -161,17 +180,7 @@ void Renderer::Impl::render_world_view(RenderWorld& world, const CameraDesc* cam
     }
     ensure_target(ldr_a, size, 0, false, GL_RGBA8);
     run_tonemap(world, main_hdr.color, bloom_tex, ldr_a.fbo, size, use_fxaa);
-    pass_to(0, out_size);
-    Program& p = fsr ? easu : blit;
-    glUseProgram(p.id);
-    bind_src(ldr_a.color);
-    glUniform1i(p.loc("u_src"), 0);
-    if (fsr) {
-        glUniform4f(p.loc("u_params"), float(size.x), float(size.y), float(out_size.x),
-                    float(out_size.y));
-        glUniform4f(p.loc("u_sharp"), std::exp2(-std::max(q.fsr_sharpness, 0.0f)), 0, 0, 0);
-    }
-    draw_fullscreen();
+    run_upscale(world, ldr_a.color, size, out_size);
 }
 
 bool Renderer::Impl::render_offscreen(RenderWorld& world, CameraId camera,

@@ -253,7 +253,7 @@ struct Renderer::Impl {
         scene_programs;  // (kind, depth only, alpha scissor, features)
     std::set<std::string> logged;
     gpu::Program sky, sky_toned, tonemap, tonemap_fxaa, bloom_down, bloom_up, ssao, blur, easu,
-        blit;
+        blit, fxaa;
     gpu::Program ui_default;
     std::map<std::string, gpu::Program> ui_programs;
 
@@ -270,6 +270,7 @@ struct Renderer::Impl {
     std::unordered_map<uint64_t, gpu::Target> viewport_targets;
 
     gpu::Target main_hdr, prepass, ao_raw, ao_blur, ldr_a;
+    gpu::Target ldr_scene;  // a view toned by its own shaders, for the passes after it
     std::vector<gpu::Target> bloom;
     GLuint shadow_tex = 0, shadow_fbo = 0;
     int shadow_size = 0;
@@ -336,7 +337,7 @@ struct Renderer::Impl {
 
     // Up to MAX_OBJECT_LIGHTS lights for each item in view: those that reach the part of its
     // box inside the view.
-    void assign_lights(std::vector<gpu::DrawItem>& items, const gpu::ViewSetup& v);
+    void assign_lights(std::vector<gpu::DrawItem>& items, const gpu::ViewSetup& v, int cap);
 
     // --- shadows
     void render_shadows(const RenderWorld& world, const gpu::ViewSetup& v, const LightDesc& sun,
@@ -381,6 +382,9 @@ struct Renderer::Impl {
     glm::vec4 tone_params(const RenderWorld& world) const;
 
     // The tone map into `dst_fbo`; with `fxaa` the anti-aliasing runs in the same pass.
+    void run_fxaa(GLuint src, glm::ivec2 src_size, GLuint dst_fbo);
+    void run_upscale(const RenderWorld& world, GLuint src, glm::ivec2 src_size,
+                     glm::ivec2 out_size);
     void run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex, GLuint dst_fbo,
                      glm::ivec2 dst_size, bool fxaa = false);
 

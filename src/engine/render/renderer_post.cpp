@@ -112,6 +112,38 @@ glm::vec4 Renderer::Impl::tone_params(const RenderWorld& world) const {
     return glm::vec4(env.exposure, float(mode), std::max(env.white, 0.01f), 0.0f);
 }
 
+void Renderer::Impl::run_fxaa(GLuint src, glm::ivec2 src_size, GLuint dst_fbo) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    pass_to(dst_fbo, src_size);
+    glUseProgram(fxaa.id);
+    bind_src(src, 0);
+    glUniform1i(fxaa.loc("u_src"), 0);
+    glUniform4f(fxaa.loc("u_texel"), 1.0f / float(src_size.x), 1.0f / float(src_size.y), 0, 0);
+    draw_fullscreen();
+}
+
+void Renderer::Impl::run_upscale(const RenderWorld& world, GLuint src, glm::ivec2 src_size,
+                                 glm::ivec2 out_size) {
+    const QualitySettings& q = world.quality();
+    bool fsr = q.upscaler == Upscaler::fsr;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    pass_to(0, out_size);
+    Program& p = fsr ? easu : blit;
+    glUseProgram(p.id);
+    bind_src(src);
+    glUniform1i(p.loc("u_src"), 0);
+    if (fsr) {
+        glUniform4f(p.loc("u_params"), float(src_size.x), float(src_size.y), float(out_size.x),
+                    float(out_size.y));
+        glUniform4f(p.loc("u_sharp"), std::exp2(-std::max(q.fsr_sharpness, 0.0f)), 0, 0, 0);
+    }
+    draw_fullscreen();
+}
+
 void Renderer::Impl::run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bloom_tex,
                                  GLuint dst_fbo, glm::ivec2 dst_size, bool fxaa) {
     const Environment& env = world.environment();

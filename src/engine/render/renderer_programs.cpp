@@ -199,6 +199,7 @@ bool Renderer::Impl::init() {
               post_program(ssao, "ssao", SSAO_FS) && post_program(blur, "blur", BLUR_FS) &&
               post_program(tonemap_fxaa, "tonemap_fxaa", TONEMAP_FS, false, "#define FXAA\n") &&
               post_program(easu, "easu", EASU_FS) && post_program(blit, "blit", BLIT_FS) &&
+              post_program(fxaa, "fxaa", FXAA_FS) &&
               ui_program(ui_default, "default", UI_FS_DEFAULT);
     if (!ok || !scene_program(Kind::standard, false) || !scene_program(Kind::standard, true))
         return false;
@@ -268,7 +269,7 @@ void Renderer::Impl::release_all() {
     for (auto& [k, p] : scene_programs)
         if (p.id) glDeleteProgram(p.id);
     for (Program* p : {&sky, &sky_toned, &tonemap, &tonemap_fxaa, &bloom_down, &bloom_up, &ssao,
-                       &blur, &easu, &blit, &ui_default})
+                       &blur, &easu, &blit, &fxaa, &ui_default})
         if (p->id) glDeleteProgram(p->id);
     for (auto& [k, p] : ui_programs)
         if (p.id) glDeleteProgram(p.id);

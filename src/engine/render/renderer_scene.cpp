@@ -241,7 +241,7 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
         fbo = *toned_fbo;
     }
     prepare_items(c.items, features, true);
-    assign_lights(c.items, v);
+    assign_lights(c.items, v, q.object_lights);
     fb.shadow_params = glm::vec4(0.0f);
     if (shadows) render_shadows(world, v, *sun, c.items);
     fill_frame_block(world, v, sun, interior);

@@ -555,8 +555,14 @@ void main() {
             float win = max(1.0 - nd, 0.0);
             vec4 lp = l_params[li];
             // A source of radius r: the falloff of d^2 + r^2 stays finite next to the bulb.
-            float dd = lp.z > 0.0 ? sqrt(d * d + lp.z * lp.z) : max(d, 0.05);
-            float att = win * win * pow(dd, -lp.x);
+            float dd2 = lp.z > 0.0 ? d2 + lp.z * lp.z : max(d2, 0.0025);
+            // The usual inverse square without a power function.
+            float fall;
+            if (lp.x == 2.0)
+                fall = 1.0 / dd2;
+            else
+                fall = pow(dd2, -0.5 * lp.x);
+            float att = win * win * fall;
             // Above the source only the upward share arrives (shades, ceiling domes).
             if (lp.w < 1.0) att *= mix(1.0, lp.w, smoothstep(-0.1, 0.45, -L.y));
             vec4 dc = l_dir_cos[li];
@@ -565,7 +571,12 @@ void main() {
                 if (cs <= dc.w) continue;
                 att *= pow(clamp((cs - dc.w) / max(1.0 - dc.w, 1e-4), 0.0, 1.0), l_params[li].y);
             }
+#ifdef SIMPLE_SHADING
+            // Lamps light the surface without a highlight of their own.
+            diff += dcol * l_color[li].rgb * (att * max(dot(N, L), 0.0));
+#else
             add_light(L, l_color[li].rgb * att, l_color[li].w, N, V, dcol, f0, a, diff, spec);
+#endif
         }
         float ao = occl;
 #ifdef SSAO
@@ -944,6 +955,41 @@ void main() {
         col = clamp((lobe * (nb + nd + nf + nh) + col) / (4.0 * lobe + 1.0), 0.0, 1.0);
     }
     o_color = vec4(col, 1.0);
+}
+)";
+
+// FXAA on the encoded picture a scene drew tone-mapped: the luminance of the taps as they are,
+// the blend in the encoded values.
+const char* FXAA_FS = R"(
+in vec2 v_uv;
+out vec4 o_color;
+uniform sampler2D u_src;
+uniform vec4 u_texel;  // 1/w, 1/h of the source
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec4 m = texture(u_src, v_uv);
+    vec2 t = u_texel.xy;
+    float lnw = luma(texture(u_src, v_uv + vec2(-1.0, -1.0) * t).rgb);
+    float lne = luma(texture(u_src, v_uv + vec2(1.0, -1.0) * t).rgb);
+    float lsw = luma(texture(u_src, v_uv + vec2(-1.0, 1.0) * t).rgb);
+    float lse = luma(texture(u_src, v_uv + vec2(1.0, 1.0) * t).rgb);
+    float lm = luma(m.rgb);
+    float lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    vec3 o = m.rgb;
+    if (lmax - lmin >= max(0.0312, lmax * 0.125)) {
+        vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+        float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+        float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+        dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
+        vec3 a = 0.5 * (texture(u_src, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                        texture(u_src, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+        vec3 b = a * 0.5 + 0.25 * (texture(u_src, v_uv - dir * 0.5).rgb +
+                                   texture(u_src, v_uv + dir * 0.5).rgb);
+        float lb = luma(b);
+        o = (lb < lmin || lb > lmax) ? a : b;
+    }
+    o_color = vec4(o, m.a);
 }
 )";
 
