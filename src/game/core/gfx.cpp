@@ -86,6 +86,8 @@ json GfxApplied::to_json() const {
               {"ssao", ssao},
               {"glow", glow},
               {"lights", lights},
+              {"simpleShading", simple_shading},
+              {"objectLights", object_lights},
               {"fpsCap", fps_cap},
               {"vsync", vsync}};
     j["shadowDist"] = shadow_dist ? json(*shadow_dist) : json(nullptr);
@@ -325,6 +327,10 @@ const GfxApplied& Gfx::apply(const GfxTargets& t) {
         a.fog_density = (q.draw_fog && far < 300.0) ? std::max(0.0025, *q.draw_fog) : 0.0025;
     }
     a.lights = q.lights.value_or(5) + 3;
+    // Each lamp that reaches a draw costs every one of its pixels: "low" shades a draw with its
+    // two nearest lamps only, and with the cheaper light model.
+    a.simple_shading = level == "low";
+    a.object_lights = level == "low" ? 2 : 16;
     a.fps_cap = fps_cap();
     a.vsync = true;
 
@@ -341,6 +347,8 @@ const GfxApplied& Gfx::apply(const GfxTargets& t) {
         rq.soft_shadows = a.soft_shadows;
         rq.ssao = a.ssao;
         rq.glow = a.glow;
+        rq.simple_shading = a.simple_shading;
+        rq.object_lights = a.object_lights;
         t.world->set_quality(rq);
         render::Environment& env = t.world->environment();
         env.ssao = a.ssao;

@@ -50,6 +50,9 @@ struct GfxApplied {
     std::optional<double> far;  // none while the prologue or no player camera
     std::optional<double> fog_density;
     int lights = 8;  // real lights of the lamp pool
+    // The renderer's cheaper light model ("low") and the lights one draw takes at most.
+    bool simple_shading = false;
+    int object_lights = 16;
     int fps_cap = 0;
     bool vsync = true;
 

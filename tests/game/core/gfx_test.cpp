@@ -207,6 +207,8 @@ TEST_F(GfxDevice, apply_sets_the_world_the_sun_the_camera_and_the_lamps) {
     EXPECT_TRUE(world.environment().ssao);
     EXPECT_FLOAT_EQ(sun.desc().shadow_distance, 100.0f);
     EXPECT_EQ(lights, 15);
+    EXPECT_FALSE(world.quality().simple_shading);
+    EXPECT_EQ(world.quality().object_lights, 16);
     EXPECT_FLOAT_EQ(far, 1500.0f);
     EXPECT_FLOAT_EQ(world.environment().fog_density, 0.0025f);
 
@@ -220,6 +222,8 @@ TEST_F(GfxDevice, apply_sets_the_world_the_sun_the_camera_and_the_lamps) {
     EXPECT_FLOAT_EQ(far, 60.0f);
     EXPECT_FLOAT_EQ(world.environment().fog_density, 0.024f);
     EXPECT_EQ(lights, 5);
+    EXPECT_TRUE(world.quality().simple_shading);
+    EXPECT_EQ(world.quality().object_lights, 2);
     EXPECT_EQ(a.fps_cap, 60);
 
     s.s["controlMode"] = "pc";
@@ -232,6 +236,8 @@ TEST_F(GfxDevice, apply_sets_the_world_the_sun_the_camera_and_the_lamps) {
     EXPECT_FLOAT_EQ(world.quality().render_scale, 0.7f);
     EXPECT_EQ(world.quality().shadow_splits, 2);
     EXPECT_TRUE(world.quality().fxaa);
+    EXPECT_FALSE(world.quality().simple_shading);
+    EXPECT_EQ(world.quality().object_lights, 16);
     EXPECT_FALSE(a.shadow_dist.has_value());
     EXPECT_FLOAT_EQ(far, 0.0f);
 }
