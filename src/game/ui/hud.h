@@ -60,6 +60,7 @@ public:
     static constexpr double TICK_GAP = 0.034;
     static constexpr size_t TOAST_MAX = 5;
     static constexpr double TASK_REFRESH = 0.3;
+    static constexpr float HINT_GAP = 16;  // units between the hint banner and lines beside it
 
     struct Deps {
         Game& game;
@@ -200,6 +201,9 @@ private:
     void _build_hint();
     void _update_hint(double dt);
     void _layout_hint();
+    // The stretch of the top band from `top` to `bottom` that no line of another layer of the
+    // HUD's order covers, as {left, right} in interface units ({0, V.x} when none does).
+    std::pair<float, float> _top_band_free(float top, float bottom, glm::vec2 V);
     // Bubbles.
     void _update_bubbles(double dt);
     void _clear_bubbles();

@@ -56,10 +56,47 @@ void HUD::_layout_hint() {
     if (_task_card->is_visible()) side = std::max(side, _task_card->rect().end().x + 16);
     if (_clock_panel->is_visible()) side = std::max(side, _clock_panel->size().x + 30);
     const float room = std::max(220.f, V.x - 2 * side - 32);
-    const float w =
-        std::min({8.f * float(utf8_length(_hint_label->text())) + 10.f, 0.7f * V.x, room});
+    float w = std::min({8.f * float(utf8_length(_hint_label->text())) + 10.f, 0.7f * V.x, room});
+    // And clear of the lines other layers of this order write along the top edge (the truck's
+    // radio while it is driven): the banner moves aside from the centre, and narrows only when
+    // the room beside them is too small.
+    float dx = 0;
+    const float top = 16, bottom = top + std::max(_hint_panel->size().y, 40.f);
+    const auto [lo, hi] = _top_band_free(top, bottom, V);
+    if (lo > 0 || hi < V.x) {
+        const float min_left = lo > 0 ? lo + HINT_GAP : 14.f;
+        const float max_right = hi < V.x ? hi - HINT_GAP : V.x - 14.f;
+        float left = V.x / 2 - w / 2 - 16, right = V.x / 2 + w / 2 + 16;
+        if (left < min_left) right += min_left - left, left = min_left;
+        if (right > max_right)
+            left = std::max(min_left, left - (right - max_right)), right = max_right;
+        w = std::max(120.f, right - left - 32);
+        dx = (left + right) / 2 - V.x / 2;
+    }
     _hint_label->set_custom_minimum_size({w, 0});
-    _hint_panel->set_offsets(-w / 2 - 16, 16, w / 2 + 16, 16);
+    _hint_panel->set_offsets(dx - w / 2 - 16, top, dx + w / 2 + 16, top);
+}
+
+std::pair<float, float> HUD::_top_band_free(float top, float bottom, glm::vec2 V) {
+    float lo = 0, hi = V.x;
+    UiSystem* u = ui_system();
+    if (!u) return {lo, hi};
+    for (UiLayer* layer : u->layers_in_order()) {
+        if (layer == this || !layer->visible || layer->index() != LAYER) continue;
+        for (auto& child : layer->children()) {
+            auto* l = dynamic_cast<Label*>(child.get());
+            if (!l || !l->is_visible() || l->text().empty() || l->modulate.a <= 0.01f) continue;
+            const Rect r = l->global_rect();
+            if (r.pos.y >= bottom || r.end().y <= top) continue;
+            // A line starting in the left half holds the screen up to its right edge; one in
+            // the right half from its left edge.
+            if (r.pos.x + r.size.x / 2 < V.x / 2)
+                lo = std::max(lo, r.end().x);
+            else
+                hi = std::min(hi, r.pos.x);
+        }
+    }
+    return {lo, hi};
 }
 
 }  // namespace game
