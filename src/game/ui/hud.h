@@ -129,6 +129,7 @@ public:
     bool task_card_shown() const;
     bool bars_shown() const;  // the health and fatigue panel
     bool death_shown() const;
+    bool click_notice_shown() const;
     std::string clock_text() const;
     std::string caption_text() const;
     std::string drive_status_text() const;  // the drive's status line, "" when hidden
@@ -210,6 +211,7 @@ private:
     // Click-to-play notice, drive status, help, death.
     void _build_click_notice();
     void _update_click_notice();
+    bool _screen_held();  // a layer that holds the screen is up (ModalLayer)
     void _build_drive_status();
     void _update_drive_status();
     void _build_help();

@@ -15,7 +15,8 @@ engine::json HUD::dump() const {
             {"caption", caption_text()},
             {"prompts", prompt_texts()},
             {"bubbles", bubble_list()},
-            {"drive_status", drive_status_text()}};
+            {"drive_status", drive_status_text()},
+            {"click_notice", click_notice_shown()}};
 }
 
 }  // namespace game
