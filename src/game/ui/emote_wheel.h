@@ -6,6 +6,7 @@
 
 #include "engine/io/json.h"
 #include "engine/ui/ui_system.h"
+#include "game/ui/modal_layer.h"
 #include "game/ui/net_ui.h"
 
 namespace engine::ui {
@@ -17,7 +18,7 @@ namespace game {
 // The emote wheel of a network game (layer 6): B opens a ring of the twelve emotes round the
 // centre of the screen; a click or the entry's number key plays it on this player here and
 // on every peer. Keeps running while paused; one per load of the main scene.
-class EmoteWheel : public engine::ui::UiLayer {
+class EmoteWheel : public engine::ui::UiLayer, public ModalLayer {
 public:
     static constexpr int LAYER = 6;
     // The keys by physical position, in the emote list's order, and their captions.
@@ -37,6 +38,7 @@ public:
     void toggle();
     void choose(const std::string& id);
     bool is_open() const { return _opened; }
+    bool holds_screen() const override { return _opened; }
     const std::string& last_chosen() const { return _last; }
     // Entry i's button centre from the centre of the screen, for n entries.
     static glm::vec2 button_offset(size_t i, size_t n);

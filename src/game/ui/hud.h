@@ -60,6 +60,7 @@ public:
     static constexpr double TICK_GAP = 0.034;
     static constexpr size_t TOAST_MAX = 5;
     static constexpr double TASK_REFRESH = 0.3;
+    static constexpr float HINT_GAP = 16;  // units between the hint banner and lines beside it
 
     struct Deps {
         Game& game;
@@ -128,10 +129,13 @@ public:
     bool task_card_shown() const;
     bool bars_shown() const;  // the health and fatigue panel
     bool death_shown() const;
+    bool click_notice_shown() const;
     std::string clock_text() const;
     std::string caption_text() const;
     std::string drive_status_text() const;  // the drive's status line, "" when hidden
     std::vector<std::string> prompt_texts() const;
+    // The state dump's "ui.hud": what shows, the messages, the texts.
+    engine::json dump() const;
     engine::ui::Control& root() { return *_root; }
 
 private:
@@ -155,25 +159,63 @@ private:
         std::string text;
     };
 
+    // One group per concern, each in a file of its own (hud_<concern>.cpp); the builders run
+    // in the widgets' drawing order (see _build).
     void _build();
-    void _build_overlay();
-    void _enqueue(SubtitleLine line);
-    void _next_line();
-    void _draw_subtitle();
-    void _update_subtitles(double dt);
-    void _update_toasts(double dt);
-    void _update_bubbles(double dt);
-    void _update_overlay(double dt);
     void _layout_centred();
-    void _draw_task_card();
-    void _draw_clock();
-    void _draw_caption(const std::optional<HudItem>& active);  // set again only on a change
     std::string _t(const std::string& key) const;
     std::vector<std::string> _t_list(const std::string& key) const;
     glm::vec2 _screen() const;
     bool _mobile() const;
+    // Vignettes.
+    void _build_vignettes();
+    void _update_vignettes(double dt);
+    // Crosshair, prompts and the kick bar.
+    void _build_aim();
+    void _build_kick_bar();
+    void _update_kick_bar();
+    void _update_prompts();
+    // Task card and clock.
+    void _build_task_card();
+    void _update_task_card(double dt);
+    void _draw_task_card();
+    void _draw_clock();
+    // Bars.
+    void _build_bars();
+    void _update_bars();
+    // Pockets: held-item label, caption, hotbar, inventory panel.
+    void _build_pockets();
+    void _update_pockets(double dt);
+    void _draw_caption(const std::optional<HudItem>& active);  // set again only on a change
     void _inv_press(int slot);
     void _inv_release(int slot, glm::vec2 global);
+    // Toasts.
+    void _build_toasts();
+    void _update_toasts(double dt);
+    // Subtitles.
+    void _build_subtitles();
+    void _enqueue(SubtitleLine line);
+    void _next_line();
+    void _draw_subtitle();
+    void _update_subtitles(double dt);
+    // Hint banner.
+    void _build_hint();
+    void _update_hint(double dt);
+    void _layout_hint();
+    // The stretch of the top band from `top` to `bottom` that no line of another layer of the
+    // HUD's order covers, as {left, right} in interface units ({0, V.x} when none does).
+    std::pair<float, float> _top_band_free(float top, float bottom, glm::vec2 V);
+    // Bubbles.
+    void _update_bubbles(double dt);
+    void _clear_bubbles();
+    // Click-to-play notice, drive status, help, death.
+    void _build_click_notice();
+    void _update_click_notice();
+    bool _screen_held();  // a layer that holds the screen is up (ModalLayer)
+    void _build_drive_status();
+    void _update_drive_status();
+    void _build_help();
+    void _build_death();
 
     UITheme& _theme;
     Game& _game;

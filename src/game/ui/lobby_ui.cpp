@@ -116,6 +116,30 @@ int index_of(const json& values, const json& v) {
     return -1;
 }
 
+// A player's ready or waiting mark on his card: a rubber stamp in a frame of its own ink,
+// solid and large enough to read at a glance (the stamp font's worn strokes, thinned by a
+// faint colour and a haze of the same ink, were lost at card size).
+std::unique_ptr<engine::ui::PanelContainer> card_stamp(UITheme& theme, const std::string& text,
+                                                       glm::vec4 ink) {
+    auto box = std::make_unique<engine::ui::PanelContainer>("Stamp");
+    auto st = UITheme::sb_flat(with_alpha(ink, 0.1f), 3, 8, 1, 2, ink);
+    st->set_content_margins(8, 4, 8, 0);  // the font's line stands high in its box
+    box->style = st;
+    box->size_flags_v = size_flags::SHRINK_CENTER;
+    box->set_custom_minimum_size({88, 0});
+    box->set_rotation_degrees(-4);
+    box->pivot_follows_center = true;
+    box->mouse_filter = MouseFilter::ignore;
+    auto* l = box->make_child<Label>(text, "StampText");
+    if (auto f = theme.font("stamp")) l->font = f;
+    l->font_size = 25;
+    l->font_color = ink;
+    l->h_align = HAlign::center;
+    l->v_align = VAlign::center;
+    l->mouse_filter = MouseFilter::ignore;
+    return box;
+}
+
 }  // namespace
 
 json step_value(const json& values, const json& current, int dir) {
@@ -611,13 +635,8 @@ void LobbyUI::_refresh() {
         ping->v_align = VAlign::center;
         if (!c.stamp.empty()) {
             const bool ready = c.stamp == "ГОТОВ";
-            auto st = theme.stamp(c.stamp, ready ? UITheme::GREEN : UITheme::INK_SOFT,
-                                  ready ? 22 : 16, -8);
-            st->set_custom_minimum_size({92, 0});
-            st->h_align = HAlign::center;
-            st->v_align = VAlign::center;
-            if (!ready) st->modulate.a = 0.55f;
-            Label* shown = st.get();
+            auto st = card_stamp(theme, c.stamp, ready ? UITheme::GREEN : UITheme::WARN);
+            Control* shown = st.get();
             row->add_child(std::move(st));
             auto prev = _prev_ready.find(c.id);
             if (ready && prev != _prev_ready.end() && !prev->second) theme.stamp_in(*shown);

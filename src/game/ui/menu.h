@@ -10,6 +10,7 @@
 #include "engine/io/json.h"
 #include "engine/scene/signal.h"
 #include "engine/ui/ui_system.h"
+#include "game/ui/modal_layer.h"
 
 namespace engine::render {
 class RenderWorld;
@@ -199,7 +200,7 @@ int port_field(const std::string& text, int fallback);
 
 // The full-screen menu (layer 10): one screen at a time, each built anew from the current
 // values by its show operation and thrown away by the next. Keeps running while paused.
-class Menu : public engine::ui::UiLayer {
+class Menu : public engine::ui::UiLayer, public ModalLayer {
 public:
     static constexpr int LAYER = 10;
 
@@ -228,6 +229,7 @@ public:
                      std::function<void()> back = nullptr);
     void hide_all();
     // `visible` (of the layer): a menu screen is up.
+    bool holds_screen() const override { return visible; }
 
     // The multiplayer screens (menu_mp.cpp). `show_password` takes a listed room, or an empty
     // record: the last address and port are dialled again.

@@ -7,6 +7,7 @@
 
 #include "engine/io/json.h"
 #include "engine/ui/ui_system.h"
+#include "game/ui/modal_layer.h"
 
 namespace engine::ui {
 class RichText;
@@ -34,7 +35,7 @@ struct OverlayDeps {
 // The chat overlay of a network game (layer 5): the room's chat and system lines at the
 // bottom left, fading after a while, a field that T opens, and the room's players at the
 // bottom right. Keeps running while paused; one per load of the main scene.
-class NetUI : public engine::ui::UiLayer {
+class NetUI : public engine::ui::UiLayer, public ModalLayer {
 public:
     static constexpr int LAYER = 5;
     static constexpr size_t KEEP = 9;
@@ -49,6 +50,8 @@ public:
     bool open_chat();
     void close_chat();
     bool is_open() const { return _open; }
+    // The field is open.
+    bool holds_screen() const override { return _open; }
     double line_opacity(size_t i) const;  // of the kept line i, oldest first
     size_t line_count() const { return _lines.size(); }
     // The "ui.chat" dump: "open", "lines" ({"text", "opacity"}), "players" (the list's lines).

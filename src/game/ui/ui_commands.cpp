@@ -62,21 +62,7 @@ T* find_layer(Game& game) {
 void register_ui_commands(engine::App& app, Game& game) {
     app.dump().add_section("ui", [&game] {
         engine::json j = engine::json::object();
-        if (auto* hud = game.get<HUD>(Slot::hud)) {
-            const auto& line = hud->current_line();
-            j["hud"] = {{"death", hud->death_shown()},
-                        {"task_card", hud->task_card_shown()},
-                        {"bars", hud->bars_shown()},
-                        {"inventory_open", hud->inv_open()},
-                        {"help_open", hud->help_open()},
-                        {"toasts", hud->toast_texts()},
-                        {"subtitle", line ? line->text : std::string()},
-                        {"clock", hud->clock_text()},
-                        {"caption", hud->caption_text()},
-                        {"prompts", hud->prompt_texts()},
-                        {"bubbles", hud->bubble_list()},
-                        {"drive_status", hud->drive_status_text()}};
-        }
+        if (auto* hud = game.get<HUD>(Slot::hud)) j["hud"] = hud->dump();
         if (auto* menu = game.get<Menu>(Slot::menu)) {
             j["menu"] = {{"visible", menu->visible},
                          {"receipt_seq", menu->receipt_seq()},
