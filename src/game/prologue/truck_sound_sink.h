@@ -19,7 +19,7 @@ class Audio;
 class SoundHandle;
 struct Services;
 
-class TruckSoundSink : public TruckSystemsSink {
+class TruckSoundSink final : public TruckSystemsSink {
 public:
     using SayFn = std::function<void(const std::string& key, const std::string& speaker)>;
     explicit TruckSoundSink(Audio& audio, SayFn say = {}) : _audio(audio), _say(std::move(say)) {}
