@@ -37,16 +37,6 @@ using engine::json;
 constexpr const char* TAG = "drive";
 constexpr float PI = engine::pi<float>;
 
-std::optional<glm::vec3> vec3_of(const json& v) {
-    if (!v.is_array() || v.size() != 3) return std::nullopt;
-    glm::vec3 out;
-    for (int i = 0; i < 3; ++i) {
-        if (!v[size_t(i)].is_number()) return std::nullopt;
-        out[i] = float(v[size_t(i)].get<double>());
-    }
-    return engine::is_finite(out) ? std::optional(out) : std::nullopt;
-}
-
 }  // namespace
 
 DriveTest::DriveTest(Services& s, phys::PhysicsWorld& physics, WorldLoader* loader, Player* player)
@@ -177,7 +167,7 @@ bool DriveTest::_place(const json& r) {
         return false;
     }
     if (js::has(r, "pos")) {
-        auto p = vec3_of(js::get(r, "pos"));
+        auto p = finite_vec3(js::get(r, "pos"));
         const double yaw = js::num(r, "yaw_deg", 0.0);
         if (!p || !std::isfinite(yaw) || std::abs(p->x) > 5000 || std::abs(p->z) > 5000) {
             log_warn(TAG, "truck_place: \"pos\" must be [x, y, z] inside the world");
