@@ -227,39 +227,22 @@ void standing_clips(const Rig& rig, const Style& st, std::vector<engine::anim::A
     c.add("walk", set.walk.period, true, 60.0f, gait(rig, st, set.walk));
     if (set.run.speed > 0.0f) c.add("run", set.run.period, true, 60.0f, gait(rig, st, set.run));
     if (set.crouch) {
+        auto crouched = [](float t, float drop, float spine, float neck) {
+            return K(t)
+                .h(0, drop, 0)
+                .r(SPINE, spine)
+                .r(SPINE1, 0.2f)
+                .r(NECK, neck)
+                .r(L_ARM, -0.5f, 0, 0.15f)
+                .r(R_ARM, -0.5f, 0, -0.15f)
+                .r(L_FOREARM, -0.6f)
+                .r(R_FOREARM, -0.6f)
+                .foot(0, 0.03f, 0, 0.08f)
+                .foot(1, -0.03f, 0, -0.08f);
+        };
         c.keys("crouch", 2.0f, true,
-               {K(0).h(0, -0.38f, 0)
-                    .r(SPINE, 0.25f)
-                    .r(SPINE1, 0.2f)
-                    .r(NECK, -0.4f)
-                    .r(L_ARM, -0.5f, 0, 0.15f)
-                    .r(R_ARM, -0.5f, 0, -0.15f)
-                    .r(L_FOREARM, -0.6f)
-                    .r(R_FOREARM, -0.6f)
-                    .foot(0, 0.03f, 0, 0.08f)
-                    .foot(1, -0.03f, 0, -0.08f),
-                K(1.0f)
-                    .h(0, -0.39f, 0)
-                    .r(SPINE, 0.27f)
-                    .r(SPINE1, 0.2f)
-                    .r(NECK, -0.42f)
-                    .r(L_ARM, -0.5f, 0, 0.15f)
-                    .r(R_ARM, -0.5f, 0, -0.15f)
-                    .r(L_FOREARM, -0.6f)
-                    .r(R_FOREARM, -0.6f)
-                    .foot(0, 0.03f, 0, 0.08f)
-                    .foot(1, -0.03f, 0, -0.08f),
-                K(2.0f)
-                    .h(0, -0.38f, 0)
-                    .r(SPINE, 0.25f)
-                    .r(SPINE1, 0.2f)
-                    .r(NECK, -0.4f)
-                    .r(L_ARM, -0.5f, 0, 0.15f)
-                    .r(R_ARM, -0.5f, 0, -0.15f)
-                    .r(L_FOREARM, -0.6f)
-                    .r(R_FOREARM, -0.6f)
-                    .foot(0, 0.03f, 0, 0.08f)
-                    .foot(1, -0.03f, 0, -0.08f)});
+               {crouched(0, -0.38f, 0.25f, -0.4f), crouched(1.0f, -0.39f, 0.27f, -0.42f),
+                crouched(2.0f, -0.38f, 0.25f, -0.4f)});
         c.add("crouchWalk", set.crouch_walk.period, true, 60.0f,
               with(gait(rig, st, set.crouch_walk), [](float, Pose& p) {
                   turn(p, SPINE, 0.25f);
@@ -300,31 +283,21 @@ void mover_clips(const Rig& rig, const Style& st, std::vector<engine::anim::Anim
                 .r(R_ARM, -0.7f, 0, -0.8f)
                 .r(L_FOOT, -0.2f)
                 .r(R_FOOT, -0.2f)});
+    auto stooped = [](float t, float arm, float forearm) {
+        return K(t)
+            .h(0, -0.3f, -0.02f)
+            .r(SPINE, 0.3f)
+            .r(SPINE1, 0.45f)
+            .r(SPINE2, 0.3f)
+            .r(NECK, -0.45f)
+            .r(HEAD, -0.2f)
+            .r(L_ARM, arm, 0, 0.1f)
+            .r(R_ARM, arm, 0, -0.1f)
+            .r(L_FOREARM, forearm)
+            .r(R_FOREARM, forearm);
+    };
     c.keys("pickup", 1.0f, false,
-           {rest(0),
-            K(0.35f)
-                .h(0, -0.3f, -0.02f)
-                .r(SPINE, 0.3f)
-                .r(SPINE1, 0.45f)
-                .r(SPINE2, 0.3f)
-                .r(NECK, -0.45f)
-                .r(HEAD, -0.2f)
-                .r(L_ARM, -0.9f, 0, 0.1f)
-                .r(R_ARM, -0.9f, 0, -0.1f)
-                .r(L_FOREARM, -0.3f)
-                .r(R_FOREARM, -0.3f),
-            K(0.55f)
-                .h(0, -0.3f, -0.02f)
-                .r(SPINE, 0.3f)
-                .r(SPINE1, 0.45f)
-                .r(SPINE2, 0.3f)
-                .r(NECK, -0.45f)
-                .r(HEAD, -0.2f)
-                .r(L_ARM, -0.7f, 0, 0.1f)
-                .r(R_ARM, -0.7f, 0, -0.1f)
-                .r(L_FOREARM, -0.9f)
-                .r(R_FOREARM, -0.9f),
-            rest(1.0f)});
+           {rest(0), stooped(0.35f, -0.9f, -0.3f), stooped(0.55f, -0.7f, -0.9f), rest(1.0f)});
     hit_recoil(c, "hit", 0.6f, 1.0f);
     fall_back(c, "die", 1.6f, true);
     get_up(c, "getup", 1.4f, false);
@@ -363,28 +336,20 @@ void mover_clips(const Rig& rig, const Style& st, std::vector<engine::anim::Anim
     Key windup2 = windup;
     windup2.t = 1.0f;
     c.keys("charge", 1.0f, true, {windup, windup2}, tremble(0.01f, 30.0f));
-    c.keys("sitDrive", 2.0f, true,
-           {K(0).free()
-                .h(0, 0.5f - c.hy(), -0.05f)
-                .r(L_UPLEG, -1.4f)
-                .r(R_UPLEG, -1.4f)
-                .r(L_LEG, 1.2f)
-                .r(R_LEG, 1.2f)
-                .r(L_ARM, -1.1f, 0, -0.15f)
-                .r(R_ARM, -1.1f, 0, 0.15f)
-                .r(L_FOREARM, -0.6f)
-                .r(R_FOREARM, -0.6f),
-            K(2.0f)
-                .free()
-                .h(0, 0.5f - c.hy(), -0.05f)
-                .r(L_UPLEG, -1.4f)
-                .r(R_UPLEG, -1.4f)
-                .r(L_LEG, 1.2f)
-                .r(R_LEG, 1.2f)
-                .r(L_ARM, -1.1f, 0, -0.15f)
-                .r(R_ARM, -1.1f, 0, 0.15f)
-                .r(L_FOREARM, -0.6f)
-                .r(R_FOREARM, -0.6f)});
+    auto at_wheel = [&](float t) {
+        return K(t)
+            .free()
+            .h(0, 0.5f - c.hy(), -0.05f)
+            .r(L_UPLEG, -1.4f)
+            .r(R_UPLEG, -1.4f)
+            .r(L_LEG, 1.2f)
+            .r(R_LEG, 1.2f)
+            .r(L_ARM, -1.1f, 0, -0.15f)
+            .r(R_ARM, -1.1f, 0, 0.15f)
+            .r(L_FOREARM, -0.6f)
+            .r(R_FOREARM, -0.6f);
+    };
+    c.keys("sitDrive", 2.0f, true, {at_wheel(0), at_wheel(2.0f)});
 }
 
 void resident_clips(const Rig& rig, const Style& st, const ClipSet& set,

@@ -7,22 +7,18 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/args.h"
 #include "engine/assets/gltf_writer.h"
-#include "engine/core/args.h"
 #include "engine/core/log.h"
 #include "engine/io/json.h"
 #include "people.h"
 
 int main(int argc, char** argv) {
-    engine::Args args(argc, argv);
-    for (const char* n : {"out", "src"}) args.register_name(n);
-    args.report_unknown();
-    auto out = args.value("out");
-    if (!out || out->empty()) {
-        log_error("chargen", "usage: chargen --out=<game folder> [--src=<source dir>]");
-        return 2;
-    }
-    const std::filesystem::path root(*out);
+    const auto args =
+        tools::read_gen_args(argc, argv, "chargen", "--out=<game folder> [--src=<source dir>]");
+    if (!args) return 2;
+    const std::string& out = args->out;
+    const std::filesystem::path root(out);
     auto round2 = [](float v) { return std::round(double(v) * 100.0) / 100.0; };
     int written = 0;
     for (const chargen::Look& look : chargen::all_people()) {

@@ -4,8 +4,8 @@
 // are skipped with a warning.
 #include <filesystem>
 
+#include "common/args.h"
 #include "engine/assets/gltf_writer.h"
-#include "engine/core/args.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "game/core/item_defs.h"
@@ -13,20 +13,14 @@
 #include "model.h"
 
 int main(int argc, char** argv) {
-    engine::Args args(argc, argv);
-    for (const char* n : {"out", "src"}) args.register_name(n);
-    args.report_unknown();
-    auto out = args.value("out");
-    if (!out || out->empty()) {
-        log_error("propgen", "usage: propgen --out=<game folder> [--src=<source dir>]");
-        return 2;
-    }
+    const auto args =
+        tools::read_gen_args(argc, argv, "propgen", "--out=<game folder> [--src=<source dir>]");
+    if (!args) return 2;
+    const std::string& out = args->out;
     // The definitions come from the source tree when given (the game folder's copy may be
     // older during a build), else from the game folder.
-    auto src = args.value("src");
-    std::filesystem::path data_root =
-        (src && !src->empty()) ? std::filesystem::path(*src) : std::filesystem::path(*out);
-    engine::Files files(data_root, *out);
+    const std::filesystem::path data_root(args->src.empty() ? out : args->src);
+    engine::Files files(data_root, out);
     game::ItemDefsStore defs;
     if (!game::ItemDefs::load_defs(defs, files)) return 1;
     int written = 0;
@@ -38,7 +32,7 @@ int main(int argc, char** argv) {
         }
         propgen::Model m;
         propgen::build_item(*def, m);
-        if (!engine::assets::write_glb(m.finish(id), std::filesystem::path(*out) / rel)) return 1;
+        if (!engine::assets::write_glb(m.finish(id), std::filesystem::path(out) / rel)) return 1;
         ++written;
     }
     log_info("propgen", "%d prop models written", written);

@@ -3,7 +3,7 @@
 // The output is the same bytes on every run; a stamp skips the work when nothing changed.
 #include <chrono>
 
-#include "engine/core/args.h"
+#include "common/args.h"
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "generator.h"
@@ -19,17 +19,14 @@ std::string own_version() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Args args(argc, argv);
-    for (const char* n : {"out", "src", "force"}) args.register_name(n);
-    args.report_unknown();
-    auto out = args.value("out");
-    if (!out || out->empty()) {
-        log_error("soundgen", "usage: soundgen --out=<game folder> [--force]");
-        return 2;
-    }
+    const auto args =
+        tools::read_gen_args(argc, argv, "soundgen", "--out=<game folder> [--force]", {"force"});
+    if (!args) return 2;
+    const std::string& out = args->out;
     auto t0 = std::chrono::steady_clock::now();
     soundgen::SoundTable table = soundgen::build_table();
-    soundgen::GenerateResult r = soundgen::generate(table, *out, own_version(), args.has("force"));
+    soundgen::GenerateResult r =
+        soundgen::generate(table, out, own_version(), args->args.has("force"));
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!r.ok) {
         log_error("soundgen", "failed");

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/args.h"
+#include "common/args.h"
 #include "engine/core/log.h"
 #include "texgen.h"
 #include "texture_table.h"
@@ -26,16 +26,11 @@ texgen::Color encoded(const texgen::Color& linear) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Args args(argc, argv);
-    for (const char* n : {"out", "src"}) args.register_name(n);
-    args.report_unknown();
-    auto out = args.value("out");
-    if (!out || out->empty()) {
-        log_error("texgen", "usage: texgen --out=<game folder>");
-        return 2;
-    }
+    const auto args = tools::read_gen_args(argc, argv, "texgen", "--out=<game folder>");
+    if (!args) return 2;
+    const std::string& out = args->out;
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(*out) / "assets" / "world" / std::string(textures::DIR);
+    const fs::path dir = fs::path(out) / "assets" / "world" / std::string(textures::DIR);
     std::error_code ec;
     fs::create_directories(dir, ec);
     size_t bytes = 0;

@@ -25,7 +25,7 @@ namespace render = engine::render;
 using engine::Rng;
 
 // The lawn rectangle the masks cover, and their size (the game reads both from the files).
-constexpr float LX0 = -46.0f, LZ0 = -33.0f, LW = 92.0f, LH = 69.0f;
+constexpr float LX0 = -46.0f, LZ0 = -33.0f, LW = 92.0f;  // 69 m deep: MH cells
 constexpr int MW = 768, MH = 576;
 constexpr float CELL = LW / MW;
 constexpr float TAU = 2.0f * engine::pi<float>;

@@ -29,7 +29,7 @@ struct DeviceFacts;
 // main() makes one; tests may make several.
 class Main;
 
-class GameApp : public SceneHost {
+class GameApp final : public SceneHost {
 public:
     // Makes the network gateway; none: the offline gateway. The program passes the session.
     using NetFactory = std::function<std::unique_ptr<Net>(engine::App&, Game&, Settings&)>;

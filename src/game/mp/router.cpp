@@ -2,6 +2,8 @@
 // mode, action contexts and their replay on every peer, and the operations run at a prop's
 // owner.
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "game/core/game.h"
@@ -98,14 +100,21 @@ void Session::_add_router_calls() {
         }
         return true;
     });
-    _calls->add("rpc_hang", all, [this](int, const json& a) {
+    // [fixture id, prop id] of a hanging: nothing when malformed, else the pair as found
+    // here (either may be null when gone).
+    auto hang_args = [this](const json& a) -> std::optional<std::pair<Fixture*, Prop*>> {
         mp::ArgCheck c;
         std::string id = c.text(c.at(a, 0), 64);
         std::string nid = c.text(c.at(a, 1), 64);
-        if (!c.ok) return false;
-        Fixture* f = _game.fixture(id);
+        if (!c.ok) return std::nullopt;
         PropLike* like = prop_by_id(nid);
-        Prop* prop = like ? dynamic_cast<Prop*>(&like->prop_object()) : nullptr;
+        return std::pair{_game.fixture(id),
+                         like ? dynamic_cast<Prop*>(&like->prop_object()) : nullptr};
+    };
+    _calls->add("rpc_hang", all, [this, hang_args](int, const json& a) {
+        const auto args = hang_args(a);
+        if (!args) return false;
+        auto [f, prop] = *args;
         if (!f || !prop) return true;
         ReplayScope replay(*this);
         if (auto* mount = dynamic_cast<TVMount*>(f))
@@ -114,14 +123,10 @@ void Session::_add_router_calls() {
             hook->hang_now(*prop);
         return true;
     });
-    _calls->add("rpc_unhang", all, [this](int, const json& a) {
-        mp::ArgCheck c;
-        std::string id = c.text(c.at(a, 0), 64);
-        std::string nid = c.text(c.at(a, 1), 64);
-        if (!c.ok) return false;
-        Fixture* f = _game.fixture(id);
-        PropLike* like = prop_by_id(nid);
-        Prop* prop = like ? dynamic_cast<Prop*>(&like->prop_object()) : nullptr;
+    _calls->add("rpc_unhang", all, [hang_args](int, const json& a) {
+        const auto args = hang_args(a);
+        if (!args) return false;
+        auto [f, prop] = *args;
         if (!f || !prop) return true;
         if (auto* hook = dynamic_cast<Hook*>(f)) {
             hook->unhang(*prop);

@@ -94,11 +94,11 @@ public:
     void step(double dt);
 
     // Connection.
-    int host_game(int port = PORT, bool as_dedicated = false);
-    int join_game(const std::string& ip, int port = PORT);
-    void leave(bool reload = true);
-    void set_nick(const std::string& text);
-    void save_cfg() const;
+    int host_game(int port = PORT, bool as_dedicated = false) override;
+    int join_game(const std::string& ip, int port = PORT) override;
+    void leave(bool reload = true) override;
+    void set_nick(const std::string& text) override;
+    void save_cfg() const override;
     bool can_reconnect() const override;
     void reconnect() override;
     static std::string kick_text(const std::string& code);
@@ -108,32 +108,32 @@ public:
                         const std::string& room_manager);
 
     // Lobby.
-    void req(const std::string& action, const engine::json& arg = nullptr);
+    void req(const std::string& action, const engine::json& arg = nullptr) override;
     bool is_owner() const override;
-    int max_players() const;
+    int max_players() const override;
     std::string nick_of(int peer) const;
-    int owner_id() const { return _owner; }
-    double countdown() const { return _countdown; }
-    const engine::json& cfg() const { return _cfg; }
+    int owner_id() const override { return _owner; }
+    double countdown() const override { return _countdown; }
+    const engine::json& cfg() const override { return _cfg; }
     const std::map<int, PlayerEntry>& players() const { return _players; }
-    bool started() const { return _started; }
-    bool in_game() const { return _in_game; }
+    bool started() const override { return _started; }
+    bool in_game() const override { return _in_game; }
     void again() override;
     static engine::json norm_cfg(const engine::json& record);
     static int opt_index(const std::string& key, const engine::json& value);
     static std::string cfg_desc(const engine::json& cfg);
 
     // Chat.
-    void send_chat(const std::string& text);
+    void send_chat(const std::string& text) override;
     void system_message(const std::string& text);
     const std::deque<engine::json>& chat_log() const { return _chat; }
 
     // Directory.
-    void fetch_rooms();
-    void create_room(const std::string& title);
-    void join_room(const engine::json& room);
-    const engine::json& rooms() const { return _rooms; }
-    const std::string& room_error() const { return _room_error; }
+    void fetch_rooms() override;
+    void create_room(const std::string& title) override;
+    void join_room(const engine::json& room) override;
+    const engine::json& rooms() const override { return _rooms; }
+    const std::string& room_error() const override { return _room_error; }
     // The heartbeat's JSON object, its keys in their order.
     std::string heartbeat_text() const;
     // A "--port=" value: an integer from 0 to 65535, else PORT with a warning.

@@ -10,7 +10,6 @@
 #include "engine/core/math.h"
 #include "engine/physics/physics_world.h"
 #include "game/core/game.h"
-#include "game/core/i18n.h"
 #include "game/core/inp.h"
 #include "game/core/layout.h"
 #include "game/core/phys.h"
@@ -18,6 +17,7 @@
 #include "game/core/settings.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
+#include "game/prologue/drive_keys.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/prologue_world.h"
@@ -26,7 +26,6 @@
 #include "game/prologue/truck_sound_sink.h"
 #include "game/prologue/truck_systems.h"
 #include "game/props/prop.h"
-#include "game/ui/hud.h"
 #include "game/world/truck_doors.h"
 
 namespace game {
@@ -37,20 +36,6 @@ namespace phys = engine::physics;
 using engine::json;
 constexpr const char* TAG = "drive";
 constexpr float PI = engine::pi<float>;
-
-std::optional<glm::vec3> vec3_of(const json& v) {
-    if (!v.is_array() || v.size() != 3) return std::nullopt;
-    glm::vec3 out;
-    for (int i = 0; i < 3; ++i) {
-        if (!v[size_t(i)].is_number()) return std::nullopt;
-        out[i] = float(v[size_t(i)].get<double>());
-    }
-    return engine::is_finite(out) ? std::optional(out) : std::nullopt;
-}
-
-float wrap(float a) {
-    return std::remainder(a, 2 * PI);
-}
 
 }  // namespace
 
@@ -70,13 +55,7 @@ void DriveTest::enter_tree() {
     _truck->m.obstacles = data.obstacles;
     _road_hooks = std::make_unique<RoadHooks>(_road, data);
     _hooks();
-    _sink = std::make_unique<TruckSoundSink>(
-        _s.audio, [this](const std::string& key, const std::string& who) {
-            if (HUD* hud = _s.game.get<HUD>(Slot::hud))
-                hud->say(_s.i18n.t(key), _s.i18n.t(who));
-            else
-                _s.game.say(_s.i18n.t(key));
-        });
+    _sink = TruckSoundSink::with_hud(_s);
     _systems = std::make_unique<TruckSystems>(_truck->m, *_sink, _s.app.rng());
     _truck->set_systems(_systems.get());
     make_child<TruckOverlay>(_s.ui, *_systems);
@@ -129,44 +108,14 @@ void DriveTest::_hooks() {
     m.on_jolt = [this](float vv) { _truck->jolt(vv, _s.app.rng()); };
 }
 
-float DriveTest::_steer_to(float lat) const {
-    const DriveState& t = _truck->m.st;
-    const RoadProjection p = _road.project(t.pos, _hint);
-    const float ahead = std::max(8.0f, std::abs(t.v) * 1.2f);
-    const glm::vec2 target = _road.lane_pos(p.s + ahead, lat);
-    const glm::vec2 d = target - t.pos;
-    const float err = wrap(std::atan2(d.x, d.y) - t.heading);
-    const float max_steer = 0.55f / (1.0f + t.v * t.v / 60.0f);
-    return std::clamp(err / max_steer, -1.0f, 1.0f);
-}
-
 void DriveTest::step(double dt) {
     if (!_truck) return;
     _latch.step();
-    const Inp& inp = _s.inp;
-    auto held = [&](const char* a, const char* b) { return inp.is_down(a) || inp.is_down(b); };
-    DriveControls c;
-    c.throttle = held("KeyW", "ArrowUp") ? 1.0f : 0.0f;
-    c.brake = held("KeyS", "ArrowDown") ? 1.0f : 0.0f;
-    c.steer =
-        (held("KeyA", "ArrowLeft") ? 1.0f : 0.0f) - (held("KeyD", "ArrowRight") ? 1.0f : 0.0f);
-    if (_steer_lat) c.steer = _steer_to(*_steer_lat);
-    c.handbrake = inp.is_down("Space");
-    c.camera = _latch.pressed("KeyC");
-    c.horn = _latch.pressed("KeyH");
-    c.wipers = _latch.pressed("KeyV");
+    DriveControls c = read_drive_controls(_s.inp, _latch);
+    if (_steer_lat) c.steer = steer_to_lane(_road, _truck->m.st, _hint, *_steer_lat);
     _truck->game_time = _s.game.time;
     _truck->drive_input(dt, c);
-    SystemsInput si;
-    si.throttle = c.throttle > 0;
-    si.brake = c.brake > 0;
-    si.space = c.handbrake;
-    si.lights = _latch.pressed("KeyL");
-    si.blink_left = _latch.pressed("KeyZ");
-    si.blink_right = _latch.pressed("KeyX");
-    si.hazard = _latch.pressed("KeyB");
-    si.offroad = _offroad;
-    si.cabin_view = _truck->cam_mode == "cabin";
+    const SystemsInput si = read_systems_input(c, _latch, _offroad, _truck->cam_mode == "cabin");
     _sink->set_truck_pos(_truck->global_position());
     _systems->update(dt, si);
     // The lamps of the model and its beams.
@@ -179,13 +128,8 @@ void DriveTest::frame(double dt) {
     _latch.frame(_s.inp);
     engine::Node3D* cam = _player ? static_cast<engine::Node3D*>(_player->camera()) : nullptr;
     if (!cam) return;
-    LookInput look;
-    look.dx = _s.inp.mouse.dx;
-    look.dy = _s.inp.mouse.dy;
-    look.middle = _s.inp.mouse_down(1);
-    look.playing = _s.game.state == GameState::playing;
-    look.sensitivity = float(_s.settings.number("sensitivity", 1.0));
-    look.invert_y = _s.settings.flag("invertY", false);
+    const LookInput look =
+        read_look_input(_s.inp, _s.settings, _s.game.state == GameState::playing);
     _truck->update_camera(dt, look, *cam, _s.app.rng());
 }
 
@@ -206,18 +150,7 @@ void DriveTest::register_commands() {
     // {"cmd": "truck_steer", "lat": 1.75}: steers along that offset instead of A/D; "off".
     _s.app.register_command("truck_steer", [self](const json& r) {
         DriveTest* d = self.get();
-        if (!d) return false;
-        if (js::boolean(r, "off", false)) {
-            d->_steer_lat.reset();
-            return true;
-        }
-        const double lat = js::num(r, "lat", 1.75);
-        if (!std::isfinite(lat) || std::abs(lat) > 30.0) {
-            log_warn(TAG, "truck_steer: \"lat\" must be a number within 30 m");
-            return false;
-        }
-        d->_steer_lat = float(lat);
-        return true;
+        return d && apply_steer_command(r, d->_steer_lat, TAG);
     });
     // {"cmd": "truck_set", "fuel": 0.1, "hp": 50, "raining": true}
     _s.app.register_command("truck_set", on(&DriveTest::_set));
@@ -234,7 +167,7 @@ bool DriveTest::_place(const json& r) {
         return false;
     }
     if (js::has(r, "pos")) {
-        auto p = vec3_of(js::get(r, "pos"));
+        auto p = finite_vec3(js::get(r, "pos"));
         const double yaw = js::num(r, "yaw_deg", 0.0);
         if (!p || !std::isfinite(yaw) || std::abs(p->x) > 5000 || std::abs(p->z) > 5000) {
             log_warn(TAG, "truck_place: \"pos\" must be [x, y, z] inside the world");

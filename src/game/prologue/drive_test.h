@@ -53,7 +53,6 @@ private:
     bool _place(const engine::json& r);
     bool _set(const engine::json& r);
     bool _lock(const engine::json& r);
-    float _steer_to(float lat) const;
 
     Services& _s;
     engine::physics::PhysicsWorld& _physics;

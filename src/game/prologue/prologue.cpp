@@ -22,6 +22,7 @@
 #include "game/net/net.h"
 #include "game/player/player.h"
 #include "game/player/player_camera.h"
+#include "game/prologue/drive_keys.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/pro_extras.h"
 #include "game/prologue/pro_on_foot.h"
@@ -146,13 +147,7 @@ void Prologue::_make_truck() {
     _hooks->install(m, _physics, _truck->bed(), std::move(ho));
     m.on_crash = [this](const std::string& kind) { _on_crash(kind); };
     m.on_jolt = [this](float vv) { _truck->jolt(vv, _s.app.rng()); };
-    _sink = std::make_unique<TruckSoundSink>(
-        _s.audio, [this](const std::string& key, const std::string& who) {
-            if (HUD* hud = _s.game.get<HUD>(Slot::hud))
-                hud->say(_s.i18n.ts(key), _s.i18n.ts(who));
-            else
-                _s.game.say(_s.i18n.ts(key));
-        });
+    _sink = TruckSoundSink::with_hud(_s);
     _sys = std::make_unique<TruckSystems>(m, *_sink, _s.app.rng());
     _truck->set_systems(_sys.get());
     make_child<TruckOverlay>(_s.ui, *_sys);
@@ -256,13 +251,8 @@ void Prologue::frame(double dt) {
                     glm::inverse(glm::lookAt(view->first, view->second, {0, 1, 0})));
         }
     } else if (phase == "drive" && _truck && _truck->m.st.active) {
-        LookInput look;
-        look.dx = _s.inp.mouse.dx;
-        look.dy = _s.inp.mouse.dy;
-        look.middle = _s.inp.mouse_down(1);
-        look.playing = _s.game.state == GameState::playing;
-        look.sensitivity = float(_s.settings.number("sensitivity", 1.0));
-        look.invert_y = _s.settings.flag("invertY", false);
+        const LookInput look =
+            read_look_input(_s.inp, _s.settings, _s.game.state == GameState::playing);
         _truck->update_camera(dt, look, *cam, _s.app.rng());
     }
 }
@@ -414,31 +404,13 @@ void Prologue::_drive_step(double h) {
     DriveTruck& tr = *_truck;
     DriveState& st = tr.m.st;
     const Inp& inp = _s.inp;
-    auto held = [&](const char* a, const char* b) { return inp.is_down(a) || inp.is_down(b); };
-    DriveControls c;
-    c.throttle = held("KeyW", "ArrowUp") ? 1.0f : 0.0f;
-    c.brake = held("KeyS", "ArrowDown") ? 1.0f : 0.0f;
-    c.steer =
-        (held("KeyA", "ArrowLeft") ? 1.0f : 0.0f) - (held("KeyD", "ArrowRight") ? 1.0f : 0.0f);
-    if (steer_lat) c.steer = _steer_to(*steer_lat);
-    c.handbrake = inp.is_down("Space");
-    c.camera = _latch.pressed("KeyC");
-    c.horn = _latch.pressed("KeyH");
-    c.wipers = _latch.pressed("KeyV");
+    DriveControls c = read_drive_controls(inp, _latch);
+    if (steer_lat) c.steer = steer_to_lane(_road, st, s_now, *steer_lat);
     const bool on_foot = _onfoot && _onfoot->active;
     if (on_foot) c = DriveControls{};
     tr.game_time = _s.game.time;
     tr.drive_input(h, c);
-    SystemsInput si;
-    si.throttle = c.throttle > 0;
-    si.brake = c.brake > 0;
-    si.space = c.handbrake;
-    si.lights = _latch.pressed("KeyL");
-    si.blink_left = _latch.pressed("KeyZ");
-    si.blink_right = _latch.pressed("KeyX");
-    si.hazard = _latch.pressed("KeyB");
-    si.offroad = _offroad;
-    si.cabin_view = tr.cam_mode == "cabin";
+    SystemsInput si = read_systems_input(c, _latch, _offroad, tr.cam_mode == "cabin");
     if (on_foot) {
         si = SystemsInput{};
         si.controls = false;

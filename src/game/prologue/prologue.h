@@ -174,7 +174,6 @@ private:
     bool _aims() const;
     float _plan_dist(const glm::vec3& a, const glm::vec3& b) const;
     std::string _light_state() const;
-    float _steer_to(float lat) const;
     void _set_station(int i, bool silent);
     void _radio_step(double dt);
     void _ring(bool recall);

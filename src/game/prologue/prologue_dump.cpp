@@ -9,6 +9,7 @@
 #include "game/core/i18n.h"
 #include "game/core/item_defs.h"
 #include "game/core/services.h"
+#include "game/prologue/drive_keys.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/pro_extras.h"
 #include "game/prologue/pro_on_foot.h"
@@ -24,10 +25,6 @@ namespace {
 namespace js = engine::js;
 using engine::json;
 constexpr const char* TAG = "prologue";
-
-float wrap(float a) {
-    return std::remainder(a, 2 * engine::pi<float>);
-}
 
 }  // namespace
 
@@ -53,17 +50,6 @@ std::string Prologue::hud_text() const {
             .ts(_truck->cam_mode == "cabin" ? "prologue.dash.camCabin" : "prologue.dash.camChase")
             .c_str());
     return std::string(a) + "\n" + b;
-}
-
-float Prologue::_steer_to(float lat) const {
-    const DriveState& st = _truck->m.st;
-    const RoadProjection p = _road.project(st.pos, s_now);
-    const float ahead = std::max(8.0f, std::abs(st.v) * 1.2f);
-    const glm::vec2 target = _road.lane_pos(p.s + ahead, lat);
-    const glm::vec2 d = target - st.pos;
-    const float err = wrap(std::atan2(d.x, d.y) - st.heading);
-    const float max_steer = 0.55f / (1.0f + st.v * st.v / 60.0f);
-    return std::clamp(err / max_steer, -1.0f, 1.0f);
 }
 
 json Prologue::dump() const {
@@ -205,18 +191,7 @@ void Prologue::register_commands() {
     });
     _s.app.register_command("truck_steer", [self](const json& r) {
         Prologue* p = self.get();
-        if (!p) return false;
-        if (js::boolean(r, "off", false)) {
-            p->steer_lat.reset();
-            return true;
-        }
-        const double lat = js::num(r, "lat", 1.75);
-        if (!std::isfinite(lat) || std::abs(lat) > 30.0) {
-            log_warn(TAG, "truck_steer: \"lat\" must be a number within 30 m");
-            return false;
-        }
-        p->steer_lat = float(lat);
-        return true;
+        return p && apply_steer_command(r, p->steer_lat, TAG);
     });
 }
 

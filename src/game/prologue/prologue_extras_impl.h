@@ -23,7 +23,7 @@
 
 namespace game {
 
-class Prologue::ExtrasLink : public ExtrasHost, public ExtrasSink {
+class Prologue::ExtrasLink final : public ExtrasHost, public ExtrasSink {
 public:
     explicit ExtrasLink(Prologue& p) : _p(p) {}
     ~ExtrasLink() {

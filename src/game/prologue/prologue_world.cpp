@@ -40,12 +40,10 @@ std::vector<engine::physics::ShapeDesc> prologue_world_shapes(
     return out;
 }
 
-namespace {
-
 namespace js = engine::js;
 using engine::json;
 
-std::optional<glm::vec3> vec3_of(const json& v) {
+std::optional<glm::vec3> finite_vec3(const json& v) {
     if (!v.is_array() || v.size() != 3) return std::nullopt;
     glm::vec3 out;
     for (int i = 0; i < 3; ++i) {
@@ -55,15 +53,13 @@ std::optional<glm::vec3> vec3_of(const json& v) {
     return engine::is_finite(out) ? std::optional(out) : std::nullopt;
 }
 
-}  // namespace
-
 DriveTruck::ColliderFn truck_collider_table(const engine::Files& files) {
     auto list = std::make_shared<std::map<std::string, TruckCollider>>();
     auto text = files.read_game_file("data/colliders.json");
     const json root = text ? engine::parse_json(*text).value_or(json()) : json();
     for (const json& c : js::arr(root, "list")) {
         if (js::integer(c, "st", 1) != 1) continue;
-        auto h = vec3_of(js::get(c, "h")), t = vec3_of(js::get(c, "t"));
+        auto h = finite_vec3(js::get(c, "h")), t = finite_vec3(js::get(c, "t"));
         const json& q = js::get(c, "q");
         if (!h || !t) continue;
         TruckCollider tc;

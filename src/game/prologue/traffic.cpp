@@ -26,7 +26,6 @@ using engine::render::MaterialDesc;
 using engine::render::MaterialRef;
 using engine::render::MeshRef;
 constexpr const char* TAG = "traffic";
-constexpr float PI = engine::pi<float>;
 
 glm::quat yaw_q(float yaw) {
     return glm::angleAxis(yaw, glm::vec3(0, 1, 0));

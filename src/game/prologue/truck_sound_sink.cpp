@@ -2,8 +2,22 @@
 
 #include "game/audio/audio.h"
 #include "game/audio/sound_handle.h"
+#include "game/core/game.h"
+#include "game/core/i18n.h"
+#include "game/core/services.h"
+#include "game/ui/hud.h"
 
 namespace game {
+
+std::unique_ptr<TruckSoundSink> TruckSoundSink::with_hud(Services& s) {
+    return std::make_unique<TruckSoundSink>(s.audio,
+                                            [&s](const std::string& key, const std::string& who) {
+                                                if (HUD* hud = s.game.get<HUD>(Slot::hud))
+                                                    hud->say(s.i18n.ts(key), s.i18n.ts(who));
+                                                else
+                                                    s.game.say(s.i18n.ts(key));
+                                            });
+}
 
 void TruckSoundSink::sample(const std::string& id, double vol, bool at_truck) {
     SoundOptions o;

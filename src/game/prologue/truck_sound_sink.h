@@ -17,11 +17,15 @@ namespace game {
 
 class Audio;
 class SoundHandle;
+struct Services;
 
-class TruckSoundSink : public TruckSystemsSink {
+class TruckSoundSink final : public TruckSystemsSink {
 public:
     using SayFn = std::function<void(const std::string& key, const std::string& speaker)>;
     explicit TruckSoundSink(Audio& audio, SayFn say = {}) : _audio(audio), _say(std::move(say)) {}
+    // The driven truck's sink: its lines are said on the HUD by their speaker, or shown as a
+    // plain message while there is no HUD.
+    static std::unique_ptr<TruckSoundSink> with_hud(Services& s);
 
     void sample(const std::string& id, double vol, bool at_truck) override;
     // The first call for a key starts its loop (a manifest without the id gives none, and

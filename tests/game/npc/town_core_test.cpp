@@ -10,7 +10,7 @@ using engine::json;
 using game::TownCore;
 
 namespace {
-constexpr int DED = 0, MAMA = 1, DVORNIK = 2, BABKA = 4, MUZHIK = 5, PYANY = 6, KID = 7;
+constexpr int DED = 0, MAMA = 1, BABKA = 4, MUZHIK = 5, PYANY = 6, KID = 7;
 const json FIST = {{"k", "hit"}, {"n", 0}, {"kind", "fist"}, {"dir", {0, 1}}};
 
 json fist(int n) {

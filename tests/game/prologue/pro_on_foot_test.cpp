@@ -30,17 +30,28 @@ using namespace game;
 
 namespace {
 
+// The game started headless and seeded with its user folder in `dir`, four frames run; null
+// when it cannot start.
+std::unique_ptr<GameApp> start_game(const TempDir& dir) {
+    auto app = std::make_unique<GameApp>(engine::Args(
+        {"--headless", "--seed=7", "--autostart", "--user-dir=" + (dir.path() / "user").string()}));
+    if (!app->init()) return nullptr;
+    for (int i = 0; i < 4; ++i) app->app().run_frame();
+    return app;
+}
+
+// Puts `box` in the bed of the truck whose transform is `root`, where the cargo rides.
+void put_in_bed(Prop& box, const glm::mat4& root) {
+    box.place(glm::vec3(root * glm::vec4(0, 1.2f, -1.5f, 1)), glm::quat(1, 0, 0, 0));
+}
+
 class OnFoot : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!fs::exists(fs::path(VALMORA_GAME_DIR) / Prologue::WORLD_SCENE)) return;
         dir = new TempDir();
-        owned = std::make_unique<GameApp>(
-            engine::Args({"--headless", "--seed=7", "--autostart",
-                          "--user-dir=" + (dir->path() / "user").string()}));
+        owned = start_game(*dir);
         app = owned.get();
-        if (!app->init()) return;
-        for (int i = 0; i < 4; ++i) app->app().run_frame();
     }
     static void TearDownTestSuite() {
         owned.reset();
@@ -86,6 +97,26 @@ protected:
             if (s.kind == kind) return {s.p.x, 0, s.p.y};
         ADD_FAILURE() << "no spot " << kind;
         return {};
+    }
+    // The last station that `has` (its vendor, its toilet), or -1.
+    template <class Has>
+    int station_with(Has has) const {
+        int st = -1;
+        for (size_t i = 0; i < foot->stations.size(); ++i)
+            if (has(foot->stations[i])) st = int(i);
+        return st;
+    }
+    // The first parked car with its owner away, unguarded and 90 % full, and the player out
+    // of the truck at its fuel cap; null when there is no car or he cannot get out.
+    ParkedCar* out_at_free_car() {
+        if (foot->cars.empty()) return nullptr;
+        ParkedCar& car = foot->cars[0];
+        car.owner = false;
+        car.guarded = false;
+        car.fuel = 0.9;
+        if (!foot->try_exit()) return nullptr;
+        walk_to(car.cap);
+        return &car;
     }
 
     static inline std::unique_ptr<GameApp> owned;
@@ -137,7 +168,7 @@ TEST_F(OnFoot, a_box_carried_out_of_the_bed_counts_as_left_behind_and_back_in_lo
     ASSERT_TRUE(box);
     ASSERT_TRUE(foot->try_exit());
     const glm::mat4 root = truck->global_transform();
-    box->place(glm::vec3(root * glm::vec4(0, 1.2f, -1.5f, 1)), glm::quat(1, 0, 0, 0));
+    put_in_bed(*box, root);
     foot->enter(false);
     const int before = pro->left_behind;
     steps(40);
@@ -155,7 +186,7 @@ TEST_F(OnFoot, a_box_carried_out_of_the_bed_counts_as_left_behind_and_back_in_lo
     EXPECT_TRUE(said("prologue.foot.leftOut"));
     steps(40);
     ASSERT_TRUE(foot->try_exit());
-    box->place(glm::vec3(root * glm::vec4(0, 1.2f, -1.5f, 1)), glm::quat(1, 0, 0, 0));
+    put_in_bed(*box, root);
     foot->enter(false);
     EXPECT_EQ(pro->left_behind, before);
 }
@@ -229,9 +260,7 @@ TEST_F(OnFoot, standing_on_the_lane_warns_once_and_a_stop_off_it_rearms) {
 
 TEST_F(OnFoot, the_shop_sells_within_the_money_and_closes_when_walked_away) {
     ASSERT_FALSE(foot->stations.empty());
-    int st = -1;
-    for (size_t i = 0; i < foot->stations.size(); ++i)
-        if (foot->stations[i].vendor) st = int(i);
+    const int st = station_with([](const StationSite& s) { return bool(s.vendor); });
     ASSERT_GE(st, 0) << "no station with a vendor";
     ASSERT_TRUE(foot->try_exit());
     walk_to(foot->stations[size_t(st)].vendor->ask);
@@ -278,13 +307,9 @@ TEST_F(OnFoot, the_shop_sells_within_the_money_and_closes_when_walked_away) {
 }
 
 TEST_F(OnFoot, siphoning_fills_the_can_within_its_room_and_the_cars_fuel) {
-    ASSERT_FALSE(foot->cars.empty());
-    ParkedCar& car = foot->cars[0];
-    car.owner = false;
-    car.guarded = false;
-    car.fuel = 0.9;
-    ASSERT_TRUE(foot->try_exit());
-    walk_to(car.cap);
+    ParkedCar* free_car = out_at_free_car();
+    ASSERT_TRUE(free_car);
+    ParkedCar& car = *free_car;
     EXPECT_EQ(foot->spot_at(player->global_position())->kind, "car");
 
     foot->canister = 15;
@@ -326,12 +351,9 @@ TEST_F(OnFoot, siphoning_fills_the_can_within_its_room_and_the_cars_fuel) {
 }
 
 TEST_F(OnFoot, three_misses_move_the_zone_twice_and_a_caught_player_finds_the_car_guarded) {
-    ParkedCar& car = foot->cars[0];
-    car.owner = false;
-    car.guarded = false;
-    car.fuel = 0.9;
-    ASSERT_TRUE(foot->try_exit());
-    walk_to(car.cap);
+    ParkedCar* free_car = out_at_free_car();
+    ASSERT_TRUE(free_car);
+    ParkedCar& car = *free_car;
     // Misses until a game has run its three tries (a 5 % catch may end one early).
     bool full = false;
     for (int round = 0; round < 20 && !full; ++round) {
@@ -427,9 +449,7 @@ TEST_F(OnFoot, peeing_away_from_the_road_rests_once_in_twenty_seconds) {
 }
 
 TEST_F(OnFoot, the_toilet_takes_fifty_and_rests_behind_a_fade_and_a_fall_is_caught) {
-    int st = -1;
-    for (size_t i = 0; i < foot->stations.size(); ++i)
-        if (foot->stations[i].toilet) st = int(i);
+    const int st = station_with([](const StationSite& s) { return bool(s.toilet); });
     ASSERT_GE(st, 0) << "no station with a toilet";
     ASSERT_TRUE(foot->try_exit());
     walk_to(foot->stations[size_t(st)].toilet->door);
@@ -472,10 +492,8 @@ TEST_F(OnFoot, arriving_on_foot_puts_the_player_back_in_first) {
 TEST(LoadFixtures, the_rear_doors_toggle_from_behind_and_the_cab_door_refuses_an_empty_bed) {
     if (!fs::exists(fs::path(VALMORA_GAME_DIR) / Prologue::WORLD_SCENE)) GTEST_SKIP();
     TempDir dir;
-    auto app = std::make_unique<GameApp>(engine::Args(
-        {"--headless", "--seed=7", "--autostart", "--user-dir=" + (dir.path() / "user").string()}));
-    ASSERT_TRUE(app->init());
-    for (int i = 0; i < 4; ++i) app->app().run_frame();
+    auto app = start_game(dir);
+    ASSERT_TRUE(app);
     Prologue* pro = app->game()->get<Prologue>(Slot::prologue);
     Player* player = app->game()->get<Player>(Slot::player);
     ASSERT_TRUE(pro && player);
@@ -520,8 +538,7 @@ TEST(LoadFixtures, the_rear_doors_toggle_from_behind_and_the_cab_door_refuses_an
     for (const auto& ref : pro->cargo)
         if (Prop* p = ref.get(); p && !p->destroyed()) box = p;
     ASSERT_TRUE(box);
-    const glm::mat4 root = pro->truck()->global_transform();
-    box->place(glm::vec3(root * glm::vec4(0, 1.2f, -1.5f, 1)), glm::quat(1, 0, 0, 0));
+    put_in_bed(*box, pro->truck()->global_transform());
     for (int i = 0; i < 3; ++i) app->app().run_frame();
     EXPECT_EQ(pro->loaded_n, 1);
     EXPECT_TRUE(marker->is_visible());

@@ -300,13 +300,11 @@ TEST(Traffic, a_car_closing_on_the_stopped_truck_stops_behind_it_honks_complains
         fill.push_back(o.id);
     }
     int honks_at_rest = -1;
-    double rest_t = 0;
     for (int i = 0; i < 60 * 30; ++i) {
         f.step();
         TrafficCar* car = f.by_id(id);
         ASSERT_TRUE(car);
         if (car->v < 0.01f && honks_at_rest < 0) honks_at_rest = f.honks;
-        if (car->v < 0.01f) rest_t += H;
     }
     TrafficCar* car = f.by_id(id);
     // Rest with its front 3.5 m short of the truck's rear (3.7 m behind its position).
