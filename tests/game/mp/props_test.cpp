@@ -218,8 +218,7 @@ TEST(NetPropMends, removals_breaks_states_and_spawns_count_only_from_their_owner
     mptest::RawPeer raw(room.hub);
     for (const char* n : {"rpc_remove", "rpc_pbrk", "rpc_pst", "rpc_spawn", "rpc_carpet_roll"})
         raw.calls.add(n, {}, [](int, const json&) { return true; });
-    raw.t->connect("", room[0].s->transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].s->transport().port());
     room.step(6);
     raw.calls.send("rpc_remove", json::array({"s0"}));
     raw.calls.send("rpc_pbrk", json::array({"s2", nullptr, "punch"}));
@@ -249,8 +248,7 @@ TEST(NetPropMends, a_motion_entry_that_fails_its_reader_is_skipped_alone) {
     raw.calls.add("rpc_ps",
                   {engine::net::CallMode::From::any, engine::net::CallMode::Delivery::unreliable},
                   [](int, const json&) { return true; });
-    raw.t->connect("", room[0].s->transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].s->transport().port());
     room.step(6);
     // The raw peer's own prop, spawned by it.
     raw.calls.add("rpc_spawn", {}, [](int, const json&) { return true; });
