@@ -1,0 +1,223 @@
+// A day of four whole games on a loopback link that loses a tenth of the unreliable messages:
+// the host and three clients each carry a box, one client breaks the vase, another lights a
+// kitchen fire and sprays it out, two paint, one pockets a beer into the shared bag, and one
+// leaves and comes back. At the end every peer agrees with the host on the props, the fire
+// grid, the paint, the bag and the day's report. The hub's loss is seeded, so the run repeats.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "game/game/game_manager.h"
+#include "game/main/main_scene.h"
+#include "game/mp/whole_game.h"
+#include "game/player/inventory.h"
+#include "game/player/player.h"
+#include "game/props/prop.h"
+#include "game/systems/fire_system.h"
+#include "game/systems/paint_system.h"
+
+using engine::json;
+using mptest::GamePeer;
+using mptest::WholeGame;
+
+namespace {
+
+game::Player* player_of(GamePeer& p) {
+    return p.get<game::Player>(game::Slot::player);
+}
+
+game::Prop* prop_of(GamePeer& p, const std::string& def) {
+    for (const game::PropRef& ref : p.game().live_props())
+        if (game::Prop* q = ref.as<game::Prop>(); q && !q->removed && q->def().id == def) return q;
+    return nullptr;
+}
+
+// A prop as every peer must see it: what its dump says but for the peer's own view of it
+// (puppet, asleep, held), and its place to the centimetre.
+json agreed(const json& entry) {
+    json e = entry;
+    for (const char* k : {"puppet", "asleep", "held", "pos", "room"}) e.erase(k);
+    e["flags"] = int(e.value("flags", 0)) & ~1;  // the held bit is the holder's
+    return e;
+}
+
+std::map<std::string, json> props_by_id(GamePeer& p) {
+    std::map<std::string, json> out;
+    for (const json& e : p.app->app().dump().build()["props"]) out[e.value("id", "")] = e;
+    return out;
+}
+
+std::vector<std::string> bag_of(GamePeer& p) {
+    std::vector<std::string> ids;
+    if (auto* inv = p.get<game::Inventory>(game::Slot::inventory))
+        for (const auto& s : inv->slots) ids.push_back(s ? s->def_id : "");
+    return ids;
+}
+
+}  // namespace
+
+TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_day) {
+    hub.set_drop(0.1);
+    start_day(3, json{{"bag", true}});
+    ASSERT_EQ(peers.size(), 4u);
+    GamePeer &host = *peers[0], &c1 = *peers[1], &c2 = *peers[2], &c3 = *peers[3];
+    for (auto& p : peers) ASSERT_TRUE(player_of(*p) && p->get<game::FireSystem>(game::Slot::fire));
+
+    // Every player takes a box of the yard in hand; the clients' claims go to the host.
+    const char* boxes[] = {"box_hall1", "box_hall2", "box_kitchen1", "box_bath"};
+    for (size_t i = 0; i < 4; ++i) {
+        game::Prop* box = prop_of(*peers[i], boxes[i]);
+        ASSERT_NE(box, nullptr) << boxes[i];
+        player_of(*peers[i])->teleport(box->pos() + glm::vec3(0.0f, 0.0f, 1.0f));
+    }
+    frames(2);
+    for (size_t i = 0; i < 4; ++i)
+        player_of(*peers[i])->try_pick_up(prop_of(*peers[i], boxes[i]), true);
+    ASSERT_TRUE(frames_until(60, [&] {
+        for (size_t i = 0; i < 4; ++i) {
+            game::CarryProp* h = player_of(*peers[i])->held();
+            if (!h || h->carry_def()->id != boxes[i]) return false;
+        }
+        return true;
+    }));
+    // Carried across the yard and set down: they come to rest, and the clients' go back to
+    // the host after a while at rest.
+    for (size_t i = 0; i < 4; ++i)
+        player_of(*peers[i])->teleport({-4.0f + 2.0f * float(i), 0.05f, -4.0f});
+    frames(40);
+    for (auto& p : peers) player_of(*p)->release_held();
+    frames(200);
+    for (size_t i = 0; i < 4; ++i) {
+        game::Prop* box = prop_of(host, boxes[i]);
+        ASSERT_NE(box, nullptr);
+        EXPECT_LT(glm::length(glm::vec2(box->pos().x, box->pos().z) -
+                              glm::vec2(-4.0f + 2.0f * float(i), -4.0f)),
+                  2.0f)
+            << boxes[i];
+        EXPECT_EQ(box->net_owner, 1) << boxes[i] << " is handed back at rest";
+    }
+
+    // A client punches the vase, which the host owns: broken once, everywhere.
+    {
+        game::Prop* vase = prop_of(c2, "vase");
+        ASSERT_NE(vase, nullptr);
+        c2.session->send_owner(vase, "hit",
+                               {game::Var(500.0), game::Var(glm::vec3(0.0f)),
+                                game::Var(vase->pos()), game::Var("punch")});
+    }
+    frames(30);
+    for (auto& p : peers) EXPECT_EQ(p->game().stats.get("broken"), 1) << p->session->my_id();
+
+    // A client lights the kitchen and puts it out with its spray, each burst sent to the host.
+    auto fire = [](GamePeer& p) { return p.get<game::FireSystem>(game::Slot::fire); };
+    glm::vec3 kitchen(0.0f);
+    for (auto& n : fire(host)->nodes())
+        if (n->room == "kitchen") kitchen = {n->x, game::FireSystem::FLOOR_Y, n->z};
+    ASSERT_TRUE(fire(c1)->ignite(kitchen, 0.9));
+    ASSERT_TRUE(frames_until(60, [&] { return fire(host)->burning_count() > 0; }));
+    frames(30);
+    for (auto& p : peers) EXPECT_GT(fire(*p)->burning_count(), 0) << p->session->my_id();
+    // The spray goes at one flame after another, as the client sees them.
+    ASSERT_TRUE(frames_until(1800, [&] {
+        for (auto& n : fire(c1)->nodes())
+            if (n->fire > 0.0) {
+                const glm::vec3 at(n->x, game::FireSystem::FLOOR_Y + 1.3f, n->z);
+                fire(c1)->extinguish_cone(at, {0.0f, -1.0f, 0.0f}, 4.5, 0.883, 1.6, 1.0 / 60.0);
+                break;
+            }
+        return fire(host)->total() <= 0.0;
+    })) << "the host's fire never went out";
+
+    // Two clients paint the hall.
+    for (GamePeer* p : {&c1, &c3}) {
+        auto* paint = p->get<game::PaintSystem>(game::Slot::paint);
+        ASSERT_TRUE(paint && !paint->surfaces().empty());
+        const game::PaintSurface& wall = paint->surfaces()[p == &c1 ? 0 : 1];
+        for (int k = 0; k < 4; ++k) {
+            const glm::vec3 at =
+                wall.origin + wall.u_dir * (0.4f + 0.3f * float(k)) + glm::vec3(0, 1.2f, 0);
+            if (paint->stroke(at, wall.normal, "mint", 1.0))
+                p->session->paint(at, wall.normal, "mint", 1.0);
+        }
+    }
+    // A client pockets a beer: it lands in the shared bag of all.
+    {
+        game::Prop* beer = prop_of(c2, "beer");
+        ASSERT_NE(beer, nullptr);
+        player_of(c2)->teleport(beer->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
+        frames(2);
+        player_of(c2)->try_pick_up(prop_of(c2, "beer"), false);
+        ASSERT_TRUE(frames_until(60, [&] { return bag_of(c2)[0] == "beer"; }));
+    }
+    frames(60);
+
+    // The third client leaves and comes back into the running game.
+    c3.session->leave(true);
+    frames(30);
+    EXPECT_FALSE(c3.session->mp());
+    join(c3);
+    ASSERT_TRUE(frames_until(300, [&] { return c3.session->mp(); }));
+    frames(240);
+    EXPECT_EQ(c3.game().stats.get("broken"), 1) << "the host's count, through the snapshot";
+
+    // Everyone agrees with the host.
+    const auto host_props = props_by_id(host);
+    for (size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const auto props = props_by_id(*peers[i]);
+        EXPECT_EQ(props.size(), host_props.size());
+        for (const auto& [id, e] : host_props) {
+            auto it = props.find(id);
+            ASSERT_NE(it, props.end()) << id;
+            EXPECT_EQ(agreed(it->second), agreed(e)) << id;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(it->second["pos"][k].get<double>(), e["pos"][k].get<double>(), 0.02)
+                    << id;
+        }
+        const auto& mine = fire(*peers[i])->nodes();
+        const auto& hosts = fire(host)->nodes();
+        ASSERT_EQ(mine.size(), hosts.size());
+        for (size_t n = 0; n < hosts.size(); ++n) {
+            EXPECT_EQ(mine[n]->fire, hosts[n]->fire) << n;
+            EXPECT_EQ(mine[n]->burnt, hosts[n]->burnt) << n;
+            EXPECT_EQ(mine[n]->soot, hosts[n]->soot) << n;
+        }
+        EXPECT_EQ(peers[i]->app->app().dump().build()["paint"]["painted"],
+                  host.app->app().dump().build()["paint"]["painted"]);
+        EXPECT_EQ(bag_of(*peers[i]), bag_of(host));
+    }
+    EXPECT_EQ(bag_of(host)[0], "beer");
+    EXPECT_GT(host.app->app().dump().build()["paint"]["painted"].get<int>(), 0);
+    EXPECT_EQ(host.session->paint_log_size(), 8u);
+
+    // The host ends the day: every peer shows its report, with the four players.
+    auto* day = host.get<game::GameManager>(game::Slot::game);
+    ASSERT_TRUE(day && day->started());
+    day->finish(day->evaluate("good"));
+    frames(10);
+    const json& report = host.app->main_scene()->last_report();
+    ASSERT_TRUE(report.contains("players"));
+    EXPECT_EQ(report["players"].size(), 4u);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(peers[i]->app->main_scene()->last_report(), report) << i;
+}
+
+// The host answers an admission into a running game with the shared bag before the joiner's
+// play begins; the joiner's empty pockets of the start must not count as the bag taken out.
+TEST_F(WholeGame, a_player_let_into_a_running_game_keeps_the_shared_bag) {
+    start_day(1, json{{"bag", true}});
+    GamePeer& host = *peers[0];
+    game::Prop* beer = prop_of(host, "beer");
+    ASSERT_NE(beer, nullptr);
+    player_of(host)->teleport(beer->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
+    frames(2);
+    ASSERT_TRUE(player_of(host)->try_pick_up(prop_of(host, "beer"), false));
+    frames(10);
+    ASSERT_EQ(bag_of(*peers[1])[0], "beer");
+    GamePeer& late = add();
+    join(late);
+    ASSERT_TRUE(frames_until(300, [&] { return late.session->mp(); }));
+    frames(60);
+    for (auto& p : peers) EXPECT_EQ(bag_of(*p)[0], "beer") << p->session->my_id();
+}
