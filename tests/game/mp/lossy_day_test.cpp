@@ -10,6 +10,7 @@
 
 #include "game/game/game_manager.h"
 #include "game/main/main_scene.h"
+#include "game/mp/remote_player.h"
 #include "game/mp/whole_game.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
@@ -220,4 +221,77 @@ TEST_F(WholeGame, a_player_let_into_a_running_game_keeps_the_shared_bag) {
     ASSERT_TRUE(frames_until(300, [&] { return late.session->mp(); }));
     frames(60);
     for (auto& p : peers) EXPECT_EQ(bag_of(*p)[0], "beer") << p->session->my_id();
+}
+
+// A joiner whose link loses every unreliable message both ways for its first second (the
+// streams the host sends whole after the snapshot among them) still catches up: the props
+// where the host has them, the fire grid, the clock and the avatars.
+TEST_F(WholeGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
+    hub.set_drop(0.1);
+    start_day(1);
+    GamePeer &host = *peers[0], &c1 = *peers[1];
+    auto fire = [](GamePeer& p) { return p.get<game::FireSystem>(game::Slot::fire); };
+    glm::vec3 kitchen(0.0f);
+    for (auto& n : fire(host)->nodes())
+        if (n->room == "kitchen") kitchen = {n->x, game::FireSystem::FLOOR_Y, n->z};
+    ASSERT_TRUE(fire(host)->ignite(kitchen, 0.9));
+    game::Prop* box = prop_of(c1, "box_hall1");
+    ASSERT_NE(box, nullptr);
+    player_of(c1)->teleport(box->pos() + glm::vec3(0.0f, 0.0f, 1.0f));
+    frames(2);
+    player_of(c1)->try_pick_up(prop_of(c1, "box_hall1"), true);
+    ASSERT_TRUE(frames_until(60, [&] { return player_of(c1)->held() != nullptr; }));
+
+    GamePeer& late = add();
+    late.session->set_net_drop(1.0, 3);
+    host.session->set_net_drop(1.0, 4);
+    join(late);
+    ASSERT_TRUE(frames_until(300, [&] { return late.session->mp(); }));
+    // The box goes on moving in the client's hands while nothing unreliable gets through.
+    for (int k = 0; k < 6; ++k) {
+        player_of(c1)->teleport({-3.0f + float(k), 0.05f, -5.0f});
+        frames(10);
+    }
+    // Nothing of the fire nor of the joiner's own state has got through yet.
+    ASSERT_GT(fire(host)->burning_count(), 0);
+    EXPECT_EQ(fire(late)->burning_count(), 0);
+    ASSERT_NE(host.session->avatar(late.session->my_id()), nullptr);
+    EXPECT_FALSE(host.session->avatar(late.session->my_id())->has_state);
+    late.session->set_net_drop(0.0, 3);
+    host.session->set_net_drop(0.0, 4);
+    player_of(c1)->release_held();
+    for (int k = 0; k < 5; ++k) {
+        for (auto& n : fire(host)->nodes()) n->fire = 0.0;
+        frames(1);
+    }
+    frames(200);
+
+    const auto host_props = props_by_id(host);
+    const auto props = props_by_id(late);
+    EXPECT_EQ(props.size(), host_props.size());
+    for (const auto& [id, e] : host_props) {
+        auto it = props.find(id);
+        ASSERT_NE(it, props.end()) << id;
+        EXPECT_EQ(agreed(it->second), agreed(e)) << id;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(it->second["pos"][k].get<double>(), e["pos"][k].get<double>(), 0.02) << id;
+    }
+    const auto& mine = fire(late)->nodes();
+    const auto& hosts = fire(host)->nodes();
+    ASSERT_EQ(mine.size(), hosts.size());
+    for (size_t n = 0; n < hosts.size(); ++n) {
+        EXPECT_EQ(mine[n]->fire, hosts[n]->fire) << n;
+        EXPECT_EQ(mine[n]->burnt, hosts[n]->burnt) << n;
+        EXPECT_EQ(mine[n]->soot, hosts[n]->soot) << n;
+    }
+    EXPECT_NEAR(late.game().time, host.game().time, 0.5);
+    for (int peer : {1, 2}) {
+        game::RemotePlayer* av = late.session->avatar(peer);
+        ASSERT_NE(av, nullptr) << peer;
+        EXPECT_TRUE(av->has_state) << peer;
+        EXPECT_LT(glm::length(av->pos - player_of(*peers[size_t(peer - 1)])->pos), 0.1f) << peer;
+    }
+    game::RemotePlayer* seen = host.session->avatar(late.session->my_id());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen->has_state);
 }
