@@ -1,17 +1,19 @@
-// A day of four whole games on a loopback link that loses a tenth of the unreliable messages:
-// the host and three clients each carry a box, one client breaks the vase, another lights a
-// kitchen fire and sprays it out, two paint, one pockets a beer into the shared bag, and one
-// leaves and comes back. At the end every peer agrees with the host on the props, the fire
-// grid, the paint, the bag and the day's report. The hub's loss is seeded, so the run repeats.
+// Play over a loopback link that loses unreliable messages, from the hub's seeded source so
+// every run repeats: a busy day of four whole games after which every peer agrees with the
+// host (props, fire grid, paint, shared bag, report), a late joiner whose first messages are
+// lost, and the chat and emotes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
+#include "engine/io/files.h"
 #include "game/game/game_manager.h"
 #include "game/main/main_scene.h"
+#include "game/mp/players_fixture.h"
 #include "game/mp/remote_player.h"
 #include "game/mp/whole_game.h"
+#include "game/player/emotes.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
 #include "game/props/prop.h"
@@ -19,6 +21,7 @@
 #include "game/systems/paint_system.h"
 
 using engine::json;
+using game::RemotePlayer;
 using mptest::GamePeer;
 using mptest::WholeGame;
 
@@ -56,8 +59,37 @@ std::vector<std::string> bag_of(GamePeer& p) {
     return ids;
 }
 
+// The peer's props and fire grid are the host's: each prop as `agreed` says and where the
+// host has it to 2 cm, each node's fire level and marks.
+void expect_same_world(GamePeer& p, GamePeer& host) {
+    const auto host_props = props_by_id(host);
+    const auto props = props_by_id(p);
+    EXPECT_EQ(props.size(), host_props.size());
+    for (const auto& [id, e] : host_props) {
+        auto it = props.find(id);
+        if (it == props.end()) {
+            ADD_FAILURE() << "no prop " << id;
+            continue;
+        }
+        EXPECT_EQ(agreed(it->second), agreed(e)) << id;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(it->second["pos"][k].get<double>(), e["pos"][k].get<double>(), 0.02) << id;
+    }
+    const auto& mine = p.get<game::FireSystem>(game::Slot::fire)->nodes();
+    const auto& hosts = host.get<game::FireSystem>(game::Slot::fire)->nodes();
+    ASSERT_EQ(mine.size(), hosts.size());
+    for (size_t n = 0; n < hosts.size(); ++n) {
+        EXPECT_EQ(mine[n]->fire, hosts[n]->fire) << n;
+        EXPECT_EQ(mine[n]->burnt, hosts[n]->burnt) << n;
+        EXPECT_EQ(mine[n]->soot, hosts[n]->soot) << n;
+    }
+}
+
 }  // namespace
 
+// The host and three clients each carry a box, one client breaks the vase, another lights a
+// kitchen fire and sprays it out, two paint, one pockets a beer into the shared bag, and one
+// leaves and comes back.
 TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_day) {
     hub.set_drop(0.1);
     start_day(3, json{{"bag", true}});
@@ -163,27 +195,9 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
     EXPECT_EQ(c3.game().stats.get("broken"), 1) << "the host's count, through the snapshot";
 
     // Everyone agrees with the host.
-    const auto host_props = props_by_id(host);
     for (size_t i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const auto props = props_by_id(*peers[i]);
-        EXPECT_EQ(props.size(), host_props.size());
-        for (const auto& [id, e] : host_props) {
-            auto it = props.find(id);
-            ASSERT_NE(it, props.end()) << id;
-            EXPECT_EQ(agreed(it->second), agreed(e)) << id;
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(it->second["pos"][k].get<double>(), e["pos"][k].get<double>(), 0.02)
-                    << id;
-        }
-        const auto& mine = fire(*peers[i])->nodes();
-        const auto& hosts = fire(host)->nodes();
-        ASSERT_EQ(mine.size(), hosts.size());
-        for (size_t n = 0; n < hosts.size(); ++n) {
-            EXPECT_EQ(mine[n]->fire, hosts[n]->fire) << n;
-            EXPECT_EQ(mine[n]->burnt, hosts[n]->burnt) << n;
-            EXPECT_EQ(mine[n]->soot, hosts[n]->soot) << n;
-        }
+        expect_same_world(*peers[i], host);
         EXPECT_EQ(peers[i]->app->app().dump().build()["paint"]["painted"],
                   host.app->app().dump().build()["paint"]["painted"]);
         EXPECT_EQ(bag_of(*peers[i]), bag_of(host));
@@ -266,24 +280,7 @@ TEST_F(WholeGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
     }
     frames(200);
 
-    const auto host_props = props_by_id(host);
-    const auto props = props_by_id(late);
-    EXPECT_EQ(props.size(), host_props.size());
-    for (const auto& [id, e] : host_props) {
-        auto it = props.find(id);
-        ASSERT_NE(it, props.end()) << id;
-        EXPECT_EQ(agreed(it->second), agreed(e)) << id;
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(it->second["pos"][k].get<double>(), e["pos"][k].get<double>(), 0.02) << id;
-    }
-    const auto& mine = fire(late)->nodes();
-    const auto& hosts = fire(host)->nodes();
-    ASSERT_EQ(mine.size(), hosts.size());
-    for (size_t n = 0; n < hosts.size(); ++n) {
-        EXPECT_EQ(mine[n]->fire, hosts[n]->fire) << n;
-        EXPECT_EQ(mine[n]->burnt, hosts[n]->burnt) << n;
-        EXPECT_EQ(mine[n]->soot, hosts[n]->soot) << n;
-    }
+    expect_same_world(late, host);
     EXPECT_NEAR(late.game().time, host.game().time, 0.5);
     for (int peer : {1, 2}) {
         game::RemotePlayer* av = late.session->avatar(peer);
@@ -294,4 +291,49 @@ TEST_F(WholeGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
     game::RemotePlayer* seen = host.session->avatar(late.session->my_id());
     ASSERT_NE(seen, nullptr);
     EXPECT_TRUE(seen->has_state);
+}
+
+// Chat lines and emotes go reliably: on a link that loses three unreliable messages in ten,
+// every peer reads each line once, in its sender's order, and a handshake is shared.
+TEST(LossyLink, chat_lines_and_a_shared_emote_reach_every_peer_once) {
+    engine::Files files(VALMORA_GAME_DIR, std::filesystem::temp_directory_path());
+    mptest::Players room(4, {}, [&](mptest::PeerWorld& p, int) { p.scene.world.files = &files; });
+    room.hub.set_drop(0.3);
+    // The host stands 1.5 m in front of the first client.
+    room.player(0).teleport(room.player(1).pos + glm::vec3(0, 0, -1.5f), 1.0f);
+    room.step(60);
+    for (int r = 0; r < 6; ++r) {
+        for (size_t i = 0; i < 4; ++i)
+            room.s(i).send_chat("line " + std::to_string(i) + "." + std::to_string(r));
+        room.step(2);
+    }
+    room.s(1).emote("handshake");
+    room.step(10);
+    for (size_t j = 0; j < 4; ++j) {
+        std::vector<std::string> heard[4];
+        for (const json& e : room.s(j).chat_log()) {
+            const std::string t = engine::js::str(e, "text");
+            if (t.rfind("line ", 0) == 0) heard[t[5] - '0'].push_back(t.substr(5));
+        }
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::string> sent;
+            for (int r = 0; r < 6; ++r) sent.push_back(std::to_string(i) + "." + std::to_string(r));
+            EXPECT_EQ(heard[i], sent) << "peer " << j << " hearing " << i;
+        }
+    }
+    // Both bodies play the handshake on every other peer, and the host reads who shook.
+    auto plays = [&](size_t at, int of) {
+        RemotePlayer* a = room.av(at, of);
+        return a && a->hobo() && a->hobo()->emote_mod() &&
+               a->hobo()->emote_mod()->id == "handshake";
+    };
+    for (size_t j : {2u, 3u}) {
+        EXPECT_TRUE(plays(j, room.id(1))) << j;
+        EXPECT_TRUE(plays(j, 1)) << j;
+    }
+    EXPECT_TRUE(plays(0, room.id(1)));
+    const auto& toasts = room.w(0).hud.toasts;
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back(),
+              std::string("good:") + room.s(1).nick + " пожал(а) тебе руку 🤝");
 }
