@@ -4,8 +4,10 @@
 // lost, and the chat and emotes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 
 #include "engine/io/files.h"
 #include "game/game/game_manager.h"
@@ -13,6 +15,7 @@
 #include "game/mp/players_fixture.h"
 #include "game/mp/remote_player.h"
 #include "game/mp/whole_game.h"
+#include "game/objects/fixture.h"
 #include "game/player/emotes.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
@@ -57,6 +60,20 @@ std::vector<std::string> bag_of(GamePeer& p) {
     if (auto* inv = p.get<game::Inventory>(game::Slot::inventory))
         for (const auto& s : inv->slots) ids.push_back(s ? s->def_id : "");
     return ids;
+}
+
+// Every fixture's state as the dump gives it, its reals to the centimetre (a door swings to
+// its target on every peer by itself), without the hit points of a broken one (a joiner
+// rebuilds the break, not the blows before it).
+json fixtures_of(GamePeer& p) {
+    json f = p.app->app().dump().build()["fixtures"];
+    for (auto& [id, e] : f.items()) {
+        json& st = e["state"];
+        if (st.is_object() && st.value("broken", false)) st.erase("hp");
+        for (auto& [k, v] : st.items())
+            if (v.is_number_float()) v = std::round(v.get<double>() * 100.0) / 100.0;
+    }
+    return f;
 }
 
 // The peer's props and fire grid are the host's: each prop as `agreed` says and where the
@@ -139,8 +156,14 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
                                {game::Var(500.0), game::Var(glm::vec3(0.0f)),
                                 game::Var(vase->pos()), game::Var("punch")});
     }
+    // Another kicks the first door off its hinges: its leaf is the kicker's, the same on all.
+    game::Fixture* door = c1.game().fixture("fx10");
+    ASSERT_NE(door, nullptr);
+    c1.session->act(door, "on_hit",
+                    {game::Var(50.0), game::Var(glm::vec3(1, 0, 0)), game::Var(glm::vec3(0.0f)),
+                     game::Var("kick")});
     frames(30);
-    for (auto& p : peers) EXPECT_EQ(p->game().stats.get("broken"), 1) << p->session->my_id();
+    for (auto& p : peers) EXPECT_EQ(p->game().stats.get("broken"), 2) << p->session->my_id();
 
     // A client lights the kitchen and puts it out with its spray, each burst sent to the host.
     auto fire = [](GamePeer& p) { return p.get<game::FireSystem>(game::Slot::fire); };
@@ -185,19 +208,28 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
     }
     frames(60);
 
-    // The third client leaves and comes back into the running game.
+    // The third client leaves and comes back into the running game, with its own counters
+    // and where it stood.
+    c3.game().stats.set("beers", 2);
+    c3.session->push_stats();
+    player_of(c3)->teleport({1.0f, 0.05f, -6.0f});
+    frames(120);  // an unchanged state still goes out every second: a lost one is made good
+    const glm::vec3 left_at = player_of(c3)->pos;
     c3.session->leave(true);
     frames(30);
     EXPECT_FALSE(c3.session->mp());
     join(c3);
     ASSERT_TRUE(frames_until(300, [&] { return c3.session->mp(); }));
     frames(240);
-    EXPECT_EQ(c3.game().stats.get("broken"), 1) << "the host's count, through the snapshot";
+    EXPECT_EQ(c3.game().stats.get("broken"), 2) << "the host's count, through the snapshot";
+    EXPECT_EQ(c3.game().stats.get("beers"), 2) << "its own, through the restore";
+    EXPECT_LT(glm::length(player_of(c3)->pos - left_at), 0.1f);
 
     // Everyone agrees with the host.
     for (size_t i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
         expect_same_world(*peers[i], host);
+        EXPECT_EQ(fixtures_of(*peers[i]), fixtures_of(host));
         EXPECT_EQ(peers[i]->app->app().dump().build()["paint"]["painted"],
                   host.app->app().dump().build()["paint"]["painted"]);
         EXPECT_EQ(bag_of(*peers[i]), bag_of(host));
@@ -336,4 +368,21 @@ TEST(LossyLink, chat_lines_and_a_shared_emote_reach_every_peer_once) {
     ASSERT_FALSE(toasts.empty());
     EXPECT_EQ(toasts.back(),
               std::string("good:") + room.s(1).nick + " пожал(а) тебе руку 🤝");
+}
+
+// On the simulated clock the props' clock (a puppet's target ages on it) is the engine's: a
+// seeded run replays alike however fast the machine runs it.
+TEST_F(WholeGame, the_props_clock_of_a_headless_game_is_the_engines) {
+    GamePeer& solo = add();
+    frames(3);  // the yard's props come two steps after the world
+    game::Prop* box = nullptr;
+    for (const game::PropRef& ref : solo.game().live_props())
+        if ((box = ref.as<game::Prop>())) break;
+    ASSERT_NE(box, nullptr);
+    const double t0 = box->env().wall_now();
+    frames(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    frames(3);
+    EXPECT_NEAR(box->env().wall_now() - t0, 6.0 / 60.0, 1e-9);
+    EXPECT_DOUBLE_EQ(box->env().wall_now(), solo.app->app().sim_time());
 }
