@@ -1,7 +1,7 @@
 // Play over a loopback link that loses unreliable messages, from the hub's seeded source so
 // every run repeats: a busy day of four whole games after which every peer agrees with the
-// host (props, fire grid, paint, shared bag, report), a late joiner whose first messages are
-// lost, and the chat and emotes.
+// host (props, fixtures, fire grid, paint, shared bag, report), a late joiner whose first
+// messages are lost, and the chat and emotes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,9 +104,9 @@ void expect_same_world(GamePeer& p, GamePeer& host) {
 
 }  // namespace
 
-// The host and three clients each carry a box, one client breaks the vase, another lights a
-// kitchen fire and sprays it out, two paint, one pockets a beer into the shared bag, and one
-// leaves and comes back.
+// The host and three clients each carry a box; clients break the vase and kick a door off,
+// light a kitchen fire and spray it out, paint, pocket a beer into the shared bag; one leaves
+// and comes back, and one presses the done button twice, so the client's visit ends the day.
 TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_day) {
     hub.set_drop(0.1);
     start_day(3, json{{"bag", true}});
@@ -238,16 +238,27 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
     EXPECT_GT(host.app->app().dump().build()["paint"]["painted"].get<int>(), 0);
     EXPECT_EQ(host.session->paint_log_size(), 8u);
 
-    // The host ends the day: every peer shows its report, with the four players.
+    // A client presses the done button twice: the host calls the client, whose visit ends the
+    // day, and every peer shows the host's report with the four players.
+    game::Fixture* done = c2.game().fixture("fx71");
+    ASSERT_NE(done, nullptr);
+    c2.session->act(done, "interact", {game::Var("use")});
+    frames(30);
+    c2.session->act(done, "interact", {game::Var("use")});
     auto* day = host.get<game::GameManager>(game::Slot::game);
     ASSERT_TRUE(day && day->started());
-    day->finish(day->evaluate("good"));
+    ASSERT_TRUE(frames_until(60 * 120, [&] { return day->ended(); }));
     frames(10);
     const json& report = host.app->main_scene()->last_report();
     ASSERT_TRUE(report.contains("players"));
     EXPECT_EQ(report["players"].size(), 4u);
     for (size_t i = 1; i < 4; ++i)
         EXPECT_EQ(peers[i]->app->main_scene()->last_report(), report) << i;
+    int back_beers = -1;
+    for (const json& row : report["players"])
+        if (row.value("nick", "") == c3.session->nick_of(c3.session->my_id()))
+            back_beers = row["st"].value("beers", 0);
+    EXPECT_EQ(back_beers, 2) << "the returning player's own counters";
 }
 
 // The host answers an admission into a running game with the shared bag before the joiner's
