@@ -51,7 +51,8 @@ json agreed(const json& entry) {
 
 std::map<std::string, json> props_by_id(GamePeer& p) {
     std::map<std::string, json> out;
-    for (const json& e : p.app->app().dump().build()["props"]) out[e.value("id", "")] = e;
+    const json dump = p.app->app().dump().build();
+    for (const json& e : dump["props"]) out[e.value("id", "")] = e;
     return out;
 }
 
