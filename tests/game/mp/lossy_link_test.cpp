@@ -40,12 +40,11 @@ game::Prop* prop_of(GamePeer& p, const std::string& def) {
     return nullptr;
 }
 
-// A prop as every peer must see it: what its dump says but for the peer's own view of it
-// (puppet, asleep, held), and its place to the centimetre.
+// A prop as every peer must see it once nobody carries anything: what its dump says but for
+// the peer's own view of it (puppet, asleep) and its place, compared apart.
 json agreed(const json& entry) {
     json e = entry;
-    for (const char* k : {"puppet", "asleep", "held", "pos", "room"}) e.erase(k);
-    e["flags"] = int(e.value("flags", 0)) & ~1;  // the held bit is the holder's
+    for (const char* k : {"puppet", "asleep", "pos", "room"}) e.erase(k);
     return e;
 }
 
@@ -209,16 +208,25 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
     }
     frames(60);
 
-    // The third client leaves and comes back into the running game, with its own counters
-    // and where it stood.
+    // The third client leaves with the mug in its hands and comes back into the running game,
+    // with its own counters and where it stood; the mug falls where it left it.
     c3.game().stats.set("beers", 2);
     c3.session->push_stats();
-    player_of(c3)->teleport({1.0f, 0.05f, -6.0f});
+    {
+        game::Prop* mug = prop_of(c3, "mug");
+        ASSERT_NE(mug, nullptr);
+        player_of(c3)->teleport(mug->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
+        frames(2);
+        player_of(c3)->try_pick_up(prop_of(c3, "mug"), true);
+        ASSERT_TRUE(frames_until(60, [&] { return player_of(c3)->held() != nullptr; }));
+    }
     frames(120);  // an unchanged state still goes out every second: a lost one is made good
     const glm::vec3 left_at = player_of(c3)->pos;
+    ASSERT_GT(prop_of(host, "mug")->pos().y, 1.0f) << "in the leaver's hands";
     c3.session->leave(true);
     frames(30);
     EXPECT_FALSE(c3.session->mp());
+    EXPECT_LT(prop_of(host, "mug")->pos().y, 0.5f) << "dropped when its carrier left";
     join(c3);
     ASSERT_TRUE(frames_until(300, [&] { return c3.session->mp(); }));
     frames(240);
