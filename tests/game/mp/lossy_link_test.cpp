@@ -102,12 +102,31 @@ void expect_same_world(GamePeer& p, GamePeer& host) {
     }
 }
 
+// Whole games with a player's pick-up as a test drives it.
+class LossyGame : public WholeGame {
+protected:
+    // The peer's player steps up to the first live `def` and takes it, in hand or into the
+    // pockets; true once it holds it or its pockets have it, within a second.
+    bool take(GamePeer& p, const std::string& def, bool to_hands) {
+        game::Prop* it = prop_of(p, def);
+        if (!it) return false;
+        player_of(p)->teleport(it->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
+        frames(2);
+        player_of(p)->try_pick_up(prop_of(p, def), to_hands);
+        return frames_until(60, [&] {
+            if (!to_hands) return bag_of(p)[0] == def;
+            const game::CarryProp* h = player_of(p)->held();
+            return h && h->carry_def()->id == def;
+        });
+    }
+};
+
 }  // namespace
 
 // The host and three clients each carry a box; clients break the vase and kick a door off,
 // light a kitchen fire and spray it out, paint, pocket a beer into the shared bag; one leaves
 // and comes back, and one presses the done button twice, so the client's visit ends the day.
-TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_day) {
+TEST_F(LossyGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_day) {
     hub.set_drop(0.1);
     start_day(3, json{{"bag", true}});
     ASSERT_EQ(peers.size(), 4u);
@@ -198,28 +217,14 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
         }
     }
     // A client pockets a beer: it lands in the shared bag of all.
-    {
-        game::Prop* beer = prop_of(c2, "beer");
-        ASSERT_NE(beer, nullptr);
-        player_of(c2)->teleport(beer->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
-        frames(2);
-        player_of(c2)->try_pick_up(prop_of(c2, "beer"), false);
-        ASSERT_TRUE(frames_until(60, [&] { return bag_of(c2)[0] == "beer"; }));
-    }
+    ASSERT_TRUE(take(c2, "beer", false));
     frames(60);
 
     // The third client leaves with the mug in its hands and comes back into the running game,
     // with its own counters and where it stood; the mug falls where it left it.
     c3.game().stats.set("beers", 2);
     c3.session->push_stats();
-    {
-        game::Prop* mug = prop_of(c3, "mug");
-        ASSERT_NE(mug, nullptr);
-        player_of(c3)->teleport(mug->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
-        frames(2);
-        player_of(c3)->try_pick_up(prop_of(c3, "mug"), true);
-        ASSERT_TRUE(frames_until(60, [&] { return player_of(c3)->held() != nullptr; }));
-    }
+    ASSERT_TRUE(take(c3, "mug", true));
     frames(120);  // an unchanged state still goes out every second: a lost one is made good
     const glm::vec3 left_at = player_of(c3)->pos;
     ASSERT_GT(prop_of(host, "mug")->pos().y, 1.0f) << "in the leaver's hands";
@@ -272,14 +277,10 @@ TEST_F(WholeGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
 
 // The host answers an admission into a running game with the shared bag before the joiner's
 // play begins; the joiner's empty pockets of the start must not count as the bag taken out.
-TEST_F(WholeGame, a_player_let_into_a_running_game_keeps_the_shared_bag) {
+TEST_F(LossyGame, a_player_let_into_a_running_game_keeps_the_shared_bag) {
     start_day(1, json{{"bag", true}});
     GamePeer& host = *peers[0];
-    game::Prop* beer = prop_of(host, "beer");
-    ASSERT_NE(beer, nullptr);
-    player_of(host)->teleport(beer->pos() + glm::vec3(0.0f, 0.0f, 0.8f));
-    frames(2);
-    ASSERT_TRUE(player_of(host)->try_pick_up(prop_of(host, "beer"), false));
+    ASSERT_TRUE(take(host, "beer", false));
     frames(10);
     ASSERT_EQ(bag_of(*peers[1])[0], "beer");
     GamePeer& late = add();
@@ -292,7 +293,7 @@ TEST_F(WholeGame, a_player_let_into_a_running_game_keeps_the_shared_bag) {
 // A joiner whose link loses every unreliable message both ways for its first second (the
 // streams the host sends whole after the snapshot among them) still catches up: the props
 // where the host has them, the fire grid, the clock and the avatars.
-TEST_F(WholeGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
+TEST_F(LossyGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
     hub.set_drop(0.1);
     start_day(1);
     GamePeer &host = *peers[0], &c1 = *peers[1];
@@ -301,12 +302,7 @@ TEST_F(WholeGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
     for (auto& n : fire(host)->nodes())
         if (n->room == "kitchen") kitchen = {n->x, game::FireSystem::FLOOR_Y, n->z};
     ASSERT_TRUE(fire(host)->ignite(kitchen, 0.9));
-    game::Prop* box = prop_of(c1, "box_hall1");
-    ASSERT_NE(box, nullptr);
-    player_of(c1)->teleport(box->pos() + glm::vec3(0.0f, 0.0f, 1.0f));
-    frames(2);
-    player_of(c1)->try_pick_up(prop_of(c1, "box_hall1"), true);
-    ASSERT_TRUE(frames_until(60, [&] { return player_of(c1)->held() != nullptr; }));
+    ASSERT_TRUE(take(c1, "box_hall1", true));
 
     GamePeer& late = add();
     late.session->set_net_drop(1.0, 3);
