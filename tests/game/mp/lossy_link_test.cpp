@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "engine/io/files.h"
@@ -250,6 +251,23 @@ TEST_F(LossyGame, four_peers_on_a_lossy_link_agree_on_everything_after_a_busy_da
     }
     EXPECT_EQ(bag_of(host)[0], "beer");
     EXPECT_GT(host.app->app().dump().build()["paint"]["painted"].get<int>(), 0);
+    // Each sees the three others where they stand (the leaver's old self gone), with the bag.
+    for (auto& p : peers) {
+        SCOPED_TRACE(p->session->my_id());
+        std::set<int> seen;
+        for (auto& q : peers) {
+            if (q == p) continue;
+            const int id = q->session->my_id();
+            const game::RemotePlayer* av = p->session->avatar(id);
+            ASSERT_NE(av, nullptr) << id;
+            EXPECT_TRUE(av->has_state) << id;
+            EXPECT_LT(glm::length(av->pos - player_of(*q)->pos), 0.1f) << id;
+            EXPECT_EQ(av->pack(), bag_of(host)) << id;
+            seen.insert(id);
+        }
+        json avatars = p->session->dump()["avatars"];
+        EXPECT_EQ(avatars.size(), seen.size());
+    }
     EXPECT_EQ(host.session->paint_log_size(), 8u);
 
     // A client presses the done button twice: the host calls the client, whose visit ends the
