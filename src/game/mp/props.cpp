@@ -146,6 +146,35 @@ void Session::_add_prop_calls() {
     _calls->add("rpc_pst", all, [this](int s, const json& a) { return _rpc_pst(s, a); });
     _calls->add("rpc_pbrk", all, [this](int s, const json& a) { return _rpc_pbrk(s, a); });
     _calls->add("rpc_carpet", all, [this](int s, const json& a) { return _rpc_carpet(s, a); });
+    // The laid carpet is neither a prop nor one of the world's fixtures: a joiner lays its own
+    // where the host's lies (its own carpet prop, which the host no longer lists, is gone by
+    // then), or the carpet vanished from its world.
+    add_snapshot_part({1,
+                       [this](json& extras) {
+                           auto it = _game.world.find(CarpetCloth::WORLD_KEY);
+                           auto* cloth =
+                               it != _game.world.end() ? it->second.as<CarpetCloth>() : nullptr;
+                           if (!cloth || cloth->is_disposed()) return;
+                           extras["carpet"] = {{"pos", mp::enc_pos(cloth->center())},
+                                               {"yaw", cloth->yaw},
+                                               {"charred", cloth->charred}};
+                       },
+                       {},
+                       [this](const json& extras) {
+                           const json& rec = js::get(extras, "carpet");
+                           if (rec.is_null()) return;
+                           mp::ArgCheck c;
+                           glm::vec3 pos(0.0f);
+                           const double yaw = c.real(js::get(rec, "yaw"), -1e3, 1e3);
+                           const bool charred = c.boolean(js::get(rec, "charred"));
+                           if (!c.ok || !mp::read_pos(js::get(rec, "pos"), pos)) {
+                               log_warn("mp", "snapshot: a carpet entry that is not one, skipped");
+                               return;
+                           }
+                           PropEnv* env = _scene ? _scene->prop_env() : nullptr;
+                           if (env && env->carpets)
+                               env->carpets->lay_carpet(pos, float(yaw), charred);
+                       }});
     _calls->add("rpc_carpet_roll", all, [this](int, const json&) {
         // Only a laid cloth rolls up; with none there is nothing a peer could mean.
         auto it = _game.world.find(CarpetCloth::WORLD_KEY);

@@ -20,6 +20,7 @@
 #include "game/player/emotes.h"
 #include "game/player/inventory.h"
 #include "game/player/player.h"
+#include "game/props/item_hooks.h"
 #include "game/props/prop.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
@@ -357,6 +358,34 @@ TEST_F(LossyGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
     game::RemotePlayer* seen = host.session->avatar(late.session->my_id());
     ASSERT_NE(seen, nullptr);
     EXPECT_TRUE(seen->has_state);
+}
+
+// The laid carpet is no prop: a player let in after it was laid lays it where the host's lies.
+TEST_F(LossyGame, a_player_let_in_after_the_carpet_was_laid_finds_it_laid) {
+    hub.set_drop(0.1);
+    start_day(1);
+    GamePeer& host = *peers[0];
+    game::Prop* carpet = prop_of(host, "carpet");
+    ASSERT_NE(carpet, nullptr);
+    carpet->place({3.0f, 6.3f, -22.0f}, glm::quat(1, 0, 0, 0));
+    frames(10);
+    ASSERT_TRUE(game::ItemHooks::on_place(*carpet));  // as the player puts it down
+    frames(60);
+    GamePeer& late = add();
+    join(late);
+    ASSERT_TRUE(frames_until(300, [&] { return late.session->mp(); }));
+    frames(60);
+    const json laid = host.app->app().dump().build()["carpet"];
+    ASSERT_TRUE(laid.is_object());
+    for (GamePeer* p : {peers[1].get(), &late}) {
+        SCOPED_TRACE(p->session->my_id());
+        EXPECT_EQ(prop_of(*p, "carpet"), nullptr);
+        const json mine = p->app->app().dump().build()["carpet"];
+        ASSERT_TRUE(mine.is_object());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(mine["center"][k].get<double>(), laid["center"][k].get<double>(), 0.002);
+        EXPECT_NEAR(mine["yaw"].get<double>(), laid["yaw"].get<double>(), 1e-6);
+    }
 }
 
 // Chat lines and emotes go reliably: on a link that loses three unreliable messages in ten,
