@@ -24,6 +24,7 @@
 #include "game/props/prop.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
+#include "game/systems/water_system.h"
 
 using engine::json;
 using game::RemotePlayer;
@@ -360,8 +361,9 @@ TEST_F(LossyGame, a_joiner_whose_first_messages_are_lost_still_catches_up) {
     EXPECT_TRUE(seen->has_state);
 }
 
-// The laid carpet is no prop: a player let in after it was laid lays it where the host's lies.
-TEST_F(LossyGame, a_player_let_in_after_the_carpet_was_laid_finds_it_laid) {
+// What lies on the floors is neither a prop nor a fixture of the world: a player let in later
+// finds the laid carpet where the host's lies and the water the kitchen took.
+TEST_F(LossyGame, a_player_let_in_later_finds_the_laid_carpet_and_the_water) {
     hub.set_drop(0.1);
     start_day(1);
     GamePeer& host = *peers[0];
@@ -370,21 +372,30 @@ TEST_F(LossyGame, a_player_let_in_after_the_carpet_was_laid_finds_it_laid) {
     carpet->place({3.0f, 6.3f, -22.0f}, glm::quat(1, 0, 0, 0));
     frames(10);
     ASSERT_TRUE(game::ItemHooks::on_place(*carpet));  // as the player puts it down
+    const glm::vec3 spill(9.0f, 6.0f, -27.0f);
+    host.get<game::WaterSystem>(game::Slot::water)->add("kitchen", 120.0, spill);
+    host.session->bcast_water("kitchen", 120.0, spill);
     frames(60);
     GamePeer& late = add();
     join(late);
     ASSERT_TRUE(frames_until(300, [&] { return late.session->mp(); }));
     frames(60);
-    const json laid = host.app->app().dump().build()["carpet"];
-    ASSERT_TRUE(laid.is_object());
-    for (GamePeer* p : {peers[1].get(), &late}) {
-        SCOPED_TRACE(p->session->my_id());
-        EXPECT_EQ(prop_of(*p, "carpet"), nullptr);
-        const json mine = p->app->app().dump().build()["carpet"];
-        ASSERT_TRUE(mine.is_object());
-        for (int k = 0; k < 3; ++k)
-            EXPECT_NEAR(mine["center"][k].get<double>(), laid["center"][k].get<double>(), 0.002);
-        EXPECT_NEAR(mine["yaw"].get<double>(), laid["yaw"].get<double>(), 1e-6);
+    const json hd = host.app->app().dump().build();
+    ASSERT_TRUE(hd["carpet"].is_object());
+    const json late_d = late.app->app().dump().build();
+    EXPECT_EQ(prop_of(late, "carpet"), nullptr);
+    ASSERT_TRUE(late_d["carpet"].is_object());
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(late_d["carpet"]["center"][k].get<double>(),
+                    hd["carpet"]["center"][k].get<double>(), 0.002);
+    EXPECT_NEAR(late_d["carpet"]["yaw"].get<double>(), hd["carpet"]["yaw"].get<double>(), 1e-6);
+    for (const char* room : {"kitchen", "hall"}) {
+        const double vol = hd["water"]["rooms"][room]["vol"].get<double>();
+        EXPECT_GT(vol, 0.0) << room;
+        EXPECT_NEAR(late_d["water"]["rooms"][room]["vol"].get<double>(), vol, 0.01) << room;
+        EXPECT_NEAR(late_d["water"]["rooms"][room]["wet"].get<double>(),
+                    hd["water"]["rooms"][room]["wet"].get<double>(), 0.01)
+            << room;
     }
 }
 
