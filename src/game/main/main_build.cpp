@@ -177,6 +177,10 @@ void Main::_build_prop_env() {
     _prop_env->shards = _shards;
     _prop_env->bodies = _bodies.get();
     _prop_env->world_root = this;
+    // On the simulated clock a puppet's target ages by the engine's steps, so a seeded run
+    // that goes faster or slower than the wall replays alike.
+    if (_s.app.is_simulated_clock())
+        _prop_env->wall_clock = [app = &_s.app] { return app->sim_time(); };
     _prop_bridge = std::make_unique<PropBridge>(*_prop_env);
     _prop_env->render = &_s.app.render_world();
     {

@@ -121,6 +121,13 @@ int Session::join_game(const std::string& ip, int p) {
 
 void Session::leave(bool reload) {
     const bool was_open = _active;
+    if (!_is_host) {
+        // A client's copy of the shared bag and its number belong to the room it leaves: kept,
+        // a returning player's first backpack (empty after the reload) read as a change
+        // against the old bag, and emptied it for everybody.
+        _bag_version = 0;
+        _shared_bag = json::array();
+    }
     _transport->close();
     _active = _is_host = _dedicated = _in_game = _started = false;
     _my_id = 1;

@@ -95,14 +95,24 @@ void Session::_add_household_calls() {
     const Mode host_all{Mode::From::host, Mode::Delivery::reliable, Mode::To::all};
     const Mode host_stream{Mode::From::host, Mode::Delivery::unreliable, Mode::To::all};
     // After a join snapshot the clock goes at once and every stream whole at the next steps.
-    add_snapshot_part({1,
-                       {},
-                       [this](int) {
-                           send_clock();
-                           forget_elevator_sig();
-                           resend_streams();
-                       },
-                       {}});
+    // The water on the floors goes with the snapshot (every peer floods by itself from the
+    // taps, but a joiner came after the water did): [units, puddle x, z] by room.
+    add_snapshot_part(
+        {1,
+         [this](json& extras) {
+             auto* water = _game.get<WaterSystem>(Slot::water);
+             if (!water) return;
+             json rooms = json::object();
+             for (const FloodRoom& r : water->rooms())
+                 if (r.vol > 0.0) rooms[r.key] = json::array({r.vol, r.src.x, r.src.y});
+             if (!rooms.empty()) extras["water"] = rooms;
+         },
+         [this](int) {
+             send_clock();
+             forget_elevator_sig();
+             resend_streams();
+         },
+         [this](const json& extras) { _apply_snapshot_water(js::get(extras, "water")); }});
     _calls->add("rpc_fire_ign", to_host, [this](int, const json& a) {
         mp::ArgCheck c;
         glm::vec3 p = c.vec3(c.at(a, 0), WORLD);
@@ -206,6 +216,28 @@ void Session::_add_household_calls() {
         if (_scene) _scene->end_day(report);
         return true;
     });
+}
+
+void Session::_apply_snapshot_water(const json& rooms) {
+    auto* water = _game.get<WaterSystem>(Slot::water);
+    if (!water || !rooms.is_object()) return;
+    if (rooms.size() > WaterSystem::KEYS.size()) {
+        log_warn("mp", "snapshot: water for %zu rooms, skipped", rooms.size());
+        return;
+    }
+    for (auto& [key, v] : rooms.items()) {
+        mp::ArgCheck c;
+        const double vol = c.real(c.at(v, 0), 0.0, 1e5);
+        const double x = c.real(c.at(v, 1), -WORLD, WORLD), z = c.real(c.at(v, 2), -WORLD, WORLD);
+        const FloodRoom* r = water->room(key);
+        if (!c.ok || !r) {
+            log_warn("mp", "snapshot: a water entry that is not one, skipped");
+            continue;
+        }
+        // Topped up to the host's volume, in the amounts one call takes.
+        for (double more = vol - r->vol; more > 0.0; more -= WaterSystem::MAX_ADD)
+            water->add(key, std::min(more, WaterSystem::MAX_ADD), glm::vec3(x, 0.0f, z));
+    }
 }
 
 void Session::_step_household(double dt) {

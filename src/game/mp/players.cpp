@@ -152,7 +152,11 @@ void Session::_add_player_calls() {
                     const json& v = c.at(a, 1);
                     const int version = v.is_null() ? 0 : int(c.integer(v, 0, 1 << 30));
                     if (!c.ok) return false;
-                    _bag_version = version;
+                    // The number is that of the bag in the pockets. One that comes before
+                    // play begins here (the host's answer to the admission) is not written,
+                    // so its number would make the empty pockets of the start read as the
+                    // whole bag taken out; the bag after the join snapshot is written.
+                    if (mp()) _bag_version = version;
                     _shared_bag = slots;
                     _write_bag(slots);
                     return true;

@@ -1,5 +1,6 @@
 // Props in a network game: the registry's ids, spawns and removals, ownership with its claims
 // and hand-backs, the motion and state of owned props, breaks and the carpet.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -50,9 +51,13 @@ bool has_moved(const phys::Transform& a, const phys::Transform& b) {
     return std::fabs(glm::dot(a.rotation, b.rotation)) < 0.999999f;
 }
 
-uint64_t state_sig(const json& state, int flags) {
+// The hit points count too, to the hundredth: a blow that only dents a prop must reach the
+// others, or a later owner (and a joiner, whose snapshot has them) starts from other points.
+uint64_t state_sig(const json& state, int flags, double hp) {
     uint64_t h = std::hash<std::string>{}(state.dump());
     h ^= uint64_t(flags + 1) * 0x9e3779b97f4a7c15ull;
+    const long long centi = std::isfinite(hp) ? std::llround(std::clamp(hp, -1e6, 1e6) * 100.0) : 0;
+    h ^= (uint64_t(centi) + 0x632be59bd9b4e019ull) * 0xbf58476d1ce4e5b9ull;
     return h ? h : 1;  // 0 means "never sent"
 }
 
@@ -141,6 +146,35 @@ void Session::_add_prop_calls() {
     _calls->add("rpc_pst", all, [this](int s, const json& a) { return _rpc_pst(s, a); });
     _calls->add("rpc_pbrk", all, [this](int s, const json& a) { return _rpc_pbrk(s, a); });
     _calls->add("rpc_carpet", all, [this](int s, const json& a) { return _rpc_carpet(s, a); });
+    // The laid carpet is neither a prop nor one of the world's fixtures: a joiner lays its own
+    // where the host's lies (its own carpet prop, which the host no longer lists, is gone by
+    // then), or the carpet vanished from its world.
+    add_snapshot_part({1,
+                       [this](json& extras) {
+                           auto it = _game.world.find(CarpetCloth::WORLD_KEY);
+                           auto* cloth =
+                               it != _game.world.end() ? it->second.as<CarpetCloth>() : nullptr;
+                           if (!cloth || cloth->is_disposed()) return;
+                           extras["carpet"] = {{"pos", mp::enc_pos(cloth->center())},
+                                               {"yaw", cloth->yaw},
+                                               {"charred", cloth->charred}};
+                       },
+                       {},
+                       [this](const json& extras) {
+                           const json& rec = js::get(extras, "carpet");
+                           if (rec.is_null()) return;
+                           mp::ArgCheck c;
+                           glm::vec3 pos(0.0f);
+                           const double yaw = c.real(js::get(rec, "yaw"), -1e3, 1e3);
+                           const bool charred = c.boolean(js::get(rec, "charred"));
+                           if (!c.ok || !mp::read_pos(js::get(rec, "pos"), pos)) {
+                               log_warn("mp", "snapshot: a carpet entry that is not one, skipped");
+                               return;
+                           }
+                           PropEnv* env = _scene ? _scene->prop_env() : nullptr;
+                           if (env && env->carpets)
+                               env->carpets->lay_carpet(pos, float(yaw), charred);
+                       }});
     _calls->add("rpc_carpet_roll", all, [this](int, const json&) {
         // Only a laid cloth rolls up; with none there is nothing a peer could mean.
         auto it = _game.world.find(CarpetCloth::WORLD_KEY);
@@ -280,6 +314,7 @@ bool Session::_rpc_remove(int sender, const json& a) {
 
 void Session::_set_owner_local(PropLike& like, int owner, const json& xf_rec,
                                const glm::vec3& vel) {
+    const int was = like.net_owner;
     like.net_owner = owner;
     Prop* p = as_prop(&like);
     if (!p || p->removed) return;
@@ -293,6 +328,9 @@ void Session::_set_owner_local(PropLike& like, int owner, const json& xf_rec,
         f.last = p->env().physics.transform(p->body());
         f.still = 0.0;
         f.final = false;
+        // The others hold the state the last owner sent, which this one may never have sent
+        // (a leaver's held mark): the next state step sends this peer's whole.
+        if (was != owner) f.sig = 0;
         return;
     }
     f.tgt = has_xf ? xf : p->env().physics.transform(p->body());
@@ -395,7 +433,12 @@ void Session::_props_departure(int peer) {
     for (auto& [nid, ref] : _props) {
         PropLike* like = ref.get();
         if (!like || like->prop_removed() || like->net_owner != peer) continue;
-        if (Prop* p = as_prop(like)) p->net_follow().held_flag = false;
+        if (Prop* p = as_prop(like)) {
+            p->net_follow().held_flag = false;
+            // Nobody holds what the leaver carried: kept, the mark hung it in the air for
+            // good (no gravity), on the host and, through its states, everywhere.
+            if (p->held) p->set_held(false);
+        }
         _give_owner(*like, 1);
     }
 }
@@ -440,7 +483,7 @@ void Session::_step_props(double dt) {
             Prop* p = as_prop(ref.get());
             if (!p || p->removed || p->net_owner != _my_id || p->net_follow().puppet) continue;
             const int flags = PropFlags::of(p->state_record(), p->held);
-            const uint64_t sig = state_sig(p->state, flags);
+            const uint64_t sig = state_sig(p->state, flags, p->hp);
             if (sig == p->net_follow().sig) continue;
             p->net_follow().sig = sig;
             _send("rpc_pst", json::array({nid, p->state, flags, p->hp}));

@@ -307,6 +307,7 @@ private:
     void _send_elevator();
     bool _rpc_fire(const engine::json& a);
     bool _rpc_paint(const engine::json& a);
+    void _apply_snapshot_water(const engine::json& rooms);
     // town.cpp
     void _add_town_calls();
     void _step_town(double dt);

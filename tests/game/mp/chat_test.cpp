@@ -36,8 +36,7 @@ TEST(Chat, a_long_line_from_a_crafted_client_is_cut_on_receipt_and_the_log_keeps
     Room room(2);
     room.open();
     RawPeer raw(room.hub);
-    raw.t->connect("", room[0].transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].transport().port());
     room.step();
     raw.calls.send("rpc_chat", json::array({std::string(300, 'a')}));
     room.step();

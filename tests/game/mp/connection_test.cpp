@@ -28,8 +28,7 @@ TEST(Handshake, refuses_in_order_with_its_text) {
     using Keep = std::vector<std::unique_ptr<RawPeer>>;
     auto ban_b = [](Room& r, Keep&) {
         RawPeer victim(r.hub);
-        victim.t->connect("", r[0].transport().port());
-        victim.hello("x", Session::VERSION, TOKEN_B);
+        victim.join(r[0].transport().port(), "x", TOKEN_B);
         r.step();
         r[0].req("ban", 2);
         r.step();
@@ -38,8 +37,7 @@ TEST(Handshake, refuses_in_order_with_its_text) {
     auto full = [](Room& r, Keep& keep) {
         r[0].req("cfg", json{{"max", 2}});
         keep.push_back(std::make_unique<RawPeer>(r.hub));
-        keep.back()->t->connect("", r[0].transport().port());
-        keep.back()->hello("y", Session::VERSION);
+        keep.back()->join(r[0].transport().port(), "y");
         r.step();
     };
     auto started_closed = [](Room& r, Keep&) {
@@ -106,8 +104,7 @@ TEST(Handshake, makes_nicks_unique_cut_and_never_blank) {
     std::vector<std::unique_ptr<RawPeer>> raws;
     for (const char* nick : {"Бомж", "  Бомж  ", "   "}) {
         raws.push_back(std::make_unique<RawPeer>(room.hub));
-        raws.back()->t->connect("", room[0].transport().port());
-        raws.back()->hello(nick, Session::VERSION);
+        raws.back()->join(room[0].transport().port(), nick);
         room.step();
     }
     EXPECT_EQ(room[0].nick_of(2), "Бомж 2");
@@ -126,8 +123,7 @@ TEST(Handshake, a_listen_host_counts_itself_and_a_dedicated_server_admits_four) 
         std::vector<std::unique_ptr<RawPeer>> raws;
         for (int i = 0; i < 5; ++i) {
             raws.push_back(std::make_unique<RawPeer>(room.hub));
-            raws.back()->t->connect("", room[0].transport().port());
-            raws.back()->hello("p", Session::VERSION);
+            raws.back()->join(room[0].transport().port(), "p");
             room.step();
         }
         EXPECT_EQ(room[0].players().size(), 4u) << dedicated;
@@ -138,10 +134,7 @@ TEST(Handshake, a_listen_host_counts_itself_and_a_dedicated_server_admits_four) 
 TEST(Reconnection, a_player_back_within_600_s_takes_its_ghost_and_after_it_is_new) {
     Room room(2);
     room.open();
-    room[1].req("ready", true);
-    room.step();
-    room[0].req("start");
-    room.step(400);
+    room.start_play();
     ASSERT_TRUE(room[1].in_game());
     room.game(1).stats.set("beers", 3);
     room[1].push_stats();
@@ -178,11 +171,9 @@ TEST(Reconnection, a_second_connection_of_one_token_replaces_the_first) {
     room[0].host_game(0);
     room[0].req("cfg", json{{"late", true}});
     RawPeer first(room.hub), second(room.hub);
-    first.t->connect("", room[0].transport().port());
-    first.hello("Вася", Session::VERSION, TOKEN_A);
+    first.join(room[0].transport().port(), "Вася", TOKEN_A);
     room.step();
-    second.t->connect("", room[0].transport().port());
-    second.hello("Вася", Session::VERSION, TOKEN_A);
+    second.join(room[0].transport().port(), "Вася", TOKEN_A);
     room.step();
     EXPECT_FALSE(first.t->is_open());
     EXPECT_EQ(room[0].players().size(), 2u);
@@ -215,10 +206,7 @@ TEST(JoinWatchdog, names_a_silent_port_and_an_old_host_after_10_s) {
 TEST(Connection, a_lost_host_in_a_game_offers_the_way_back_and_a_kick_does_not) {
     Room room(2);
     room.open();
-    room[1].req("ready", true);
-    room.step();
-    room[0].req("start");
-    room.step(400);
+    room.start_play();
     ASSERT_TRUE(room[1].mp());
     room[0].leave(false);
     room.step();

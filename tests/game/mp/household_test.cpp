@@ -68,10 +68,7 @@ protected:
     explicit Household(int n = 3) : room(n) {}
     void SetUp() override {
         room.open();
-        for (size_t i = 1; i < room.peers.size(); ++i) room[i].req("ready", true);
-        room.step();
-        room[0].req("start");
-        room.step(400);
+        room.start_play();
         ASSERT_TRUE(room[1].mp());
         for (size_t i = 0; i < room.peers.size(); ++i)
             flats.push_back(std::make_unique<Flat>(room.game(i), room[i]));

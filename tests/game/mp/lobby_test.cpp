@@ -147,10 +147,7 @@ TEST(Lobby, the_last_player_leaving_a_started_dedicated_game_resets_the_room) {
 TEST(Lobby, the_restart_for_everybody_brings_all_back_with_only_the_owner_ready) {
     Room room(2);
     room.open();
-    room[1].req("ready", true);
-    room.step();
-    room[0].req("start");
-    room.step(400);
+    room.start_play();
     room[1].again();  // not the owner: nothing
     room.step();
     EXPECT_TRUE(room[0].started());

@@ -77,6 +77,13 @@ public:
             step();
         }
     }
+    // Every client gets ready, the host starts and the countdown runs out: play has begun.
+    void start_play() {
+        for (size_t i = 1; i < peers.size(); ++i) (*this)[i].req("ready", true);
+        step();
+        (*this)[0].req("start");
+        step(400);
+    }
     TempDir dir;
     engine::net::LoopbackHub hub{5};
     std::vector<std::unique_ptr<Peer>> peers;
@@ -113,6 +120,12 @@ struct RawPeer {
     void hello(const std::string& nick, const std::string& build, const std::string& token = "",
                const std::string& pass = "") {
         calls.send("rpc_hello", engine::json::array({nick, build, token, pass}));
+    }
+    // Connects to the host on `port` and says hello with the game's own build; the host's
+    // answer comes with the room's next steps.
+    void join(uint16_t port, const std::string& nick = "raw", const std::string& token = "") {
+        t->connect("", port);
+        hello(nick, game::Session::VERSION, token);
     }
     std::unique_ptr<engine::net::LoopbackTransport> t;
     engine::net::Calls calls;

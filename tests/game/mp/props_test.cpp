@@ -107,6 +107,28 @@ TEST_F(NetProps, a_held_prop_keeps_sending_and_a_dropped_one_rests_then_goes_bac
     EXPECT_NEAR(glm::length(prop(0, "s1")->pos() - crate->pos()), 0.0f, 0.01f);
 }
 
+TEST_F(NetProps, what_a_leaver_carried_falls_at_the_host_and_shows_unheld_everywhere) {
+    room[1].s->request_claim(prop(1, "s1"), {{"to_hands", true}});
+    room.step(6);
+    prop(1, "s1")->place({2, 0.5f, 0}, glm::quat(1, 0, 0, 0));  // too low to dent it
+    room.seconds(0.5);
+    for (size_t i = 0; i < 3; ++i) ASSERT_TRUE(prop(i, "s1")->held) << i;
+    room[1].s->leave(false);
+    room.seconds(1.5);
+    for (size_t i : {0u, 2u}) {
+        EXPECT_EQ(prop(i, "s1")->net_owner, 1) << i;
+        EXPECT_FALSE(prop(i, "s1")->held) << i;
+        EXPECT_LT(prop(i, "s1")->pos().y, 0.3f) << i << ": it fell";
+    }
+}
+
+TEST_F(NetProps, a_dent_that_changes_no_flag_reaches_every_peer) {
+    prop(0, "s0")->damage(0.4, std::nullopt, "punch");  // too little to crack
+    ASSERT_FALSE(prop(0, "s0")->cracked);
+    room.seconds(0.3);
+    for (size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(prop(i, "s0")->hp, 49.6) << i;
+}
+
 TEST_F(NetProps, a_puppet_jumps_beyond_three_metres_and_blends_a_small_move) {
     Prop* host = prop(0, "s1");
     Prop* puppet = prop(1, "s1");
@@ -218,8 +240,7 @@ TEST(NetPropMends, removals_breaks_states_and_spawns_count_only_from_their_owner
     mptest::RawPeer raw(room.hub);
     for (const char* n : {"rpc_remove", "rpc_pbrk", "rpc_pst", "rpc_spawn", "rpc_carpet_roll"})
         raw.calls.add(n, {}, [](int, const json&) { return true; });
-    raw.t->connect("", room[0].s->transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].s->transport().port());
     room.step(6);
     raw.calls.send("rpc_remove", json::array({"s0"}));
     raw.calls.send("rpc_pbrk", json::array({"s2", nullptr, "punch"}));
@@ -249,8 +270,7 @@ TEST(NetPropMends, a_motion_entry_that_fails_its_reader_is_skipped_alone) {
     raw.calls.add("rpc_ps",
                   {engine::net::CallMode::From::any, engine::net::CallMode::Delivery::unreliable},
                   [](int, const json&) { return true; });
-    raw.t->connect("", room[0].s->transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].s->transport().port());
     room.step(6);
     // The raw peer's own prop, spawned by it.
     raw.calls.add("rpc_spawn", {}, [](int, const json&) { return true; });

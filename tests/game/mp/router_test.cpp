@@ -63,11 +63,7 @@ protected:
             rails.back()->setup("fx11", json::object());
             room.game(i).add_fixture(*rails.back());
         }
-        room[1].req("ready", true);
-        room[2].req("ready", true);
-        room.step();
-        room[0].req("start");
-        room.step(400);
+        room.start_play();
         ASSERT_TRUE(room[1].mp());
     }
     Room room{3};
@@ -134,19 +130,15 @@ TEST(RoutingMends, replays_only_the_senders_own_contexts_and_the_replay_methods)
     Room room(2);
     room.open();
     RawPeer raw(room.hub);
-    raw.t->connect("", room[0].transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].transport().port());
     room.step();
     TestDoor door(room[0]), door1(room[1]);
     door.setup("fx10", json::object());
     door1.setup("fx10", json::object());
     room.game(0).add_fixture(door);
     room.game(1).add_fixture(door1);
-    room[1].req("ready", true);
     raw.calls.send("rpc_req", json::array({"ready", true}));
-    room.step();
-    room[0].req("start");
-    room.step(400);
+    room.start_play();
     ASSERT_TRUE(room[0].mp());
     engine::LogCapture logs;
     const json hit = json::array({1.0, {0, 0, 1}, {0, 0, 0}, "punch"});
@@ -170,8 +162,7 @@ TEST(RoutingMends, host_only_messages_from_a_client_are_dropped) {
     Room room(2);
     room.open();
     RawPeer raw(room.hub);
-    raw.t->connect("", room[0].transport().port());
-    raw.hello("raw", Session::VERSION);
+    raw.join(room[0].transport().port());
     room.step();
     // A forged players table and system line, sent to all through the host.
     raw.calls.send("rpc_players", json::array({json::object(), json{{"owner", 3}}}));

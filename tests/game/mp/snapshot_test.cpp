@@ -144,8 +144,7 @@ TEST(JoinSnapshot, a_returning_player_gets_the_paint_log_in_lists_before_the_bag
     const std::string token = "0123456789abcdef01234567";
     {
         NotingJoiner first(room.hub);
-        first.t->connect("", room[0].transport().port());
-        first.hello("raw", Session::VERSION, token);
+        first.join(room[0].transport().port(), "raw", token);
         room.step();
         first.calls.send("rpc_req", json::array({"ready", true}));
         room.step();
@@ -159,8 +158,7 @@ TEST(JoinSnapshot, a_returning_player_gets_the_paint_log_in_lists_before_the_bag
     for (int i = 0; i < 3200; ++i)
         room[0].paint_log().push_back(json::array({{i * 0.001, 1, 0}, {0, 0, 1}, "mint", 1.0}));
     NotingJoiner back(room.hub);
-    back.t->connect("", room[0].transport().port());
-    back.hello("raw", Session::VERSION, token);
+    back.join(room[0].transport().port(), "raw", token);
     room.step();
     back.pump();
     back.calls.send("rpc_need_snapshot", json::array());

@@ -20,11 +20,7 @@ protected:
     void SetUp() override {
         map.build(json::array());
         room.open();
-        room[1].req("ready", true);
-        room[2].req("ready", true);
-        room.step();
-        room[0].req("start");
-        room.step(400);
+        room.start_play();
         ASSERT_TRUE(room[1].mp());
         for (size_t i = 0; i < 3; ++i) {
             game::TownServices ts;

@@ -1,9 +1,6 @@
-// Whole games on one loopback hub: every peer a real game program (headless, its own
-// services and main scene) whose session speaks through the hub, driven frame by frame.
+// Whole games of two and three peers: the prologue for all, and a day with a fire, paint,
+// the clock and one report.
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
 
 #include "engine/core/app.h"
 #include "engine/net/loopback.h"
@@ -12,92 +9,23 @@
 #include "game/main/game_app.h"
 #include "game/main/main_scene.h"
 #include "game/mp/session.h"
+#include "game/mp/whole_game.h"
 #include "game/prologue/drive_truck.h"
 #include "game/prologue/prologue.h"
 #include "game/props/prop.h"
 #include "game/systems/fire_system.h"
 #include "game/systems/paint_system.h"
-#include "game/temp_dir.h"
 #include "game/world/truck_doors.h"
 
-namespace fs = std::filesystem;
 using engine::json;
+using mptest::WholeGame;
+using Peer = mptest::GamePeer;
 
 namespace {
 
-struct Peer {
-    Peer(engine::net::LoopbackHub& hub, const fs::path& user) {
-        std::vector<std::string> args{"--headless", "--seed=1", "--user-dir=" + user.string(),
-                                      "--data-dir=" + std::string(VALMORA_GAME_DIR)};
-        app = std::make_unique<game::GameApp>(
-            engine::Args(args), [this, &hub](engine::App& a, game::Game& g, game::Settings&) {
-                game::SessionEnv env{
-                    g, {}, [&hub] {
-                        return std::unique_ptr<engine::net::Transport>(hub.make_peer());
-                    }};
-                auto s = std::make_unique<game::Session>(std::move(env));
-                session = s.get();
-                a.fixed_step_done.connect(session, [p = session](double dt) { p->step(dt); });
-                return std::unique_ptr<game::Net>(std::move(s));
-            });
-        ok = app->init();
-    }
-    game::Prologue* prologue() { return app->game()->get<game::Prologue>(game::Slot::prologue); }
-    bool chat_has(const std::string& text) const {
-        for (const json& e : session->chat_log())
-            if (engine::js::str(e, "text") == text) return true;
-        return false;
-    }
-    std::unique_ptr<game::GameApp> app;
-    game::Session* session = nullptr;
-    bool ok = false;
-};
-
-class WholeGame : public ::testing::Test {
-protected:
-    Peer& add() {
-        peers.push_back(std::make_unique<Peer>(hub, dir.path() / std::to_string(peers.size())));
-        EXPECT_TRUE(peers.back()->ok);
-        return *peers.back();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            for (auto& p : peers) p->app->app().run_frame();
-    }
-    template <class F>
-    bool frames_until(int most, F done) {
-        for (int i = 0; i < most; ++i) {
-            frames(1);
-            if (done()) return true;
-        }
-        return false;
-    }
-    // A host and clients in a started game without the prologue.
-    void start_day(int clients) {
-        Peer& host = add();
-        for (int i = 0; i < clients; ++i) add();
-        host.session->host_game(0);
-        for (size_t i = 1; i < peers.size(); ++i) join(*peers[i]);
-        host.session->req("cfg", json{{"prologue", false}});
-        frames(5);
-        for (size_t i = 1; i < peers.size(); ++i) peers[i]->session->req("ready", true);
-        frames(5);
-        host.session->req("start");
-        ASSERT_TRUE(frames_until(600, [&] {
-            for (auto& p : peers)
-                if (!p->session->mp()) return false;
-            return true;
-        }));
-        frames(10);
-    }
-    void join(Peer& p) {
-        p.session->join_game("127.0.0.1", peers[0]->session->transport().port());
-        frames(20);
-    }
-    TempDir dir;
-    engine::net::LoopbackHub hub{7};
-    std::vector<std::unique_ptr<Peer>> peers;  // after the hub: its peers go first
-};
+game::Prologue* prologue_of(Peer& p) {
+    return p.get<game::Prologue>(game::Slot::prologue);
+}
 
 }  // namespace
 
@@ -111,10 +39,10 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
     frames(5);
     host.session->req("start");
     ASSERT_TRUE(frames_until(600, [&] { return client.session->mp() && host.session->mp(); }));
-    ASSERT_TRUE(host.prologue() && client.prologue());
+    ASSERT_TRUE(prologue_of(host) && prologue_of(client));
     // The flight, then the loading at the factory on both.
     ASSERT_TRUE(frames_until(2400, [&] {
-        return host.prologue()->phase == "load" && client.prologue()->phase == "load";
+        return prologue_of(host)->phase == "load" && prologue_of(client)->phase == "load";
     }));
 
     EXPECT_GT(host.app->game()->time, 15.0);  // the flight took its time
@@ -124,11 +52,11 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
     const std::string why = "Сначала погрузите мебель в кузов";
     EXPECT_TRUE(host.chat_has(why));
     EXPECT_TRUE(client.chat_has(why));
-    EXPECT_EQ(host.prologue()->phase, "load");
-    EXPECT_EQ(client.prologue()->phase, "load");
+    EXPECT_EQ(prologue_of(host)->phase, "load");
+    EXPECT_EQ(prologue_of(client)->phase, "load");
 
     // One piece of the cargo in the bed: the request starts the drive on every peer.
-    game::Prologue& pro = *host.prologue();
+    game::Prologue& pro = *prologue_of(host);
     game::Prop* piece = nullptr;
     for (auto& ref : pro.cargo)
         if ((piece = ref.get())) break;
@@ -138,7 +66,7 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
     frames(30);
     ASSERT_GE(pro.count_loaded(), 1);
     client.session->request_prologue_drive();
-    ASSERT_TRUE(frames_until(30, [&] { return client.prologue()->phase == "drive"; }));
+    ASSERT_TRUE(frames_until(30, [&] { return prologue_of(client)->phase == "drive"; }));
     EXPECT_EQ(pro.phase, "drive");
 
     // A third player joins the running game while the truck drives: its prologue drives too,
@@ -146,7 +74,7 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
     Peer& late = add();
     join(late);
     ASSERT_TRUE(frames_until(300, [&] {
-        return late.session->mp() && late.prologue() && late.prologue()->phase == "drive";
+        return late.session->mp() && prologue_of(late) && prologue_of(late)->phase == "drive";
     }));
     // The host's truck moves on: the clients' trucks are where the host's state puts them.
     const glm::vec2 to = pro.truck()->m.st.pos + glm::vec2(0.0f, 40.0f);
@@ -156,10 +84,10 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
     const game::DriveState& host_st = pro.truck()->m.st;
     ASSERT_GT(glm::length(host_st.pos - from), 20.0f);
     for (Peer* p : {&client, &late}) {
-        const game::DriveState& st = p->prologue()->truck()->m.st;
+        const game::DriveState& st = prologue_of(*p)->truck()->m.st;
         EXPECT_LT(glm::length(st.pos - host_st.pos), 0.05f);
         EXPECT_NEAR(st.heading, host_st.heading, 0.01f);
-        EXPECT_NEAR(p->prologue()->truck()->position().z, host_st.pos.y, 0.05f);
+        EXPECT_NEAR(prologue_of(*p)->truck()->position().z, host_st.pos.y, 0.05f);
     }
     // The drive's state costs a client a few kbit/s.
     auto bytes = [&] {
@@ -178,17 +106,17 @@ TEST_F(WholeGame, the_prologue_refuses_an_empty_drive_request_drives_a_joiner_an
         per, per * 20.0 * 8.0 / 1000.0, kbit);
     EXPECT_LT(per * 20.0 * 8.0 / 1000.0, 20.0);
     // A client toggles the rear doors: every peer's doors follow.
-    game::TruckDoors* doors = client.prologue()->truck()->doors();
+    game::TruckDoors* doors = prologue_of(client)->truck()->doors();
     ASSERT_NE(doors, nullptr);
     doors->toggle();
     client.session->prologue_cargo_doors(doors->is_open());
     frames(3);
     for (Peer* p : {&host, &late})
-        EXPECT_EQ(p->prologue()->truck()->doors()->is_open(), doors->is_open());
+        EXPECT_EQ(prologue_of(*p)->truck()->doors()->is_open(), doors->is_open());
     // The host arrives: so does every client, on the host's word only.
     pro.arrive();
     frames(3);
-    for (Peer* p : {&client, &late}) EXPECT_TRUE(p->prologue()->done);
+    for (Peer* p : {&client, &late}) EXPECT_TRUE(prologue_of(*p)->done);
 }
 
 TEST_F(WholeGame, a_day_of_three_keeps_fire_paint_and_the_clock_and_ends_with_one_report) {
