@@ -212,8 +212,9 @@ void App::_dispatch_command(const std::string& cmd, const json& record) {
             request_screenshot(file);
     } else if (cmd == "frame_stats") {
         std::string label = js::str(record, "label");
-        log_info("frames", "frame stats%s%s%s: %s", label.empty() ? "" : " [", label.c_str(),
-                 label.empty() ? "" : "]", FrameStats::describe(_frame_stats.summary()).c_str());
+        log_info("frames", "frame stats%s%s%s: %s%s", label.empty() ? "" : " [", label.c_str(),
+                 label.empty() ? "" : "]", FrameStats::describe(_frame_stats.summary()).c_str(),
+                 _last_draw_text().c_str());
         _frame_stats.reset();
     } else if (cmd == "dump") {
         std::string file = js::str(record, "file");
@@ -360,6 +361,15 @@ void App::_render_frame(double dt) {
             .count();
 }
 
+std::string App::_last_draw_text() const {
+    if (!_renderer) return "";
+    const render::RenderStats& st = _renderer->stats();
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "; the last frame %d draws, %d triangles, %d lights, %dx%d",
+                  st.draw_calls, st.triangles, st.lights_drawn, st.render_size.x, st.render_size.y);
+    return buf;
+}
+
 void App::set_paced(bool on) {
     if (on == _paced) return;
     _paced = on;
@@ -374,7 +384,8 @@ int App::run() {
     while (run_frame()) {
     }
     if (_frame_stats_at_exit)
-        log_info("frames", "frame stats: %s", FrameStats::describe(_frame_stats.summary()).c_str());
+        log_info("frames", "frame stats: %s%s",
+                 FrameStats::describe(_frame_stats.summary()).c_str(), _last_draw_text().c_str());
     // A dump asked for and not written is a failed run, whatever the game said.
     if (!_dump_path.empty() && !_dump.write(_dump_path) && _exit_code == 0) _exit_code = 3;
     return _exit_code;

@@ -130,6 +130,7 @@ public:
 private:
     void _dispatch_command(const std::string& cmd, const json& record);
     void _render_frame(double dt);
+    std::string _last_draw_text() const;  // the renderer's counts of the last frame, for logs
     bool _open_window();
 
     bool _paced = false;
