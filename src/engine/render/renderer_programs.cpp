@@ -191,15 +191,16 @@ void Renderer::Impl::log_once(const std::string& key, const std::string& msg) {
 }
 
 bool Renderer::Impl::init() {
+    const std::string fxaa_defs = std::string("#define FXAA\n") + FXAA_EDGE;
     bool ok = post_program(sky, "sky", SKY_FS, true, "", SKY_VS) &&
               post_program(sky_toned, "sky_toned", SKY_FS, true, "#define TONE_OUT\n", SKY_VS) &&
               post_program(tonemap, "tonemap", TONEMAP_FS) &&
               post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
               post_program(bloom_up, "bloom_up", BLOOM_UP_FS) &&
               post_program(ssao, "ssao", SSAO_FS) && post_program(blur, "blur", BLUR_FS) &&
-              post_program(tonemap_fxaa, "tonemap_fxaa", TONEMAP_FS, false, "#define FXAA\n") &&
+              post_program(tonemap_fxaa, "tonemap_fxaa", TONEMAP_FS, false, fxaa_defs.c_str()) &&
               post_program(easu, "easu", EASU_FS) && post_program(blit, "blit", BLIT_FS) &&
-              post_program(fxaa, "fxaa", FXAA_FS) &&
+              post_program(fxaa, "fxaa", FXAA_FS, false, FXAA_EDGE) &&
               ui_program(ui_default, "default", UI_FS_DEFAULT);
     if (!ok || !scene_program(Kind::standard, false) || !scene_program(Kind::standard, true))
         return false;

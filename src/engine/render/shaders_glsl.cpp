@@ -671,6 +671,24 @@ void main() {
 }
 )";
 
+// FXAA's edge test on the luminance of a pixel and of its four diagonal neighbours: false
+// on flat ground, else the blend direction (scaled by the source texel t) and the range the
+// blend must stay in.
+const char* FXAA_EDGE = R"(
+bool fxaa_edge(float lm, float lnw, float lne, float lsw, float lse, vec2 t, out vec2 dir,
+               out float lmin, out float lmax) {
+    lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    dir = vec2(0.0);
+    if (lmax - lmin < max(0.0312, lmax * 0.125)) return false;
+    dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
+    return true;
+}
+)";
+
 // The tone map; with FXAA defined the anti-aliasing runs in the same pass, on taps of the
 // HDR picture: the edge test reads the tone-mapped luminance of each tap, and pixels on an
 // edge tone-map the taps they blend.
@@ -723,13 +741,9 @@ void main() {
     float lsw = edge_luma(texture(u_hdr, v_uv + vec2(-1.0, 1.0) * t).rgb);
     float lse = edge_luma(texture(u_hdr, v_uv + vec2(1.0, 1.0) * t).rgb);
     float lm = edge_luma(h.rgb);
-    float lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
-    float lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
-    if (lmax - lmin >= max(0.0312, lmax * 0.125)) {
-        vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-        float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-        float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-        dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
+    float lmin, lmax;
+    vec2 dir;
+    if (fxaa_edge(lm, lnw, lne, lsw, lse, t, dir, lmin, lmax)) {
         // The taps are blended tone-mapped (the glow is smooth: the pixel's own serves) and
         // sRGB-encoded once.
         vec3 a = 0.5 * (toned(v_uv + dir * (1.0 / 3.0 - 0.5), glow) + toned(v_uv + dir * (2.0 / 3.0 - 0.5), glow));
@@ -974,14 +988,10 @@ void main() {
     float lsw = luma(texture(u_src, v_uv + vec2(-1.0, 1.0) * t).rgb);
     float lse = luma(texture(u_src, v_uv + vec2(1.0, 1.0) * t).rgb);
     float lm = luma(m.rgb);
-    float lmin = min(lm, min(min(lnw, lne), min(lsw, lse)));
-    float lmax = max(lm, max(max(lnw, lne), max(lsw, lse)));
     vec3 o = m.rgb;
-    if (lmax - lmin >= max(0.0312, lmax * 0.125)) {
-        vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-        float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-        float rcp_min = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-        dir = clamp(dir * rcp_min, vec2(-8.0), vec2(8.0)) * t;
+    float lmin, lmax;
+    vec2 dir;
+    if (fxaa_edge(lm, lnw, lne, lsw, lse, t, dir, lmin, lmax)) {
         vec3 a = 0.5 * (texture(u_src, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
                         texture(u_src, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
         vec3 b = a * 0.5 + 0.25 * (texture(u_src, v_uv - dir * 0.5).rgb +

@@ -42,8 +42,9 @@ extern const char* BLOOM_DOWN_FS;
 extern const char* BLOOM_UP_FS;
 extern const char* SSAO_FS;
 extern const char* BLUR_FS;
-extern const char* EASU_FS;  // with the sharpening
-extern const char* FXAA_FS;  // on a picture already tone-mapped and encoded
+extern const char* EASU_FS;    // with the sharpening
+extern const char* FXAA_FS;    // on a picture already tone-mapped and encoded
+extern const char* FXAA_EDGE;  // the edge test of both FXAA programs, before their source
 extern const char* BLIT_FS;
 extern const char* UI_VS;
 extern const char* UI_FS_HEAD;  // a 2D shader body defines vec4 shade(vec4 color, vec2 uv)
