@@ -12,8 +12,9 @@
 #include "engine/io/json.h"
 #include "engine/render/image.h"
 #include "game/core/layout.h"
-#include "game/props/yard_truck.h"
 #include "support/game_run.h"
+#include "support/image_compare.h"
+#include "support/truck_load.h"
 
 namespace {
 
@@ -21,50 +22,14 @@ namespace fs = std::filesystem;
 namespace js = engine::js;
 using engine::json;
 using engine::render::Image;
-constexpr double PI = 3.14159265358979;
 
 json key(double t, const char* code, bool down) {
     return {{"t", t}, {"key", code}, {"down", down}};
 }
 
-// The factory's props straight into the drivable truck's bed, as the yard truck rows them.
-void load_all(json& script, double t) {
-    const auto& F = game::L::FACTORY.truck;
-    auto put = [&](const char* id, float x, float h, float z, float yaw) {
-        script.push_back({{"t", t},
-                          {"cmd", "prop_move"},
-                          {"def", id},
-                          {"pos", {F.x - x, 0.95 + h + 0.02, F.z - (z + 7.8)}},
-                          {"yaw_deg", (yaw + PI) * 180 / PI}});
-        t += 0.05;
-    };
-    for (const auto& r : game::YardTruck::CARGO) put(r.id, r.x, r.height, r.z, r.yaw);
-    float z = -11.2f;
-    for (const auto& r : game::YardTruck::GROUND) {
-        put(r.id, 0.1f, std::min(r.height, 0.45f), z, 0.0f);
-        z += 0.6f;
-    }
-}
-
-// The top `rows` of the picture, averaged over 2 x 2 blocks.
-Image top_band_halved(const Image& a, int rows) {
-    Image out = Image::filled(a.width / 2, rows / 2, {0, 0, 0, 255});
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int s = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        s += a.rgba[(size_t(2 * y + dy) * a.width + 2 * x + dx) * 4 + c];
-                out.rgba[(size_t(y) * out.width + x) * 4 + c] = uint8_t((s + 2) / 4);
-            }
-    return out;
-}
-
 TEST(HudDriveShot, the_hint_stands_beside_the_radio_lines_at_the_top) {
     test_support::GameRun run("hud_drive_shot");
-    json script = json::array();
-    load_all(script, 19.3);
+    json script = test_support::factory_load_script(19.3);
     const auto& D = game::L::FACTORY.truck;
     script.push_back({{"t", 21.0}, {"cmd", "teleport"}, {"pos", {D.x - 1.5, 0.05, D.z - 1.9}}});
     script.push_back(key(21.5, "KeyE", true));  // into the cab at the driver's door
@@ -89,7 +54,7 @@ TEST(HudDriveShot, the_hint_stands_beside_the_radio_lines_at_the_top) {
     ASSERT_TRUE(img.has_value());
     ASSERT_EQ(img->width, 1280);
     const std::string diff = test_support::check_golden(
-        top_band_halved(*img, 160),
+        test_support::halve(*img, 160),
         fs::path(VALMORA_SOURCE_DIR) / "tests/golden/ui_drive_radio.png", 1.5, 0.01);
     EXPECT_TRUE(diff.empty()) << diff << " (the frame is " << run.file("drive.png") << ")";
 }

@@ -16,38 +16,15 @@
 #include "game/core/layout.h"
 #include "game/props/yard_truck.h"
 #include "support/game_run.h"
+#include "support/truck_load.h"
 
 namespace {
 
 namespace js = engine::js;
 using engine::json;
 using test_support::GameRun;
-constexpr double PI = 3.14159265358979;
 
-// Every factory prop straight into the drivable truck's bed, where it will land in the yard
-// truck's rows: the bed rows as the yard truck has them, the ground rows along the aisle.
-json load_all(double t) {
-    json out = json::array();
-    const auto& F = game::L::FACTORY.truck;
-    auto put = [&](const char* id, float x, float h, float z, float yaw) {
-        // The yard truck's row in the drivable truck's frame (its bed 7.8 m ahead), turned
-        // with the truck (it faces -z at the factory).
-        const double lx = x, ly = 0.95 + h + 0.02, lz = z + 7.8;
-        out.push_back({{"t", t},
-                       {"cmd", "prop_move"},
-                       {"def", id},
-                       {"pos", {F.x - lx, ly, F.z - lz}},
-                       {"yaw_deg", (yaw + PI) * 180 / PI}});
-        t += 0.05;
-    };
-    for (const auto& r : game::YardTruck::CARGO) put(r.id, r.x, r.height, r.z, r.yaw);
-    float z = -11.2f;
-    for (const auto& r : game::YardTruck::GROUND) {
-        put(r.id, 0.1f, std::min(r.height, 0.45f), z, 0.0f);
-        z += 0.6f;
-    }
-    return out;
-}
+using test_support::factory_load_script;
 
 json key(double t, const char* code, bool down) {
     return {{"t", t}, {"key", code}, {"down", down}};
@@ -103,7 +80,7 @@ TEST(PrologueScenario, loaded_driven_and_handed_over_the_day_begins_with_the_car
     script.push_back({{"t", 21.6}, {"cmd", "teleport"}, {"pos", {D.x + 4.8, 0.05, D.z - 5.5}}});
     script.push_back({{"t", 21.8}, {"cmd", "dump"}, {"file", "by_keys.json"}});
     // The rest by moves.
-    for (json e : load_all(22))
+    for (json e : factory_load_script(22))
         if (js::str(e, "def") != "box_kitchen1") script.push_back(e);
     // The driver's door: 1.9 m ahead and 1.5 m to the left of the truck (facing -z).
     const json door = {D.x - 1.5, 0.05, D.z - 1.9};
@@ -229,7 +206,7 @@ TEST(PrologueScenario, the_cab_door_refuses_an_empty_bed_warns_of_two_left_out_t
     script.push_back({{"t", 20.1}, {"cmd", "look"}, {"at", {D.x + 30, 1.0, D.z - 1.9}}});
     use(20.4);
     script.push_back({{"t", 20.8}, {"cmd", "dump"}, {"file", "refused.json"}});
-    for (json e : load_all(21)) {
+    for (json e : factory_load_script(21)) {
         const std::string def = js::str(e, "def");
         if (def != "vase" && def != "flower") script.push_back(e);
     }
@@ -306,7 +283,7 @@ TEST(PrologueScenario, on_foot_the_shop_sells_by_the_number_keys_within_the_mone
 TEST(PrologueScenario, a_fall_into_the_river_loses_the_cargo_and_respawns_once_at_the_checkpoint) {
     GameRun run("prologue_river");
     const auto& D = game::L::FACTORY.truck;
-    json script = load_all(19.5);
+    json script = factory_load_script(19.5);
     script.push_back({{"t", 22}, {"cmd", "teleport"}, {"pos", {D.x - 1.5, 0.05, D.z - 1.9}}});
     script.push_back(key(22.5, "KeyE", true));
     script.push_back(key(22.6, "KeyE", false));

@@ -94,20 +94,6 @@ GameRun run_script(const std::string& name, const Frame& frame, const std::strin
     return r;
 }
 
-Image halve(const Image& a) {
-    Image out = Image::filled(a.width / 2, a.height / 2, {0, 0, 0, 255});
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int s = 0;
-                for (int dy = 0; dy < 2; ++dy)
-                    for (int dx = 0; dx < 2; ++dx)
-                        s += a.rgba[(size_t(2 * y + dy) * a.width + 2 * x + dx) * 4 + c];
-                out.rgba[(size_t(y) * out.width + x) * 4 + c] = uint8_t((s + 2) / 4);
-            }
-    return out;
-}
-
 // Compares a shot of the run with its reference. A frame larger than 1280x720 is brought to
 // that size first by whole-pixel averaging of its own, so every reference is 640x360.
 void expect_shot(const GameRun& r, const std::string& file, const Frame& frame) {
@@ -122,7 +108,7 @@ void expect_shot(const GameRun& r, const std::string& file, const Frame& frame) 
                       fs::path(keep) / (fs::path(file).stem().string() + frame.suffix + ".png"),
                       fs::copy_options::overwrite_existing, ec);
     }
-    Image small = halve(*img);
+    Image small = test_support::halve(*img);
     if (frame.w == 1920) {
         // 960x540 down to 640x360: each output pixel averages a 1.5 x 1.5 block, taken as the
         // nearest 2 x 2 of the half-size picture's grid.

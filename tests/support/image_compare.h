@@ -1,5 +1,6 @@
 #pragma once
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,26 @@ struct ImageDiff {
     double mean_abs = 0;   // mean absolute channel difference, 0..255
     double differing = 0;  // fraction of pixels with a channel off by more than 24
 };
+
+// The picture at half size, each pixel the rounded mean of a 2 x 2 block; only its top `rows`
+// rows when given (0: all of them).
+inline engine::render::Image halve(const engine::render::Image& a, int rows = 0) {
+    int h = rows > 0 ? std::min(rows, a.height) : a.height;
+    engine::render::Image out = engine::render::Image::filled(a.width / 2, h / 2, {0, 0, 0, 255});
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int s = 0;
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                        s +=
+                            a.rgba[(size_t(2 * y + dy) * size_t(a.width) + size_t(2 * x + dx)) * 4 +
+                                   size_t(c)];
+                out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + size_t(c)] =
+                    uint8_t((s + 2) / 4);
+            }
+    return out;
+}
 
 inline ImageDiff compare_images(const engine::render::Image& a, const engine::render::Image& b) {
     ImageDiff d;
