@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "game/core/fmt.h"
 #include "game/core/game.h"
 #include "game/mp/session.h"
 #include "game/mp/session_impl.h"
@@ -16,12 +17,6 @@ using Mode = engine::net::CallMode;
 namespace js = engine::js;
 
 namespace {
-
-std::string fmt(const char* f, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, args...);
-    return buf;
-}
 
 bool is_token(const std::string& t) {
     if (t.size() != 24) return false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/core/log.h"
+#include "game/core/fmt.h"
 #include "game/core/game.h"
 #include "game/mp/session.h"
 #include "game/mp/session_impl.h"
@@ -49,12 +50,6 @@ const Option* option(const std::string& key) {
 constexpr glm::vec3 OFFSETS[] = {{0, 0, 0}, {0.9f, 0, 0.3f}, {-0.9f, 0, 0.3f}, {1.8f, 0, 0.6f}};
 constexpr const char* ORDER_COLOURS[] = {"peach", "mint", "sky", "lemon"};
 constexpr const char* DECOY_COLOURS[] = {"pink", "swamp"};
-
-std::string fmt(const char* f, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, args...);
-    return buf;
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "game/ui/lobby_ui.h"
+#include "game/core/fmt.h"
 
 #include <ifaddrs.h>
 #include <netinet/in.h>
@@ -30,12 +31,6 @@ using engine::json;
 using namespace engine::ui;
 
 namespace {
-
-std::string fmt(const char* f, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, args...);
-    return buf;
-}
 
 glm::vec4 lighten(glm::vec4 c, float f) {
     return {c.r + (1 - c.r) * f, c.g + (1 - c.g) * f, c.b + (1 - c.b) * f, c.a};

@@ -9,6 +9,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_pane.h"
 #include "engine/ui/text_field.h"
+#include "game/core/fmt.h"
 #include "game/core/sinks.h"
 #include "game/ui/lobby_ui.h"
 #include "game/ui/menu.h"
@@ -21,12 +22,6 @@ using namespace engine::ui;
 namespace js = engine::js;
 
 namespace {
-
-std::string fmt(const char* f, auto... args) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf, f, args...);
-    return buf;
-}
 
 std::string trim(const std::string& s) {
     size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
