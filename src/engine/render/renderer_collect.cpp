@@ -239,6 +239,7 @@ void Renderer::Impl::collect_lights(const RenderWorld& world, const ViewSetup& v
     Frustum fr(v.proj * v.view);
     light_count = 0;
     light_spheres.clear();
+    light_full.clear();
     sun = nullptr;
     world.for_each_light([&](LightId, const LightDesc& l) {
         if (!l.visible || l.energy <= 0.0f) return;
@@ -262,6 +263,7 @@ void Renderer::Impl::collect_lights(const RenderWorld& world, const ViewSetup& v
         lb.params[i] =
             glm::vec4(l.attenuation, std::max(l.spot_attenuation, 0.01f), radius, upward);
         light_spheres.push_back(glm::vec4(p, l.range));
+        light_full.push_back(l.type == LightType::spot || l.attenuation != 2.0f);
     });
     stats.lights_drawn += light_count;
     glBindBuffer(GL_UNIFORM_BUFFER, light_ubo);
@@ -343,6 +345,9 @@ void Renderer::Impl::prepare_items(std::vector<DrawItem>& items, int view_featur
             if ((view_features & FEAT_PROBE) && (m.metallic > 0.05f || m.roughness < 0.5f))
                 it.probe = probe_for(it.box);
             if (it.probe) f |= FEAT_PROBE;
+            if (it.nlights > 0) f |= FEAT_LAMPS;
+            for (int k = 0; k < it.nlights; ++k)
+                if (light_full[size_t(it.lights[k])]) f |= FEAT_LAMPS_FULL;
         }
         f |= view_features & (FEAT_FOG | FEAT_TONE_OUT);
         it.prog = scene_program(it.kind, false, scissor, f);

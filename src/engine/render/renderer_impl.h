@@ -45,7 +45,9 @@ enum Feature : int {
     FEAT_SSAO = 256,
     FEAT_PROBE = 512,
     FEAT_SIMPLE = 1024,
-    FEAT_TONE_OUT = 2048,  // tone curve and sRGB in the shader: drawn straight to the screen
+    FEAT_TONE_OUT = 2048,    // tone curve and sRGB in the shader: drawn straight to the screen
+    FEAT_LAMPS = 4096,       // lamps reach the draw
+    FEAT_LAMPS_FULL = 8192,  // ... and one is a spot, or falls off other than inverse square
 };
 
 // The uniforms every scene draw sets, looked up once when the program is built.
@@ -280,6 +282,7 @@ struct Renderer::Impl {
     gpu::LightBlock lb{};
     int light_count = 0;
     std::vector<glm::vec4> light_spheres;  // xyz, range for this view
+    std::vector<bool> light_full;          // a spot, or a falloff other than inverse square
 
     // --- programs
     // Alpha scissor is its own variant: a shader that may discard turns off early depth tests.

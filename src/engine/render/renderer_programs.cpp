@@ -101,6 +101,8 @@ std::string feature_defines(int features) {
         {FEAT_PROBE, "PROBE"},
         {FEAT_SIMPLE, "SIMPLE_SHADING"},
         {FEAT_TONE_OUT, "TONE_OUT"},
+        {FEAT_LAMPS, "LAMPS"},
+        {FEAT_LAMPS_FULL, "LAMPS_FULL"},
     };
     std::string out;
     for (const auto& [bit, name] : NAMES)
@@ -118,8 +120,6 @@ std::vector<std::string> kind_samplers(Kind k) {
 }
 
 }  // namespace gpu
-
-std::vector<glm::vec4> light_spheres;  // xyz, range for this view
 
 // --- programs
 // Alpha scissor is its own variant: a shader that may discard turns off early depth tests.

@@ -240,8 +240,8 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
         features |= FEAT_TONE_OUT;
         fbo = *toned_fbo;
     }
+    assign_lights(c.items, v, q.object_lights);  // before the programs: they depend on it
     prepare_items(c.items, features, true);
-    assign_lights(c.items, v, q.object_lights);
     fb.shadow_params = glm::vec4(0.0f);
     if (shadows) render_shadows(world, v, *sun, c.items);
     fill_frame_block(world, v, sun, interior);

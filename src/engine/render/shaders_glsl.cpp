@@ -37,18 +37,23 @@ layout(std140) uniform Lights {
     vec4 l_params[MAX_LIGHTS];   // x: attenuation, y: spot edge exponent, z: source radius, w: upward share
 };
 
+// Shaders run both sides of a branch on a software rasteriser, so the two halves of the
+// gradient share one power function.
 vec3 sky_color(vec3 d) {
     float y = clamp(d.y, -1.0, 1.0);
     float ang = acos(y);
-    vec3 c;
-    if (y >= 0.0) {
-        float e = 1.0 - ang / (PI * 0.5);
-        c = mix(u_sky_horizon.rgb, u_sky_top.rgb, clamp(1.0 - pow(1.0 - e, 1.0 / max(u_sky_top.w, 0.001)), 0.0, 1.0));
-    } else {
-        float e = (ang - PI * 0.5) / (PI * 0.5);
-        c = mix(u_ground_horizon.rgb, u_ground_bottom.rgb, clamp(1.0 - pow(1.0 - e, 1.0 / 0.02), 0.0, 1.0));
-    }
+    bool up = y >= 0.0;
+    float e = up ? 1.0 - ang / (PI * 0.5) : (ang - PI * 0.5) / (PI * 0.5);
+    float k = up ? 1.0 / max(u_sky_top.w, 0.001) : 1.0 / 0.02;
+    float t = clamp(1.0 - pow(1.0 - e, k), 0.0, 1.0);
+    vec3 c = up ? mix(u_sky_horizon.rgb, u_sky_top.rgb, t)
+                : mix(u_ground_horizon.rgb, u_ground_bottom.rgb, t);
     return c * u_sky_horizon.w;
+}
+
+float pow5(float x) {
+    float x2 = x * x;
+    return x2 * x2 * x;
 }
 
 vec3 ambient_light(vec3 n) {
@@ -375,7 +380,7 @@ void add_light(vec3 L, vec3 radiance, float spec_k, vec3 N, vec3 V, vec3 dcol, v
 #else
     float nov = max(dot(N, V), 1e-4);
     float voh = max(dot(V, H), 0.0);
-    vec3 F = f0 + (1.0 - f0) * pow(1.0 - voh, 5.0);
+    vec3 F = f0 + (1.0 - f0) * pow5(1.0 - voh);
     spec += d_ggx(noh, a) * v_smith(nov, nol, a) * F * PI * nol * radiance * spec_k * 2.0;
 #endif
 }
@@ -540,7 +545,11 @@ void main() {
 #endif
             add_light(u_sun_dir.xyz, u_sun_color.rgb * sh, u_sun_color.w, N, V, dcol, f0, a, diff, spec);
         }
-        for (int i = 0; i < u_nlights; ++i) {
+#ifdef LAMPS
+        // Only draws that lamps reach have the loop, and it tests its count at the end: a
+        // software rasteriser runs a loop's body once more, masked, for a test at the top.
+        int i = 0;
+        do {
             int li = u_lights[i];
             vec4 pr = l_pos_range[li];
             vec3 Lv = pr.xyz - v_world;
@@ -556,28 +565,32 @@ void main() {
             vec4 lp = l_params[li];
             // A source of radius r: the falloff of d^2 + r^2 stays finite next to the bulb.
             float dd2 = lp.z > 0.0 ? d2 + lp.z * lp.z : max(d2, 0.0025);
-            // The usual inverse square without a power function.
-            float fall;
-            if (lp.x == 2.0)
-                fall = 1.0 / dd2;
-            else
-                fall = pow(dd2, -0.5 * lp.x);
+            // The usual inverse square without a power function; other falloffs and spot
+            // cones only in the programs of draws that such lamps reach.
+#ifdef LAMPS_FULL
+            float fall = lp.x == 2.0 ? 1.0 / dd2 : pow(dd2, -0.5 * lp.x);
+#else
+            float fall = 1.0 / dd2;
+#endif
             float att = win * win * fall;
             // Above the source only the upward share arrives (shades, ceiling domes).
-            if (lp.w < 1.0) att *= mix(1.0, lp.w, smoothstep(-0.1, 0.45, -L.y));
+            att *= mix(1.0, lp.w, smoothstep(-0.1, 0.45, -L.y));
+#ifdef LAMPS_FULL
             vec4 dc = l_dir_cos[li];
             if (dc.w > -1.5) {
                 float cs = dot(-L, dc.xyz);
                 if (cs <= dc.w) continue;
                 att *= pow(clamp((cs - dc.w) / max(1.0 - dc.w, 1e-4), 0.0, 1.0), l_params[li].y);
             }
+#endif
 #ifdef SIMPLE_SHADING
             // Lamps light the surface without a highlight of their own.
             diff += dcol * l_color[li].rgb * (att * max(dot(N, L), 0.0));
 #else
             add_light(L, l_color[li].rgb * att, l_color[li].w, N, V, dcol, f0, a, diff, spec);
 #endif
-        }
+        } while (++i < u_nlights);
+#endif
         float ao = occl;
 #ifdef SSAO
         if ((u_flags & 128) == 0) ao *= texture(u_ao, gl_FragCoord.xy * u_screen.zw).r;
@@ -585,7 +598,7 @@ void main() {
         vec3 amb = ambient_light(N);
         diff += dcol * amb * ao;
         float nov = max(dot(N, V), 1e-4);
-        vec3 fr = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow(1.0 - nov, 5.0);
+        vec3 fr = f0 + (max(vec3(1.0 - rough), f0) - f0) * pow5(1.0 - nov);
         spec += env_reflection(v_world, reflect(-V, N), rough) * fr * ao * (spec_level * 2.0);
         if ((u_flags & 128) != 0) {
             // Premultiplied: reflections stay on clear glass.
@@ -604,8 +617,12 @@ void main() {
         float dist = length(v_world - u_cam_pos.xyz);
         float f = 1.0 - exp(-u_fog.w * dist);
         vec3 fc = u_fog.rgb;
-        if (u_fog2.x > 0.0 && u_sun_dir.w > 0.5)
-            fc = mix(fc, u_sun_color.rgb, pow(max(dot(-V, u_sun_dir.xyz), 0.0), 8.0) * u_fog2.x);
+        if (u_fog2.x > 0.0 && u_sun_dir.w > 0.5) {
+            float g = max(dot(-V, u_sun_dir.xyz), 0.0);
+            g *= g;
+            g *= g;
+            fc = mix(fc, u_sun_color.rgb, g * g * u_fog2.x);
+        }
         if ((u_flags & 512) != 0) color *= 1.0 - f;
         else color = mix(color, fc * ((u_flags & 128) != 0 ? alpha : 1.0), f);
     }
@@ -613,10 +630,10 @@ void main() {
 #ifdef TONE_OUT
     // Blended over an already toned picture: the premultiplied colour is toned unpremultiplied.
     // Additive surfaces keep a view on the HDR path.
-    if ((u_flags & 128) != 0)
-        o_color = alpha > 0.0 ? vec4(tone_out(color / alpha) * alpha, alpha) : vec4(0.0);
-    else
-        o_color = vec4(tone_out(color), alpha);
+    // One call of the curve: both sides of the branch would run it.
+    bool premul = (u_flags & 128) != 0;
+    vec3 toned = tone_out(premul ? color / max(alpha, 1e-6) : color);
+    o_color = premul ? (alpha > 0.0 ? vec4(toned * alpha, alpha) : vec4(0.0)) : vec4(toned, alpha);
 #else
     if ((u_flags & 512) != 0) {
         o_color = vec4(color * alpha, 0.0);

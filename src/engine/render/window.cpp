@@ -5,6 +5,10 @@
 
 #include <cstdlib>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/input/keys.h"
 
@@ -27,6 +31,20 @@ void leak_check_pause(bool pause) {
     (void)pause;
 #endif
 }
+
+// A software GL allocates and frees its binning memory every frame. With the allocator's
+// sliding thresholds that memory can go back to the system and fault in again each frame:
+// thousands of page faults a frame and half as much frame time again. Freed memory up to a
+// bound stays with the process.
+void keep_freed_memory() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    static bool done = false;
+    if (done) return;
+    done = true;
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+#endif
+}
 }  // namespace
 
 std::unique_ptr<Window> Window::create(const WindowConfig& config) {
@@ -37,6 +55,7 @@ std::unique_ptr<Window> Window::create(const WindowConfig& config) {
             if (armed) leak_check_pause(false);
         }
     } resume;  // a failed creation resumes the checker; a made window holds it paused
+    keep_freed_memory();
     if (config.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log_warn("window", "no video: %s", SDL_GetError());

@@ -288,6 +288,73 @@ TEST_F(RendererTest, an_upward_share_dims_only_what_lies_above_the_light) {
               lit_centre(frame, false, 0.4f, 0.3f, 1.0f));
 }
 
+namespace {
+
+// A white floor seen from 4 m straight above, lit only by `lights` (no sun, no ambient,
+// linear tone mapping); the row of pixels across the middle of the frame.
+std::vector<int> lit_row(Image (*frame)(RenderWorld&, const DrawList2D*),
+                         const std::vector<LightDesc>& lights) {
+    RenderWorld world;
+    Environment env;
+    env.background = Background::color;
+    env.background_color = glm::vec3(0.0f);
+    env.ambient_color = glm::vec3(0.0f);
+    env.ambient_energy = 0.0f;
+    env.fog = env.glow = env.ssao = false;
+    env.tonemap = ToneMapper::linear;
+    world.set_environment(env);
+    QualitySettings q = QualitySettings::preset("medium");
+    q.fxaa = false;
+    world.set_quality(q);
+    world.add_mesh({.mesh = make_mesh(make_plane({8, 8}))});
+    for (const LightDesc& l : lights) world.add_light(l);
+    world.set_current_camera(
+        world.add_camera({.transform = glm::inverse(glm::lookAt(glm::vec3(0, 4.0f, 0.01f),
+                                                                glm::vec3(0), glm::vec3(0, 0, -1))),
+                          .fov_y_deg = 90.0f}));
+    Image img = frame(world, nullptr);
+    std::vector<int> row;
+    for (int x = 0; x < img.width; ++x) row.push_back(img.pixel(x, img.height / 2).r);
+    return row;
+}
+
+LightDesc lamp_at(float x, float attenuation, float range = 6.0f) {
+    LightDesc l;
+    l.transform = glm::translate(glm::mat4(1.0f), glm::vec3(x, 1.0f, 0.0f));
+    l.range = range;
+    l.energy = 0.6f;
+    l.attenuation = attenuation;
+    return l;
+}
+
+}  // namespace
+
+TEST_F(RendererTest, spot_cones_and_other_falloffs_light_beside_plain_lamps) {
+    const int mid = W / 2, m_px = H / 8;  // 90 degrees from 4 m: 4 m to the frame's top edge
+    // A spot straight down with a 20 degree cone lights under itself and not 1 m aside.
+    LightDesc spot = lamp_at(0.0f, 2.0f);
+    spot.type = LightType::spot;
+    spot.spot_angle_deg = 20.0f;
+    spot.transform =
+        glm::rotate(spot.transform, glm::radians(-90.0f), glm::vec3(1, 0, 0));  // -z down
+    std::vector<int> row = lit_row(frame, {spot});
+    EXPECT_GT(row[size_t(mid)], 60);
+    EXPECT_LT(row[size_t(mid + m_px)], 5);
+    // Beside a plain lamp on the same floor, both still light their own patch.
+    row = lit_row(frame, {spot, lamp_at(-2.0f, 2.0f, 2.5f)});
+    EXPECT_GT(row[size_t(mid)], 60);
+    EXPECT_LT(row[size_t(mid + m_px)], 5);
+    EXPECT_GT(row[size_t(mid - 2 * m_px)], 60);
+    // A linear falloff reaches farther than the inverse square, even when drawn together.
+    const std::vector<int> square = lit_row(frame, {lamp_at(0.0f, 2.0f)});
+    const std::vector<int> linear = lit_row(frame, {lamp_at(0.0f, 1.0f)});
+    const std::vector<int> both = lit_row(frame, {lamp_at(0.0f, 1.0f), lamp_at(-3.5f, 2.0f, 2.5f)});
+    const size_t far = size_t(mid + 2 * m_px);
+    EXPECT_GT(linear[far], square[far] + 10);
+    EXPECT_NEAR(both[far], linear[far], 2);
+    EXPECT_NEAR(square[size_t(mid)], linear[size_t(mid)], 3);  // the same at 1 m
+}
+
 TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
     BoxScene s;
     s.world.remove_mesh(s.box);
