@@ -192,6 +192,17 @@ struct Frustum {
         }
         return true;
     }
+    // The box swept along `sweep` (the volume its shadow can fall in) meets the frustum: for
+    // each plane, the swept box's farthest corner is the box's or that corner moved.
+    bool swept_box(const Aabb& b, const glm::vec3& sweep) const {
+        for (const auto& p : planes) {
+            glm::vec3 v(p.x > 0 ? b.max.x : b.min.x, p.y > 0 ? b.max.y : b.min.y,
+                        p.z > 0 ? b.max.z : b.min.z);
+            float d = glm::dot(glm::vec3(p), v) + p.w;
+            if (std::max(d, d + glm::dot(glm::vec3(p), sweep)) < 0.0f) return false;
+        }
+        return true;
+    }
     bool sphere(const glm::vec3& c, float r) const {
         for (const auto& p : planes)
             if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;

@@ -98,11 +98,36 @@ void Renderer::Impl::render_shadows(const RenderWorld& world, const ViewSetup& v
         glViewport(tx, ty, tile, tile);
         glScissor(tx, ty, tile, tile);
         Frustum lf(vp);
+        // A caster matters only if its shadow can fall on what this cascade's slice of the
+        // view shows: its box swept down the light must meet the slice (a little wider, for
+        // the filter and the fade at its far end).
+        const float s_near = std::max(splits[c] * 0.9f, near), s_far = splits[c + 1] * 1.05f;
+        glm::mat4 slice_proj =
+            v.cam.orthographic
+                ? glm::ortho(-v.cam.ortho_height * 0.5f * aspect,
+                             v.cam.ortho_height * 0.5f * aspect, -v.cam.ortho_height * 0.5f,
+                             v.cam.ortho_height * 0.5f, s_near, s_far)
+                : glm::perspective(glm::radians(std::clamp(v.cam.fov_y_deg, 1.0f, 179.0f)), aspect,
+                                   s_near, s_far);
+        Frustum slice(slice_proj * v.view);
+        // How far down the light the slice reaches: a shadow swept past that misses it.
+        const glm::mat4 inv_slice = glm::inverse(slice_proj * v.view);
+        float reach = -1e30f;
+        for (int z = -1; z <= 1; z += 2)
+            for (int y = -1; y <= 1; y += 2)
+                for (int x = -1; x <= 1; x += 2) {
+                    glm::vec4 p = inv_slice * glm::vec4(float(x), float(y), float(z), 1.0f);
+                    reach = std::max(reach, glm::dot(glm::vec3(p) / p.w, L));
+                }
         draw_state.reset();
         Program* cur = nullptr;
         const MaterialDesc* cur_mat = nullptr;
         for (const DrawItem& it : items) {
             if (!it.cast_shadow || !lf.box(it.cull_box)) continue;
+            const Aabb& b = it.cull_box;
+            const glm::vec3 top(L.x > 0 ? b.min.x : b.max.x, L.y > 0 ? b.min.y : b.max.y,
+                                L.z > 0 ? b.min.z : b.max.z);  // nearest the sun
+            if (!slice.swept_box(b, L * std::max(reach - glm::dot(top, L), 0.0f))) continue;
             Program* p = it.depth_prog;
             if (!p) continue;
             if (p != cur) {

@@ -355,6 +355,53 @@ TEST_F(RendererTest, spot_cones_and_other_falloffs_light_beside_plain_lamps) {
     EXPECT_NEAR(square[size_t(mid)], linear[size_t(mid)], 3);  // the same at 1 m
 }
 
+TEST_F(RendererTest, sun_shadows_take_casters_out_of_view_only_where_their_shadow_can_show) {
+    // The sun straight overhead, the camera 10 m up looking down at a floor; a 2 m slab
+    // floats 4 m above the camera, out of its view, and throws its shadow on the middle.
+    auto scene = [](RenderWorld& world, bool aside) {
+        Environment env;
+        env.background = Background::color;
+        env.ambient_from_sky = false;
+        env.ambient_color = glm::vec3(0.1f);
+        env.fog = env.glow = env.ssao = false;
+        world.set_environment(env);
+        QualitySettings q = QualitySettings::preset("medium");
+        q.msaa = 0;
+        world.set_quality(q);
+        world.add_mesh({.mesh = make_mesh(make_plane({60, 60}))});
+        world.add_mesh({.mesh = make_mesh(make_box({2, 0.2f, 2})),
+                        .transform = glm::translate(glm::mat4(1.0f), glm::vec3(0, 14, 0))});
+        // 23.5 m aside: out of view, and so is all below it as far as the view reaches, though
+        // the far cascade's square takes it in.
+        if (aside)
+            world.add_mesh(
+                {.mesh = make_mesh(make_box({1, 1, 1})),
+                 .transform = glm::translate(glm::mat4(1.0f), glm::vec3(23.5f, 0.5f, 0))});
+        LightDesc sun;
+        sun.type = LightType::directional;
+        sun.shadows = true;
+        sun.shadow_distance = 20.0f;
+        sun.transform =
+            glm::inverse(glm::lookAt(glm::vec3(0), glm::vec3(0, -1, 0), glm::vec3(0, 0, -1)));
+        world.add_light(sun);
+        world.set_current_camera(world.add_camera(
+            {.transform =
+                 glm::inverse(glm::lookAt(glm::vec3(0, 10, 0), glm::vec3(0), glm::vec3(0, 0, -1))),
+             .fov_y_deg = 60.0f}));
+    };
+    RenderWorld plain, with_aside;
+    scene(plain, false);
+    scene(with_aside, true);
+    Image img = frame(plain);
+    const int shade = img.pixel(W / 2, H / 2).g, lit = img.pixel(W / 8, H / 8).g;
+    EXPECT_LT(shade * 2, lit) << "shade " << shade << ", lit " << lit;
+    const int draws = renderer->stats().shadow_draws;
+    EXPECT_GT(draws, 0);
+    img = frame(with_aside);
+    EXPECT_EQ(renderer->stats().shadow_draws, draws);
+    EXPECT_EQ(img.pixel(W / 2, H / 2).g, shade);
+}
+
 TEST_F(RendererTest, drawn_instance_count_zero_draws_nothing) {
     BoxScene s;
     s.world.remove_mesh(s.box);
