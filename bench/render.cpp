@@ -80,15 +80,20 @@ void add_sun(RenderWorld& w, bool shadows) {
     w.add_light(sun);
 }
 
-void build_cubes(RenderWorld& w) {
+// `like_bare`: the engine's cheapest lit path against the same clear colour as the bare loop.
+void build_cubes(RenderWorld& w, bool like_bare = false) {
     engine::Rng rng(5);
     QualitySettings q;
     q.render_scale = 1.0f;
     q.shadows = q.ssao = q.glow = q.fog = q.fxaa = false;
+    q.simple_shading = like_bare;
     w.set_quality(q);
     Environment env;
     env.ambient_color = glm::vec3(0.4f);
-    if (getenv("BENCH_COLOR_BG")) env.background = Background::color;
+    if (like_bare || getenv("BENCH_COLOR_BG")) {
+        env.background = Background::color;
+        env.background_color = glm::vec3(0.5f, 0.6f, 0.7f);
+    }
     w.set_environment(env);
     MeshRef box = make_mesh(make_box({0.8f, 0.8f, 0.8f}));
     for (int i = 0; i < 400; ++i)
@@ -283,6 +288,11 @@ void BM_plain_400_cubes(benchmark::State& state) {
     build_cubes(w);
     run(state, w);
 }
+void BM_plain_400_cubes_simple(benchmark::State& state) {
+    RenderWorld w;
+    build_cubes(w, true);
+    run(state, w);
+}
 void BM_yard_low(benchmark::State& state) {
     RenderWorld w;
     build_yard(w, "low");
@@ -426,6 +436,7 @@ BENCHMARK_CAPTURE(BM_world, hall_high, "hall", "high", false)->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_world, hall_ultra, "hall", "ultra", false)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_bare_gl_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_plain_400_cubes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_plain_400_cubes_simple)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_low)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_yard_high)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_yard_lawn, low, "low")->Unit(benchmark::kMillisecond);

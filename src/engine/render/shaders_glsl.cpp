@@ -750,7 +750,6 @@ void main() {
     float alpha = clamp(h.a, 0.0, 1.0);
     // Premultiplied in the HDR target; straight alpha out for transparent viewports.
     if (alpha > 0.0 && alpha < 1.0) c /= alpha;
-    vec3 o = encode_srgb(c);
 #ifdef FXAA
     vec2 t = u_texel.xy;
     float lnw = edge_luma(texture(u_hdr, v_uv + vec2(-1.0, -1.0) * t).rgb);
@@ -761,17 +760,16 @@ void main() {
     float lmin, lmax;
     vec2 dir;
     if (fxaa_edge(lm, lnw, lne, lsw, lse, t, dir, lmin, lmax)) {
-        // The taps are blended tone-mapped (the glow is smooth: the pixel's own serves) and
-        // sRGB-encoded once.
+        // The taps are blended tone-mapped (the glow is smooth: the pixel's own serves); the
+        // blend's luminance is put on the edge test's scale.
         vec3 a = 0.5 * (toned(v_uv + dir * (1.0 / 3.0 - 0.5), glow) + toned(v_uv + dir * (2.0 / 3.0 - 0.5), glow));
         vec3 b = a * 0.5 + 0.25 * (toned(v_uv - dir * 0.5, glow) + toned(v_uv + dir * 0.5, glow));
-        a = encode_srgb(a);
-        b = encode_srgb(b);
-        float lb = luma(b);
-        o = (lb < lmin || lb > lmax) ? a : b;
+        float lb = sqrt(clamp(luma(b), 0.0, 1.0));
+        c = (lb < lmin || lb > lmax) ? a : b;
     }
 #endif
-    o_color = vec4(o, alpha);
+    // sRGB-encoded once: a software rasteriser runs the branch for every pixel.
+    o_color = vec4(encode_srgb(c), alpha);
 }
 )";
 
