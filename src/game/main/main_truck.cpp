@@ -1,5 +1,7 @@
 #include "game/main/main_truck.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/model_node.h"
@@ -33,6 +35,7 @@ std::optional<glm::vec3> vec3_of(const engine::json& v) {
     for (int i = 0; i < 3; ++i) {
         if (!v[size_t(i)].is_number()) return std::nullopt;
         out[i] = v[size_t(i)].get<float>();
+        if (!std::isfinite(out[i])) return std::nullopt;  // 1e39 overflows a float
     }
     return out;
 }
