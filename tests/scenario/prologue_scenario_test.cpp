@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -312,6 +313,8 @@ struct BadPrologue {
     const char* phase;  // at 3 s
     int cargo;
 };
+
+void PrintTo(const BadPrologue& c, std::ostream* os) { *os << c.name; }
 
 class PrologueBadInput : public ::testing::TestWithParam<BadPrologue> {};
 
