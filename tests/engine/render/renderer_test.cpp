@@ -227,12 +227,8 @@ TEST_F(RendererTest, sixteen_point_lights_light_one_floor) {
 
 namespace {
 
-// A white plane 1 m across seen from 2 m on its lit side, with one point light `gap` metres off
-// its face (the plane faces down when `above`, so the light then lies below it). Linear tone
-// mapping, no ambient: the centre pixel shows the light alone.
-int lit_centre(Image (*frame)(RenderWorld&, const DrawList2D*), bool above, float gap, float radius,
-               float upward) {
-    RenderWorld world;
+// Black background, no ambient, linear tone mapping, no FXAA: pixels show the lamps alone.
+void lamps_only(RenderWorld& world) {
     Environment env;
     env.background = Background::color;
     env.background_color = glm::vec3(0.0f);
@@ -244,6 +240,15 @@ int lit_centre(Image (*frame)(RenderWorld&, const DrawList2D*), bool above, floa
     QualitySettings q = QualitySettings::preset("medium");
     q.fxaa = false;
     world.set_quality(q);
+}
+
+// A white plane 1 m across seen from 2 m on its lit side, with one point light `gap` metres off
+// its face (the plane faces down when `above`, so the light then lies below it). Linear tone
+// mapping, no ambient: the centre pixel shows the light alone.
+int lit_centre(Image (*frame)(RenderWorld&, const DrawList2D*), bool above, float gap, float radius,
+               float upward) {
+    RenderWorld world;
+    lamps_only(world);
     const glm::mat4 flip = glm::rotate(glm::mat4(1.0f), glm::radians(180.0f), glm::vec3(1, 0, 0));
     world.add_mesh(
         {.mesh = make_mesh(make_plane({4, 4})), .transform = above ? flip : glm::mat4(1.0f)});
@@ -295,17 +300,7 @@ namespace {
 std::vector<int> lit_row(Image (*frame)(RenderWorld&, const DrawList2D*),
                          const std::vector<LightDesc>& lights) {
     RenderWorld world;
-    Environment env;
-    env.background = Background::color;
-    env.background_color = glm::vec3(0.0f);
-    env.ambient_color = glm::vec3(0.0f);
-    env.ambient_energy = 0.0f;
-    env.fog = env.glow = env.ssao = false;
-    env.tonemap = ToneMapper::linear;
-    world.set_environment(env);
-    QualitySettings q = QualitySettings::preset("medium");
-    q.fxaa = false;
-    world.set_quality(q);
+    lamps_only(world);
     world.add_mesh({.mesh = make_mesh(make_plane({8, 8}))});
     for (const LightDesc& l : lights) world.add_light(l);
     world.set_current_camera(
