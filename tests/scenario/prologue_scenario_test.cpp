@@ -314,7 +314,9 @@ struct BadPrologue {
     int cargo;
 };
 
-void PrintTo(const BadPrologue& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadPrologue& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrologueBadInput : public ::testing::TestWithParam<BadPrologue> {};
 
