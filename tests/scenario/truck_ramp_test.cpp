@@ -66,6 +66,24 @@ TEST(TruckRamp, e_on_the_ramp_shuts_the_doors_the_gate_holds_and_e_again_lets_hi
     EXPECT_GT(player_z(end), -11.0);  // on the bed
 }
 
+// The free camera takes two different finite points; a coordinate past a float's range (1e39
+// reads as infinity) is refused with a warning, as a missing one is, and the script says so.
+TEST(TruckCamera, a_view_from_a_point_out_of_range_is_refused) {
+    const struct {
+        double x;
+        int warnings;
+    } cases[] = {{0.3, 0}, {1e39, 2}, {-1e39, 2}};  // its own and the script's
+    for (const auto& c : cases) {
+        test_support::GameRun run("truck_camera");
+        json s = json::array();
+        s.push_back(
+            {{"t", 1.0}, {"cmd", "camera"}, {"pos", {c.x, 1.8, -17.0}}, {"at", {0, 1.8, -11}}});
+        const auto end = run.play(s, 1.5);
+        ASSERT_TRUE(end) << c.x;
+        EXPECT_EQ(js::integer(*end, "warnings"), c.warnings) << c.x;
+    }
+}
+
 // The shut rear from behind, cut to the doors so that the interface around them does not
 // count: "КРОТО-" on the left-hand leaf as seen, "ВОЗ" on the right-hand one.
 TEST(TruckLook, the_shut_rear_looks_as_it_did) {
