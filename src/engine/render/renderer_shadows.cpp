@@ -109,9 +109,10 @@ void Renderer::Impl::render_shadows(const RenderWorld& world, const ViewSetup& v
                              v.cam.ortho_height * 0.5f, s_near, s_far)
                 : glm::perspective(glm::radians(std::clamp(v.cam.fov_y_deg, 1.0f, 179.0f)), aspect,
                                    s_near, s_far);
-        Frustum slice(slice_proj * v.view);
+        const glm::mat4 slice_vp = slice_proj * v.view;
+        Frustum slice(slice_vp);
         // How far down the light the slice reaches: a shadow swept past that misses it.
-        const glm::mat4 inv_slice = glm::inverse(slice_proj * v.view);
+        const glm::mat4 inv_slice = glm::inverse(slice_vp);
         float reach = -1e30f;
         for (int z = -1; z <= 1; z += 2)
             for (int y = -1; y <= 1; y += 2)

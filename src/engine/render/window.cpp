@@ -35,12 +35,9 @@ void leak_check_pause(bool pause) {
 // A software GL allocates and frees its binning memory every frame. With the allocator's
 // sliding thresholds that memory can go back to the system and fault in again each frame:
 // thousands of page faults a frame and half as much frame time again. Freed memory up to a
-// bound stays with the process.
+// bound stays with the process. Setting it again changes nothing.
 void keep_freed_memory() {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-    static bool done = false;
-    if (done) return;
-    done = true;
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
     mallopt(M_MMAP_THRESHOLD, 8 << 20);
 #endif
