@@ -349,7 +349,7 @@ void Renderer::Impl::prepare_items(std::vector<DrawItem>& items, int view_featur
             for (int k = 0; k < it.nlights; ++k)
                 if (light_full[size_t(it.lights[k])]) f |= FEAT_LAMPS_FULL;
         }
-        f |= view_features & (FEAT_FOG | FEAT_TONE_OUT);
+        f |= view_features & (FEAT_FOG | FEAT_TONE_OUT | FEAT_TONE_LINEAR | FEAT_TONE_REINHARD);
         it.prog = scene_program(it.kind, false, scissor, f);
     }
 }

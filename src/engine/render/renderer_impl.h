@@ -45,9 +45,11 @@ enum Feature : int {
     FEAT_SSAO = 256,
     FEAT_PROBE = 512,
     FEAT_SIMPLE = 1024,
-    FEAT_TONE_OUT = 2048,    // tone curve and sRGB in the shader: drawn straight to the screen
-    FEAT_LAMPS = 4096,       // lamps reach the draw
-    FEAT_LAMPS_FULL = 8192,  // ... and one is a spot, or falls off other than inverse square
+    FEAT_TONE_OUT = 2048,      // tone curve and sRGB in the shader: drawn straight to the screen
+    FEAT_LAMPS = 4096,         // lamps reach the draw
+    FEAT_LAMPS_FULL = 8192,    // ... and one is a spot, or falls off other than inverse square
+    FEAT_TONE_LINEAR = 16384,  // with FEAT_TONE_OUT: the curve, else aces
+    FEAT_TONE_REINHARD = 32768,
 };
 
 // The uniforms every scene draw sets, looked up once when the program is built.
@@ -265,8 +267,8 @@ struct Renderer::Impl {
     std::map<std::tuple<int, bool, bool, int>, gpu::Program>
         scene_programs;  // (kind, depth only, alpha scissor, features)
     std::set<std::string> logged;
-    gpu::Program sky, sky_toned, tonemap, tonemap_fxaa, bloom_down, bloom_up, ssao, blur, easu,
-        blit, fxaa;
+    gpu::Program sky, sky_toned, bloom_down, bloom_up, ssao, blur, easu, blit, fxaa;
+    gpu::Program tonemap[3], tonemap_fxaa[3];  // per curve: linear, reinhard, aces
     gpu::Program ui_default;
     std::map<std::string, gpu::Program> ui_programs;
 
@@ -301,6 +303,7 @@ struct Renderer::Impl {
     gpu::Program* scene_program(gpu::Kind kind, bool depth, bool scissor = false, int features = 0);
     gpu::Program* fallback(gpu::Kind kind, bool depth, bool scissor, int features);
     void init_scene_samplers(gpu::Program& p);
+    bool tonemap_programs();  // one per curve, with and without FXAA
     // `vs`: the vertex stage, the full-screen triangle when null.
     bool post_program(gpu::Program& p, const char* name, const char* fs, bool common = false,
                       const char* defines = "", const char* vs = nullptr);

@@ -151,13 +151,14 @@ void Renderer::Impl::run_tonemap(const RenderWorld& world, GLuint hdr, GLuint bl
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     pass_to(dst_fbo, dst_size);
-    Program& p = fxaa ? tonemap_fxaa : tonemap;
+    glm::vec4 tp = tone_params(world);
+    const int mode = std::clamp(int(tp.y), 0, 2);
+    Program& p = fxaa ? tonemap_fxaa[mode] : tonemap[mode];
     glUseProgram(p.id);
     bind_src(hdr, 0);
     bind_src(bloom_tex ? bloom_tex : tex_black, 1);
     glUniform1i(p.loc("u_hdr"), 0);
     glUniform1i(p.loc("u_bloom"), 1);
-    glm::vec4 tp = tone_params(world);
     glUniform4f(p.loc("u_params"), tp.x, tp.y, bloom_tex ? env.glow_intensity * 0.6f : 0.0f, tp.z);
     if (fxaa)
         glUniform4f(p.loc("u_texel"), 1.0f / float(dst_size.x), 1.0f / float(dst_size.y), 0, 0);

@@ -103,10 +103,14 @@ std::string feature_defines(int features) {
         {FEAT_TONE_OUT, "TONE_OUT"},
         {FEAT_LAMPS, "LAMPS"},
         {FEAT_LAMPS_FULL, "LAMPS_FULL"},
+        {FEAT_TONE_LINEAR, "TONE_LINEAR"},
+        {FEAT_TONE_REINHARD, "TONE_REINHARD"},
     };
     std::string out;
     for (const auto& [bit, name] : NAMES)
         if (features & bit) out += std::string("#define ") + name + "\n";
+    if ((features & FEAT_TONE_OUT) && !(features & (FEAT_TONE_LINEAR | FEAT_TONE_REINHARD)))
+        out += "#define TONE_ACES\n";
     return out;
 }
 
@@ -172,6 +176,17 @@ bool Renderer::Impl::post_program(Program& p, const char* name, const char* fs, 
     return p.id != 0;
 }
 
+bool Renderer::Impl::tonemap_programs() {
+    for (int m = 0; m < 3; ++m) {
+        const std::string defs = "#define TONE_MODE " + std::to_string(m) + "\n";
+        const std::string fxaa_defs = defs + "#define FXAA\n" + FXAA_EDGE;
+        if (!post_program(tonemap[m], "tonemap", TONEMAP_FS, false, defs.c_str()) ||
+            !post_program(tonemap_fxaa[m], "tonemap_fxaa", TONEMAP_FS, false, fxaa_defs.c_str()))
+            return false;
+    }
+    return true;
+}
+
 bool Renderer::Impl::ui_program(Program& p, const std::string& name, const std::string& body) {
     std::string log;
     std::string fs =
@@ -191,14 +206,11 @@ void Renderer::Impl::log_once(const std::string& key, const std::string& msg) {
 }
 
 bool Renderer::Impl::init() {
-    const std::string fxaa_defs = std::string("#define FXAA\n") + FXAA_EDGE;
     bool ok = post_program(sky, "sky", SKY_FS, true, "", SKY_VS) &&
               post_program(sky_toned, "sky_toned", SKY_FS, true, "#define TONE_OUT\n", SKY_VS) &&
-              post_program(tonemap, "tonemap", TONEMAP_FS) &&
-              post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
+              tonemap_programs() && post_program(bloom_down, "bloom_down", BLOOM_DOWN_FS) &&
               post_program(bloom_up, "bloom_up", BLOOM_UP_FS) &&
               post_program(ssao, "ssao", SSAO_FS) && post_program(blur, "blur", BLUR_FS) &&
-              post_program(tonemap_fxaa, "tonemap_fxaa", TONEMAP_FS, false, fxaa_defs.c_str()) &&
               post_program(easu, "easu", EASU_FS) && post_program(blit, "blit", BLIT_FS) &&
               post_program(fxaa, "fxaa", FXAA_FS, false, FXAA_EDGE) &&
               ui_program(ui_default, "default", UI_FS_DEFAULT);
@@ -269,9 +281,12 @@ bool Renderer::Impl::init() {
 void Renderer::Impl::release_all() {
     for (auto& [k, p] : scene_programs)
         if (p.id) glDeleteProgram(p.id);
-    for (Program* p : {&sky, &sky_toned, &tonemap, &tonemap_fxaa, &bloom_down, &bloom_up, &ssao,
-                       &blur, &easu, &blit, &fxaa, &ui_default})
+    for (Program* p :
+         {&sky, &sky_toned, &bloom_down, &bloom_up, &ssao, &blur, &easu, &blit, &fxaa, &ui_default})
         if (p->id) glDeleteProgram(p->id);
+    for (int m = 0; m < 3; ++m)
+        for (Program* p : {&tonemap[m], &tonemap_fxaa[m]})
+            if (p->id) glDeleteProgram(p->id);
     for (auto& [k, p] : ui_programs)
         if (p.id) glDeleteProgram(p.id);
     for (auto& [k, g] : meshes) release_mesh(g);

@@ -237,7 +237,10 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
             it.mat->blend_additive)
             toned = false;
     if (toned) {
-        features |= FEAT_TONE_OUT;
+        const int mode = int(tone_params(world).y);
+        features |= FEAT_TONE_OUT | (mode == 0   ? FEAT_TONE_LINEAR
+                                     : mode == 1 ? FEAT_TONE_REINHARD
+                                                 : 0);
         fbo = *toned_fbo;
     }
     assign_lights(c.items, v, q.object_lights);  // before the programs: they depend on it

@@ -66,11 +66,20 @@ vec3 ambient_light(vec3 n) {
 #ifdef TONE_OUT
 // Straight into the back buffer: the tone map pass's curve and sRGB encoding, in the shader
 // that shades the pixel.
+// A scene's program has its curve compiled in (TONE_LINEAR, TONE_REINHARD, else aces); the
+// sky's chooses at run time.
 vec3 tone_out(vec3 c) {
     c *= u_tone.x;
+#if defined(TONE_LINEAR)
+#elif defined(TONE_REINHARD)
+    c = c * (1.0 + c / (u_tone.z * u_tone.z)) / (1.0 + c);
+#elif defined(TONE_ACES)
+    c = (c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14);
+#else
     int mode = int(u_tone.y + 0.5);
     if (mode == 2) c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
     else if (mode == 1) c = c * (1.0 + c / (u_tone.z * u_tone.z)) / (1.0 + c);
+#endif
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
@@ -714,7 +723,7 @@ in vec2 v_uv;
 out vec4 o_color;
 uniform sampler2D u_hdr;
 uniform sampler2D u_bloom;
-uniform vec4 u_params;  // exposure, mode (0 linear, 1 reinhard, 2 aces), bloom intensity, white
+uniform vec4 u_params;  // exposure, mode (as TONE_MODE), bloom intensity, white
 uniform vec4 u_texel;   // FXAA: 1/w, 1/h of the source
 vec3 aces(vec3 x) {
     return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
@@ -723,11 +732,15 @@ vec3 encode_srgb(vec3 c) {
     c = clamp(c, 0.0, 1.0);
     return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
 }
+// The curve (TONE_MODE: 0 linear, 1 reinhard, 2 aces) is compiled in: a software rasteriser
+// would run every side of a branch on it.
 vec3 tone(vec3 c) {
     c *= u_params.x;
-    int mode = int(u_params.y + 0.5);
-    if (mode == 2) c = aces(c);
-    else if (mode == 1) c = c * (1.0 + c / (u_params.w * u_params.w)) / (1.0 + c);
+#if TONE_MODE == 2
+    c = aces(c);
+#elif TONE_MODE == 1
+    c = c * (1.0 + c / (u_params.w * u_params.w)) / (1.0 + c);
+#endif
     return c;
 }
 #ifdef FXAA
@@ -736,15 +749,26 @@ float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 // find the edges.
 float edge_luma(vec3 hdr) {
     float l = luma(hdr) * u_params.x;
-    int mode = int(u_params.y + 0.5);
-    if (mode == 2) l = (l * (2.51 * l + 0.03)) / (l * (2.43 * l + 0.59) + 0.14);
-    else if (mode == 1) l = l * (1.0 + l / (u_params.w * u_params.w)) / (1.0 + l);
+#if TONE_MODE == 2
+    l = (l * (2.51 * l + 0.03)) / (l * (2.43 * l + 0.59) + 0.14);
+#elif TONE_MODE == 1
+    l = l * (1.0 + l / (u_params.w * u_params.w)) / (1.0 + l);
+#endif
     return sqrt(clamp(l, 0.0, 1.0));
 }
 vec3 toned(vec2 uv, vec3 glow) { return tone(texture(u_hdr, uv).rgb + glow); }
 #endif
+#ifdef FXAA
+vec3 at(ivec2 p, ivec2 hi) { return texelFetch(u_hdr, clamp(p, ivec2(0), hi), 0).rgb; }
+#endif
 void main() {
+#ifdef FXAA
+    // The pass is the size of its source: its pixel and the four diagonal ones are texels.
+    ivec2 p = ivec2(gl_FragCoord.xy), hi = textureSize(u_hdr, 0) - 1;
+    vec4 h = texelFetch(u_hdr, p, 0);
+#else
     vec4 h = texture(u_hdr, v_uv);
+#endif
     vec3 glow = u_params.z > 0.0 ? texture(u_bloom, v_uv).rgb * u_params.z : vec3(0.0);
     vec3 c = tone(h.rgb + glow);
     float alpha = clamp(h.a, 0.0, 1.0);
@@ -752,10 +776,10 @@ void main() {
     if (alpha > 0.0 && alpha < 1.0) c /= alpha;
 #ifdef FXAA
     vec2 t = u_texel.xy;
-    float lnw = edge_luma(texture(u_hdr, v_uv + vec2(-1.0, -1.0) * t).rgb);
-    float lne = edge_luma(texture(u_hdr, v_uv + vec2(1.0, -1.0) * t).rgb);
-    float lsw = edge_luma(texture(u_hdr, v_uv + vec2(-1.0, 1.0) * t).rgb);
-    float lse = edge_luma(texture(u_hdr, v_uv + vec2(1.0, 1.0) * t).rgb);
+    float lnw = edge_luma(at(p + ivec2(-1, -1), hi));
+    float lne = edge_luma(at(p + ivec2(1, -1), hi));
+    float lsw = edge_luma(at(p + ivec2(-1, 1), hi));
+    float lse = edge_luma(at(p + ivec2(1, 1), hi));
     float lm = edge_luma(h.rgb);
     float lmin, lmax;
     vec2 dir;
@@ -995,13 +1019,16 @@ out vec4 o_color;
 uniform sampler2D u_src;
 uniform vec4 u_texel;  // 1/w, 1/h of the source
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+vec3 at(ivec2 p, ivec2 hi) { return texelFetch(u_src, clamp(p, ivec2(0), hi), 0).rgb; }
 void main() {
-    vec4 m = texture(u_src, v_uv);
+    // The pass is the size of its source: its pixel and the four diagonal ones are texels.
+    ivec2 p = ivec2(gl_FragCoord.xy), hi = textureSize(u_src, 0) - 1;
+    vec4 m = texelFetch(u_src, p, 0);
     vec2 t = u_texel.xy;
-    float lnw = luma(texture(u_src, v_uv + vec2(-1.0, -1.0) * t).rgb);
-    float lne = luma(texture(u_src, v_uv + vec2(1.0, -1.0) * t).rgb);
-    float lsw = luma(texture(u_src, v_uv + vec2(-1.0, 1.0) * t).rgb);
-    float lse = luma(texture(u_src, v_uv + vec2(1.0, 1.0) * t).rgb);
+    float lnw = luma(at(p + ivec2(-1, -1), hi));
+    float lne = luma(at(p + ivec2(1, -1), hi));
+    float lsw = luma(at(p + ivec2(-1, 1), hi));
+    float lse = luma(at(p + ivec2(1, 1), hi));
     float lm = luma(m.rgb);
     vec3 o = m.rgb;
     float lmin, lmax;

@@ -475,3 +475,39 @@ TEST_F(RendererTest, a_once_viewport_of_its_own_world_draws_one_time) {
     EXPECT_FALSE(target->image.empty());
     EXPECT_FALSE(main.add_viewport({.camera = portrait.cam}).valid());  // no target
 }
+
+// A bright flat colour, toned by the scene's own shaders (with and without FXAA after them) or
+// by the pass after an HDR target (glow on, at no strength; with and without FXAA): each
+// curve gives one picture on every path, and the curves differ.
+TEST_F(RendererTest, each_tone_curve_gives_one_picture_on_every_path) {
+    auto m = std::make_shared<MaterialDesc>();
+    m->unshaded = true;
+    m->albedo = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    m->emission = glm::vec3(1.6f, 0.5f, 0.12f);
+    m->emission_energy = 1.0f;
+    std::vector<glm::u8vec4> per_curve;
+    for (ToneMapper t : {ToneMapper::linear, ToneMapper::reinhard, ToneMapper::aces}) {
+        BoxScene s(m);
+        std::vector<glm::u8vec4> seen;
+        for (bool glow : {false, true})
+            for (bool fxaa : {false, true}) {
+                Environment env = s.world.environment();
+                env.tonemap = t;
+                env.glow = glow;
+                env.glow_intensity = 0.0f;
+                s.world.set_environment(env);
+                QualitySettings q = s.world.quality();
+                q.glow = glow;
+                q.fxaa = fxaa;
+                s.world.set_quality(q);
+                seen.push_back(centre(frame(s.world)));
+            }
+        for (const glm::u8vec4& c : seen)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(int(c[k]), int(seen[0][k]), 2) << int(t) << " channel " << k;
+        per_curve.push_back(seen[0]);
+    }
+    EXPECT_EQ(per_curve[0].r, 255);  // linear clips
+    EXPECT_LT(per_curve[1].r, 250);
+    EXPECT_NE(per_curve[1], per_curve[2]);
+}
