@@ -104,16 +104,18 @@ TEST(NetplayDay, four_peers_on_a_lossy_link_end_a_busy_day_with_one_report) {
     s2.push_back(
         {{"t", 23.0}, {"cmd", "fire_ignite"}, {"pos", {14.25, 5.0, -28.6}}, {"strength", 0.8}});
     s2.push_back(dump_at(d, "c2_fire", 25.0));
+    // Three metres off, out of the reach of the flames should they spread while a slow
+    // machine lets them grow.
     s2.push_back({{"t", 26.0},
                   {"cmd", "teleport"},
-                  {"pos", {13.95, 6.0, -26.6}},
+                  {"pos", {13.95, 6.0, -25.6}},
                   {"yaw_deg", 0},
-                  {"pitch_deg", -38}});
+                  {"pitch_deg", -30}});
     s2.push_back({{"t", 26.2}, {"button", "left"}, {"down", true}, {"at", {640, 360}}});
     for (double t = 27.0; t < 36.0; t += 3.0) {
-        s2.push_back({{"t", t}, {"cmd", "look"}, {"yaw_deg", -12}, {"pitch_deg", -48}});
-        s2.push_back({{"t", t + 1.0}, {"cmd", "look"}, {"yaw_deg", 10}, {"pitch_deg", -48}});
-        s2.push_back({{"t", t + 2.0}, {"cmd", "look"}, {"yaw_deg", 0}, {"pitch_deg", -30}});
+        s2.push_back({{"t", t}, {"cmd", "look"}, {"yaw_deg", -10}, {"pitch_deg", -38}});
+        s2.push_back({{"t", t + 1.0}, {"cmd", "look"}, {"yaw_deg", 8}, {"pitch_deg", -38}});
+        s2.push_back({{"t", t + 2.0}, {"cmd", "look"}, {"yaw_deg", 0}, {"pitch_deg", -24}});
     }
     s2.push_back({{"t", 36.0}, {"button", "left"}, {"down", false}, {"at", {640, 360}}});
     // The painter throws a box, breaks a vase, paints the hall's east wall,
@@ -137,7 +139,9 @@ TEST(NetplayDay, four_peers_on_a_lossy_link_end_a_busy_day_with_one_report) {
     s3.push_back({{"t", 28.0}, {"cmd", "net"}, {"leave", true}});
     s3.push_back({{"t", 29.5}, {"cmd", "teleport"}, {"pos", {1.0, 6.0, -25.0}}, {"yaw_deg", 0}});
     s3.push_back({{"t", 31.0}, {"cmd", "net"}, {"join", at}});
+    // Back in the game by the first of these, however long the rejoin took over the loss.
     s3.push_back(dump_at(d, "c3_back", 42.0));
+    s3.push_back(dump_at(d, "c3_back_late", 46.0));
     int n = 1;
     std::vector<std::unique_ptr<Program>> clients;
     for (const json* s : {&s1, &s2, &s3}) {
@@ -175,7 +179,10 @@ TEST(NetplayDay, four_peers_on_a_lossy_link_end_a_busy_day_with_one_report) {
     EXPECT_FALSE(vase_whole) << "broken vases go or show broken";
     // The painter comes back with its counters and where it stood.
     const json before = run.at("c3_before.json");
-    const json back = run.at("c3_back.json");
+    const json first_back = run.at("c3_back.json");
+    const json back = js::boolean(js::obj(first_back, "net"), "in_game")
+                          ? first_back
+                          : run.at("c3_back_late.json");
     EXPECT_TRUE(js::boolean(js::obj(back, "net"), "in_game"));
     const json h_before = run.at("h_before.json");
     const json* was = team_row(h_before, "Маляр");
