@@ -350,7 +350,11 @@ void Renderer::Impl::prepare_items(std::vector<DrawItem>& items, int view_featur
                 if (light_full[size_t(it.lights[k])]) f |= FEAT_LAMPS_FULL;
         }
         f |= view_features & (FEAT_FOG | FEAT_TONE_OUT | FEAT_TONE_LINEAR | FEAT_TONE_REINHARD);
-        it.prog = scene_program(it.kind, false, scissor, f);
+        // A shader that may discard runs for every fragment, hidden or not: alpha-tested
+        // surfaces (leaves) lay their depth first and are shaded without the test.
+        it.depth_first = scissor && m.depth_write && m.depth_test && it.kind != Kind::grass &&
+                         it.kind != Kind::particles;
+        it.prog = scene_program(it.kind, false, scissor && !it.depth_first, f);
     }
 }
 

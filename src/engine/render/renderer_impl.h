@@ -234,6 +234,9 @@ struct DrawItem {
     int instances = 0;  // 0: not instanced
     bool cast_shadow = true;
     bool in_view = true;
+    // Alpha-tested: its depth is laid first by `depth_prog`, then `prog` (without the test)
+    // shades the pixels whose depth matches.
+    bool depth_first = false;
     const ProbeGpu* probe = nullptr;  // the reflection probe it reads, if any
     uint8_t nlights = 0;
     int lights[MAX_OBJECT_LIGHTS];

@@ -271,10 +271,13 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
     glActiveTexture(GL_TEXTURE0 + UNIT_PROBE);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube_black);
 
-    std::vector<const DrawItem*> opaque, blended;
+    std::vector<const DrawItem*> opaque, blended, laid;
     for (const DrawItem& it : c.items) {
         if (!it.in_view) continue;
-        (it.mat->transparency == Transparency::alpha_blend ? blended : opaque).push_back(&it);
+        (it.mat->transparency == Transparency::alpha_blend ? blended
+         : it.depth_first                                  ? laid
+                                                           : opaque)
+            .push_back(&it);
     }
     // Front to back so the depth test rejects hidden fragments before shading; the
     // program still groups first, since switching it costs the most.
@@ -336,7 +339,39 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
         }
     };
     draw_state.reset();
+    if (!laid.empty()) {
+        std::sort(laid.begin(), laid.end(), [](const DrawItem* a, const DrawItem* b) {
+            if (a->prog != b->prog) return a->prog < b->prog;
+            return a->dist < b->dist;
+        });
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        Program* cur = nullptr;
+        const MaterialDesc* cur_mat = nullptr;
+        for (const DrawItem* it : laid) {
+            if (!it->depth_prog) continue;
+            if (it->depth_prog != cur) {
+                cur = it->depth_prog;
+                glUseProgram(cur->id);
+                glUniformMatrix4fv(cur->at.vp, 1, GL_FALSE, glm::value_ptr(vp));
+                cur_mat = nullptr;
+            }
+            if (it->mat != cur_mat) {
+                cur_mat = it->mat;
+                bind_material(*cur, *it->mat, it->kind, true);
+            }
+            draw_item(*cur, *it);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        draw_state.reset();
+    }
     run(opaque);
+    if (!laid.empty()) {
+        // The same vertex stage put the depth there: only the laid pixels match.
+        glDepthFunc(GL_EQUAL);
+        draw_state.reset();
+        run(laid);
+        glDepthFunc(GL_LEQUAL);
+    }
     // Sky behind everything opaque: only where the depth is still clear.
     if (env.background == Background::sky && !v.transparent && !interior) {
         glDisable(GL_BLEND);

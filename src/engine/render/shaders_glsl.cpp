@@ -92,6 +92,9 @@ float ramp(float a, float b, float x) {
 )";
 
 const char* SCENE_VS = R"(
+// Alpha-tested surfaces lay their depth with one program and are shaded by another where the
+// depth is equal: both must place every vertex exactly alike.
+invariant gl_Position;
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;

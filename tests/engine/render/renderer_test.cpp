@@ -511,3 +511,46 @@ TEST_F(RendererTest, each_tone_curve_gives_one_picture_on_every_path) {
     EXPECT_LT(per_curve[1].r, 250);
     EXPECT_NE(per_curve[1], per_curve[2]);
 }
+
+// Leaves and the like are tested against their texture's alpha: where it is clear the red
+// wall behind shows, where it is solid the green card does, and a blue box in front of the
+// card still hides it.
+TEST_F(RendererTest, an_alpha_tested_card_shows_what_lies_behind_its_clear_texels_only) {
+    auto unshaded = [](glm::vec3 c) {
+        auto m = std::make_shared<MaterialDesc>();
+        m->unshaded = true;
+        m->albedo = glm::vec4(c, 1.0f);
+        m->cull = CullMode::none;
+        return m;
+    };
+    auto tex = std::make_shared<CpuTexture>();
+    tex->image = Image::filled(8, 8, {255, 255, 255, 255});
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) tex->image.set_pixel(x, y, {255, 255, 255, 0});
+    tex->filter_linear = tex->mipmaps = false;
+    MaterialRef card = unshaded({0, 1, 0});
+    card->albedo_texture = tex;
+    card->transparency = Transparency::alpha_scissor;
+    BoxScene s(unshaded({0, 0, 1}));
+    s.world.set_mesh_transform(
+        s.box,
+        glm::scale(glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.5f)), glm::vec3(0.3f)));
+    s.world.add_mesh({.mesh = make_mesh(make_quad({2, 2})), .material = card});
+    s.world.add_mesh({.mesh = make_mesh(make_quad({6, 6})),
+                      .material = unshaded({1, 0, 0}),
+                      .transform = glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -1))});
+    Image img = frame(s.world);
+    auto at = [&](glm::vec3 p) {
+        const CameraDesc& c = *s.world.camera(s.cam);
+        glm::mat4 vp =
+            glm::perspective(glm::radians(c.fov_y_deg), float(W) / float(H), c.near, c.far) *
+            glm::inverse(c.transform);
+        glm::vec4 q = vp * glm::vec4(p, 1.0f);
+        glm::vec2 n = glm::vec2(q) / q.w;
+        return img.pixel(int((n.x * 0.5f + 0.5f) * W), int((0.5f - n.y * 0.5f) * H));
+    };
+    EXPECT_EQ(at({-0.5f, 0.0f, 0.0f}), glm::u8vec4(255, 0, 0, 255));  // through the clear half
+    EXPECT_EQ(at({0.5f, -0.5f, 0.0f}), glm::u8vec4(0, 255, 0, 255));  // the solid half
+    EXPECT_EQ(at({0.5f, 0.5f, 0.65f}), glm::u8vec4(0, 0, 255, 255));  // the box before it
+    EXPECT_EQ(at({-1.5f, 0.0f, -1.0f}), glm::u8vec4(255, 0, 0, 255));
+}
