@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_world.h"
 #include "game/core/interact.h"
 #include "game/core/mats.h"
 #include "game/core/phys.h"
@@ -29,6 +30,15 @@ using engine::physics::Transform;
 namespace {
 
 constexpr const char* TAG = "world";
+
+// A mesh lying flat at the yard's level (asphalt, lawn, paths): its shadow could only fall
+// below the ground.
+bool flat_ground(const engine::assets::ModelNode& m) {
+    if (!m.mesh()) return false;
+    const engine::render::Aabb box =
+        engine::render::transform_aabb(m.mesh()->compute_aabb(), m.render_transform());
+    return !box.empty() && box.max.y - box.min.y < 0.02f && box.max.y < 0.1f;
+}
 
 // Characters build their own bodies.
 bool skipped_owner(const std::string& owner) {
@@ -117,14 +127,15 @@ bool WorldLoader::load_world(const engine::Files& files, std::string_view scene)
     // 6-7. Collision and interaction areas.
     _build_collision(js::arr(colliders, "list"));
     _build_hits(js::arr(fixtures, "hits"));
-    // 8. Shadows for every drawn mesh.
+    // 8. Shadows for every drawn mesh but the flat ground: the sun shines from above, and
+    // nothing lies under the yard for it to shade.
     std::vector<engine::Node*> stack{_glb_root};
     while (!stack.empty()) {
         engine::Node* n = stack.back();
         stack.pop_back();
         if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n);
             m && !m->get_meta<bool>("hit_proxy", false))
-            m->set_cast_shadow(true);
+            m->set_cast_shadow(!flat_ground(*m));
         for (auto& c : n->children()) stack.push_back(c.get());
     }
     log_info(TAG, "world: %zu names, %zu colliders, %zu kinematic bodies, %zu areas", _nodes.size(),

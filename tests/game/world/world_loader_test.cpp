@@ -41,7 +41,8 @@ engine::render::MeshData cube(const std::string& mat) {
 }
 
 // A tiny world: two nodes named "dup" (the second child wins the index), a panel mesh at
-// (0, 1, 2) in the world's "wood", and a proxy mesh for a hitbox.
+// (0, 1, 2) in the world's "wood", a proxy mesh for a hitbox, and two flat slabs: the
+// yard's asphalt on the ground and a floor up at 6 m.
 void write_scene(const std::filesystem::path& dir) {
     engine::assets::ModelAsset a;
     a.name = "mini";
@@ -56,6 +57,12 @@ void write_scene(const std::filesystem::path& dir) {
     a.set_node_mesh(panel, a.add_mesh(cube("wood")));
     int proxy = a.add_node("proxy", root);
     a.set_node_mesh(proxy, a.add_mesh(cube("glass")));
+    for (auto [name, y] : {std::pair{"asphalt", 0.0f}, {"floor6", 6.0f}}) {
+        engine::anim::BonePose flat;
+        flat.position = {0, y, 0};
+        flat.scale = {20, 0.005f, 20};
+        a.set_node_mesh(a.add_node(name, root, flat), a.add_mesh(cube("stone")));
+    }
     ASSERT_TRUE(engine::assets::write_glb(a, dir / "assets/world/world.baked.glb"));
 }
 
@@ -139,6 +146,20 @@ TEST_F(Loader, IndexesTheFirstNodeMetAndHidesListedMeshes) {
     EXPECT_TRUE(game::Mats::has(mats, "wood"));
     EXPECT_NEAR(game::Mats::get_mat(mats, "wood")->albedo.g, 0.4f, 1e-5f);
     EXPECT_EQ(loader->order()["color"], "mint");
+}
+
+// The sun shines from above: a slab on the ground has no shadow to cast, a floor does.
+TEST_F(Loader, EveryDrawnMeshButTheFlatGroundCastsAShadow) {
+    write_data();
+    ASSERT_TRUE(loader->load_world(files));
+    auto casts = [&](const char* name) {
+        auto* m = dynamic_cast<engine::assets::ModelNode*>(loader->node(json(name)));
+        EXPECT_NE(m, nullptr) << name;
+        return m && m->casts_shadow();
+    };
+    EXPECT_TRUE(casts("panel"));
+    EXPECT_TRUE(casts("floor6"));
+    EXPECT_FALSE(casts("asphalt"));
 }
 
 TEST_F(Loader, BuildsSharedOwnAndKinematicBodies) {
