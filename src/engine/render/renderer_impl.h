@@ -413,6 +413,8 @@ struct Renderer::Impl {
     void render_world_view(RenderWorld& world, const CameraDesc* cam, glm::ivec2 out_size);
 
     void draw_depth_prepass(const RenderWorld& world, const gpu::ViewSetup& v);
+    // Depth only, with each item's depth program (colour writes off meanwhile).
+    void draw_depths(const std::vector<const gpu::DrawItem*>& list, const glm::mat4& vp);
 
     bool render_offscreen(RenderWorld& world, CameraId camera, const CpuTextureRef& target,
                           glm::ivec2 size, bool transparent, bool read_back, RenderWorld* other);

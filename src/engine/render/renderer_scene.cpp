@@ -344,24 +344,7 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
             if (a->prog != b->prog) return a->prog < b->prog;
             return a->dist < b->dist;
         });
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        Program* cur = nullptr;
-        const MaterialDesc* cur_mat = nullptr;
-        for (const DrawItem* it : laid) {
-            if (!it->depth_prog) continue;
-            if (it->depth_prog != cur) {
-                cur = it->depth_prog;
-                glUseProgram(cur->id);
-                glUniformMatrix4fv(cur->at.vp, 1, GL_FALSE, glm::value_ptr(vp));
-                cur_mat = nullptr;
-            }
-            if (it->mat != cur_mat) {
-                cur_mat = it->mat;
-                bind_material(*cur, *it->mat, it->kind, true);
-            }
-            draw_item(*cur, *it);
-        }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        draw_depths(laid, vp);
         draw_state.reset();
     }
     run(opaque);
@@ -411,26 +394,31 @@ void Renderer::Impl::draw_depth_prepass(const RenderWorld& world, const ViewSetu
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glm::mat4 vp = v.proj * v.view;
     draw_state.reset();
+    std::vector<const DrawItem*> list;
+    for (const DrawItem& it : c.items)
+        if (it.in_view && it.mat->transparency != Transparency::alpha_blend && it.mat->depth_write)
+            list.push_back(&it);
+    draw_depths(list, v.proj * v.view);
+}
+
+void Renderer::Impl::draw_depths(const std::vector<const DrawItem*>& list, const glm::mat4& vp) {
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     Program* cur = nullptr;
     const MaterialDesc* cur_mat = nullptr;
-    for (const DrawItem& it : c.items) {
-        if (!it.in_view || it.mat->transparency == Transparency::alpha_blend ||
-            !it.mat->depth_write || !it.depth_prog)
-            continue;
-        if (it.depth_prog != cur) {
-            cur = it.depth_prog;
+    for (const DrawItem* it : list) {
+        if (!it->depth_prog) continue;
+        if (it->depth_prog != cur) {
+            cur = it->depth_prog;
             glUseProgram(cur->id);
             glUniformMatrix4fv(cur->at.vp, 1, GL_FALSE, glm::value_ptr(vp));
             cur_mat = nullptr;
         }
-        if (it.mat != cur_mat) {
-            cur_mat = it.mat;
-            bind_material(*cur, *it.mat, it.kind, true);
+        if (it->mat != cur_mat) {
+            cur_mat = it->mat;
+            bind_material(*cur, *it->mat, it->kind, true);
         }
-        draw_item(*cur, it);
+        draw_item(*cur, *it);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
