@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 
 #include "engine/core/log.h"
 #include "game/player/player_state.h"
@@ -21,6 +22,10 @@ struct StanceCase {
     std::function<void(game::Player&, World&)> then;
     uint32_t flags;
 };
+
+void PrintTo(const StanceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayerStateTable : public ::testing::TestWithParam<StanceCase> {};
 
