@@ -38,6 +38,68 @@ Image Image::filled(int w, int h, glm::u8vec4 c) {
     return img;
 }
 
+bool has_clear_texels(const Image& image) {
+    const size_t n = std::min(image.rgba.size(), size_t(std::max(image.width, 0)) *
+                                                     size_t(std::max(image.height, 0)) * 4);
+    for (size_t i = 3; i < n; i += 4)
+        if (image.rgba[i] != 255) return true;
+    return false;
+}
+
+std::vector<Image> alpha_weighted_mips(const Image& image) {
+    std::vector<Image> chain;
+    if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4)
+        return chain;
+    chain.push_back(image);
+    // Down: each texel from the 2x2 block under it (clamped at an odd edge).
+    while (chain.back().width > 1 || chain.back().height > 1) {
+        const Image& src = chain.back();
+        Image dst;
+        dst.width = std::max(1, src.width / 2);
+        dst.height = std::max(1, src.height / 2);
+        dst.rgba.resize(size_t(dst.width) * size_t(dst.height) * 4);
+        for (int y = 0; y < dst.height; ++y)
+            for (int x = 0; x < dst.width; ++x) {
+                float rgb_a[3] = {0, 0, 0}, rgb[3] = {0, 0, 0}, a = 0;
+                for (int k = 0; k < 4; ++k) {
+                    const int sx = std::min(2 * x + (k & 1), src.width - 1);
+                    const int sy = std::min(2 * y + (k >> 1), src.height - 1);
+                    const uint8_t* p =
+                        src.rgba.data() + (size_t(sy) * size_t(src.width) + size_t(sx)) * 4;
+                    for (int c = 0; c < 3; ++c) {
+                        rgb_a[c] += float(p[c]) * float(p[3]);
+                        rgb[c] += float(p[c]);
+                    }
+                    a += float(p[3]);
+                }
+                uint8_t* q = dst.rgba.data() + (size_t(y) * size_t(dst.width) + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c)
+                    q[c] = uint8_t(
+                        std::clamp((a > 0.0f ? rgb_a[c] / a : rgb[c] / 4.0f) + 0.5f, 0.0f, 255.0f));
+                q[3] = uint8_t(std::clamp(a / 4.0f + 0.5f, 0.0f, 255.0f));
+            }
+        chain.push_back(std::move(dst));
+    }
+    // Up: clear texels take the colour of the coarser level.
+    for (size_t l = chain.size() - 1; l-- > 0;) {
+        Image& fine = chain[l];
+        const Image& coarse = chain[l + 1];
+        for (int y = 0; y < fine.height; ++y)
+            for (int x = 0; x < fine.width; ++x) {
+                uint8_t* p = fine.rgba.data() + (size_t(y) * size_t(fine.width) + size_t(x)) * 4;
+                if (p[3] != 0) continue;
+                const int cx = std::min(x / 2, coarse.width - 1),
+                          cy = std::min(y / 2, coarse.height - 1);
+                const uint8_t* q =
+                    coarse.rgba.data() + (size_t(cy) * size_t(coarse.width) + size_t(cx)) * 4;
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[2];
+            }
+    }
+    return chain;
+}
+
 bool save_png(const std::filesystem::path& path, const Image& image) {
     if (image.empty() || image.rgba.size() < size_t(image.width) * size_t(image.height) * 4)
         return false;

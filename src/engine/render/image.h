@@ -22,6 +22,17 @@ struct Image {
     static Image filled(int w, int h, glm::u8vec4 c);
 };
 
+// True when some texel is less than fully opaque.
+bool has_clear_texels(const Image& image);
+
+// The whole mip chain of a picture with see-through texels, level 0 first, down to 1x1.
+// A level's colour is the alpha-weighted mean of the texels under it, so clear texels (of
+// whatever colour they hold, mostly black) never darken a shape's edge in the distance; then
+// every wholly clear texel of every level, level 0 included, takes the colour of the coarser
+// level above it, so filtering across an edge fades toward the shape's own colour. Alpha is
+// the plain mean. An empty or short image gives an empty chain.
+std::vector<Image> alpha_weighted_mips(const Image& image);
+
 bool save_png(const std::filesystem::path& path, const Image& image);
 std::optional<Image> load_png(const std::filesystem::path& path);
 std::optional<Image> decode_png(const uint8_t* data, size_t size);

@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/image.h"
 
 namespace engine::render {
 
@@ -164,12 +165,25 @@ GLuint Renderer::Impl::texture(const CpuTextureRef& t, GLuint fallback_tex) {
     glBindTexture(GL_TEXTURE_2D, g.id);
     draw_state.reset();  // the upload took over the active unit's binding
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.size.x, g.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 t->image.rgba.data());
+    // A colour picture with see-through texels gets its own chain: the driver's plain mean
+    // would darken every cut-out edge toward the clear texels' black. Data textures (not
+    // sRGB: masks, the font atlas's outline channel) keep their texels as they are.
+    std::vector<Image> chain;
+    if (t->mipmaps && t->srgb && has_clear_texels(t->image)) chain = alpha_weighted_mips(t->image);
+    if (chain.empty()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.size.x, g.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->image.rgba.data());
+        if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    } else {
+        for (size_t l = 0; l < chain.size(); ++l)
+            glTexImage2D(GL_TEXTURE_2D, GLint(l), GL_RGBA8, chain[l].width, chain[l].height, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, chain[l].rgba.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL,
+                    chain.empty() ? 1000 : GLint(chain.size()) - 1);
     GLint mag = t->filter_linear ? GL_LINEAR : GL_NEAREST;
     GLint min =
         t->mipmaps ? (t->filter_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
-    if (t->mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
     GLint wrap = t->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
