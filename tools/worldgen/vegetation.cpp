@@ -339,20 +339,25 @@ render::Image foliage_texture(const glm::vec3& base, int seed, float lobes) {
     return img;
 }
 
-render::Image grass_card_texture() {
+// Blades on a clear card. The weeds' card is coloured and darkens toward the root; the lawn's
+// far cards are pale (light grey blades), since the lawn tints them, root to tip, as it tints
+// its near tufts.
+render::Image grass_card_texture(bool pale) {
     render::Image img = render::Image::filled(128, 128, {0, 0, 0, 0});
     Rng rng(7);
     for (int b = 0; b < 26; ++b) {
         const float x0 = 6 + 116 * float(rng.uniform()), lean = (float(rng.uniform()) - 0.5f) * 40;
         const float h = 60 + 64 * float(rng.uniform()), w = 2.0f + 2.5f * float(rng.uniform());
-        const glm::vec3 col = glm::mix(glm::vec3(0.45f, 0.55f, 0.25f),
-                                       glm::vec3(0.8f, 0.75f, 0.45f), float(rng.uniform()) * 0.6f);
+        const float u = float(rng.uniform());
+        const glm::vec3 col = pale ? glm::vec3(0.86f + 0.14f * u)
+                                   : glm::mix(glm::vec3(0.45f, 0.55f, 0.25f),
+                                              glm::vec3(0.8f, 0.75f, 0.45f), u * 0.6f);
         for (int y = 0; y < int(h); ++y) {
             const float t = float(y) / h, cx = x0 + lean * t * t, hw = w * (1 - t);
             for (int x = int(cx - hw - 1); x <= int(cx + hw + 1); ++x) {
                 const float a = std::clamp(hw + 0.5f - std::abs(float(x) + 0.5f - cx), 0.0f, 1.0f);
                 // Row 0 of the image is the top of the card (v = 1 at its tip).
-                blend(img, x, 127 - y, col * (0.55f + 0.45f * t), a);
+                blend(img, x, 127 - y, pale ? col : col * (0.55f + 0.45f * t), a);
             }
         }
     }
@@ -617,7 +622,8 @@ bool build_vegetation(Gen& g, const std::string& out_dir) {
     ok = engine::assets::write_glb(model, dir / "vegetation.glb") && ok;
     ok = write_png(dir / "lawn_mask.png", masks.lawn) && ok;
     ok = write_png(dir / "lawn_aux.png", masks.aux) && ok;
-    ok = write_png(dir / "grass_card.png", grass_card_texture()) && ok;
+    ok = write_png(dir / "grass_card.png", grass_card_texture(false)) && ok;
+    ok = write_png(dir / "lawn_card.png", grass_card_texture(true)) && ok;
     ok = write_png(dir / "leaf_atlas.png", leaf_atlas_texture()) && ok;
     ok = write_png(dir / "foliage_birch.png", foliage_texture({0.95f, 0.8f, 0.25f}, 1, 0.0f)) && ok;
     ok = write_png(dir / "foliage_maple.png", foliage_texture({0.95f, 0.5f, 0.2f}, 2, 0.3f)) && ok;

@@ -199,7 +199,7 @@ void Vegetation::_build_grass() {
         m->uniforms["dry"] = lin("#b3a052");
         m->uniforms["straw"] = lin("#c8b27a");
         if (l->cards) {
-            auto card = _texture("grass_card", true);
+            auto card = _texture("lawn_card", true);
             card->repeat = false;
             m->albedo_texture = card;
             m->transparency = render::Transparency::alpha_scissor;

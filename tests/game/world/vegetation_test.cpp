@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -86,6 +87,19 @@ TEST_F(Lawn, builds_the_medium_row_registers_and_answers_on_the_west_lawn) {
     EXPECT_EQ(v->layers()[0].n, 20000);
     EXPECT_EQ(v->layers()[1].n, 7000);
     EXPECT_EQ(world.drawn_instance_count(v->layers()[0].mm), 20000);
+    // The far cards' blades are pale: the lawn tints them as it tints the tufts, and a
+    // coloured card under that tint would lie on the lawn as dark patches.
+    const auto& card = v->layers()[1].material->albedo_texture;
+    ASSERT_TRUE(card && !card->image.empty());
+    double sum = 0, n = 0;
+    for (size_t i = 0; i + 3 < card->image.rgba.size(); i += 4)
+        if (card->image.rgba[i + 3] == 255) {
+            sum +=
+                std::min({card->image.rgba[i], card->image.rgba[i + 1], card->image.rgba[i + 2]});
+            n += 1;
+        }
+    ASSERT_GT(n, 100);
+    EXPECT_GT(sum / n, 200.0);
     ASSERT_TRUE(v->leaves());
     EXPECT_EQ(v->leaves()->slot_count(), 140);
     EXPECT_EQ(v->surface_at(-20.0f, 14.0f), "grass");
