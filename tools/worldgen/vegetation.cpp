@@ -356,8 +356,8 @@ render::Image grass_card_texture(bool pale) {
             const float t = float(y) / h, cx = x0 + lean * t * t, hw = w * (1 - t);
             for (int x = int(cx - hw - 1); x <= int(cx + hw + 1); ++x) {
                 const float a = std::clamp(hw + 0.5f - std::abs(float(x) + 0.5f - cx), 0.0f, 1.0f);
-                // Row 0 of the image is the top of the card (v = 1 at its tip).
-                blend(img, x, 127 - y, pale ? col : col * (0.55f + 0.45f * t), a);
+                // Row 0 of the image is v = 0, the foot of the cards and clumps that wear it.
+                blend(img, x, y, pale ? col : col * (0.55f + 0.45f * t), a);
             }
         }
     }

@@ -241,7 +241,9 @@ void grass(out vec3 wp) {
     float dry = clamp(1.25 * M.b + 0.6 * (r2 - 0.5), 0.0, 1.0);
     tip = mix(tip, mix(u_dry.rgb, u_straw.rgb, r3), dry);
     if (fract(7.7 * br + 1.9 * rnd) >= 0.93) tip = 0.85 * u_straw.rgb;
-    vec3 col = card ? mix(u_root.rgb, tip, ramp(0.0, 0.9, t)) * mix(0.55, 1.0, t)
+    // A far card stands for a patch of blades seen from afar: its foot is only a little
+    // darker than its tips, or the patches lie on the lawn as dark strips.
+    vec3 col = card ? mix(mix(u_root.rgb, tip, 0.6), tip, ramp(0.0, 0.9, t)) * mix(0.8, 1.0, t)
                     : mix(u_root.rgb * (0.7 + 0.3 * r2), tip, ramp(0.0, 0.85, t)) * mix(0.5, 1.0, t);
     col *= 1.0 - 0.18 * a;
     vec3 sun = dot(u_sun.xyz, u_sun.xyz) > 0.0 ? normalize(u_sun.xyz) : u_sun_dir.xyz;

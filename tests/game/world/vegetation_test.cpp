@@ -100,6 +100,14 @@ TEST_F(Lawn, builds_the_medium_row_registers_and_answers_on_the_west_lawn) {
         }
     ASSERT_GT(n, 100);
     EXPECT_GT(sum / n, 200.0);
+    // The blades grow from v = 0 (row 0), the foot of the card, and thin toward their tips.
+    auto cover = [&](int y0, int y1) {
+        int c = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < card->image.width; ++x) c += card->image.pixel(x, y).a > 127;
+        return c;
+    };
+    EXPECT_GT(cover(0, 16), 2 * cover(card->image.height - 16, card->image.height));
     ASSERT_TRUE(v->leaves());
     EXPECT_EQ(v->leaves()->slot_count(), 140);
     EXPECT_EQ(v->surface_at(-20.0f, 14.0f), "grass");
