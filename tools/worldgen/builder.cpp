@@ -57,7 +57,9 @@ constexpr OwnRow OWN_ROWS[] = {
     {"windowDark", "#2a3138", 0.1f, 0.3f},   {"lampPost", "#3c4246", 0.5f, 0.6f},
     {"wallPlaster", "#ddd6c6", 0.95f, 0.0f}, {"kerb", "#aca89e", 0.9f, 0.0f},
     {"plinth", "#7d786f", 0.95f, 0.0f},      {"signEntrance", "#ffffff", 0.5f, 0.0f},
-    {"doorNumber", "#ffffff", 0.35f, 0.6f},
+    {"doorNumber", "#ffffff", 0.35f, 0.6f},  {"crownGreen", "#4d6a30", 0.9f, 0.0f},
+    {"crownOlive", "#6f7433", 0.9f, 0.0f},   {"crownAutumn", "#a4562a", 0.9f, 0.0f},
+    {"crownYellow", "#b8962e", 0.9f, 0.0f},
 };
 
 // A faded wallpaper pattern of one metre: stripes and small lozenges on cream.

@@ -1,13 +1,17 @@
 // The prologue's world: the factory with its halls and a fence gated where the road leaves,
 // the road with kerbs, markings and guard rails (open at the forecourts and lay-bys), the
-// bridge deck at road height over a river, the overpass, the countryside and the town's edge,
-// which stops at the yard's slab. Meshes only: the game makes triangle shapes from them, and
-// the stations, cars, hazards and lights are built by the game from the prologue's data.
+// bridge deck at road height over a river that runs straight out to the land's edge, the
+// overpass, the fields with copses of trees, the town's edge, which stops at the yard's slab,
+// and the land under all of it, out past the intro flight's far plane. Meshes only: the game makes
+// triangle shapes from them, and the stations, cars, hazards and lights are built by the game from
+// the prologue's data.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "engine/assets/gltf_writer.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "game/prologue/prologue_data.h"
 #include "gen.h"
 #include "prologue_plan.h"
@@ -45,10 +49,6 @@ void strip(MeshAcc& a, const Road& road, float s0, float s1, float lat0, float l
         a.patch(at3(road, sa, lat0, y), at3(road, sa, lat1, y), at3(road, sb, lat1, y),
                 at3(road, sb, lat0, y), mat);
     }
-}
-
-bool in_bridge(const Road& road, float s) {
-    return std::abs(s - road.S.at("bridge")) < pro::BRIDGE_HALF;
 }
 
 void road_surface(Gen& g, const Road& road) {
@@ -118,27 +118,92 @@ void bridge_and_river(Gen& g, const Road& road) {
         for (float lat : {-5.0f, 5.0f})
             a.cylinder(at3(road, b + ds, lat, pro::RIVER_BED), 0.9f, 0.8f, -pro::RIVER_BED - 0.7f,
                        12, "concreteDark");
-    // The river runs across the road: water and bed in a channel, banks sloping up to the
-    // ground at both ends of the deck, out to the countryside's edge.
+}
+
+// The frame of the river: a straight channel across the road at the bridge, `along` the
+// road's way there and `lat` across it, so that it runs on, straight, to the edge of the land.
+struct RiverFrame {
+    glm::vec2 c, d, r;
+    explicit RiverFrame(const Road& road) {
+        const game::RoadSample rs = road.at(road.S.at("bridge"));
+        c = rs.pos, d = rs.dir, r = rs.right;
+    }
+    vec3 at(float along, float lat, float y) const {
+        const glm::vec2 p = c + d * along + r * lat;
+        return {p.x, y, p.y};
+    }
+    float along(glm::vec2 p) const { return glm::dot(p - c, d); }
+};
+
+// How far the land reaches beyond the road, the river and the town on every side: past the
+// intro flight's far plane from anywhere along its path.
+constexpr float LAND_REACH = 2600.0f;
+// The land lies this far below the fields: deep enough that the depth test keeps the road
+// above it far into the haze.
+constexpr float LAND_Y = -1.5f;
+constexpr float FIELDS_OUT = 170.0f;  // how far the fields reach from the road's centre
+
+void river(Gen& g, const Road& road) {
     MeshAcc& w = coarse(g, "pro_river");
-    const float reach = 130.0f;
-    strip(w, road, b - pro::RIVER_HALF, b + pro::RIVER_HALF, -reach, reach, pro::RIVER_Y, "water",
-          4.0f);
-    strip(w, road, b - pro::RIVER_HALF, b + pro::RIVER_HALF, -reach, reach, pro::RIVER_BED, "soil",
-          4.0f);
-    for (int end : {-1, 1}) {
-        const float sa = end < 0 ? s0 : b + pro::RIVER_HALF,
-                    sb = end < 0 ? b - pro::RIVER_HALF : s1;
-        for (float lat = -reach; lat < reach; lat += 8.0f) {
-            const float y_road_side = 0.0f, y_water_side = pro::RIVER_BED;
-            const vec3 p0 = at3(road, sa, lat, end < 0 ? y_road_side : y_water_side);
-            const vec3 p1 = at3(road, sb, lat, end < 0 ? y_water_side : y_road_side);
-            const vec3 u = p1 - p0, v = at3(road, sa, lat + 8.0f, p0.y) - p0;
-            if (glm::dot(glm::cross(u, v), vec3(0, 1, 0)) >= 0)
-                w.quad(p0, u, v, "lawn");
-            else
-                w.quad(p0, v, u, "lawn");
+    const RiverFrame f(road);
+    const float L = LAND_REACH + 2000.0f, rh = pro::RIVER_HALF, bh = pro::BRIDGE_HALF;
+    // The banks' tops: the fields' level beside them, the land's beyond.
+    auto top = [](float lat) {
+        const float k = std::clamp((std::abs(lat) - FIELDS_OUT - 5.0f) / 15.0f, 0.0f, 1.0f);
+        return LAND_Y * k;
+    };
+    std::vector<float> cuts;
+    for (float lat = -L; lat < L; lat += 200.0f) cuts.push_back(lat);
+    for (float e : {FIELDS_OUT + 5.0f, FIELDS_OUT + 20.0f})
+        for (float side : {-1.0f, 1.0f}) cuts.push_back(side * e);
+    cuts.push_back(L);
+    std::sort(cuts.begin(), cuts.end());
+    // Water over its bed, in pieces so that no triangle spans kilometres.
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const float l0 = cuts[i], l1 = cuts[i + 1];
+        w.patch(f.at(-rh, l0, pro::RIVER_Y), f.at(rh, l0, pro::RIVER_Y), f.at(rh, l1, pro::RIVER_Y),
+                f.at(-rh, l1, pro::RIVER_Y), "water");
+        w.patch(f.at(-rh, l0, pro::RIVER_BED), f.at(rh, l0, pro::RIVER_BED),
+                f.at(rh, l1, pro::RIVER_BED), f.at(-rh, l1, pro::RIVER_BED), "soil");
+        // The banks slope from the ground at the bridge's ends down to the bed.
+        for (float side : {-1.0f, 1.0f})
+            w.patch(f.at(side * bh, l0, top(l0)), f.at(side * rh, l0, pro::RIVER_BED),
+                    f.at(side * rh, l1, pro::RIVER_BED), f.at(side * bh, l1, top(l1)), "lawn");
+    }
+}
+
+// The land under everything, a little below the fields: a wide square round the road with
+// the river's channel cut out, so that the ground runs on into the haze and never ends in
+// an edge with the sky below it.
+void land(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_land");
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    for (float s = 0.0f; s <= road.total; s += 10.0f) {
+        lo = glm::min(lo, road.at(s).pos);
+        hi = glm::max(hi, road.at(s).pos);
+    }
+    lo -= glm::vec2(LAND_REACH);
+    hi += glm::vec2(LAND_REACH);
+    const RiverFrame f(road);
+    const float y = LAND_Y;
+    // Each half of the square on its own side of the channel: a convex polygon, cut from
+    // the square by the bank's line, laid as a fan.
+    for (float side : {-1.0f, 1.0f}) {
+        std::vector<glm::vec2> poly = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        auto inside = [&](glm::vec2 p) { return side * f.along(p) >= pro::BRIDGE_HALF; };
+        std::vector<glm::vec2> cut;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const glm::vec2 p = poly[i], q = poly[(i + 1) % poly.size()];
+            if (inside(p)) cut.push_back(p);
+            if (inside(p) != inside(q)) {
+                const float ap = side * f.along(p) - pro::BRIDGE_HALF;
+                const float aq = side * f.along(q) - pro::BRIDGE_HALF;
+                cut.push_back(p + (q - p) * (ap / (ap - aq)));
+            }
         }
+        for (size_t i = 1; i + 1 < cut.size(); ++i)
+            a.patch({cut[0].x, y, cut[0].y}, {cut[i].x, y, cut[i].y},
+                    {cut[i + 1].x, y, cut[i + 1].y}, {cut[i + 1].x, y, cut[i + 1].y}, "lawn");
     }
 }
 
@@ -162,10 +227,74 @@ void overpass(Gen& g, const Road& road) {
     }
 }
 
+// A tree of few faces, seen from the road and the air: a tapering trunk and a crown of
+// three stacked, faceted rings, turned at random. `tall` makes a poplar's narrow spire.
+void tree(MeshAcc& a, glm::vec2 at, float h, bool tall, const std::string& crown,
+          engine::Rng& rng) {
+    const float trunk = h * (tall ? 0.22f : 0.34f), r = tall ? h * 0.16f : h * 0.3f;
+    const quat turn = glm::angleAxis(float(rng.range(0.0, 6.2832)), vec3(0, 1, 0));
+    const vec3 base(at.x, -0.05f, at.y);
+    a.cylinder(base, 0.05f * h, 0.03f * h, trunk + 0.4f * h * (tall ? 0.5f : 0.3f), 6, "bark",
+               turn);
+    const float ch = h - trunk;
+    const vec3 c0 = base + vec3(0, trunk, 0);
+    const float w = float(rng.range(0.85, 1.15));
+    a.cylinder(c0, r * 0.45f, r * w, ch * 0.3f, 7, crown, turn);
+    a.cylinder(c0 + vec3(0, ch * 0.3f, 0), r * w, r * 0.85f, ch * 0.35f, 7, crown, turn);
+    a.cylinder(c0 + vec3(0, ch * 0.65f, 0), r * 0.85f, r * 0.12f, ch * 0.35f, 7, crown, turn);
+}
+
+// Copses and single trees over the fields on both sides, never on the road, the river, the
+// factory's ground, a station's forecourt, the overpass's ramps, the town or the yard.
+void trees(Gen& g, const Road& road) {
+    MeshAcc& a = coarse(g, "pro_trees");
+    engine::Rng rng(1987);
+    const RiverFrame f(road);
+    const float ov = road.S.at("overpass");
+    const auto town = pro::town_blocks(road);
+    const auto& F = L::FACTORY;
+    static const char* CROWNS[] = {"crownGreen", "crownOlive", "crownAutumn", "crownYellow"};
+    auto free_at = [&](glm::vec2 p) {
+        const game::RoadProjection pr = road.project(p);
+        if (pr.d < L::ROAD.rail_d + 24.0f) return false;
+        if (std::abs(f.along(p)) < pro::BRIDGE_HALF + 10.0f) return false;
+        if (p.x > F.x0 - 70.0f && p.x < F.x1 + 70.0f && p.y > F.z0 - 20.0f && p.y < F.z1 + 70.0f)
+            return false;
+        if (std::abs(pr.s - ov) < 25.0f && pr.d < L::ROAD.rail_d + 80.0f) return false;
+        for (const pro::StationPlan& st : pro::stations(road))
+            if (std::abs(pr.s - st.s) < 60.0f && pr.d < 90.0f) return false;
+        for (const pro::Block& b : town)
+            if (p.x > b.x0 - 8.0f && p.x < b.x1 + 8.0f && p.y > b.z0 - 8.0f && p.y < b.z1 + 8.0f)
+                return false;
+        return !(p.x > -90.0f && p.x < 90.0f && p.y > -90.0f && p.y < 80.0f);  // the yard
+    };
+    int planted = 0;
+    for (float s = 10.0f; s < road.total; s += float(rng.range(14.0, 34.0)))
+        for (float side : {-1.0f, 1.0f}) {
+            if (!rng.chance(0.7)) continue;
+            const float lat =
+                side * float(L::ROAD.rail_d + 30.0f + rng.range(0.0, 1.0) * rng.range(0.0, 130.0));
+            const glm::vec2 c = road.lane_pos(s, lat);
+            const int n = rng.range_int(1, 5);
+            const std::string crown = CROWNS[size_t(rng.range_int(0, 3))];
+            const bool tall = rng.chance(0.25);
+            for (int i = 0; i < n; ++i) {
+                const glm::vec2 p =
+                    c + glm::vec2(float(rng.range(-9.0, 9.0)), float(rng.range(-9.0, 9.0)));
+                const float h = float(rng.range(7.0, 13.0)) * (tall ? 1.3f : 1.0f);
+                if (!free_at(p)) continue;
+                tree(a, p, h, tall, rng.chance(0.8) ? crown : CROWNS[size_t(rng.range_int(0, 3))],
+                     rng);
+                ++planted;
+            }
+        }
+    log_info("worldgen", "prologue trees: %d", planted);
+}
+
 void countryside(Gen& g, const Road& road) {
     MeshAcc& a = coarse(g, "pro_country");
     const float b = road.S.at("bridge");
-    const float in = L::ROAD.rail_d + 1.0f, out = 170.0f;
+    const float in = L::ROAD.rail_d + 1.0f, out = FIELDS_OUT;
     // The fields on both sides, cut where the river's banks are.
     for (float side : {-1.0f, 1.0f}) {
         strip(a, road, 0.0f, b - pro::BRIDGE_HALF, side > 0 ? in : -out, side > 0 ? out : -in,
@@ -173,12 +302,7 @@ void countryside(Gen& g, const Road& road) {
         strip(a, road, b + pro::BRIDGE_HALF, road.total, side > 0 ? in : -out, side > 0 ? out : -in,
               -0.02f, "lawn", 6.0f);
     }
-    // A line of trees' stand-ins (dark boxes of hedge) well off the road.
-    for (float s = 20.0f; s < road.total - 120.0f; s += 37.0f) {
-        if (in_bridge(road, s)) continue;
-        for (float side : {-1.0f, 1.0f})
-            a.box(at3(road, s, side * 46.0f, 1.6f), vec3(5.0f, 3.2f, 5.0f), "leaf");
-    }
+    trees(g, road);
 }
 
 void factory(Gen& g) {
@@ -249,6 +373,8 @@ bool write_prologue(const std::string& out_dir) {
     road_surface(g, road);
     bridge_and_river(g, road);
     overpass(g, road);
+    river(g, road);
+    land(g, road);
     countryside(g, road);
     town_edge(g, road);
     g.finish();

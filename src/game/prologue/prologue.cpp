@@ -189,7 +189,7 @@ void Prologue::_start_intro() {
     _s.game.state = GameState::cutscene;
     if (_player) _player->cinematic_hide = true;
     if (PlayerCamera* cam = _player ? _player->camera() : nullptr)
-        _saved_view = {cam->fov_deg, cam->far_m};
+        _saved_view = SavedView{cam->fov_deg, cam->far_m, cam->near_m};
     _intro.start();
     fade = 1.0;  // from black, clearing over the flight's first second
     fade_target = 0.0;
@@ -203,8 +203,8 @@ void Prologue::_start_load() {
     if (_player) _player->cinematic_hide = false;
     // The flight's wide view goes back to the player's own.
     if (PlayerCamera* cam = _player ? _player->camera() : nullptr) {
-        cam->fov_deg = _saved_view ? _saved_view->first : 75.0f;
-        if (_saved_view) cam->far_m = _saved_view->second;
+        cam->fov_deg = _saved_view ? _saved_view->fov : 75.0f;
+        if (_saved_view) cam->far_m = _saved_view->far, cam->near_m = _saved_view->near;
     }
     fade_target = 0.0;
     _say("prologue.load.title");
@@ -246,6 +246,9 @@ void Prologue::frame(double dt) {
         if (auto view = _intro.camera()) {
             cam->fov_deg = 55.0f;
             cam->far_m = 2200.0f;
+            // High over the land nothing comes near: a far near plane keeps the depth fine
+            // enough that the road does not flicker with the ground laid under it.
+            cam->near_m = 0.5f;
             if (glm::length(view->first - view->second) > 0.01f)
                 cam->set_global_transform(
                     glm::inverse(glm::lookAt(view->first, view->second, {0, 1, 0})));

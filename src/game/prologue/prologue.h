@@ -213,8 +213,10 @@ private:
     Traffic* _traffic = nullptr;    // children, from `begin`; the traffic goes at the hand-over
     RoadHazards* _hazards = nullptr;
     engine::Node* _fade_layer = nullptr;
-    std::optional<std::pair<float, float>>
-        _saved_view;  // the camera's fov and far before the flight
+    struct SavedView {
+        float fov = 75.0f, far = 1500.0f, near = 0.03f;
+    };
+    std::optional<SavedView> _saved_view;  // the camera's own view before the flight
     int _st_last = 0, _air_tok = 0;
     bool _air_busy = false;
     double _news_t = 0;
