@@ -554,6 +554,8 @@ Node3D* CabinModel::build(TruckStore& store, render::RenderWorld& world, Node3D&
         render::MultiMeshDesc d;
         d.mesh = bead;
         d.material = m;
+        // Beads of 3 cm are a few pixels from outside the cab: not worth 11k triangles there.
+        d.visibility_end = 6.0f;
         auto* mm = root.make_child<render::MultiMeshInstance3D>(world, d, 225, "bead_cover");
         int n = 0;
         const glm::vec4 dark = hex("#7a5530"), light = hex("#c79a5e");
