@@ -5,6 +5,7 @@
 
 #include "engine/assets/gltf_loader.h"
 #include "engine/assets/model_instance.h"
+#include "engine/assets/model_node.h"
 #include "engine/core/app.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -42,6 +43,7 @@
 #include "game/props/prop_env.h"
 #include "game/ui/hud.h"
 #include "game/world/truck_doors.h"
+#include "game/world/world_loader.h"
 
 namespace game {
 namespace {
@@ -116,6 +118,15 @@ bool Prologue::_load_world() {
     if (!asset) return false;
     auto root = engine::assets::instantiate_model(*asset);
     root->set_name("PrologueWorld");
+    // The road, the fields and the land lie flat on the ground: they cast no shadow.
+    std::vector<engine::Node*> stack{root.get()};
+    while (!stack.empty()) {
+        engine::Node* n = stack.back();
+        stack.pop_back();
+        if (auto* m = dynamic_cast<engine::assets::ModelNode*>(n))
+            m->set_cast_shadow(!WorldLoader::flat_ground(*m));
+        for (auto& c : n->children()) stack.push_back(c.get());
+    }
     _world = root.get();
     add_child(std::move(root));
     phys::BodyDesc d;

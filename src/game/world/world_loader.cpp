@@ -31,15 +31,6 @@ namespace {
 
 constexpr const char* TAG = "world";
 
-// A mesh lying flat at the yard's level (asphalt, lawn, paths): its shadow could only fall
-// below the ground.
-bool flat_ground(const engine::assets::ModelNode& m) {
-    if (!m.mesh()) return false;
-    const engine::render::Aabb box =
-        engine::render::transform_aabb(m.mesh()->compute_aabb(), m.render_transform());
-    return !box.empty() && box.max.y - box.min.y < 0.02f && box.max.y < 0.1f;
-}
-
 // Characters build their own bodies.
 bool skipped_owner(const std::string& owner) {
     return owner == "Player" || owner == "Customer" || owner == "TownNpcView" ||
@@ -65,6 +56,13 @@ ShapeDesc shape_of(const json& r) {
 }
 
 }  // namespace
+
+bool WorldLoader::flat_ground(const engine::assets::ModelNode& m) {
+    if (!m.mesh()) return false;
+    const engine::render::Aabb box =
+        engine::render::transform_aabb(m.mesh()->compute_aabb(), m.render_transform());
+    return !box.empty() && box.max.y - box.min.y < 0.02f && box.max.y < 0.1f;
+}
 
 WorldLoader::WorldLoader(PhysicsSpace& space, MatsStore* mats)
     : Node3D("World"), _space(space), _mats(mats) {}

@@ -15,7 +15,10 @@
 
 namespace engine {
 class Files;
+namespace assets {
+class ModelNode;
 }
+}  // namespace engine
 
 namespace game {
 
@@ -48,6 +51,10 @@ public:
     static constexpr const char* DEFAULT_SCENE = "assets/world/world.baked.glb";
     static constexpr const char* FIXTURES_FILE = "data/fixtures.json";
     static constexpr const char* COLLIDERS_FILE = "data/colliders.json";
+
+    // A mesh lying flat at the ground's level (asphalt, lawn, paths): its shadow could only
+    // fall below the ground, so it casts none.
+    static bool flat_ground(const engine::assets::ModelNode& m);
 
     // `mats` may be null (tools, tests): the world's materials are then not registered.
     WorldLoader(PhysicsSpace& space, MatsStore* mats = nullptr);
