@@ -48,6 +48,33 @@ void ground(Gen& g, MeshAcc& a) {
         patch(6.0f + 2.6f * i, 6.1f + 2.6f * i, -12.0f, -7.0f, "white", 0.004f);
 }
 
+// The land round the yard, for the views out of the windows and over the roofs: an
+// embankment down from the asphalt's edge, then flat lawn into the haze, low enough to stay
+// under the prologue's road and fields, and stopping short of its river.
+void land(Gen& g) {
+    constexpr float X0 = -55.0f, X1 = 55.0f, Z0 = -55.0f, Z1 = 45.0f;  // the asphalt slab
+    constexpr float W = 30.0f, Y = -1.6f, FAR = 1500.0f, SOUTH = 600.0f;
+    auto coarse = [&](const char* name) -> MeshAcc& {
+        MeshAcc& a = g.acc(g.group(name));
+        a.set_fine(false);
+        return a;
+    };
+    MeshAcc& bank = coarse("yard_bank");
+    const vec3 in[4] = {{X0, 0, Z0}, {X1, 0, Z0}, {X1, 0, Z1}, {X0, 0, Z1}};
+    const vec3 out[4] = {
+        {X0 - W, Y, Z0 - W}, {X1 + W, Y, Z0 - W}, {X1 + W, Y, Z1 + W}, {X0 - W, Y, Z1 + W}};
+    for (int i = 0; i < 4; ++i)
+        bank.patch(in[i], in[(i + 1) % 4], out[(i + 1) % 4], out[i], "lawn");
+    MeshAcc& flat = coarse("yard_land");
+    auto rect = [&](float x0, float x1, float z0, float z1) {
+        flat.patch({x0, Y, z0}, {x1, Y, z0}, {x1, Y, z1}, {x0, Y, z1}, "lawn");
+    };
+    rect(-FAR, FAR, -FAR, Z0 - W);
+    rect(-FAR, FAR, Z1 + W, SOUTH);
+    rect(-FAR, X0 - W, Z0 - W, Z1 + W);
+    rect(X1 + W, FAR, Z0 - W, Z1 + W);
+}
+
 void fence(Gen& g, MeshAcc& a, float x0, float z0, float x1, float z1) {
     const float h = 0.8f;
     const vec3 p0(x0, 0, z0), p1(x1, 0, z1);
@@ -315,6 +342,7 @@ void build_yard(Gen& g) {
     const int yard = g.group("yard");
     MeshAcc& a = g.acc(yard);
     ground(g, a);
+    land(g);
     // The playground's fence, with a gate on the path.
     fence(g, a, -30.5f, -4.0f, -24.0f, -4.0f);
     fence(g, a, -22.0f, -4.0f, -14.0f, -4.0f);

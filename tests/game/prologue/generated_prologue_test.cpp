@@ -13,6 +13,7 @@
 #include "engine/io/json.h"
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/road.h"
+#include "support/ground_cover.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -101,44 +102,23 @@ TEST_F(GeneratedPrologue, the_land_runs_on_into_the_haze_and_trees_keep_off_the_
     auto asset = engine::assets::load_model(fs::path(VALMORA_GAME_DIR) /
                                             "assets/world/prologue_world.baked.glb");
     ASSERT_TRUE(asset);
-    struct Tri {
-        glm::vec2 a, b, c;
-    };
-    std::vector<Tri> ground;
     size_t tree_verts = 0;
     for (const auto& mesh : asset->meshes)
         for (const auto& surf : mesh->surfaces) {
             const std::string mat = surf.material ? surf.material->name : surf.material_name;
-            if (mat == "bark" || mat.rfind("crown", 0) == 0)
-                for (const glm::vec3& v : surf.positions) {
-                    ++tree_verts;
-                    const game::RoadProjection p = road.project({v.x, v.z});
-                    ASSERT_GT(p.d, 9.4f + 12.0f) << mat << " at " << v.x << "," << v.z;
-                }
-            for (size_t i = 0; i + 2 < surf.indices.size(); i += 3) {
-                const glm::vec3 a = surf.positions[surf.indices[i]],
-                                b = surf.positions[surf.indices[i + 1]],
-                                c = surf.positions[surf.indices[i + 2]];
-                const glm::vec3 n = glm::cross(b - a, c - a);
-                if (glm::length(n) > 0 && n.y / glm::length(n) > 0.7f)
-                    ground.push_back({{a.x, a.z}, {b.x, b.z}, {c.x, c.z}});
+            if (mat != "bark" && mat.rfind("crown", 0) != 0) continue;
+            for (const glm::vec3& v : surf.positions) {
+                ++tree_verts;
+                const game::RoadProjection p = road.project({v.x, v.z});
+                ASSERT_GT(p.d, 9.4f + 12.0f) << mat << " at " << v.x << "," << v.z;
             }
         }
     EXPECT_GT(tree_verts, 1000u);
-    auto covered = [&](glm::vec2 p) {
-        auto side = [](glm::vec2 o, glm::vec2 u, glm::vec2 q) {
-            return (u.x - o.x) * (q.y - o.y) - (u.y - o.y) * (q.x - o.x);
-        };
-        for (const Tri& t : ground) {
-            const float d0 = side(t.a, t.b, p), d1 = side(t.b, t.c, p), d2 = side(t.c, t.a, p);
-            if ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0)) return true;
-        }
-        return false;
-    };
+    const test_support::GroundCover ground(*asset);
     for (float f : {0.05f, 0.3f, 0.5f, 0.7f, 0.95f})
         for (float lat : {-2000.0f, -900.0f, -250.0f, 250.0f, 900.0f, 2000.0f}) {
             const glm::vec2 p = road.lane_pos(f * road.total, lat);
-            EXPECT_TRUE(covered(p)) << "no ground at s " << f * road.total << ", lat " << lat;
+            EXPECT_TRUE(ground.covers(p)) << "no ground at s " << f * road.total << ", lat " << lat;
         }
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "engine/assets/gltf_loader.h"
 #include "engine/assets/model_node.h"
 #include "engine/io/files.h"
 #include "engine/physics/character_body.h"
@@ -16,6 +17,7 @@
 #include "game/world/world_body.h"
 #include "game/world/world_loader.h"
 #include "game/world/yard_fix.h"
+#include "support/ground_cover.h"
 
 namespace {
 
@@ -160,6 +162,25 @@ TEST_F(GeneratedWorld, CarriesTheMaterialsTheGameAsksFor) {
     ASSERT_TRUE(wp);
     ASSERT_TRUE(wp->albedo_texture);
     EXPECT_FALSE(wp->albedo_texture->image.empty());
+}
+
+// Out of the flat's back windows and over the roofs the land runs on past the yard's asphalt,
+// and it stays well clear of where the prologue's river runs, since it lies above the water.
+TEST_F(GeneratedWorld, TheLandRunsOnPastTheYardAndStopsShortOfTheRiver) {
+    auto asset = engine::assets::load_model(std::filesystem::path(VALMORA_GAME_DIR) /
+                                            game::WorldLoader::DEFAULT_SCENE);
+    ASSERT_TRUE(asset);
+    const test_support::GroundCover ground(*asset);
+    for (glm::vec2 p : {glm::vec2(0, -70), glm::vec2(11.5f, -200), glm::vec2(-600, -50),
+                        glm::vec2(700, -900), glm::vec2(-300, 400), glm::vec2(1200, 20)})
+        EXPECT_TRUE(ground.covers(p)) << "no ground at " << p.x << ", " << p.y;
+    for (const auto& mesh : asset->meshes)
+        for (const auto& surf : mesh->surfaces)
+            for (const glm::vec3& v : surf.positions) {
+                if (v.y < -1.0f) {
+                    ASSERT_LT(v.z, 650.0f) << v.x << ", " << v.y;
+                }
+            }
 }
 
 TEST_F(GeneratedWorld, EveryRoomHasAFloorAndWalls) {
