@@ -78,6 +78,12 @@ public:
     // A node at the origin of its parent holding the static mesh of one part of the world.
     int group(const std::string& name, int parent = -1);
     MeshAcc& acc(int group_node) { return _accs[group_node]; }
+    // A group of plain meshes, for wide, far surfaces that need no cells for baked light.
+    MeshAcc& coarse(const std::string& name) {
+        MeshAcc& a = acc(group(name));
+        a.set_fine(false);
+        return a;
+    }
     // A plain node (pivot, group) and a node showing its own small mesh.
     int node(const std::string& name, int parent, const vec3& pos, const quat& rot = QID);
     int mesh_node(const std::string& name, int parent, const vec3& pos, const quat& rot,

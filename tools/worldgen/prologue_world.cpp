@@ -24,13 +24,6 @@ namespace {
 
 using game::Road;
 
-// A group of plain meshes: the prologue's long strips need no cells for baked light.
-MeshAcc& coarse(Gen& g, const char* name) {
-    MeshAcc& a = g.acc(g.group(name));
-    a.set_fine(false);
-    return a;
-}
-
 vec3 at3(const Road& road, float s, float lat, float y) {
     glm::vec2 p = road.lane_pos(s, lat);
     return {p.x, y, p.y};
@@ -52,7 +45,7 @@ void strip(MeshAcc& a, const Road& road, float s0, float s1, float lat0, float l
 }
 
 void road_surface(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_road");
+    MeshAcc& a = g.coarse("pro_road");
     const float half = L::ROAD.half, rail = L::ROAD.rail_d;
     const float bridge = road.S.at("bridge");
     const auto open = pro::openings(road);
@@ -76,7 +69,7 @@ void road_surface(Gen& g, const Road& road) {
     for (float lat : {-(half - 0.5f), half - 0.5f})
         strip(a, road, 4.0f, road.total - 4.0f, lat - 0.07f, lat + 0.07f, 0.015f, "white");
     // Guard rails on posts, open at the forecourts and lay-bys.
-    MeshAcc& r = coarse(g, "pro_rails");
+    MeshAcc& r = g.coarse("pro_rails");
     for (int side : {-1, 1})
         for (float s = 2.0f; s < road.total - 2.0f; s += 4.0f) {
             if (pro::rail_open(open, s + 2.0f, side)) continue;
@@ -94,7 +87,7 @@ void road_surface(Gen& g, const Road& road) {
 }
 
 void bridge_and_river(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_bridge");
+    MeshAcc& a = g.coarse("pro_bridge");
     const float b = road.S.at("bridge"), half = L::ROAD.half;
     const float s0 = b - pro::BRIDGE_HALF, s1 = b + pro::BRIDGE_HALF;
     // The deck at road height, its underside and edge beams, railings and two piers.
@@ -144,7 +137,7 @@ constexpr float LAND_Y = -1.5f;
 constexpr float FIELDS_OUT = 170.0f;  // how far the fields reach from the road's centre
 
 void river(Gen& g, const Road& road) {
-    MeshAcc& w = coarse(g, "pro_river");
+    MeshAcc& w = g.coarse("pro_river");
     const RiverFrame f(road);
     const float L = LAND_REACH + 2000.0f, rh = pro::RIVER_HALF, bh = pro::BRIDGE_HALF;
     // The banks' tops: the fields' level beside them, the land's beyond.
@@ -172,11 +165,11 @@ void river(Gen& g, const Road& road) {
     }
 }
 
-// The land under everything, a little below the fields: a wide square round the road with
+// The land under everything, below the fields: a wide square round the road with
 // the river's channel cut out, so that the ground runs on into the haze and never ends in
 // an edge with the sky below it.
 void land(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_land");
+    MeshAcc& a = g.coarse("pro_land");
     glm::vec2 lo(1e9f), hi(-1e9f);
     for (float s = 0.0f; s <= road.total; s += 10.0f) {
         lo = glm::min(lo, road.at(s).pos);
@@ -208,7 +201,7 @@ void land(Gen& g, const Road& road) {
 }
 
 void overpass(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_overpass");
+    MeshAcc& a = g.coarse("pro_overpass");
     const float s = road.S.at("overpass"), h = L::ROAD.bridge_h, w = pro::OVERPASS_W / 2;
     const float reach = L::ROAD.rail_d + 8.0f;
     // Deck: underside at the clearance, 1.2 m thick, with parapets; pillars outside the rails.
@@ -247,11 +240,12 @@ void tree(MeshAcc& a, glm::vec2 at, float h, bool tall, const std::string& crown
 // Copses and single trees over the fields on both sides, never on the road, the river, the
 // factory's ground, a station's forecourt, the overpass's ramps, the town or the yard.
 void trees(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_trees");
+    MeshAcc& a = g.coarse("pro_trees");
     engine::Rng rng(1987);
     const RiverFrame f(road);
     const float ov = road.S.at("overpass");
     const auto town = pro::town_blocks(road);
+    const auto stations = pro::stations(road);
     const auto& F = L::FACTORY;
     static const char* CROWNS[] = {"crownGreen", "crownOlive", "crownAutumn", "crownYellow"};
     auto free_at = [&](glm::vec2 p) {
@@ -261,7 +255,7 @@ void trees(Gen& g, const Road& road) {
         if (p.x > F.x0 - 70.0f && p.x < F.x1 + 70.0f && p.y > F.z0 - 20.0f && p.y < F.z1 + 70.0f)
             return false;
         if (std::abs(pr.s - ov) < 25.0f && pr.d < L::ROAD.rail_d + 80.0f) return false;
-        for (const pro::StationPlan& st : pro::stations(road))
+        for (const pro::StationPlan& st : stations)
             if (std::abs(pr.s - st.s) < 60.0f && pr.d < 90.0f) return false;
         for (const pro::Block& b : town)
             if (p.x > b.x0 - 8.0f && p.x < b.x1 + 8.0f && p.y > b.z0 - 8.0f && p.y < b.z1 + 8.0f)
@@ -292,7 +286,7 @@ void trees(Gen& g, const Road& road) {
 }
 
 void countryside(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_country");
+    MeshAcc& a = g.coarse("pro_country");
     const float b = road.S.at("bridge");
     const float in = L::ROAD.rail_d + 1.0f, out = FIELDS_OUT;
     // The fields on both sides, cut where the river's banks are.
@@ -306,7 +300,7 @@ void countryside(Gen& g, const Road& road) {
 }
 
 void factory(Gen& g) {
-    MeshAcc& a = coarse(g, "pro_factory");
+    MeshAcc& a = g.coarse("pro_factory");
     const auto& F = L::FACTORY;
     const float cx = (F.x0 + F.x1) / 2, cz = (F.z0 + F.z1) / 2;
     a.box(vec3(cx, 0.0f, cz), vec3(F.x1 - F.x0, 0.04f, F.z1 - F.z0), "slab");
@@ -347,7 +341,7 @@ void factory(Gen& g) {
 }
 
 void town_edge(Gen& g, const Road& road) {
-    MeshAcc& a = coarse(g, "pro_town");
+    MeshAcc& a = g.coarse("pro_town");
     int k = 0;
     for (const pro::Block& b : pro::town_blocks(road)) {
         const std::string m = k % 2 ? "panelBlock" : "panelBlockB";

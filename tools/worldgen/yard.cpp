@@ -54,18 +54,13 @@ void ground(Gen& g, MeshAcc& a) {
 void land(Gen& g) {
     constexpr float X0 = -55.0f, X1 = 55.0f, Z0 = -55.0f, Z1 = 45.0f;  // the asphalt slab
     constexpr float W = 30.0f, Y = -1.6f, FAR = 1500.0f, SOUTH = 600.0f;
-    auto coarse = [&](const char* name) -> MeshAcc& {
-        MeshAcc& a = g.acc(g.group(name));
-        a.set_fine(false);
-        return a;
-    };
-    MeshAcc& bank = coarse("yard_bank");
+    MeshAcc& bank = g.coarse("yard_bank");
     const vec3 in[4] = {{X0, 0, Z0}, {X1, 0, Z0}, {X1, 0, Z1}, {X0, 0, Z1}};
     const vec3 out[4] = {
         {X0 - W, Y, Z0 - W}, {X1 + W, Y, Z0 - W}, {X1 + W, Y, Z1 + W}, {X0 - W, Y, Z1 + W}};
     for (int i = 0; i < 4; ++i)
         bank.patch(in[i], in[(i + 1) % 4], out[(i + 1) % 4], out[i], "lawn");
-    MeshAcc& flat = coarse("yard_land");
+    MeshAcc& flat = g.coarse("yard_land");
     auto rect = [&](float x0, float x1, float z0, float z1) {
         flat.patch({x0, Y, z0}, {x1, Y, z0}, {x1, Y, z1}, {x0, Y, z1}, "lawn");
     };

@@ -281,10 +281,11 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
     }
     // Front to back so the depth test rejects hidden fragments before shading; the
     // program still groups first, since switching it costs the most.
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    auto program_then_near = [](const DrawItem* a, const DrawItem* b) {
         if (a->prog != b->prog) return a->prog < b->prog;
         return a->dist < b->dist;
-    });
+    };
+    std::sort(opaque.begin(), opaque.end(), program_then_near);
     std::stable_sort(blended.begin(), blended.end(), [](const DrawItem* a, const DrawItem* b) {
         if (a->mat->render_priority != b->mat->render_priority)
             return a->mat->render_priority < b->mat->render_priority;
@@ -340,10 +341,7 @@ bool Renderer::Impl::draw_scene(const RenderWorld& world, const ViewSetup& v, GL
     };
     draw_state.reset();
     if (!laid.empty()) {
-        std::sort(laid.begin(), laid.end(), [](const DrawItem* a, const DrawItem* b) {
-            if (a->prog != b->prog) return a->prog < b->prog;
-            return a->dist < b->dist;
-        });
+        std::sort(laid.begin(), laid.end(), program_then_near);
         draw_depths(laid, vp);
         draw_state.reset();
     }
