@@ -119,10 +119,11 @@ TEST(NetplayDay, four_peers_on_a_lossy_link_end_a_busy_day_with_one_report) {
     }
     s2.push_back({{"t", 36.0}, {"button", "left"}, {"down", false}, {"at", {640, 360}}});
     // The painter throws a box, breaks a vase, paints the hall's east wall,
-    // leaves and comes back.
+    // leaves and comes back. Its box lies on the ground beside the truck: one taken off the
+    // stack in the bed can pull the mover's box out with it.
     json s3 = lobby("Маляр");
-    s3.push_back({{"t", 17.0}, {"cmd", "teleport"}, {"pos", {-0.8, 0.02, -12.6}}, {"yaw_deg", 0}});
-    s3.push_back({{"t", 18.0}, {"cmd", "prop_hold"}, {"def", "box_hall2"}});
+    s3.push_back({{"t", 17.0}, {"cmd", "teleport"}, {"pos", {1.7, 0.02, -13.6}}, {"yaw_deg", 0}});
+    s3.push_back({{"t", 18.0}, {"cmd", "prop_hold"}, {"def", "box_bath"}});
     s3.push_back({{"t", 19.5}, {"key", "KeyF"}, {"down", true}});
     s3.push_back({{"t", 19.6}, {"key", "KeyF"}, {"down", false}});
     s3.push_back({{"t", 20.0}, {"cmd", "teleport"}, {"pos", {4.0, 6.0, -20.0}}, {"yaw_deg", 90}});
