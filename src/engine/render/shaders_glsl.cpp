@@ -694,7 +694,12 @@ void main() {
         float disk = smoothstep(u_ground_horizon.w - 0.00002, u_ground_horizon.w + 0.00002, cs);
         c += u_sun_color.rgb * disk * 8.0;
     }
-    if (u_fog.w > 0.0 && u_fog2.y > 0.0) c = mix(c, u_fog.rgb, u_fog2.y);
+    if (u_fog.w > 0.0) {
+        // Below the horizon the sky stands for ground beyond the far plane: at least as deep
+        // in the fog as the far plane itself, so the land's edge never shows as a band.
+        float beyond = (1.0 - exp(-u_fog.w * length(v_ray))) * smoothstep(0.0, -0.02, d.y);
+        c = mix(c, u_fog.rgb, max(u_fog2.y, beyond));
+    }
 #ifdef TONE_OUT
     c = tone_out(c);
 #endif

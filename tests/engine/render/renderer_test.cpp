@@ -554,3 +554,36 @@ TEST_F(RendererTest, an_alpha_tested_card_shows_what_lies_behind_its_clear_texel
     EXPECT_EQ(at({0.5f, 0.5f, 0.65f}), glm::u8vec4(0, 0, 255, 255));  // the box before it
     EXPECT_EQ(at({-1.5f, 0.0f, -1.0f}), glm::u8vec4(255, 0, 0, 255));
 }
+
+// Below the horizon the sky stands for ground beyond the far plane. With fog on it must look
+// like the fog there, not like the sky's dark ground colour: else a band shows under the
+// horizon wherever the land ends short of it.
+TEST_F(RendererTest, the_sky_below_the_horizon_fades_into_the_fog) {
+    auto bottom_row = [](bool fog) {
+        RenderWorld world;
+        Environment env;
+        env.background = Background::sky;
+        env.tonemap = ToneMapper::linear;
+        env.glow = env.ssao = false;
+        env.ground_horizon = glm::vec3(0.6f, 0.65f, 0.7f);
+        env.ground_bottom = glm::vec3(0.3f, 0.15f, 0.05f);
+        env.fog = fog;
+        env.fog_color = glm::vec3(0.6f, 0.65f, 0.7f);
+        env.fog_density = 0.0025f;
+        world.set_environment(env);
+        QualitySettings q = QualitySettings::preset("medium");
+        q.fxaa = false;
+        world.set_quality(q);
+        const CameraId cam =
+            world.add_camera({.transform = glm::inverse(glm::lookAt(
+                                  glm::vec3(0, 2, 0), glm::vec3(0, -0.3f, -1), glm::vec3(0, 1, 0))),
+                              .far = 1500.0f});
+        world.set_current_camera(cam);
+        const Image img = frame(world);
+        return img.pixel(img.width / 2, img.height - 4);
+    };
+    const glm::u8vec4 plain = bottom_row(false), fogged = bottom_row(true);
+    EXPECT_GT(int(plain.r) - int(plain.b), 40) << "the sky's own ground is brown";
+    EXPECT_NEAR(int(fogged.r), int(fogged.b) - 20, 12) << "the fog's colour, a little blue";
+    EXPECT_GT(int(fogged.g), 170);
+}
