@@ -291,6 +291,30 @@ void MeshAcc::cylinder(const vec3& base, float r0, float r1, float h, int sides,
     }
 }
 
+void MeshAcc::lathe(const vec3& base, const std::vector<vec2>& profile, int sides,
+                    const std::string& mat, const quat& q) {
+    if (profile.size() < 2 || sides < 3) return;
+    MeshSurface& s = _surf(mat);
+    const float TAU = 6.28318530718f;
+    for (int i = 0; i < sides; ++i) {
+        const float a0 = TAU * i / sides, a1 = TAU * (i + 1) / sides;
+        const vec3 d0 = q * vec3(std::cos(a0), 0, -std::sin(a0)),
+                   d1 = q * vec3(std::cos(a1), 0, -std::sin(a1)), up = q * vec3(0, 1, 0);
+        auto at = [&](const vec2& rh, const vec3& d) { return base + d * rh.x + up * rh.y; };
+        const float r0 = profile.front().x;
+        if (r0 > 0)
+            _tri(s, base + up * profile.front().y, at(profile.front(), d1), at(profile.front(), d0),
+                 {0, 0}, {d1.x * r0, d1.z * r0}, {d0.x * r0, d0.z * r0});
+        for (size_t k = 0; k + 1 < profile.size(); ++k) {
+            const vec2 lo = profile[k], hi = profile[k + 1];
+            const vec3 b0 = at(lo, d0), b1 = at(lo, d1), t0 = at(hi, d0), t1 = at(hi, d1);
+            const float r = std::max(lo.x, hi.x), u0 = a0 * r, u1 = a1 * r;
+            if (lo.x > 0) _tri(s, b0, b1, t1, {u0, -lo.y}, {u1, -lo.y}, {u1, -hi.y});
+            if (hi.x > 0) _tri(s, b0, t1, t0, {u0, -lo.y}, {u1, -hi.y}, {u0, -hi.y});
+        }
+    }
+}
+
 void MeshAcc::torus(const vec3& c, float ring_r, float tube_r, int seg, int tube_seg,
                     const std::string& mat) {
     MeshSurface& s = _surf(mat);

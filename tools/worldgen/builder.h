@@ -63,6 +63,11 @@ public:
     // Upright frustum standing on `base`: radius r0 at the bottom, r1 at the top.
     void cylinder(const vec3& base, float r0, float r1, float h, int sides, const std::string& mat,
                   const quat& q = QID);
+    // Upright surface of revolution standing on `base` through `profile`'s (radius, height)
+    // points, bottom to top: closed underneath when the first radius is above 0, open on top
+    // unless the last radius is 0, where it ends in a point.
+    void lathe(const vec3& base, const std::vector<vec2>& profile, int sides,
+               const std::string& mat, const quat& q = QID);
     // Horizontal torus about the vertical through c.
     void torus(const vec3& c, float ring_r, float tube_r, int seg, int tube_seg,
                const std::string& mat);

@@ -10,6 +10,7 @@
 
 #include "builder.h"
 #include "engine/assets/model_asset.h"
+#include "engine/core/random.h"
 #include "engine/io/json.h"
 #include "game/core/layout.h"
 
@@ -142,8 +143,16 @@ inline json qj(const quat& q) {
     return json::array({q.x, q.y, q.z, q.w});
 }
 
+// A tree of few faces, for views from the road, the air and the windows: a tapering trunk
+// standing at `base` and a crown of three stacked, faceted rings, turned at random. `tall`
+// makes a poplar's narrow spire.
+void low_poly_tree(MeshAcc& a, const vec3& base, float h, bool tall, const std::string& crown,
+                   engine::Rng& rng);
+
 // The parts of the world, in build order.
 void build_yard(Gen& g);
+// What lies round the yard beyond its asphalt; the yard builds it.
+void build_surroundings(Gen& g);
 void build_building(Gen& g);
 void build_flat(Gen& g);
 void build_elevator(Gen& g);

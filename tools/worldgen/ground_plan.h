@@ -18,4 +18,9 @@ constexpr Patch PATHS[] = {{-12.9f, -11.1f, -6.0f, 19.5f}, {-30.5f, -7.0f, 10.4f
 constexpr float PATH_TOP = 0.016f;
 constexpr float SIDEWALK_W = 2.6f, SIDEWALK_TOP = 0.006f;  // along the building's front
 
+// The asphalt slab under the whole yard, and the land round it: an embankment `BANK_W` wide
+// down to lawn at `LAND_Y`, low enough to stay under the prologue's road and fields.
+constexpr Patch SLAB{-55.0f, 55.0f, -55.0f, 45.0f};
+constexpr float BANK_W = 30.0f, LAND_Y = -1.6f;
+
 }  // namespace worldgen::groundplan

@@ -220,23 +220,6 @@ void overpass(Gen& g, const Road& road) {
     }
 }
 
-// A tree of few faces, seen from the road and the air: a tapering trunk and a crown of
-// three stacked, faceted rings, turned at random. `tall` makes a poplar's narrow spire.
-void tree(MeshAcc& a, glm::vec2 at, float h, bool tall, const std::string& crown,
-          engine::Rng& rng) {
-    const float trunk = h * (tall ? 0.22f : 0.34f), r = tall ? h * 0.16f : h * 0.3f;
-    const quat turn = glm::angleAxis(float(rng.range(0.0, 6.2832)), vec3(0, 1, 0));
-    const vec3 base(at.x, -0.05f, at.y);
-    a.cylinder(base, 0.05f * h, 0.03f * h, trunk + 0.4f * h * (tall ? 0.5f : 0.3f), 6, "bark",
-               turn);
-    const float ch = h - trunk;
-    const vec3 c0 = base + vec3(0, trunk, 0);
-    const float w = float(rng.range(0.85, 1.15));
-    a.cylinder(c0, r * 0.45f, r * w, ch * 0.3f, 7, crown, turn);
-    a.cylinder(c0 + vec3(0, ch * 0.3f, 0), r * w, r * 0.85f, ch * 0.35f, 7, crown, turn);
-    a.cylinder(c0 + vec3(0, ch * 0.65f, 0), r * 0.85f, r * 0.12f, ch * 0.35f, 7, crown, turn);
-}
-
 // Copses and single trees over the fields on both sides, never on the road, the river, the
 // factory's ground, a station's forecourt, the overpass's ramps, the town or the yard.
 void trees(Gen& g, const Road& road) {
@@ -277,8 +260,8 @@ void trees(Gen& g, const Road& road) {
                     c + glm::vec2(float(rng.range(-9.0, 9.0)), float(rng.range(-9.0, 9.0)));
                 const float h = float(rng.range(7.0, 13.0)) * (tall ? 1.3f : 1.0f);
                 if (!free_at(p)) continue;
-                tree(a, p, h, tall, rng.chance(0.8) ? crown : CROWNS[size_t(rng.range_int(0, 3))],
-                     rng);
+                low_poly_tree(a, vec3(p.x, -0.05f, p.y), h, tall,
+                              rng.chance(0.8) ? crown : CROWNS[size_t(rng.range_int(0, 3))], rng);
                 ++planted;
             }
         }

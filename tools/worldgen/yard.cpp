@@ -52,8 +52,9 @@ void ground(Gen& g, MeshAcc& a) {
 // embankment down from the asphalt's edge, then flat lawn into the haze, low enough to stay
 // under the prologue's road and fields, and stopping short of its river.
 void land(Gen& g) {
-    constexpr float X0 = -55.0f, X1 = 55.0f, Z0 = -55.0f, Z1 = 45.0f;  // the asphalt slab
-    constexpr float W = 30.0f, Y = -1.6f, FAR = 1500.0f, SOUTH = 600.0f;
+    using groundplan::SLAB;
+    constexpr float X0 = SLAB.x0, X1 = SLAB.x1, Z0 = SLAB.z0, Z1 = SLAB.z1;
+    constexpr float W = groundplan::BANK_W, Y = groundplan::LAND_Y, FAR = 1500.0f, SOUTH = 600.0f;
     MeshAcc& bank = g.coarse("yard_bank");
     const vec3 in[4] = {{X0, 0, Z0}, {X1, 0, Z0}, {X1, 0, Z1}, {X0, 0, Z1}};
     const vec3 out[4] = {
@@ -338,6 +339,7 @@ void build_yard(Gen& g) {
     MeshAcc& a = g.acc(yard);
     ground(g, a);
     land(g);
+    build_surroundings(g);
     // The playground's fence, with a gate on the path.
     fence(g, a, -30.5f, -4.0f, -24.0f, -4.0f);
     fence(g, a, -22.0f, -4.0f, -14.0f, -4.0f);

@@ -12,6 +12,7 @@
 #include "game/core/layout.h"
 #include "game/core/mats.h"
 #include "game/core/phys.h"
+#include "game/prologue/road.h"
 #include "game/world/physics_space.h"
 #include "game/world/truck_model.h"
 #include "game/world/world_body.h"
@@ -181,6 +182,57 @@ TEST_F(GeneratedWorld, TheLandRunsOnPastTheYardAndStopsShortOfTheRiver) {
                     ASSERT_LT(v.z, 650.0f) << v.x << ", " << v.y;
                 }
             }
+}
+
+// Out of the flat's back windows one sees the garages behind the house, trees and the blocks
+// of the next streets, not bare lawn; and none of it stands on the prologue's road or its
+// fields, which lie round the same yard.
+TEST_F(GeneratedWorld, TheBackWindowsLookOutOnGaragesTreesAndBlocksClearOfTheRoad) {
+    auto asset = engine::assets::load_model(std::filesystem::path(VALMORA_GAME_DIR) /
+                                            game::WorldLoader::DEFAULT_SCENE);
+    ASSERT_TRUE(asset);
+    const game::Road road = game::Road::from_layout();
+    struct Tri {
+        glm::vec3 a, b, c;
+    };
+    std::vector<Tri> scenery;
+    for (const char* name : {"yard_garages", "yard_trees", "yard_far_blocks"}) {
+        const int n = asset->find_node(name);
+        ASSERT_GE(n, 0) << name;
+        const int m = asset->nodes[size_t(n)].mesh;
+        ASSERT_GE(m, 0) << name;
+        for (const auto& surf : asset->meshes[size_t(m)]->surfaces) {
+            for (const glm::vec3& v : surf.positions)
+                ASSERT_GT(road.project({v.x, v.z}).d, 190.0f)
+                    << name << " at " << v.x << ", " << v.z;
+            for (size_t i = 0; i + 2 < surf.indices.size(); i += 3)
+                scenery.push_back({surf.positions[surf.indices[i]],
+                                   surf.positions[surf.indices[i + 1]],
+                                   surf.positions[surf.indices[i + 2]]});
+        }
+    }
+    // Rays out of the kitchen window, a fan across the view a standing player has.
+    auto hits = [&](glm::vec3 o, glm::vec3 d) {
+        for (const Tri& t : scenery) {
+            const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, p = glm::cross(d, e2);
+            const float det = glm::dot(e1, p);
+            if (std::abs(det) < 1e-9f) continue;
+            const glm::vec3 s = o - t.a;
+            const float u = glm::dot(s, p) / det;
+            const glm::vec3 q = glm::cross(s, e1);
+            const float v = glm::dot(d, q) / det, dist = glm::dot(e2, q) / det;
+            if (u >= 0 && v >= 0 && u + v <= 1 && dist > 0 && dist < 700.0f) return true;
+        }
+        return false;
+    };
+    const glm::vec3 eye(11.5f, L::APT_Y + 1.6f, L::BLD.z0 - 0.5f);
+    int seen = 0, rays = 0;
+    for (float yaw = -30.0f; yaw <= 30.0f; yaw += 5.0f)
+        for (float pitch = -5.0f; pitch <= 1.0f; pitch += 2.0f, ++rays) {
+            const float y = glm::radians(yaw), p = glm::radians(pitch);
+            seen += hits(eye, {std::sin(y) * std::cos(p), std::sin(p), -std::cos(y) * std::cos(p)});
+        }
+    EXPECT_GT(seen, rays / 3) << seen << " of " << rays << " rays meet something";
 }
 
 TEST_F(GeneratedWorld, EveryRoomHasAFloorAndWalls) {
