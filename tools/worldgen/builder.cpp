@@ -246,6 +246,11 @@ void MeshAcc::quad(const vec3& o, const vec3& u, const vec3& v, const std::strin
         }
 }
 
+void MeshAcc::pane(const vec3& c, const vec3& out, float w, float h, const std::string& mat) {
+    const vec3 up(0, 1, 0), u = glm::normalize(glm::cross(up, out)) * w;  // cross(u, up) = out
+    quad(c - u * 0.5f - up * (h / 2), u, up * h, mat);
+}
+
 void MeshAcc::plate(const vec3& o, const vec3& u, const vec3& v, const std::string& mat) {
     MeshSurface& s = _surf(mat);
     // Row 0 of the picture at the top: v = 0 along the upper edge.

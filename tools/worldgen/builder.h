@@ -55,6 +55,9 @@ public:
     void box6(const vec3& c, const vec3& size, const FaceMats& mats, const quat& q = QID);
     // A rectangle o + a*u + b*v for a, b in [0, 1], seen from the side of cross(u, v).
     void quad(const vec3& o, const vec3& u, const vec3& v, const std::string& mat);
+    // An upright w x h rectangle centred on c, seen from the horizontal side `out` (a window
+    // pane on a wall that is never entered).
+    void pane(const vec3& c, const vec3& out, float w, float h, const std::string& mat);
     // A four-cornered patch a-b-c-d (in order round it, not necessarily flat or a rectangle),
     // as two triangles seen from above, with texture coordinates in metres of x and z.
     void patch(const vec3& a, const vec3& b, const vec3& c, const vec3& d, const std::string& mat);

@@ -2,6 +2,7 @@
 // The world generator's state: the scene being built (a node tree of named groups with their
 // static meshes), the collider records, and the data tables of the fixtures file, the spawn
 // list and the yard's obstacles. Every coordinate comes from the game's layout `L`.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -148,6 +149,21 @@ inline json qj(const quat& q) {
 // makes a poplar's narrow spire.
 void low_poly_tree(MeshAcc& a, const vec3& base, float h, bool tall, const std::string& crown,
                    engine::Rng& rng);
+
+// Rows of window panes up the face of a block that is never entered: a pane of w x h at every
+// column on each storey, its sill above the storey's floor, and the wall up to `top`.
+struct WindowRows {
+    float storey_h, sill, pane_w, pane_h;
+    int storeys;
+    float top;
+};
+// That face as one plane of wall and panes side by side, none laid over another, so no depth
+// fighting shows at any distance. `corner`: its lower left seen from outside, `right` the unit
+// vector along it (cross(right, up) points out); `cols`: the panes' centres along it;
+// `pane(storey, col)` their material.
+void window_wall(MeshAcc& a, const vec3& corner, const vec3& right, float length,
+                 const std::vector<float>& cols, const WindowRows& rows, const std::string& wall,
+                 const std::function<std::string(int storey, int col)>& pane);
 
 // The parts of the world, in build order.
 void build_yard(Gen& g);

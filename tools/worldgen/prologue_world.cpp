@@ -329,12 +329,24 @@ void town_edge(Gen& g, const Road& road) {
     for (const pro::Block& b : pro::town_blocks(road)) {
         const std::string m = k % 2 ? "panelBlock" : "panelBlockB";
         g.solid6(a, vec3((b.x0 + b.x1) / 2, b.h / 2, (b.z0 + b.z1) / 2),
-                 vec3(b.x1 - b.x0, b.h, b.z1 - b.z0), {m, m, "", "roof", m, m}, false);
-        for (float y = 1.5f; y < b.h - 1.0f; y += 3.0f)
-            for (float x = b.x0 + 2.0f; x < b.x1 - 1.0f; x += 3.0f, ++k)
-                for (float z : {b.z0 - 0.02f, b.z1 + 0.02f})
-                    a.box(vec3(x, y, z), vec3(1.4f, 1.4f, 0.03f),
-                          k % 5 == 0 ? "windowLit" : "windowDark");
+                 vec3(b.x1 - b.x0, b.h, b.z1 - b.z0), {m, m, "", "roof", "", ""}, false);
+        // Windows on the faces toward and away from the road, every 3 m along and up.
+        const float len = b.x1 - b.x0;
+        std::vector<float> cols;
+        for (float x = 2.0f; x < len - 1.0f; x += 3.0f) cols.push_back(x);
+        int storeys = 0;
+        for (float y = 1.5f; y < b.h - 1.0f; y += 3.0f) ++storeys;
+        const int n = int(cols.size()), k0 = k;
+        auto lit = [&](int s, int j) { return (k0 + s * n + j) % 5 == 0; };
+        const WindowRows rows{3.0f, 0.8f, 1.4f, 1.4f, storeys, b.h};
+        // Seen from -z the face runs from its +x end, so its columns come in reverse.
+        std::vector<float> back(cols.rbegin(), cols.rend());
+        for (float& x : back) x = len - x;
+        window_wall(a, vec3(b.x1, 0, b.z0), vec3(-1, 0, 0), len, back, rows, m,
+                    [&](int s, int c) { return lit(s, n - 1 - c) ? "windowLit" : "windowDark"; });
+        window_wall(a, vec3(b.x0, 0, b.z1), vec3(1, 0, 0), len, cols, rows, m,
+                    [&](int s, int c) { return lit(s, c) ? "windowLit" : "windowDark"; });
+        k = k0 + storeys * n;
     }
 }
 

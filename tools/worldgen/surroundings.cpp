@@ -4,6 +4,7 @@
 // Everything keeps well away from the prologue's road and the lane from its end to the yard,
 // since the prologue's world lies round the same yard.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -26,6 +27,31 @@ void low_poly_tree(MeshAcc& a, const vec3& base, float h, bool tall, const std::
     a.lathe(base + vec3(0, trunk, 0),
             {{r * 0.45f, 0.0f}, {r * w, ch * 0.3f}, {r * 0.85f, ch * 0.65f}, {0.0f, ch}}, 7, crown,
             turn);
+}
+
+void window_wall(MeshAcc& a, const vec3& corner, const vec3& right, float length,
+                 const std::vector<float>& cols, const WindowRows& rows, const std::string& wall,
+                 const std::function<std::string(int storey, int col)>& pane) {
+    const vec3 up(0, 1, 0);
+    auto band = [&](float x0, float x1, float y0, float y1, const std::string& mat) {
+        if (x1 > x0 && y1 > y0)
+            a.quad(corner + right * x0 + up * y0, right * (x1 - x0), up * (y1 - y0), mat);
+    };
+    float below = 0.0f;  // the top of the last row of panes
+    for (int s = 0; s < rows.storeys; ++s) {
+        const float y0 = float(s) * rows.storey_h + rows.sill, y1 = y0 + rows.pane_h;
+        band(0.0f, length, below, y0, wall);
+        float x = 0.0f;
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const float x0 = cols[k] - rows.pane_w / 2, x1 = cols[k] + rows.pane_w / 2;
+            band(x, x0, y0, y1, wall);
+            band(x0, x1, y0, y1, pane(s, int(k)));
+            x = x1;
+        }
+        band(x, length, y0, y1, wall);
+        below = y1;
+    }
+    band(0.0f, length, below, rows.top, wall);
 }
 
 namespace {
@@ -132,22 +158,19 @@ int far_blocks(MeshAcc& a, engine::Rng& rng, const Clearance& road) {
         if (!clear) continue;
         ++built;
         const vec3 size = b.along_x ? vec3(b.length, h, DEPTH) : vec3(DEPTH, h, b.length);
-        a.box6(c + vec3(0, h / 2, 0), size, {b.mat, b.mat, "", "roof", b.mat, b.mat});
-        // Windows on both long faces, quads just proud of the wall, facing out. The farthest
-        // blocks show only their lit ones: the fog has taken the dark ones.
-        const bool dark_shows = glm::length(glm::vec2(b.cx, b.cz)) < 400.0f;
+        MeshAcc::FaceMats faces = {b.mat, b.mat, "", "roof", b.mat, b.mat};
+        for (int f : b.along_x ? std::array<int, 2>{4, 5} : std::array<int, 2>{0, 1})
+            faces[size_t(f)] = "";  // the long faces carry the windows
+        a.box6(c + vec3(0, h / 2, 0), size, faces);
+        std::vector<float> cols;
+        for (float x = 1.5f; x < b.length - 1.5f; x += STEP) cols.push_back(x);
+        const WindowRows rows{L::FLOOR_H, 0.9f, 1.4f, 1.4f, b.storeys, h};
         for (float side : {-1.0f, 1.0f}) {
             const vec3 out = across * side;
-            const vec3 u = along * (side * (b.along_x ? 1.4f : -1.4f));  // cross(u, up) = out
-            for (int s = 0; s < b.storeys; ++s)
-                for (float x = -b.length / 2 + 1.5f; x < b.length / 2 - 1.5f; x += STEP) {
-                    const vec3 mid = c + out * (DEPTH / 2 + 0.02f) + along * x +
-                                     vec3(0, float(s) * L::FLOOR_H + 1.6f, 0);
-                    const bool lit = rng.chance(0.12);
-                    if (lit || dark_shows)
-                        a.quad(mid - u * 0.5f - vec3(0, 0.7f, 0), u, vec3(0, 1.4f, 0),
-                               lit ? "windowLit" : "windowDark");
-                }
+            const vec3 right = glm::cross(vec3(0, 1, 0), out);
+            const vec3 corner = c + out * (DEPTH / 2) - right * (b.length / 2);
+            window_wall(a, corner, right, b.length, cols, rows, b.mat,
+                        [&](int, int) { return rng.chance(0.12) ? "windowLit" : "windowDark"; });
         }
     }
     return built;

@@ -122,7 +122,8 @@ void lamp_posts(Gen& g, int grp) {
     g.world_keys["doneButton"] = "fx71";
 }
 
-// Panel blocks around the yard: shells with rows of windows, never entered.
+// Panel blocks around the yard: shells with rows of windows, never entered. The walls are
+// fine, for the light baked at their feet; the panes are plain, one face each.
 void backdrop(Gen& g, MeshAcc& a) {
     struct Block {
         float x0, x1, z0, z1;
@@ -134,6 +135,7 @@ void backdrop(Gen& g, MeshAcc& a) {
                             {-48.0f, -36.0f, -26.0f, 18.0f, 5, "panelBlockB", true},
                             {-28.0f, 28.0f, 27.0f, 39.0f, 9, "panelBlockB", false},
                             {-40.0f, -20.0f, -46.0f, -36.0f, 12, "panelBlock", false}};
+    MeshAcc& panes = g.coarse("yard_backdrop_windows");
     int k = 0;
     for (const Block& b : blocks) {
         const float h = b.storeys * L::FLOOR_H;
@@ -142,15 +144,17 @@ void backdrop(Gen& g, MeshAcc& a) {
         for (int s = 0; s < b.storeys; ++s) {
             const float y = s * L::FLOOR_H + 0.9f;
             if (b.face_x) {
-                const float x = b.x0 > 0 ? b.x0 - 0.01f : b.x1 + 0.01f;
+                const float x = b.x0 > 0 ? b.x0 - 0.02f : b.x1 + 0.02f;
+                const vec3 out(b.x0 > 0 ? -1.0f : 1.0f, 0, 0);
                 for (float z = b.z0 + 1.5f; z < b.z1 - 1.5f; z += 3.0f, ++k)
-                    a.box(vec3(x, y + 0.7f, z), vec3(0.02f, 1.4f, 1.4f),
-                          k % 7 == 0 ? "windowLit" : "windowDark");
+                    panes.pane(vec3(x, y + 0.7f, z), out, 1.4f, 1.4f,
+                               k % 7 == 0 ? "windowLit" : "windowDark");
             } else {
-                const float z = b.z0 > 0 ? b.z0 - 0.01f : b.z1 + 0.01f;
+                const float z = b.z0 > 0 ? b.z0 - 0.02f : b.z1 + 0.02f;
+                const vec3 out(0, 0, b.z0 > 0 ? -1.0f : 1.0f);
                 for (float x = b.x0 + 1.5f; x < b.x1 - 1.5f; x += 3.0f, ++k)
-                    a.box(vec3(x, y + 0.7f, z), vec3(1.4f, 1.4f, 0.02f),
-                          k % 7 == 0 ? "windowLit" : "windowDark");
+                    panes.pane(vec3(x, y + 0.7f, z), out, 1.4f, 1.4f,
+                               k % 7 == 0 ? "windowLit" : "windowDark");
             }
             const float sy = s * L::FLOOR_H;
             if (b.face_x)

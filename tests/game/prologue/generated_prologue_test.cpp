@@ -14,6 +14,7 @@
 #include "game/prologue/prologue_data.h"
 #include "game/prologue/road.h"
 #include "support/ground_cover.h"
+#include "support/wall_faces.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -128,6 +129,17 @@ namespace {
 
 // The drivable truck finds the yard truck's colliders by a block of nine handles from 349_0,
 // bed floor first; the block's unused last number belongs to nothing else.
+// The town's panel blocks are seen from the road at a hundred metres and more: their window
+// panes lie in the plane of the wall, else the depth test lets the wall show through them.
+TEST_F(GeneratedPrologue, the_town_windows_lie_in_their_walls_not_before_them) {
+    auto asset = engine::assets::load_model(fs::path(VALMORA_GAME_DIR) /
+                                            "assets/world/prologue_world.baked.glb");
+    ASSERT_TRUE(asset);
+    const test_support::WallFaces town(*asset, "pro_town");
+    ASSERT_TRUE(town.found);
+    EXPECT_EQ(town.close_overlaps(0.5f), 0);
+}
+
 TEST(GeneratedTruckColliders, truck_colliders_hold_their_block_of_handles) {
     auto doc = engine::load_json_file(fs::path(VALMORA_GAME_DIR) / "data/colliders.json");
     if (!doc) GTEST_SKIP() << "no generated colliders in " << VALMORA_GAME_DIR;

@@ -19,6 +19,7 @@
 #include "game/world/world_loader.h"
 #include "game/world/yard_fix.h"
 #include "support/ground_cover.h"
+#include "support/wall_faces.h"
 
 namespace {
 
@@ -233,6 +234,10 @@ TEST_F(GeneratedWorld, TheBackWindowsLookOutOnGaragesTreesAndBlocksClearOfTheRoa
             seen += hits(eye, {std::sin(y) * std::cos(p), std::sin(p), -std::cos(y) * std::cos(p)});
         }
     EXPECT_GT(seen, rays / 3) << seen << " of " << rays << " rays meet something";
+    // The far blocks stand hundreds of metres out: their panes lie in their walls.
+    const test_support::WallFaces far(*asset, "yard_far_blocks");
+    ASSERT_TRUE(far.found);
+    EXPECT_EQ(far.close_overlaps(0.5f), 0);
 }
 
 TEST_F(GeneratedWorld, EveryRoomHasAFloorAndWalls) {
