@@ -337,7 +337,10 @@ void town_edge(Gen& g, const Road& road) {
         int storeys = 0;
         for (float y = 1.5f; y < b.h - 1.0f; y += 3.0f) ++storeys;
         const int n = int(cols.size()), k0 = k;
-        auto lit = [&](int s, int j) { return (k0 + s * n + j) % 5 == 0; };
+        // About one window in six lit, scattered: a hash of the window's number.
+        auto lit = [&](int s, int j) {
+            return ((uint32_t(k0 + s * n + j) * 2654435761u) >> 13) % 6 == 0;
+        };
         const WindowRows rows{3.0f, 0.8f, 1.4f, 1.4f, storeys, b.h};
         // Seen from -z the face runs from its +x end, so its columns come in reverse.
         std::vector<float> back(cols.rbegin(), cols.rend());
