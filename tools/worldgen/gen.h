@@ -145,8 +145,8 @@ inline json qj(const quat& q) {
 }
 
 // A tree of few faces, for views from the road, the air and the windows: a tapering trunk
-// standing at `base` and a crown of three stacked, faceted rings, turned at random. `tall`
-// makes a poplar's narrow spire.
+// standing at `base` and a faceted crown of three bands rising to a point, turned at random.
+// `tall` makes a poplar's narrow spire.
 void low_poly_tree(MeshAcc& a, const vec3& base, float h, bool tall, const std::string& crown,
                    engine::Rng& rng);
 

@@ -73,8 +73,8 @@ private:
     game::Road _road = game::Road::from_layout();
 };
 
-// A row of brick garages on the land behind the house, their doors toward it.
-void garages(MeshAcc& a, engine::Rng& rng) {
+// A row of brick garages on the land behind the house, their doors toward it; their count.
+int garages(MeshAcc& a, engine::Rng& rng) {
     constexpr float W = 3.4f, DEPTH = 6.0f, H = 2.5f, FRONT = -92.0f;
     static const char* DOORS[] = {"darkMetal", "containerGreen", "bluePaint", "redPaint", "steel"};
     const int n = 17;
@@ -93,6 +93,7 @@ void garages(MeshAcc& a, engine::Rng& rng) {
                 vec3(cx + W / 2, LAND_Y + 0.02f, FRONT + 4.0f),
                 vec3(cx - W / 2, LAND_Y + 0.02f, FRONT + 4.0f), "concreteDark");
     }
+    return n;
 }
 
 // Trees over the land: a belt behind the garages and copses off the yard's sides.
@@ -180,12 +181,11 @@ int far_blocks(MeshAcc& a, engine::Rng& rng, const Clearance& road) {
 
 void build_surroundings(Gen& g) {
     engine::Rng rng(2411);
-    MeshAcc& near = g.coarse("yard_garages");
-    garages(near, rng);
+    const int sheds = garages(g.coarse("yard_garages"), rng);
     const Clearance clear;
     const int trees = copses(g.coarse("yard_trees"), rng, clear);
     const int blocks = far_blocks(g.coarse("yard_far_blocks"), rng, clear);
-    log_info("worldgen", "surroundings: 17 garages, %d trees, %d far blocks", trees, blocks);
+    log_info("worldgen", "surroundings: %d garages, %d trees, %d far blocks", sheds, trees, blocks);
 }
 
 }  // namespace worldgen
