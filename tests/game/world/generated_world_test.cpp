@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <glm/gtx/intersect.hpp>
+
 #include "engine/assets/gltf_loader.h"
 #include "engine/assets/model_node.h"
 #include "engine/io/files.h"
@@ -214,16 +216,12 @@ TEST_F(GeneratedWorld, TheBackWindowsLookOutOnGaragesTreesAndBlocksClearOfTheRoa
     }
     // Rays out of the kitchen window, a fan across the view a standing player has.
     auto hits = [&](glm::vec3 o, glm::vec3 d) {
-        for (const Tri& t : scenery) {
-            const glm::vec3 e1 = t.b - t.a, e2 = t.c - t.a, p = glm::cross(d, e2);
-            const float det = glm::dot(e1, p);
-            if (std::abs(det) < 1e-9f) continue;
-            const glm::vec3 s = o - t.a;
-            const float u = glm::dot(s, p) / det;
-            const glm::vec3 q = glm::cross(s, e1);
-            const float v = glm::dot(d, q) / det, dist = glm::dot(e2, q) / det;
-            if (u >= 0 && v >= 0 && u + v <= 1 && dist > 0 && dist < 700.0f) return true;
-        }
+        glm::vec2 bary;
+        float dist = 0.0f;
+        for (const Tri& t : scenery)
+            if (glm::intersectRayTriangle(o, d, t.a, t.b, t.c, bary, dist) && dist > 0 &&
+                dist < 700.0f)
+                return true;
         return false;
     };
     const glm::vec3 eye(11.5f, L::APT_Y + 1.6f, L::BLD.z0 - 0.5f);
