@@ -97,6 +97,11 @@ void EnetTransport::close() {
         enet_peer_disconnect_now(_server, 0);
     }
     enet_host_flush(_host);
+    vanish();
+}
+
+void EnetTransport::vanish() {
+    if (!_host) return;
     enet_host_destroy(_host);
     _host = nullptr;
     _server = nullptr;

@@ -33,6 +33,10 @@ public:
     std::vector<int> peers() const override;
     void set_drop(double p, uint64_t seed) override;
 
+    // Tests: the link goes without a word, as a cut cable; the other side holds it until
+    // ENet's timeout gives it up.
+    void vanish();
+
     // Used by the datagram hook only.
     bool drop_draw();
 

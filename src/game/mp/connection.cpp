@@ -47,7 +47,11 @@ void Session::_add_connection_calls() {
 int Session::host_game(int p, bool as_dedicated) {
     leave(false);
     if (p < 0 || p > 65535) p = PORT;
-    int code = _transport->host(uint16_t(p), as_dedicated ? MAX_PLAYERS : MAX_PLAYERS - 1);
+    // The room's size is the handshake's to tell; the link has room to spare. A player's
+    // goodbye is one datagram: lost, the host holds the old link until it times out, and a
+    // player straight back would find no free link in a full room. A latecomer to a full room
+    // hears that it is full.
+    int code = _transport->host(uint16_t(p), 2 * MAX_PLAYERS);
     if (code != 0) {
         last_error = fmt("Не удалось открыть порт %d (код %d)", p, code);
         return code;
