@@ -147,6 +147,8 @@ public:
     bool active() const override { return _active; }
     bool is_host() const override { return _is_host; }
     bool dedicated() const override { return _dedicated; }
+    // A request to the room server is out: its answer comes by the wall's clock.
+    bool asking_directory() const { return _dir_http.busy(); }
     int my_id() const override { return _my_id; }
     bool mp() const override { return _active && _in_game; }
     bool client() const override { return _active && !_is_host; }

@@ -90,8 +90,10 @@ std::unique_ptr<Net> make_session(engine::App& app, Game& game, Settings& settin
     const bool realtime = args.has("realtime");
     app.fixed_step_done.connect(s, [s, &app, realtime](double dt) {
         s->step(dt);
-        // With a real connection open the peers' clocks must agree with the wall's.
-        app.set_paced(realtime || s->dedicated() || s->active());
+        // With a real connection open the peers' clocks must agree with the wall's; so must
+        // the clock of a board waiting on the room server, or a script's second would pass
+        // before an answer that takes a wall's second.
+        app.set_paced(realtime || s->dedicated() || s->active() || s->asking_directory());
     });
     app.register_command("net", [s](const json& r) { return net_command(*s, r); });
     engine::StateDump& dump = app.dump();
