@@ -164,6 +164,12 @@ struct WindowRows {
 void window_wall(MeshAcc& a, const vec3& corner, const vec3& right, float length,
                  const std::vector<float>& cols, const WindowRows& rows, const std::string& wall,
                  const std::function<std::string(int storey, int col)>& pane);
+// The two long faces of such a block standing on `foot`, the middle of its plan, `length`
+// along and `depth` across it: a `window_wall` toward -`across`, then one toward `across`,
+// each with its panes at `cols` from its own lower left.
+void window_faces(MeshAcc& a, const vec3& foot, const vec3& across, float length, float depth,
+                  const std::vector<float>& cols, const WindowRows& rows, const std::string& wall,
+                  const std::function<std::string(int storey, int col)>& pane);
 
 // The parts of the world, in build order.
 void build_yard(Gen& g);

@@ -330,25 +330,24 @@ void town_edge(Gen& g, const Road& road) {
         const std::string m = k % 2 ? "panelBlock" : "panelBlockB";
         g.solid6(a, vec3((b.x0 + b.x1) / 2, b.h / 2, (b.z0 + b.z1) / 2),
                  vec3(b.x1 - b.x0, b.h, b.z1 - b.z0), {m, m, "", "roof", "", ""}, false);
-        // Windows on the faces toward and away from the road, every 3 m along and up.
+        // Windows on the faces toward and away from the road, every 3 m along and up, the row
+        // centred on the face.
         const float len = b.x1 - b.x0;
+        int n = 0;
+        for (float x = 2.0f; x < len - 1.0f; x += 3.0f) ++n;
         std::vector<float> cols;
-        for (float x = 2.0f; x < len - 1.0f; x += 3.0f) cols.push_back(x);
+        for (int j = 0; j < n; ++j) cols.push_back((len - 3.0f * float(n - 1)) / 2 + 3.0f * j);
         int storeys = 0;
         for (float y = 1.5f; y < b.h - 1.0f; y += 3.0f) ++storeys;
-        const int n = int(cols.size()), k0 = k;
+        const int k0 = k;
         // About one window in six lit, scattered: a hash of the window's number.
         auto lit = [&](int s, int j) {
             return ((uint32_t(k0 + s * n + j) * 2654435761u) >> 13) % 6 == 0;
         };
         const WindowRows rows{3.0f, 0.8f, 1.4f, 1.4f, storeys, b.h};
-        // Seen from -z the face runs from its +x end, so its columns come in reverse.
-        std::vector<float> back(cols.rbegin(), cols.rend());
-        for (float& x : back) x = len - x;
-        window_wall(a, vec3(b.x1, 0, b.z0), vec3(-1, 0, 0), len, back, rows, m,
-                    [&](int s, int c) { return lit(s, n - 1 - c) ? "windowLit" : "windowDark"; });
-        window_wall(a, vec3(b.x0, 0, b.z1), vec3(1, 0, 0), len, cols, rows, m,
-                    [&](int s, int c) { return lit(s, c) ? "windowLit" : "windowDark"; });
+        window_faces(a, vec3((b.x0 + b.x1) / 2, 0, (b.z0 + b.z1) / 2), vec3(0, 0, 1), len,
+                     b.z1 - b.z0, cols, rows, m,
+                     [&](int s, int c) { return lit(s, c) ? "windowLit" : "windowDark"; });
         k = k0 + storeys * n;
     }
 }

@@ -54,6 +54,17 @@ void window_wall(MeshAcc& a, const vec3& corner, const vec3& right, float length
     band(0.0f, length, below, rows.top, wall);
 }
 
+void window_faces(MeshAcc& a, const vec3& foot, const vec3& across, float length, float depth,
+                  const std::vector<float>& cols, const WindowRows& rows, const std::string& wall,
+                  const std::function<std::string(int storey, int col)>& pane) {
+    for (float side : {-1.0f, 1.0f}) {
+        const vec3 out = across * side;
+        const vec3 right = glm::cross(vec3(0, 1, 0), out);
+        window_wall(a, foot + out * (depth / 2) - right * (length / 2), right, length, cols, rows,
+                    wall, pane);
+    }
+}
+
 namespace {
 
 using groundplan::LAND_Y;
@@ -166,13 +177,8 @@ int far_blocks(MeshAcc& a, engine::Rng& rng, const Clearance& road) {
         std::vector<float> cols;
         for (float x = 1.5f; x < b.length - 1.5f; x += STEP) cols.push_back(x);
         const WindowRows rows{L::FLOOR_H, 0.9f, 1.4f, 1.4f, b.storeys, h};
-        for (float side : {-1.0f, 1.0f}) {
-            const vec3 out = across * side;
-            const vec3 right = glm::cross(vec3(0, 1, 0), out);
-            const vec3 corner = c + out * (DEPTH / 2) - right * (b.length / 2);
-            window_wall(a, corner, right, b.length, cols, rows, b.mat,
-                        [&](int, int) { return rng.chance(0.12) ? "windowLit" : "windowDark"; });
-        }
+        window_faces(a, c, across, b.length, DEPTH, cols, rows, b.mat,
+                     [&](int, int) { return rng.chance(0.12) ? "windowLit" : "windowDark"; });
     }
     return built;
 }
